@@ -1,0 +1,44 @@
+# Helpers shared by every folder's CMakeLists: the warning and float flags of
+# our own code, sanitizer options, and a library made from all the sources of
+# one folder.
+
+set(KT_WARNINGS -Wall -Wextra -Werror)
+set(KT_FLOAT_FLAGS -ffp-contract=off)
+
+if(KT_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(KT_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(KT_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# Applies the flags of our own code to a target.
+function(kt_own_code target)
+  target_compile_options(${target} PRIVATE ${KT_WARNINGS} ${KT_FLOAT_FLAGS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang 14 warns about its own experimental coroutine header.
+    target_compile_options(${target} PRIVATE -Wno-error=deprecated-experimental-coroutine)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fcoroutines>)
+  endif()
+endfunction()
+
+# kt_folder_library(NAME DEPS dep...): a static library of every .cpp and .c
+# file below the current folder. Headers are included as "folder/File.h" from
+# the source root.
+function(kt_folder_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  kt_own_code(${name})
+endfunction()
