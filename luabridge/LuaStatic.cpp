@@ -1,0 +1,317 @@
+// The Lua state's members of LuaStatic: module loading, the replaced
+// globals, the Debug table's functions, the panic handler and tracebacks.
+#include "luabridge/LuaStatic.h"
+
+#include "luabridge/LuaCFunction.h"
+#include "luabridge/LuaProtectedCall.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/native/PackageFileExports.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+// The file at path read from the package files and loaded under "@" + path;
+// missPrefix + path and LUA_ERRSYNTAX when it cannot be read. One value is
+// left on the stack either way.
+int ReadAndLoad(lua_State* L, const std::string& path, std::string_view missPrefix)
+{
+    void* data = nullptr;
+    std::int32_t length = 0;
+    bool read = false;
+    if (path.find('\0') != std::string::npos)
+        Ostrel::EngineLog::LogWarning("refused package path with a NUL character: " +
+                                      path.substr(0, path.find('\0')));
+    else
+        read = exp_af_ReadFileAllBytes(path.c_str(), &data, &length) != 0;
+    int status = LUA_ERRSYNTAX;
+    if (read)
+        status = LuaDLL::luaL_loadbuffer(L, data, length, "@" + path);
+    else
+    {
+        const std::string message = std::string(missPrefix) + path;
+        LuaDLL::lua_pushlstring(L, message.data(), static_cast<int>(message.size()));
+    }
+    exp_af_ReleaseFileBuffer(data);
+    return status;
+}
+
+std::string TextOrEmpty(const KTString& text)
+{
+    return text ? *text : std::string();
+}
+
+// The bytes of the string (or number) at index as they are, for paths; empty
+// for any other value.
+std::string RawBytes(lua_State* L, int index)
+{
+    std::size_t length = 0;
+    const char* bytes = LuaDLL::lua_tolstring(L, index, &length);
+    return bytes != nullptr ? std::string(bytes, length) : std::string();
+}
+
+// BaseDir and relative joined with one "/"; relative alone when it begins
+// with "/" or no base folder is set.
+std::string JoinBaseDir(const std::string& relative)
+{
+    const KTString& base = LuaStatic::BaseDir();
+    if (!base || base->empty() || (!relative.empty() && relative.front() == '/'))
+        return relative;
+    if (base->back() == '/')
+        return *base + relative;
+    return *base + "/" + relative;
+}
+
+// The tab-separated tostring texts of the arguments, built on the Lua stack
+// so that no host object is alive across the unprotected tostring calls
+// (whose errors reach the caller). nullMessage is logged for a result that
+// is no text. Leaves the joined text on top.
+void JoinArguments(lua_State* L, const char* nullMessage)
+{
+    const int n = LuaDLL::lua_gettop(L); // Lua leaves at least LUA_MINSTACK free slots above them
+    LuaDLL::lua_getglobal(L, "tostring");
+    const int tostringIndex = n + 1;
+    int pieces = 0;
+    for (int i = 1; i <= n; ++i)
+    {
+        LuaDLL::lua_pushvalue(L, tostringIndex);
+        LuaDLL::lua_pushvalue(L, i);
+        LuaDLL::lua_call(L, 1, 1);
+        const int type = LuaDLL::lua_type(L, -1);
+        if (type == LUA_TSTRING || type == LUA_TNUMBER)
+        {
+            ++pieces;
+        }
+        else
+        {
+            LuaDLL::lua_pop(L, 1);
+            Ostrel::EngineLog::LogError(nullMessage);
+        }
+        if (i < n)
+        {
+            LuaDLL::lua_pushstring(L, "\t");
+            ++pieces;
+        }
+        if (pieces > 1)
+        {
+            LuaDLL::lua_concat(L, pieces); // keeps the stack small for many arguments
+            pieces = 1;
+        }
+    }
+    LuaDLL::lua_concat(L, pieces);
+}
+
+int PrintBody(lua_State* L)
+{
+    JoinArguments(L, "LuaError: lua print return null....  *******************************");
+    Ostrel::EngineLog::Log("LUA: " + TextOrEmpty(LuaDLL::lua_tostring(L, -1)));
+    return 0;
+}
+
+int WarnBody(lua_State* L)
+{
+    JoinArguments(L, "LuaError: lua warn return null....  *******************************");
+    Ostrel::EngineLog::LogWarning("LUA: " + TextOrEmpty(LuaDLL::lua_tostring(L, -1)) +
+                                  TextOrEmpty(LuaStatic::GetTraceBack(L, EmptyKTString())));
+    return 0;
+}
+
+int LoadfileBody(lua_State* L)
+{
+    LuaDLL::lua_settop(L, 1); // the path is argument 1, whatever else was passed
+    int status = LUA_OK;
+    {
+        KTString path;
+        status = LuaStatic::loadfileFromAssetsPath(L, path);
+    }
+    if (status == LUA_OK)
+        return 1;
+    LuaDLL::lua_pushnil(L);
+    LuaDLL::lua_pushvalue(L, -2);
+    return 2;
+}
+
+int DofileBody(lua_State* L)
+{
+    if (LuaDLL::lua_gettop(L) == 0)
+        throw LuaFixedError("1 param expected, got 0");
+    LuaDLL::lua_settop(L, 1);
+    LuaDLL::lua_pushvalue(L, 1);
+    int status = LUA_OK;
+    {
+        KTString path;
+        status = LuaStatic::loadfileFromAssetsPath(L, path);
+    }
+    // No host object is alive from here on: the load error and any error of
+    // the chunk itself are raised to dofile's caller as they are.
+    if (status != LUA_OK)
+        LuaDLL::lua_error(L);
+    LuaDLL::lua_replace(L, 1);
+    LuaDLL::lua_pop(L, 1);
+    LuaDLL::lua_call(L, 0, LUA_MULTRET);
+    return LuaDLL::lua_gettop(L);
+}
+
+int LoaderBody(lua_State* L)
+{
+    std::string relative = RawBytes(L, 1);
+    for (char& c : relative)
+    {
+        if (c == '.')
+            c = '/';
+    }
+    relative += ".lua";
+    ReadAndLoad(L, JoinBaseDir(relative), "loader failed to read file with path: ");
+    return 1;
+}
+
+int GetObjectCountBody(lua_State* L)
+{
+    LuaDLL::lua_pushinteger(L, LuaStatic::GetObjCount());
+    return 1;
+}
+
+int LogErrorBody(lua_State* L)
+{
+    if (LuaDLL::lua_isstring(L, 1))
+        Ostrel::EngineLog::LogError("LuaError: " + TextOrEmpty(LuaDLL::lua_tostring(L, 1)) +
+                                    TextOrEmpty(LuaStatic::GetTraceBack(L, EmptyKTString())));
+    return 0;
+}
+
+int LogWarningBody(lua_State* L)
+{
+    if (LuaDLL::lua_isstring(L, 1))
+        Ostrel::EngineLog::LogWarning("LuaWarning: " + TextOrEmpty(LuaDLL::lua_tostring(L, 1)));
+    return 0;
+}
+
+int LogInfoBody(lua_State* L)
+{
+    if (LuaDLL::lua_isstring(L, 1))
+        Ostrel::EngineLog::Log("[info] " + TextOrEmpty(LuaDLL::lua_tostring(L, 1)));
+    return 0;
+}
+
+int LogErrorCodeBody(lua_State* L)
+{
+    if (!LuaDLL::lua_isnumber(L, 1))
+        return 0;
+    std::string message = std::to_string(LuaDLL::lua_tointeger(L, 1)) + ",info:";
+    message += LuaDLL::lua_isstring(L, 2) ? TextOrEmpty(LuaDLL::lua_tostring(L, 2)) : "null";
+    Ostrel::EngineLog::LogWarning("LuaErrorCode: " + message);
+    return 0;
+}
+
+} // namespace
+
+int LuaStatic::loadbuffer(lua_State* L, std::string_view buff, std::string_view name)
+{
+    return LuaDLL::luaL_loadbuffer(L, buff, name);
+}
+
+KTString LuaStatic::GetTraceBack(lua_State* L, const KTString& err)
+{
+    KTString text;
+    LuaProtectedCall(L, 0, 0,
+                     [&](lua_State* L)
+                     {
+                         LuaDLL::luaL_checkstack(L, 3, "traceback");
+                         LuaDLL::lua_getglobal(L, "debug");
+                         LuaDLL::lua_getfield(L, -1, "traceback");
+                         if (err)
+                             LuaDLL::lua_pushstring(L, err);
+                         else
+                             LuaDLL::lua_pushnil(L);
+                         // Level 2: level 1 would be this protected call's own C function.
+                         LuaDLL::lua_pushinteger(L, 2);
+                         LuaDLL::lua_call(L, 2, 1);
+                         text = LuaDLL::lua_tostring(L, -1);
+                         return 0;
+                     });
+    return text;
+}
+
+int LuaStatic::loadfileFromAssetsPath(lua_State* L, KTString& path)
+{
+    const std::string bytes = RawBytes(L, -1);
+    path = LuaDLL::lua_tostring(L, -1);
+    return ReadAndLoad(L, bytes, "loadfileFromAssetsPath failed to read file with path: ");
+}
+
+int LuaStatic::panic(lua_State* L)
+{
+    Ostrel::EngineLog::LogError("unprotected error in call to Lua API (" +
+                                TextOrEmpty(LuaDLL::lua_tostring(L, -1)) + ")");
+    std::abort();
+}
+
+int LuaStatic::print(lua_State* L)
+{
+    return LuaCFunction<&PrintBody>(L);
+}
+
+int LuaStatic::warn(lua_State* L)
+{
+    return LuaCFunction<&WarnBody>(L);
+}
+
+int LuaStatic::loadfile(lua_State* L)
+{
+    return LuaCFunction<&LoadfileBody>(L);
+}
+
+int LuaStatic::dofile(lua_State* L)
+{
+    return LuaCFunction<&DofileBody>(L);
+}
+
+int LuaStatic::loader(lua_State* L)
+{
+    return LuaCFunction<&LoaderBody>(L);
+}
+
+int LuaStatic::Debug_GetObjectCount(lua_State* L)
+{
+    return LuaCFunction<&GetObjectCountBody>(L);
+}
+
+int LuaStatic::Debug_LogError(lua_State* L)
+{
+    return LuaCFunction<&LogErrorBody>(L);
+}
+
+int LuaStatic::Debug_LogWarning(lua_State* L)
+{
+    return LuaCFunction<&LogWarningBody>(L);
+}
+
+int LuaStatic::Debug_LogInfo(lua_State* L)
+{
+    return LuaCFunction<&LogInfoBody>(L);
+}
+
+int LuaStatic::Debug_LogErrorCode(lua_State* L)
+{
+    return LuaCFunction<&LogErrorCodeBody>(L);
+}
+
+void LuaStatic::PushExceptionTracebackToLua(lua_State* L, const char* exceptionText)
+{
+    traceback(L, exceptionText);
+    LuaDLL::lua_error(L);
+    std::abort(); // lua_error does not return
+}
+
+int LuaStatic::traceback(lua_State* L, const char* err)
+{
+    LuaDLL::lua_getglobal(L, "debug");
+    LuaDLL::lua_getfield(L, -1, "traceback");
+    LuaDLL::lua_remove(L, -2);
+    LuaDLL::lua_pushstring(L, err);
+    LuaDLL::lua_pushinteger(L, 1);
+    LuaDLL::lua_call(L, 2, 1);
+    return 1;
+}

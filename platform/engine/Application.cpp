@@ -1,0 +1,107 @@
+// Application state and the entry points of pause and quit.
+#include "platform/engine/Application.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Lifecycle.h"
+
+namespace Ostrel
+{
+
+namespace
+{
+
+struct ApplicationState
+{
+    std::string persistentDataPath;
+    std::string dataPath;
+    std::string streamingAssetsPath;
+    RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+    bool paused = false;
+    bool quitting = false;
+};
+
+ApplicationState& State()
+{
+    static ApplicationState s_state;
+    return s_state;
+}
+
+} // namespace
+
+const std::string& Application::PersistentDataPath()
+{
+    return State().persistentDataPath;
+}
+const std::string& Application::DataPath()
+{
+    return State().dataPath;
+}
+const std::string& Application::StreamingAssetsPath()
+{
+    return State().streamingAssetsPath;
+}
+void Application::SetPersistentDataPath(std::string path)
+{
+    State().persistentDataPath = std::move(path);
+}
+void Application::SetDataPath(std::string path)
+{
+    State().dataPath = std::move(path);
+}
+void Application::SetStreamingAssetsPath(std::string path)
+{
+    State().streamingAssetsPath = std::move(path);
+}
+
+void Application::SetRootFolder(const std::string& root)
+{
+    State().persistentDataPath = root + "/Persistent";
+    State().dataPath = root + "/Data";
+    State().streamingAssetsPath = root + "/Data/StreamingAssets";
+}
+
+RuntimePlatform Application::Platform()
+{
+    return State().platform;
+}
+void Application::SetPlatform(RuntimePlatform platform)
+{
+    State().platform = platform;
+}
+
+void Application::Quit()
+{
+    Engine::Instance().RequestQuit();
+}
+bool Application::IsQuitting()
+{
+    return State().quitting;
+}
+
+void Application::SetPaused(bool paused)
+{
+    if (State().paused == paused)
+    {
+        return;
+    }
+    State().paused = paused;
+    Lifecycle::SendPause(paused);
+}
+
+bool Application::IsPaused()
+{
+    return State().paused;
+}
+
+void Application::Reset()
+{
+    State() = ApplicationState{};
+    SetRootFolder(".");
+}
+
+void Application::SetQuitting()
+{
+    State().quitting = true;
+}
+
+} // namespace Ostrel

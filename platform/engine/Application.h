@@ -1,0 +1,57 @@
+// Application-wide state: the data folders, the running platform, pause and
+// quit. Main thread only.
+#pragma once
+
+#include <string>
+
+namespace Ostrel
+{
+
+// The engine's platform codes, those the host tells apart.
+enum class RuntimePlatform
+{
+    WindowsPlayer = 2,
+    WindowsEditor = 7,
+    IPhonePlayer = 8,
+    Android = 11,
+    LinuxPlayer = 13,
+};
+
+class Application
+{
+public:
+    // Defaults under the root folder (see SetRootFolder).
+    static const std::string& PersistentDataPath();
+    static const std::string& DataPath();
+    static const std::string& StreamingAssetsPath();
+    static void SetPersistentDataPath(std::string path);
+    static void SetDataPath(std::string path);
+    static void SetStreamingAssetsPath(std::string path);
+    // Sets the three folders to root + "/Persistent", root + "/Data" and
+    // root + "/Data/StreamingAssets". The root is "." after a reset.
+    static void SetRootFolder(const std::string& root);
+
+    // LinuxPlayer unless set.
+    static RuntimePlatform Platform();
+    static void SetPlatform(RuntimePlatform platform);
+
+    // Quits at the end of the current frame, or at once outside a frame:
+    // OnApplicationQuit to every behaviour on an active object, then every
+    // object is destroyed (IsQuitting is true during it) and the frame
+    // driver stops.
+    static void Quit();
+    static bool IsQuitting();
+
+    // Delivers OnApplicationPause(paused) to every behaviour on an active
+    // object when the state changes.
+    static void SetPaused(bool paused);
+    static bool IsPaused();
+
+private:
+    friend class Engine;
+
+    static void Reset();
+    static void SetQuitting();
+};
+
+} // namespace Ostrel

@@ -1,0 +1,116 @@
+// The frame driver and owner of every scene object. One frame, in order:
+//   input (time step, screen changes, keys, log messages from other threads),
+//   Start where due and Update, in execution order,
+//   routines whose wait ended,
+//   LateUpdate, in execution order,
+//   end-of-frame routines,
+//   deferred destroys (and a requested quit).
+// Main thread only, except IsMainThread.
+#pragma once
+
+#include "platform/engine/BehaviourList.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/RoutineScheduler.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Ostrel
+{
+
+class Object;
+class Scene;
+class SceneObject;
+
+class Engine
+{
+public:
+    static Engine& Instance()
+    {
+        // Never destroyed: objects may still be reached while statics go away.
+        static Engine* s_engine = new Engine();
+        return *s_engine;
+    }
+    // True on the thread that created or last reset the engine.
+    static bool IsMainThread();
+
+    // Runs one frame; false (and no frame) once the application has quit.
+    bool RunFrame();
+    // Destroys every object without callbacks, stops every routine and
+    // restores the clock (a manual one), time, screen, input, application
+    // state and log handlers, with one scene "Main" loaded. Instance ids go
+    // on counting.
+    void Reset();
+
+    bool IsRunning() const { return !m_stopped; }
+    bool IsInFrame() const { return m_inFrame; }
+
+    void SetClock(std::unique_ptr<Clock> clock);
+    Clock& GetClock() const { return *m_clock; }
+
+    // Brackets code of the engine's users (callbacks, routine steps): memory
+    // of objects destroyed meanwhile is kept until the outermost one ends.
+    class CallbackScope
+    {
+    public:
+        explicit CallbackScope(Engine& engine = Instance()) : m_engine(engine) { ++m_engine.m_callbackDepth; }
+        ~CallbackScope() { --m_engine.m_callbackDepth; }
+        CallbackScope(const CallbackScope&) = delete;
+        CallbackScope& operator=(const CallbackScope&) = delete;
+
+    private:
+        Engine& m_engine;
+    };
+
+private:
+    friend class Object;
+    friend class SceneObject;
+    friend class Transform;
+    friend class Behaviour;
+    friend class Lifecycle;
+    friend class Scenes;
+    friend class Application;
+
+    Engine();
+
+    void QueueDestroy(Object* obj);
+    // False when no object can be marked for destruction, which spares the
+    // walk up the hierarchy on every frame callback.
+    bool AnyMarkedForDestroy() const { return !m_pendingDestroys.empty(); }
+    // Keeps the memory of a destroyed object until no user code runs.
+    void Bury(std::unique_ptr<Object> obj);
+    void CollectGraveyardIfIdle();
+    SceneObject* Adopt(std::unique_ptr<SceneObject> obj);
+    std::unique_ptr<SceneObject> Release(const SceneObject* obj);
+    void CreateInitialScene();
+
+    void RunUpdatePhase();
+    void RunLateUpdatePhase();
+    void RunDeferredDestroys();
+    void RequestQuit();
+    void DoQuit();
+
+    std::unique_ptr<Clock> m_clock;
+    // Keyed by instance id, so walks go in creation order.
+    std::map<int, std::unique_ptr<SceneObject>> m_sceneObjects;
+    std::vector<std::unique_ptr<Object>> m_graveyard;
+    std::vector<Handle<Object>> m_pendingDestroys;
+    BehaviourList m_behaviours;
+    RoutineScheduler m_routines;
+    std::uint64_t m_nextBehaviourSequence = 0;
+
+    std::vector<std::unique_ptr<Scene>> m_scenes;
+    std::vector<Scene*> m_loadedScenes;
+    Scene* m_activeScene = nullptr;
+    std::unique_ptr<Scene> m_persistentScene;
+
+    int m_callbackDepth = 0;
+    bool m_inFrame = false;
+    bool m_quitRequested = false;
+    bool m_stopped = false;
+};
+
+} // namespace Ostrel

@@ -1,0 +1,334 @@
+// Awakening, enabling, activation, destruction and message delivery of
+// behaviours. Every walk collects its targets first and checks each one
+// again just before its callback, since callbacks may change anything.
+#include "platform/engine/Lifecycle.h"
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Ostrel
+{
+
+namespace
+{
+
+std::vector<Handle<Behaviour>> BehavioursOf(const SceneObject* obj)
+{
+    std::vector<Handle<Behaviour>> found;
+    for (Behaviour* b : obj->GetComponents<Behaviour>())
+    {
+        found.emplace_back(b);
+    }
+    return found;
+}
+
+} // namespace
+
+void Lifecycle::AttachBehaviour(Behaviour* behaviour)
+{
+    Engine& engine = Engine::Instance();
+    behaviour->m_executionOrder = behaviour->ExecutionOrder();
+    behaviour->m_sequence = engine.m_nextBehaviourSequence++;
+    engine.m_behaviours.Add(behaviour);
+    Sync(behaviour);
+}
+
+void Lifecycle::Sync(Behaviour* b)
+{
+    if (b->IsDestroyed() || b->IsBeingDestroyed())
+    {
+        return;
+    }
+    const Handle<Behaviour> self(b);
+    const SceneObject* obj = b->GetSceneObject();
+    if (!obj->ActiveInHierarchy())
+    {
+        Engine::Instance().m_routines.StopAll(b);
+    }
+    else if (!b->m_awoken)
+    {
+        b->m_awoken = true;
+        Invoke([b] { b->Awake(); });
+        if (!self || b->IsBeingDestroyed())
+        {
+            return;
+        }
+    }
+    // Read again: Awake may have changed either.
+    const bool wanted = b->m_enabled && obj->ActiveInHierarchy();
+    if (wanted && !b->m_enableNotified)
+    {
+        b->m_enableNotified = true;
+        Invoke([b] { b->OnEnable(); });
+    }
+    else if (!wanted && b->m_enableNotified)
+    {
+        b->m_enableNotified = false;
+        const DisableReason reason =
+            obj->ActiveInHierarchy() ? DisableReason::ComponentDisabled : DisableReason::ObjectDeactivated;
+        Invoke([b, reason] { b->OnDisable(reason); });
+    }
+}
+
+void Lifecycle::RefreshActive(SceneObject* root)
+{
+    const Transform* parent = root->GetTransform()->Parent();
+    const bool parentActive = parent == nullptr || parent->GetSceneObject()->ActiveInHierarchy();
+
+    // An object whose state does not change leaves its subtree unchanged.
+    std::vector<Handle<SceneObject>> changed;
+    std::vector<std::pair<SceneObject*, bool>> stack{{root, parentActive}};
+    while (!stack.empty())
+    {
+        const auto [obj, aboveActive] = stack.back();
+        stack.pop_back();
+        const bool active = obj->m_activeSelf && aboveActive;
+        if (active == obj->m_activeInHierarchy)
+        {
+            continue;
+        }
+        obj->m_activeInHierarchy = active;
+        changed.emplace_back(obj);
+        const std::vector<Transform*>& children = obj->GetTransform()->m_children;
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+        {
+            stack.emplace_back((*it)->GetSceneObject(), active);
+        }
+    }
+
+    for (const Handle<SceneObject>& h : changed)
+    {
+        if (const SceneObject* obj = h.Get())
+        {
+            for (const Handle<Behaviour>& b : BehavioursOf(obj))
+            {
+                if (Behaviour* behaviour = b.Get())
+                {
+                    Sync(behaviour);
+                }
+            }
+        }
+    }
+}
+
+void Lifecycle::DestroySceneObjectNow(SceneObject* root)
+{
+    if (root->IsDestroyed() || root->IsBeingDestroyed())
+    {
+        return;
+    }
+    Engine& engine = Engine::Instance();
+
+    // Marked first: an object being destroyed takes no new components,
+    // children or parent, so the sets below stay as collected.
+    const std::vector<SceneObject*> subtree = CollectSubtree(root);
+    std::vector<Behaviour*> behaviours;
+    for (SceneObject* obj : subtree)
+    {
+        obj->MarkBeingDestroyed();
+        for (const std::unique_ptr<Component>& c : obj->m_components)
+        {
+            if (c->IsBeingDestroyed())
+            {
+                continue; // its own destruction is under way
+            }
+            c->MarkBeingDestroyed();
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+            {
+                behaviours.push_back(b);
+            }
+        }
+    }
+
+    for (Behaviour* b : behaviours)
+    {
+        engine.m_routines.StopAll(b);
+    }
+    for (Behaviour* b : behaviours)
+    {
+        if (b->m_enableNotified)
+        {
+            b->m_enableNotified = false;
+            Invoke([b] { b->OnDisable(DisableReason::Destroyed); });
+        }
+    }
+    for (Behaviour* b : behaviours)
+    {
+        if (b->m_awoken)
+        {
+            Invoke([b] { b->OnDestroy(); });
+        }
+    }
+
+    Transform* transform = root->GetTransform();
+    const Handle<SceneObject> parent(transform->m_parent != nullptr ? transform->m_parent->GetSceneObject()
+                                                                    : nullptr);
+    transform->Detach();
+    transform->m_parent = nullptr;
+
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+    {
+        SceneObject* obj = *it;
+        for (const std::unique_ptr<Component>& c : obj->m_components)
+        {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+            {
+                engine.m_behaviours.Remove(b);
+            }
+            c->MarkDead();
+        }
+        obj->MarkDead();
+        engine.Bury(engine.Release(obj));
+    }
+
+    if (SceneObject* p = parent.Get(); p != nullptr && !p->IsBeingDestroyed())
+    {
+        SendChildrenChanged(p);
+    }
+}
+
+void Lifecycle::DestroyComponentNow(Component* component)
+{
+    if (component->IsDestroyed() || component->IsBeingDestroyed())
+    {
+        return;
+    }
+    Engine& engine = Engine::Instance();
+    component->MarkBeingDestroyed();
+    if (auto* b = dynamic_cast<Behaviour*>(component))
+    {
+        engine.m_routines.StopAll(b);
+        if (b->m_enableNotified)
+        {
+            b->m_enableNotified = false;
+            Invoke([b] { b->OnDisable(DisableReason::Destroyed); });
+        }
+        if (b->m_awoken)
+        {
+            Invoke([b] { b->OnDestroy(); });
+        }
+        engine.m_behaviours.Remove(b);
+    }
+    component->MarkDead();
+
+    // The scene object may have been destroyed by the callbacks meanwhile;
+    // its memory is still there, and the component leaves it either way.
+    std::vector<std::unique_ptr<Component>>& components = component->m_sceneObject->m_components;
+    const auto it =
+        std::find_if(components.begin(), components.end(),
+                     [component](const std::unique_ptr<Component>& c) { return c.get() == component; });
+    if (it != components.end())
+    {
+        engine.Bury(std::move(*it));
+        components.erase(it);
+    }
+}
+
+bool Lifecycle::ReceivesMessages(const Behaviour* b)
+{
+    return b->m_awoken && !b->IsBeingDestroyed() && b->GetSceneObject()->ActiveInHierarchy();
+}
+
+void Lifecycle::SendParentChanged(SceneObject* root)
+{
+    std::vector<Handle<Behaviour>> targets;
+    for (const SceneObject* obj : CollectSubtree(root))
+    {
+        const std::vector<Handle<Behaviour>> own = BehavioursOf(obj);
+        targets.insert(targets.end(), own.begin(), own.end());
+    }
+    for (const Handle<Behaviour>& h : targets)
+    {
+        if (Behaviour* b = h.Get(); b != nullptr && ReceivesMessages(b))
+        {
+            Invoke([b] { b->OnTransformParentChanged(); });
+        }
+    }
+}
+
+void Lifecycle::SendChildrenChanged(SceneObject* parent)
+{
+    for (const Handle<Behaviour>& h : BehavioursOf(parent))
+    {
+        if (Behaviour* b = h.Get(); b != nullptr && ReceivesMessages(b))
+        {
+            Invoke([b] { b->OnTransformChildrenChanged(); });
+        }
+    }
+}
+
+void Lifecycle::SendPause(bool paused)
+{
+    for (const Handle<Behaviour>& h : Engine::Instance().m_behaviours.Snapshot())
+    {
+        if (Behaviour* b = h.Get(); b != nullptr && ReceivesMessages(b))
+        {
+            Invoke([b, paused] { b->OnApplicationPause(paused); });
+        }
+    }
+}
+
+void Lifecycle::SendQuit()
+{
+    for (const Handle<Behaviour>& h : Engine::Instance().m_behaviours.Snapshot())
+    {
+        if (Behaviour* b = h.Get(); b != nullptr && ReceivesMessages(b))
+        {
+            Invoke([b] { b->OnApplicationQuit(); });
+        }
+    }
+}
+
+bool Lifecycle::IsFrameCallable(const Behaviour* b)
+{
+    return b->m_enableNotified && !b->IsBeingDestroyed() && !IsMarked(b);
+}
+
+bool Lifecycle::CanRunRoutines(const Behaviour* b)
+{
+    return !b->IsDestroyed() && !b->IsBeingDestroyed() && !IsMarked(b);
+}
+
+bool Lifecycle::IsMarked(const Behaviour* b)
+{
+    return Engine::Instance().AnyMarkedForDestroy() &&
+           (b->IsMarkedForDestroy() || b->GetSceneObject()->IsMarkedInHierarchy());
+}
+
+void Lifecycle::LogCallbackException(const std::exception_ptr& ex)
+{
+    try
+    {
+        std::rethrow_exception(ex);
+    }
+    catch (const std::exception& e)
+    {
+        EngineLog::LogException(e.what());
+    }
+    catch (...)
+    {
+        EngineLog::LogException("Unknown exception thrown by a component callback or routine");
+    }
+}
+
+std::vector<SceneObject*> Lifecycle::CollectSubtree(SceneObject* root)
+{
+    std::vector<SceneObject*> out;
+    std::vector<Transform*> stack{root->GetTransform()};
+    while (!stack.empty())
+    {
+        Transform* t = stack.back();
+        stack.pop_back();
+        out.push_back(t->GetSceneObject());
+        stack.insert(stack.end(), t->m_children.rbegin(), t->m_children.rend());
+    }
+    return out;
+}
+
+} // namespace Ostrel

@@ -1,0 +1,71 @@
+// The lifecycle rules of behaviours and scene objects, shared by the frame
+// driver and the object classes: awakening and enabling, activation of a
+// hierarchy, destruction, and the message callbacks.
+#pragma once
+
+#include "platform/engine/Engine.h"
+
+#include <exception>
+#include <vector>
+
+namespace Ostrel
+{
+
+class Behaviour;
+class Component;
+class SceneObject;
+
+class Lifecycle
+{
+public:
+    // Sets up a behaviour that was just attached to its scene object.
+    static void AttachBehaviour(Behaviour* behaviour);
+    // Delivers Awake, OnEnable or OnDisable as the behaviour's current
+    // state asks; stops its routines when its object is inactive.
+    static void Sync(Behaviour* behaviour);
+    // Recomputes the active-in-hierarchy state below root (after SetActive
+    // or a parent change) and delivers the resulting callbacks.
+    static void RefreshActive(SceneObject* root);
+
+    static void DestroySceneObjectNow(SceneObject* root);
+    static void DestroyComponentNow(Component* component);
+
+    static void SendParentChanged(SceneObject* root);
+    static void SendChildrenChanged(SceneObject* parent);
+    static void SendPause(bool paused);
+    static void SendQuit();
+
+    // Gets Start, Update and LateUpdate.
+    static bool IsFrameCallable(const Behaviour* behaviour);
+    // May have its routines resumed (also while disabled).
+    static bool CanRunRoutines(const Behaviour* behaviour);
+
+    // Runs one callback of user code; what it throws is logged.
+    template <class F> static void Invoke(F&& callback)
+    {
+        Engine::CallbackScope scope;
+        try
+        {
+            callback();
+        }
+        catch (...)
+        {
+            LogCallbackException(std::current_exception());
+        }
+    }
+
+    // Logs what a callback or routine threw as an engine exception message.
+    static void LogCallbackException(const std::exception_ptr& ex);
+
+    // The scene objects from root down, parents before children.
+    static std::vector<SceneObject*> CollectSubtree(SceneObject* root);
+
+private:
+    // Message callbacks (pause, quit, hierarchy changes) go to awake
+    // behaviours on active objects, enabled or not.
+    static bool ReceivesMessages(const Behaviour* behaviour);
+    // Destroy was called on it, its object or an ancestor.
+    static bool IsMarked(const Behaviour* behaviour);
+};
+
+} // namespace Ostrel

@@ -1,0 +1,197 @@
+// Shared native file handles with a position per stream.
+#include "resources/ASharedNativeFileStream.h"
+
+#include "platform/native/NativeFileExports.h"
+#include "resources/AFileWrapper.h"
+#include "resources/NotImplementedException.h"
+#include "util/ArgumentErrors.h"
+#include "util/IOErrors.h"
+
+#include <stdexcept>
+
+namespace
+{
+
+constexpr const char* SeekFailed = "ASharedNativeFileStream seek failed";
+
+} // namespace
+
+std::mutex& ASharedNativeFileStream::TableLock()
+{
+    static std::mutex s_lock;
+    return s_lock;
+}
+
+ASharedNativeFileStream::Table& ASharedNativeFileStream::SharedFiles()
+{
+    static Table s_sharedFiles;
+    return s_sharedFiles;
+}
+
+ASharedNativeFileStream::SharedFile* ASharedNativeFileStream::OpenSharedFile(const std::string& path)
+{
+    std::lock_guard guard(TableLock());
+    Table& table = SharedFiles();
+    if (const auto it = table.find(path); it != table.end())
+    {
+        ++it->second->refCount;
+        return it->second.get();
+    }
+    void* fp = exp_af_fopen(AFileWrapper::StringToAnsiRetInnerBuffer(path).Data(), "rb");
+    if (fp == nullptr)
+        throw IOException("failed to call exp_af_fopen: " + path);
+    auto record = std::make_unique<SharedFile>();
+    record->path = path;
+    record->fp = fp;
+    record->refCount = 1;
+    SharedFile* file = record.get();
+    try
+    {
+        table.emplace(path, std::move(record));
+    }
+    catch (...)
+    {
+        exp_af_fclose(fp);
+        throw;
+    }
+    return file;
+}
+
+void ASharedNativeFileStream::CloseSharedFile(SharedFile* sharedFile)
+{
+    if (sharedFile == nullptr)
+        return;
+    std::lock_guard guard(TableLock());
+    if (--sharedFile->refCount > 0)
+        return;
+    exp_af_fclose(sharedFile->fp);
+    SharedFiles().erase(sharedFile->path);
+}
+
+std::int32_t ASharedNativeFileStream::SharedFileRefCount(std::string_view path)
+{
+    std::lock_guard guard(TableLock());
+    const Table& table = SharedFiles();
+    const auto it = table.find(path);
+    return it != table.end() ? it->second->refCount : 0;
+}
+
+std::unique_ptr<ASharedNativeFileStream> ASharedNativeFileStream::Open(const std::string& path)
+{
+    SharedFile* file = OpenSharedFile(path);
+    std::int64_t length = -1;
+    {
+        std::lock_guard guard(file->lock);
+        if (exp_af_fseek(file->fp, 0, 2) == 0)
+            length = exp_af_ftell(file->fp);
+    }
+    if (length < 0)
+    {
+        CloseSharedFile(file);
+        throw IOException(SeekFailed);
+    }
+    try
+    {
+        return std::unique_ptr<ASharedNativeFileStream>(new ASharedNativeFileStream(file, length));
+    }
+    catch (...)
+    {
+        CloseSharedFile(file);
+        throw;
+    }
+}
+
+ASharedNativeFileStream::ASharedNativeFileStream(SharedFile* sharedFile, std::int64_t length)
+    : m_length(length), m_sharedFile(sharedFile)
+{
+}
+
+ASharedNativeFileStream::~ASharedNativeFileStream()
+{
+    Dispose();
+}
+
+ASharedNativeFileStream::SharedFile& ASharedNativeFileStream::File() const
+{
+    if (m_sharedFile == nullptr)
+        throw std::logic_error("ASharedNativeFileStream is disposed");
+    return *m_sharedFile;
+}
+
+void ASharedNativeFileStream::SeekHandle(SharedFile& file, std::int64_t position)
+{
+    if (exp_af_fseek(file.fp, position, 0) != 0)
+        throw IOException(SeekFailed);
+}
+
+void ASharedNativeFileStream::Dispose()
+{
+    CloseSharedFile(m_sharedFile);
+    m_sharedFile = nullptr;
+}
+
+void ASharedNativeFileStream::Flush()
+{
+    throw NotImplementedException();
+}
+
+std::int64_t ASharedNativeFileStream::Seek(std::int64_t offset, SeekOrigin origin)
+{
+    std::int64_t base = 0;
+    if (origin == SeekOrigin::Current)
+        base = m_position;
+    else if (origin == SeekOrigin::End)
+        base = m_length;
+    else if (origin != SeekOrigin::Begin)
+        throw ArgumentException("origin", "invalid origin");
+    if (offset < -base)
+        throw ArgumentException("", "negative stream pos");
+    if (offset > INT64_MAX - base)
+        throw ArgumentOutOfRangeException("offset", "stream position out of range");
+    m_position = base + offset;
+    return m_position;
+}
+
+void ASharedNativeFileStream::SetLength(std::int64_t)
+{
+    throw NotImplementedException();
+}
+
+std::int32_t ASharedNativeFileStream::Read(std::span<std::uint8_t> buffer)
+{
+    SharedFile& file = File();
+    if (buffer.empty())
+        return 0;
+    std::lock_guard guard(file.lock);
+    SeekHandle(file, m_position);
+    // The caller's buffer is native memory: the handle reads into it
+    // directly, without a transfer buffer.
+    std::size_t total = 0;
+    while (total < buffer.size())
+    {
+        const auto ask = static_cast<std::int32_t>(std::min<std::size_t>(buffer.size() - total, INT32_MAX));
+        const std::int32_t got = exp_af_fread(buffer.data() + total, ask, file.fp);
+        if (got < 1)
+            break;
+        total += static_cast<std::size_t>(got);
+        if (got < ask)
+            break;
+    }
+    m_position = exp_af_ftell(file.fp);
+    return static_cast<std::int32_t>(total);
+}
+
+std::int32_t ASharedNativeFileStream::ReadByte()
+{
+    SharedFile& file = File();
+    std::lock_guard guard(file.lock);
+    SeekHandle(file, m_position);
+    const std::int32_t byte = exp_af_read_byte(file.fp);
+    m_position = exp_af_ftell(file.fp);
+    return byte;
+}
+
+void ASharedNativeFileStream::Write(std::span<const std::uint8_t>)
+{
+    throw NotImplementedException();
+}
