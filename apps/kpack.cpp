@@ -170,8 +170,8 @@ int List(const std::vector<std::string>& args)
         return 1;
     for (const PackEntry& entry : pack->Entries())
     {
-        std::cout << entry.path << "\t" << (entry.compressed ? "compressed" : "stored") << "\t" << entry.offset
-                  << "\t" << entry.storedSize << "\t" << entry.originalSize << "\n";
+        std::cout << entry.path << "\t" << (entry.compressed ? "compressed" : "stored") << "\t"
+                  << entry.offset << "\t" << entry.storedSize << "\t" << entry.originalSize << "\n";
     }
     return 0;
 }

@@ -6,9 +6,25 @@
 //     BM_HostLoggedCall / BM_PlainPcall is the host's overhead (aim: 1.2).
 //   BM_PlainPcallResidentHandler: the handler pushed once and left on the
 //     stack, the lower bound of any call with a handler.
+// The same three ticks in one whole engine frame:
+//   BM_EngineFrameEntryPoint: the started entry component and its companions
+//     (protected global lookups, logged calls, frame-time cache, resume
+//     marks) against BM_EngineFramePlainCalls, one component that makes the
+//     three plain calls in its Update and LateUpdate.
+#include "host/EntryPoint.h"
 #include "luabridge/LuaState.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/native/PackageFileExports.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace
 {
@@ -78,6 +94,108 @@ void BM_PlainPcallResidentHandler(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainPcallResidentHandler);
+
+// A game folder with the value modules, a one-step preload and empty ticks,
+// mounted as package layer 0 while it lives.
+class BenchGame
+{
+public:
+    BenchGame() : m_root(std::filesystem::temp_directory_path() / "kt_bench_lua_call")
+    {
+        std::filesystem::remove_all(m_root);
+        for (const char* type : {"Vector2", "Vector3", "Vector4", "Color", "Rect"})
+        {
+            std::string module = type;
+            for (char& c : module)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            Write("types/" + module + ".lua", std::string("local T = { __wlua_sp_type = '") + type +
+                                                  "' } function _" + type +
+                                                  "Ctor_() return setmetatable({}, T) end");
+        }
+        Write("preload.lua", "return function() require 'main' return true end");
+        Write("main.lua", "function GetGameDataSendFilter() return {} end function StartGame() end "
+                          "function EarlyTickGame() end function TickGame() end function LateTickGame() end");
+        exp_af_RemoveAllPackageLayers();
+        exp_af_InitPackageLayer(0, m_root.string().c_str(), 1);
+    }
+    ~BenchGame()
+    {
+        exp_af_RemoveAllPackageLayers();
+        std::filesystem::remove_all(m_root);
+    }
+
+private:
+    void Write(const std::string& relative, const std::string& text) const
+    {
+        const std::filesystem::path file = m_root / "Lua" / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+
+    std::filesystem::path m_root;
+};
+
+void ResetEngine()
+{
+    Ostrel::EngineLog::SetEchoToStderr(false);
+    Ostrel::Engine::Instance().Reset();
+}
+
+void BM_EngineFrameEntryPoint(benchmark::State& state)
+{
+    ResetEngine();
+    const BenchGame game;
+    EntryPoint* entry = Ostrel::SceneObject::Create("EntryPoint")->AddComponent<EntryPoint>();
+    Ostrel::Engine& engine = Ostrel::Engine::Instance();
+    for (int i = 0; i < 10 && !entry->IsInited(); ++i)
+        engine.RunFrame();
+    if (!entry->IsInited())
+        state.SkipWithError("the game did not start");
+    for (auto _ : state)
+        engine.RunFrame();
+    ResetEngine();
+    wLua::L.reset();
+}
+BENCHMARK(BM_EngineFrameEntryPoint);
+
+// The three ticks as plain calls: early and main in Update, late in LateUpdate.
+class PlainTicks : public Ostrel::Behaviour
+{
+public:
+    lua_State* L = nullptr;
+
+protected:
+    void Update() override
+    {
+        Call("EarlyTickGame");
+        Call("TickGame");
+    }
+    void LateUpdate() override { Call("LateTickGame"); }
+
+private:
+    void Call(const char* name) const
+    {
+        LuaDLL::lua_pushcfunction(L, TracebackHandler);
+        LuaDLL::lua_getglobal(L, name);
+        LuaDLL::lua_pushnumber(L, 0.02);
+        benchmark::DoNotOptimize(LuaDLL::lua_pcall(L, 1, 0, -3));
+        LuaDLL::lua_pop(L, 1);
+    }
+};
+
+void BM_EngineFramePlainCalls(benchmark::State& state)
+{
+    ResetEngine();
+    LuaState host;
+    DefineGlobals(host);
+    Ostrel::SceneObject::Create("Plain")->AddComponent<PlainTicks>()->L = host.L();
+    Ostrel::Engine& engine = Ostrel::Engine::Instance();
+    engine.RunFrame(); // Start out of the way
+    for (auto _ : state)
+        engine.RunFrame();
+    ResetEngine();
+}
+BENCHMARK(BM_EngineFramePlainCalls);
 
 } // namespace
 

@@ -10,8 +10,11 @@ if(KT_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(KT_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # Without UndefinedBehaviorSanitizer: clang 14 cannot emit coroutines with
+  # both it and the fuzzer instrumentation ("Cannot represent a difference
+  # across sections"). The g++ sanitizer build covers it.
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
 endif()
 if(KT_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

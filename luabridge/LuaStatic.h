@@ -60,19 +60,6 @@ public:
     static int Debug_LogInfo(lua_State* L);
     static int Debug_LogErrorCode(lua_State* L);
 
-    // ---- Object bridge (least form; a later step completes it) ----
-    // The number of live object handles.
-    static int GetObjCount() { return 0; }
-    // Forgets every handle and registry reference (game stop).
-    static void Clear() {}
-
-    // ---- Error marshalling ----
-    // Pushes exceptionText followed by the Lua traceback and raises it as a
-    // Lua error. Does not return; call only where no object with a
-    // destructor is alive (LuaCFunction does).
-    [[noreturn]] static void PushExceptionTracebackToLua(lua_State* L, const char* exceptionText);
-    // Pushes debug.traceback(err, 1) (an unprotected call) and returns 1.
-    static int traceback(lua_State* L, const char* err);
-
+@@BRIDGE@@
     static inline KTString m_strBaseDir;
 };

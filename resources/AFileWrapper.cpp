@@ -64,7 +64,8 @@ KTString AFileWrapper::readUtf8NullEndString(const char* pStr)
 {
     if (pStr == nullptr)
         return nullptr;
-    return UTF8StringUtility::UTF8GetUniqueString(std::string_view(pStr, std::strlen(pStr)), ThreadCharBuffer());
+    return UTF8StringUtility::UTF8GetUniqueString(std::string_view(pStr, std::strlen(pStr)),
+                                                  ThreadCharBuffer());
 }
 
 bool AFileWrapper::af_InitPackageLayer(int layerIndex, const std::string& str, bool bAllowSepfile)
@@ -79,7 +80,8 @@ bool AFileWrapper::af_SetBaseDir(const std::string& str)
 
 bool AFileWrapper::af_InsertPackageLayer(int layerIndex, const std::string& str, bool bAllowSepfile)
 {
-    return ::exp_af_InsertPackageLayer(layerIndex, StringToAnsiRetInnerBuffer(str).Data(), bAllowSepfile) != 0;
+    return ::exp_af_InsertPackageLayer(layerIndex, StringToAnsiRetInnerBuffer(str).Data(), bAllowSepfile) !=
+           0;
 }
 
 bool AFileWrapper::af_OpenFilePackage(int layerIndex, const std::string& pckFile, const std::string& folder)

@@ -10,7 +10,8 @@
 
 void AMemoryStream::SetBuffer(std::span<const std::uint8_t> buffer, std::int32_t index, std::int32_t count)
 {
-    if (index < 0 || count < 0 || static_cast<std::uint64_t>(index) + static_cast<std::uint64_t>(count) > buffer.size())
+    if (index < 0 || count < 0 ||
+        static_cast<std::uint64_t>(index) + static_cast<std::uint64_t>(count) > buffer.size())
         throw ArgumentException("", "SetBuffer, wrong param");
     m_buffer = buffer;
     m_hasBuffer = true;
@@ -51,8 +52,10 @@ std::int64_t AMemoryStream::Seek(std::int64_t offset, SeekOrigin origin)
 
 void AMemoryStream::SetLength(std::int64_t value)
 {
-    if (value < 0 || static_cast<std::uint64_t>(m_buffler_start) + static_cast<std::uint64_t>(value) > m_buffer.size())
-        throw ArgumentOutOfRangeException("value", "Specified argument was out of the range of valid values.");
+    if (value < 0 ||
+        static_cast<std::uint64_t>(m_buffler_start) + static_cast<std::uint64_t>(value) > m_buffer.size())
+        throw ArgumentOutOfRangeException("value",
+                                          "Specified argument was out of the range of valid values.");
     m_buffler_len = static_cast<std::int32_t>(value);
 }
 
@@ -60,7 +63,8 @@ std::int32_t AMemoryStream::Read(std::span<std::uint8_t> buffer)
 {
     if (buffer.empty() || m_buffler_cur_pos >= m_buffler_len)
         return 0;
-    const auto n = std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(m_buffler_len - m_buffler_cur_pos));
+    const auto n =
+        std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(m_buffler_len - m_buffler_cur_pos));
     std::memcpy(buffer.data(), m_buffer.data() + m_buffler_start + m_buffler_cur_pos, n);
     m_buffler_cur_pos += static_cast<std::int32_t>(n);
     return static_cast<std::int32_t>(n);

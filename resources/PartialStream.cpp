@@ -15,7 +15,8 @@ constexpr const char* OutOfRange = "Specified argument was out of the range of v
 
 } // namespace
 
-PartialStream::PartialStream(std::unique_ptr<Stream> originalStream, std::int64_t startIndex, std::int64_t length)
+PartialStream::PartialStream(std::unique_ptr<Stream> originalStream, std::int64_t startIndex,
+                             std::int64_t length)
 {
     if (!originalStream)
         throw ArgumentNullException("originalStream");
@@ -90,7 +91,8 @@ void PartialStream::SetLength(std::int64_t)
 std::int32_t PartialStream::Read(std::span<std::uint8_t> buffer)
 {
     const std::int64_t left = std::max<std::int64_t>(0, m_length - Position());
-    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), left));
+    const auto n =
+        static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), left));
     return Inner().Read(buffer.first(n));
 }
 

@@ -7,6 +7,7 @@ PACKAGES=(
   g++ cmake ninja-build make clang pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.3-dev zlib1g-dev libpugixml-dev
+  libhowardhinnant-date-dev tzdata
 )
 
 missing=()

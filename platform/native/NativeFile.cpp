@@ -95,8 +95,8 @@ std::int32_t NativeFile::Write(const void* buffer, std::int32_t size)
     std::int32_t done = 0;
     while (done < size)
     {
-        const ssize_t put =
-            pwrite(m_fd, static_cast<const char*>(buffer) + done, static_cast<std::size_t>(size - done), m_position);
+        const ssize_t put = pwrite(m_fd, static_cast<const char*>(buffer) + done,
+                                   static_cast<std::size_t>(size - done), m_position);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)

@@ -20,14 +20,15 @@ NativeFile* Handle(void* file)
 
 extern "C" void* exp_af_fopen(const char* path, const char* mode)
 {
-    if (path == nullptr || mode == nullptr || (std::strcmp(mode, "rb") != 0 && std::strcmp(mode, "wb") != 0))
-    {
-        NativeLogWarning("exp_af_fopen: refused path or mode " +
-                         LogicalPath::Quoted(mode != nullptr ? mode : "(null)"));
-        return nullptr;
-    }
     try
     {
+        if (path == nullptr || mode == nullptr ||
+            (std::strcmp(mode, "rb") != 0 && std::strcmp(mode, "wb") != 0))
+        {
+            NativeLogWarning("exp_af_fopen: refused path or mode " +
+                             LogicalPath::Quoted(mode != nullptr ? mode : "(null)"));
+            return nullptr;
+        }
         return NativeFile::Open(path, mode);
     }
     catch (const std::bad_alloc&)
@@ -69,7 +70,13 @@ extern "C" std::int32_t exp_af_read_byte(void* file)
 extern "C" std::int32_t exp_af_SetMaxStdio(std::int32_t newMaximum)
 {
     const int result = NativeFile::SetMaxOpen(newMaximum);
-    if (result < 0)
-        NativeLogWarning("exp_af_SetMaxStdio: refused limit " + std::to_string(newMaximum));
+    try
+    {
+        if (result < 0)
+            NativeLogWarning("exp_af_SetMaxStdio: refused limit " + std::to_string(newMaximum));
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
     return result;
 }

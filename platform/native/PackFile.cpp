@@ -21,7 +21,8 @@ bool ReadExactly(int fd, std::uint64_t offset, std::span<std::uint8_t> bytes)
     std::size_t done = 0;
     while (done < bytes.size())
     {
-        const ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t got =
+            pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -178,7 +179,8 @@ bool PackFile::WriteAll(std::uint64_t offset, std::span<const std::uint8_t> byte
     std::size_t done = 0;
     while (done < bytes.size())
     {
-        const ssize_t put = pwrite(m_writeFd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t put =
+            pwrite(m_writeFd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)

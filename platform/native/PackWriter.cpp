@@ -45,7 +45,7 @@ bool PackWriter::Open(const std::filesystem::path& file, std::string& error)
 bool PackWriter::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, std::string& error)
 {
     if (fseeko(m_stream, static_cast<off_t>(offset), SEEK_SET) != 0 ||
-        std::fwrite(bytes.data(), 1, bytes.size(), m_stream) != bytes.size())
+        (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), m_stream) != bytes.size()))
     {
         error = "cannot write " + m_partFile.string() + ": " + std::strerror(errno);
         return false;
@@ -88,8 +88,8 @@ bool PackWriter::Add(std::string_view logicalPath, std::span<const std::uint8_t>
         }
         uLongf size = compressBound(static_cast<uLong>(bytes.size()));
         deflated.resize(size);
-        if (compress2(deflated.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION) !=
-            Z_OK)
+        if (compress2(deflated.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()),
+                      Z_BEST_COMPRESSION) != Z_OK)
         {
             error = "cannot compress entry " + LogicalPath::Quoted(*path);
             return false;

@@ -9,10 +9,10 @@
 
 #include <cstring>
 #include <filesystem>
-#include <utility>
 #include <lua.hpp>
 #include <sys/statvfs.h>
 #include <system_error>
+#include <utility>
 
 namespace
 {
@@ -36,7 +36,12 @@ bool Present(const void* argument, const char* entry, const char* what)
 {
     if (argument != nullptr)
         return true;
-    NativeLogWarning(std::string(entry) + " without " + what);
+    Guarded(false,
+            [&]
+            {
+                NativeLogWarning(std::string(entry) + " without " + what);
+                return true;
+            });
     return false;
 }
 
@@ -73,16 +78,18 @@ extern "C" std::int32_t exp_af_Initialize()
 
 extern "C" std::int32_t exp_af_Finalize()
 {
-    return Guarded(0, [] {
-        Files().CloseAllFilePackages();
-        Files().RemoveAllPackageLayers();
-        return 1;
-    });
+    return Guarded(0,
+                   []
+                   {
+                       Files().CloseAllFilePackages();
+                       Files().RemoveAllPackageLayers();
+                       return 1;
+                   });
 }
 
 extern "C" void exp_af_SetAlgorithmID(std::int32_t id)
 {
-    PackageFileSystem::SetAlgorithmID(id);
+    Guarded(false, [&] { return PackageFileSystem::SetAlgorithmID(id); });
 }
 
 extern "C" void exp_af_SetFilePackageDiffName(const char* name)
@@ -90,29 +97,30 @@ extern "C" void exp_af_SetFilePackageDiffName(const char* name)
     Guarded(false, [&] { return Files().SetFilePackageDiffName(name != nullptr ? name : ""); });
 }
 
-extern "C" std::int32_t exp_af_InitPackageLayer(std::int32_t layer, const char* root, std::int32_t allowSeparateFiles)
+extern "C" std::int32_t exp_af_InitPackageLayer(std::int32_t layer, const char* root,
+                                                std::int32_t allowSeparateFiles)
 {
-    return Guarded(false, [&] {
-        return Files().InitPackageLayer(layer, root != nullptr ? root : "", allowSeparateFiles != 0);
-    });
+    return Guarded(
+        false, [&]
+        { return Files().InitPackageLayer(layer, root != nullptr ? root : "", allowSeparateFiles != 0); });
 }
 
 extern "C" std::int32_t exp_af_InsertPackageLayer(std::int32_t layer, const char* root,
                                                   std::int32_t allowSeparateFiles)
 {
-    return Guarded(false, [&] {
-        return Files().InsertPackageLayer(layer, root != nullptr ? root : "", allowSeparateFiles != 0);
-    });
+    return Guarded(
+        false, [&]
+        { return Files().InsertPackageLayer(layer, root != nullptr ? root : "", allowSeparateFiles != 0); });
 }
 
 extern "C" void exp_af_SetReadOnly(std::int32_t layer, std::int32_t readOnly)
 {
-    Files().SetReadOnly(layer, readOnly != 0);
+    Guarded(false, [&] { return Files().SetReadOnly(layer, readOnly != 0); });
 }
 
 extern "C" void exp_af_SetKeepFullPath(std::int32_t layer, std::int32_t keep)
 {
-    Files().SetKeepFullPath(layer, keep != 0);
+    Guarded(false, [&] { return Files().SetKeepFullPath(layer, keep != 0); });
 }
 
 extern "C" std::int32_t exp_af_OpenFilePackage(std::int32_t layer, const char* packFile, const char* folder)
@@ -138,10 +146,12 @@ extern "C" std::int32_t exp_af_FlushAllPackagesOfLayer(std::int32_t layer)
 
 extern "C" void exp_af_CloseAllFilePackages()
 {
-    Guarded(false, [] {
-        Files().CloseAllFilePackages();
-        return true;
-    });
+    Guarded(false,
+            []
+            {
+                Files().CloseAllFilePackages();
+                return true;
+            });
 }
 
 extern "C" void exp_af_RemoveAllPackageLayers()
@@ -156,8 +166,9 @@ extern "C" std::int32_t exp_af_IsFileExist(const char* path)
     return Guarded(false, [&] { return Files().IsFileExist(path); });
 }
 
-extern "C" std::int32_t exp_af_GetFileInfoInRealPckFile(const char* path, char* nameBuffer, std::int64_t* offset,
-                                                       std::int64_t* length, std::uint8_t* compressed)
+extern "C" std::int32_t exp_af_GetFileInfoInRealPckFile(const char* path, char* nameBuffer,
+                                                        std::int64_t* offset, std::int64_t* length,
+                                                        std::uint8_t* compressed)
 {
     const char* entry = "exp_af_GetFileInfoInRealPckFile";
     if (!Present(nameBuffer, entry, "a name buffer") || !Present(offset, entry, "an offset place") ||
@@ -169,22 +180,27 @@ extern "C" std::int32_t exp_af_GetFileInfoInRealPckFile(const char* path, char* 
     *compressed = 0;
     if (!Present(path, entry, "a path"))
         return 0;
-    return Guarded(0, [&] {
-        const std::optional<PackageFileSystem::RealFileInfo> info = Files().GetFileInfoInRealPckFile(path);
-        if (!info)
-            return 0;
-        if (info->realPath.size() >= static_cast<std::size_t>(ExpAfRealPathBufferSize))
-        {
-            NativeLogWarning(std::string(entry) + ": the real path of " + LogicalPath::Quoted(path) + " has " +
-                             std::to_string(info->realPath.size()) + " bytes, more than the name buffer holds");
-            return 0;
-        }
-        std::memcpy(nameBuffer, info->realPath.c_str(), info->realPath.size() + 1);
-        *offset = info->offset;
-        *length = info->length;
-        *compressed = info->compressed ? 1 : 0;
-        return 1;
-    });
+    return Guarded(0,
+                   [&]
+                   {
+                       const std::optional<PackageFileSystem::RealFileInfo> info =
+                           Files().GetFileInfoInRealPckFile(path);
+                       if (!info)
+                           return 0;
+                       if (info->realPath.size() >= static_cast<std::size_t>(ExpAfRealPathBufferSize))
+                       {
+                           NativeLogWarning(std::string(entry) + ": the real path of " +
+                                            LogicalPath::Quoted(path) + " has " +
+                                            std::to_string(info->realPath.size()) +
+                                            " bytes, more than the name buffer holds");
+                           return 0;
+                       }
+                       std::memcpy(nameBuffer, info->realPath.c_str(), info->realPath.size() + 1);
+                       *offset = info->offset;
+                       *length = info->length;
+                       *compressed = info->compressed ? 1 : 0;
+                       return 1;
+                   });
 }
 
 extern "C" std::int32_t exp_af_ReadFileAllBytes(const char* path, void** data, std::int32_t* length)
@@ -194,7 +210,8 @@ extern "C" std::int32_t exp_af_ReadFileAllBytes(const char* path, void** data, s
 
 extern "C" std::int32_t exp_af_ReadSepFileAllBytes(const char* path, void** data, std::int32_t* length)
 {
-    return ReadWith(&PackageFileSystem::ReadSepFileAllBytes, "exp_af_ReadSepFileAllBytes", path, data, length);
+    return ReadWith(&PackageFileSystem::ReadSepFileAllBytes, "exp_af_ReadSepFileAllBytes", path, data,
+                    length);
 }
 
 extern "C" void exp_af_ReleaseFileBuffer(void* data)
@@ -218,24 +235,34 @@ extern "C" void exp_af_finish_res_loading_stats(const char* outputFile)
 {
     if (!Present(outputFile, "exp_af_finish_res_loading_stats", "an output file"))
         return;
-    if (!Guarded(false, [&] { return ResLoadingStats::Instance().Finish(outputFile); }))
-        NativeLogWarning("exp_af_finish_res_loading_stats: cannot write " + LogicalPath::Quoted(outputFile));
+    Guarded(false,
+            [&]
+            {
+                const bool written = ResLoadingStats::Instance().Finish(outputFile);
+                if (!written)
+                    NativeLogWarning("exp_af_finish_res_loading_stats: cannot write " +
+                                     LogicalPath::Quoted(outputFile));
+                return written;
+            });
 }
 
 extern "C" std::int64_t exp_af_GetDiskFreeSpace(const char* fullPath)
 {
     if (!Present(fullPath, "exp_af_GetDiskFreeSpace", "a path"))
         return -1;
-    return Guarded(std::int64_t(-1), [&]() -> std::int64_t {
-        std::filesystem::path folder = std::filesystem::absolute(fullPath);
-        std::error_code ec;
-        while (!std::filesystem::exists(folder, ec) && folder.has_relative_path())
-            folder = folder.parent_path();
-        struct statvfs info = {};
-        if (statvfs(folder.c_str(), &info) != 0)
-            return -1;
-        return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
-    });
+    return Guarded(std::int64_t(-1),
+                   [&]() -> std::int64_t
+                   {
+                       std::filesystem::path folder = std::filesystem::absolute(fullPath);
+                       std::error_code ec;
+                       while (!std::filesystem::exists(folder, ec) && folder.has_relative_path())
+                           folder = folder.parent_path();
+                       struct statvfs info = {};
+                       if (statvfs(folder.c_str(), &info) != 0)
+                           return -1;
+                       return static_cast<std::int64_t>(info.f_bavail) *
+                              static_cast<std::int64_t>(info.f_frsize);
+                   });
 }
 
 extern "C" std::uint8_t exp_GetPackageFileLength(const char* packFile, std::int64_t* length)
@@ -243,14 +270,16 @@ extern "C" std::uint8_t exp_GetPackageFileLength(const char* packFile, std::int6
     if (!Present(packFile, "exp_GetPackageFileLength", "a pack file") ||
         !Present(length, "exp_GetPackageFileLength", "a length place"))
         return 0;
-    return Guarded(std::uint8_t(0), [&]() -> std::uint8_t {
-        std::error_code ec;
-        const std::uintmax_t size = std::filesystem::file_size(packFile, ec);
-        if (ec)
-            return 0;
-        *length = static_cast<std::int64_t>(size);
-        return 1;
-    });
+    return Guarded(std::uint8_t(0),
+                   [&]() -> std::uint8_t
+                   {
+                       std::error_code ec;
+                       const std::uintmax_t size = std::filesystem::file_size(packFile, ec);
+                       if (ec)
+                           return 0;
+                       *length = static_cast<std::int64_t>(size);
+                       return 1;
+                   });
 }
 
 extern "C" std::uint8_t exp_CopyPackageFile(const char* packFile, const char* destination)
@@ -258,11 +287,14 @@ extern "C" std::uint8_t exp_CopyPackageFile(const char* packFile, const char* de
     if (!Present(packFile, "exp_CopyPackageFile", "a pack file") ||
         !Present(destination, "exp_CopyPackageFile", "a destination"))
         return 0;
-    return Guarded(std::uint8_t(0), [&]() -> std::uint8_t {
-        std::error_code ec;
-        std::filesystem::copy_file(packFile, destination, std::filesystem::copy_options::overwrite_existing, ec);
-        return ec ? 0 : 1;
-    });
+    return Guarded(std::uint8_t(0),
+                   [&]() -> std::uint8_t
+                   {
+                       std::error_code ec;
+                       std::filesystem::copy_file(packFile, destination,
+                                                  std::filesystem::copy_options::overwrite_existing, ec);
+                       return ec ? 0 : 1;
+                   });
 }
 
 extern "C" void exp_lua_unifypath(lua_State* L)

@@ -29,9 +29,11 @@ extern "C"
 
     // Defines layer `layer` with the root folder `root` (see
     // PackageFileSystem::InitPackageLayer); non-zero on success.
-    std::int32_t exp_af_InitPackageLayer(std::int32_t layer, const char* root, std::int32_t allowSeparateFiles);
+    std::int32_t exp_af_InitPackageLayer(std::int32_t layer, const char* root,
+                                         std::int32_t allowSeparateFiles);
     // Inserts a layer at `layer`; the layers from there on move up by one.
-    std::int32_t exp_af_InsertPackageLayer(std::int32_t layer, const char* root, std::int32_t allowSeparateFiles);
+    std::int32_t exp_af_InsertPackageLayer(std::int32_t layer, const char* root,
+                                           std::int32_t allowSeparateFiles);
     void exp_af_SetReadOnly(std::int32_t layer, std::int32_t readOnly);
     void exp_af_SetKeepFullPath(std::int32_t layer, std::int32_t keep);
 

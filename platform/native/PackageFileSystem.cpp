@@ -29,8 +29,8 @@ bool ReadWholeFile(const std::filesystem::path& file, void** data, std::int32_t*
     if (stream == nullptr)
         return false;
     void* buffer = std::malloc(size > 0 ? size : 1);
-    const bool complete = buffer != nullptr && std::fread(buffer, 1, size, stream) == size &&
-                          std::fgetc(stream) == EOF;
+    const bool complete =
+        buffer != nullptr && std::fread(buffer, 1, size, stream) == size && std::fgetc(stream) == EOF;
     std::fclose(stream);
     if (!complete)
     {
@@ -198,7 +198,8 @@ bool PackageFileSystem::AddOpenedPack(int index, const std::filesystem::path& ro
 bool PackageFileSystem::OpenFilePackage(int index, std::string_view packFile, std::string_view folder)
 {
     std::string unifiedFolder;
-    const std::optional<std::filesystem::path> root = PackFileOf(index, packFile, folder, unifiedFolder, false);
+    const std::optional<std::filesystem::path> root =
+        PackFileOf(index, packFile, folder, unifiedFolder, false);
     if (!root)
         return false;
     return AddOpenedPack(index, *root, std::move(unifiedFolder), *root / std::string(packFile));
@@ -207,7 +208,8 @@ bool PackageFileSystem::OpenFilePackage(int index, std::string_view packFile, st
 bool PackageFileSystem::CreateFilePackage(int index, std::string_view packFile, std::string_view folder)
 {
     std::string unifiedFolder;
-    const std::optional<std::filesystem::path> root = PackFileOf(index, packFile, folder, unifiedFolder, true);
+    const std::optional<std::filesystem::path> root =
+        PackFileOf(index, packFile, folder, unifiedFolder, true);
     if (!root)
         return false;
     const std::filesystem::path file = *root / std::string(packFile);
@@ -302,19 +304,19 @@ std::optional<PackageFileSystem::FileLocation> PackageFileSystem::Locate(const s
 {
     if (unified.empty())
         return std::nullopt;
-    std::string keys[2] = {m_variant.empty() ? std::string() : unified + "@" + m_variant, unified};
+    const std::string variantKey = m_variant.empty() ? std::string() : unified + "@" + m_variant;
     for (std::size_t index = 0; index < m_layers.size(); ++index)
     {
         const PackageLayer& layer = m_layers[index];
-        for (const std::string& key : keys)
+        for (const std::string_view key : {std::string_view(variantKey), std::string_view(unified)})
         {
             if (key.empty())
                 continue;
             if (!separateOnly)
             {
                 if (auto packed = layer.FindPacked(key))
-                    return FileLocation{static_cast<int>(index), std::move(packed->first), std::move(packed->second),
-                                        {}};
+                    return FileLocation{
+                        static_cast<int>(index), std::move(packed->first), std::move(packed->second), {}};
             }
             if (std::optional<std::filesystem::path> file = layer.FindSeparateFile(key))
                 return FileLocation{static_cast<int>(index), nullptr, {}, std::move(*file)};
@@ -332,7 +334,8 @@ bool PackageFileSystem::IsFileExist(std::string_view path) const
     return Locate(*unified, false).has_value();
 }
 
-std::optional<PackageFileSystem::RealFileInfo> PackageFileSystem::GetFileInfoInRealPckFile(std::string_view path) const
+std::optional<PackageFileSystem::RealFileInfo>
+PackageFileSystem::GetFileInfoInRealPckFile(std::string_view path) const
 {
     const std::optional<std::string> unified = UnifyOrWarn(path);
     if (!unified)
@@ -355,7 +358,8 @@ std::optional<PackageFileSystem::RealFileInfo> PackageFileSystem::GetFileInfoInR
     return info;
 }
 
-bool PackageFileSystem::ReadFile(std::string_view path, bool separateOnly, void** data, std::int32_t* length) const
+bool PackageFileSystem::ReadFile(std::string_view path, bool separateOnly, void** data,
+                                 std::int32_t* length) const
 {
     *data = nullptr;
     *length = 0;
@@ -381,7 +385,8 @@ bool PackageFileSystem::ReadFile(std::string_view path, bool separateOnly, void*
     }
     else if (!ReadWholeFile(location->separateFile, data, length))
     {
-        NativeLogWarning("cannot read the whole file " + LogicalPath::Quoted(location->separateFile.string()));
+        NativeLogWarning("cannot read the whole file " +
+                         LogicalPath::Quoted(location->separateFile.string()));
         return false;
     }
     ResLoadingStats::Instance().CountWholeFileRead(static_cast<std::uint64_t>(*length));
@@ -421,8 +426,8 @@ bool PackageFileSystem::UncompressFileToCacheLayer(std::string_view path, int ca
         if (m_layers[cacheLayer].ReadOnly())
         {
             guard.unlock();
-            NativeLogWarning("exp_af_UncompressFileToCacheLayer: package layer " + std::to_string(cacheLayer) +
-                             " is read-only");
+            NativeLogWarning("exp_af_UncompressFileToCacheLayer: package layer " +
+                             std::to_string(cacheLayer) + " is read-only");
             return false;
         }
         location = Locate(*unified, false);
@@ -431,8 +436,9 @@ bool PackageFileSystem::UncompressFileToCacheLayer(std::string_view path, int ca
         if (location->layer <= cacheLayer)
         {
             guard.unlock();
-            NativeLogWarning("exp_af_UncompressFileToCacheLayer: package layer " + std::to_string(cacheLayer) +
-                             " is not searched before layer " + std::to_string(location->layer) + " that holds " +
+            NativeLogWarning("exp_af_UncompressFileToCacheLayer: package layer " +
+                             std::to_string(cacheLayer) + " is not searched before layer " +
+                             std::to_string(location->layer) + " that holds " +
                              LogicalPath::Quoted(*unified));
             return false;
         }
@@ -453,7 +459,8 @@ bool PackageFileSystem::UncompressFileToCacheLayer(std::string_view path, int ca
     }
     if (!copied)
     {
-        NativeLogWarning("exp_af_UncompressFileToCacheLayer: " + LogicalPath::Quoted(*unified) + ": " + error);
+        NativeLogWarning("exp_af_UncompressFileToCacheLayer: " + LogicalPath::Quoted(*unified) + ": " +
+                         error);
         return false;
     }
     ResLoadingStats::Instance().CountCacheCopy();

@@ -114,11 +114,15 @@ private:
     std::optional<FileLocation> Locate(const std::string& unified, bool separateOnly) const;
     bool ReadFile(std::string_view path, bool separateOnly, void** data, std::int32_t* length) const;
     // Checks the arguments of a pack open or create; the root of the layer.
-    std::optional<std::filesystem::path> PackFileOf(int index, std::string_view packFile, std::string_view folder,
-                                                    std::string& unifiedFolder, bool forCreate) const;
+    std::optional<std::filesystem::path> PackFileOf(int index, std::string_view packFile,
+                                                    std::string_view folder, std::string& unifiedFolder,
+                                                    bool forCreate) const;
     bool AddOpenedPack(int index, const std::filesystem::path& root, std::string folder,
                        const std::filesystem::path& file);
-    bool ValidLayer(int index) const { return index >= 0 && static_cast<std::size_t>(index) < m_layers.size(); }
+    bool ValidLayer(int index) const
+    {
+        return index >= 0 && static_cast<std::size_t>(index) < m_layers.size();
+    }
 
     mutable std::shared_mutex m_lock;
     std::vector<PackageLayer> m_layers;

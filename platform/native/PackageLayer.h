@@ -47,7 +47,8 @@ public:
     void AddPack(OpenedPack opened);
     // The first pack, in opening order, that serves the folder of a unified
     // path and holds it, with its entry.
-    std::optional<std::pair<std::shared_ptr<PackFile>, PackEntry>> FindPacked(std::string_view unifiedPath) const;
+    std::optional<std::pair<std::shared_ptr<PackFile>, PackEntry>>
+    FindPacked(std::string_view unifiedPath) const;
     // The first pack that serves the folder of a unified path.
     std::shared_ptr<PackFile> FirstPackServing(std::string_view unifiedPath) const;
     const std::vector<OpenedPack>& Packs() const { return m_packs; }

@@ -67,7 +67,8 @@ public:
         for (const Entry& entry : entries)
         {
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(entry.content.data());
-            written = written && writer.Add(entry.path, std::span(bytes, entry.content.size()), entry.compressed, error);
+            written = written &&
+                      writer.Add(entry.path, std::span(bytes, entry.content.size()), entry.compressed, error);
         }
         written = written && writer.Finish(error);
         ASSERT_TRUE(written) << error;

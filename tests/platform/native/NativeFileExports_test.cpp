@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ TEST(NativeFileExports, HandlesReadSeekAndTellWithTheirOwnPositions)
         std::int32_t result;
         std::int64_t position;
     } const seeks[] = {
-        {2, 0, 0, 2},   {3, 1, 0, 5},  {-4, 2, 0, 6},  {0, 2, 0, 10}, {5, 2, 0, 15},
+        {2, 0, 0, 2},    {3, 1, 0, 5},     {-4, 2, 0, 6},  {0, 2, 0, 10},    {5, 2, 0, 15},
         {-1, 0, -1, 15}, {-16, 1, -1, 15}, {0, 3, -1, 15}, {-11, 2, -1, 15},
     };
     for (const Case& c : seeks)

@@ -146,9 +146,11 @@ TEST_F(MalformedPack, IsRefusedWithItsReason)
          "more entries than the index can hold"},
         {"path length", [](MalformedPack& p) { p.Put(p.Record(0), 0xFFFF, 2); }, "path length out of bounds"},
         {"empty path", [](MalformedPack& p) { p.Put(p.Record(0), 0, 2); }, "path length out of bounds"},
-        {"upper case path", [](MalformedPack& p) { p.m_bytes[p.Record(0) + 2] = 'A'; }, "not in unified form"},
+        {"upper case path", [](MalformedPack& p) { p.m_bytes[p.Record(0) + 2] = 'A'; },
+         "not in unified form"},
         {"parent path",
-         [](MalformedPack& p) {
+         [](MalformedPack& p)
+         {
              const std::string path = "../x.tx";
              std::copy(path.begin(), path.end(), p.m_bytes.begin() + static_cast<long>(p.Record(0) + 2));
          },
@@ -160,11 +162,11 @@ TEST_F(MalformedPack, IsRefusedWithItsReason)
          "data outside the file's data area"},
         {"huge stored size", [](MalformedPack& p) { p.Put(p.Record(0) + 18, ~0ull, 8); },
          "data outside the file's data area"},
-        {"stored sizes differ", [](MalformedPack& p) { p.Put(p.Record(0) + 26, 6, 8); }, "wrong original size"},
+        {"stored sizes differ", [](MalformedPack& p) { p.Put(p.Record(0) + 26, 6, 8); },
+         "wrong original size"},
         {"huge compressed size", [](MalformedPack& p) { p.Put(p.Record(1) + 26, 1ull << 40, 8); },
          "wrong original size"},
-        {"path twice",
-         [](MalformedPack& p) { p.m_bytes[p.Record(1) + 2 + 2] = 'x'; }, "listed twice"},
+        {"path twice", [](MalformedPack& p) { p.m_bytes[p.Record(1) + 2 + 2] = 'x'; }, "listed twice"},
         {"bytes after the records", [](MalformedPack& p) { p.Put(12, 1, 4); },
          "bytes after the last index record"},
     };

@@ -34,7 +34,8 @@ std::optional<Location> Locate(const char* path)
     std::vector<char> name(ExpAfRealPathBufferSize, 'x');
     Location location;
     std::uint8_t compressed = 7;
-    if (exp_af_GetFileInfoInRealPckFile(path, name.data(), &location.offset, &location.length, &compressed) == 0)
+    if (exp_af_GetFileInfoInRealPckFile(path, name.data(), &location.offset, &location.length, &compressed) ==
+        0)
         return std::nullopt;
     location.real = name.data();
     location.compressed = compressed != 0;
@@ -169,7 +170,8 @@ TEST_F(PackageLayers, LayersAnswerInOrderAndAnInsertMovesTheLaterOnesUp)
 
     // Numbers are positions: the former layer 1 is now 2.
     exp_af_SetReadOnly(PackageFileSystem::LayerNumberAfterInsert(1, 1), 1);
-    EXPECT_EQ(Warnings([&] { EXPECT_EQ(exp_af_CreateFilePackage(2, "package/new.png", "new"), 0); }).size(), 1u);
+    EXPECT_EQ(Warnings([&] { EXPECT_EQ(exp_af_CreateFilePackage(2, "package/new.png", "new"), 0); }).size(),
+              1u);
     std::filesystem::create_directories(m_tree.Path("d/package"));
     EXPECT_NE(exp_af_CreateFilePackage(1, "package/new.png", "new"), 0) << "the inserted layer is writable";
 
@@ -183,8 +185,9 @@ TEST_F(PackageLayers, LayersAnswerInOrderAndAnInsertMovesTheLaterOnesUp)
         EXPECT_EQ(PackageFileSystem::LayerNumberAfterInsert(c.recorded, c.inserted), c.now) << c.recorded;
 
     EXPECT_NE(exp_af_InsertPackageLayer(4, m_tree.Path("a").c_str(), 1), 0) << "insert at the count appends";
-    EXPECT_EQ(Warnings([&] { EXPECT_EQ(exp_af_InsertPackageLayer(6, m_tree.Path("a").c_str(), 1), 0); }).size(),
-              1u);
+    EXPECT_EQ(
+        Warnings([&] { EXPECT_EQ(exp_af_InsertPackageLayer(6, m_tree.Path("a").c_str(), 1), 0); }).size(),
+        1u);
 }
 
 TEST_F(PackageLayers, CacheLayerKeepsAStoredCopyOfACompressedEntry)
@@ -214,12 +217,15 @@ TEST_F(PackageLayers, CacheLayerKeepsAStoredCopyOfACompressedEntry)
 
     // Nothing to copy: the answer is stored already, or no cache pack serves
     // the folder. Normal misses, without warnings.
-    EXPECT_TRUE(Warnings([] {
-                    EXPECT_EQ(exp_af_UncompressFileToCacheLayer("lua/types/vector3.lua", 0), 0);
-                    EXPECT_EQ(exp_af_UncompressFileToCacheLayer("lua/raw.txt", 0), 0);
-                    EXPECT_EQ(exp_af_UncompressFileToCacheLayer("arts/a.lua", 0), 0);
-                    EXPECT_EQ(exp_af_UncompressFileToCacheLayer("lua/missing.lua", 0), 0);
-                }).empty());
+    EXPECT_TRUE(Warnings(
+                    []
+                    {
+                        EXPECT_EQ(exp_af_UncompressFileToCacheLayer("lua/types/vector3.lua", 0), 0);
+                        EXPECT_EQ(exp_af_UncompressFileToCacheLayer("lua/raw.txt", 0), 0);
+                        EXPECT_EQ(exp_af_UncompressFileToCacheLayer("arts/a.lua", 0), 0);
+                        EXPECT_EQ(exp_af_UncompressFileToCacheLayer("lua/missing.lua", 0), 0);
+                    })
+                    .empty());
 
     // The copy survives flushing, closing and opening the cache pack again.
     ASSERT_NE(exp_af_FlushAllPackagesOfLayer(0), 0);
@@ -253,13 +259,15 @@ TEST_F(PackageLayers, CacheLayerRefusesWhatCouldNotShadowTheEntry)
         std::function<bool()> call;
     } const cases[] = {
         {"read-only cache layer",
-         [] {
+         []
+         {
              exp_af_SetReadOnly(0, 1);
              const bool copied = exp_af_UncompressFileToCacheLayer("lua/a.lua", 0) != 0;
              exp_af_SetReadOnly(0, 0);
              return copied;
          }},
-        {"cache layer searched after the entry", [] { return exp_af_UncompressFileToCacheLayer("lua/a.lua", 2); }},
+        {"cache layer searched after the entry",
+         [] { return exp_af_UncompressFileToCacheLayer("lua/a.lua", 2); }},
         {"the entry's own layer", [] { return exp_af_UncompressFileToCacheLayer("lua/a.lua", 1); }},
         {"no such layer", [] { return exp_af_UncompressFileToCacheLayer("lua/a.lua", 7); }},
         {"refused path", [] { return exp_af_UncompressFileToCacheLayer("../lua/a.lua", 0); }},
@@ -276,8 +284,9 @@ TEST_F(PackageLayers, CacheLayerRefusesWhatCouldNotShadowTheEntry)
 
 TEST_F(PackageLayers, VariantCopiesShadowTheirBaseWithinEachLayer)
 {
-    m_tree.Pack("assets/package/configs.png",
-                {{"configs/a.xml", "a base", true}, {"configs/a.xml@tw", "a tw", true}, {"configs/d.xml", "d base"}});
+    m_tree.Pack(
+        "assets/package/configs.png",
+        {{"configs/a.xml", "a base", true}, {"configs/a.xml@tw", "a tw", true}, {"configs/d.xml", "d base"}});
     m_tree.Write("loose/configs/b.txt", "b base");
     m_tree.Write("loose/configs/b.txt@tw", "b tw");
     m_tree.Write("loose/configs/c.txt", "c base");
@@ -320,7 +329,8 @@ TEST_F(PackageLayers, VariantCopiesShadowTheirBaseWithinEachLayer)
 TEST_F(PackageLayers, RealPathsOf1024BytesOrMoreFailTheLocationQuery)
 {
     // A loose file whose real path has `bytes` bytes.
-    const auto fileOf = [&](std::size_t bytes) {
+    const auto fileOf = [&](std::size_t bytes)
+    {
         const std::string root = m_tree.Path("deep" + std::to_string(bytes));
         std::string logical;
         std::size_t left = bytes - root.size() - 1;
@@ -335,7 +345,9 @@ TEST_F(PackageLayers, RealPathsOf1024BytesOrMoreFailTheLocationQuery)
     };
     for (const std::size_t bytes : {1023u, 1024u, 1500u})
     {
-        const auto [root, logical] = fileOf(bytes);
+        const std::pair<std::string, std::string> file = fileOf(bytes);
+        const std::string& root = file.first;
+        const std::string& logical = file.second;
         exp_af_RemoveAllPackageLayers();
         ASSERT_NE(exp_af_InitPackageLayer(0, root.c_str(), 1), 0);
         std::optional<Location> location;
@@ -373,7 +385,8 @@ TEST_F(PackageLayers, RefusedInputToAnyEntryLogsOneWarningAndMissesLogNone)
         {"location: backslash root", [] { return Locate("\\lua\\a.lua").has_value(); }},
         {"location: malformed UTF-8", [] { return Locate("lua/\xc3.lua").has_value(); }},
         {"location: no name buffer",
-         [] {
+         []
+         {
              std::int64_t offset = 0, length = 0;
              std::uint8_t compressed = 0;
              return exp_af_GetFileInfoInRealPckFile("lua/a.lua", nullptr, &offset, &length, &compressed) != 0;
@@ -383,18 +396,22 @@ TEST_F(PackageLayers, RefusedInputToAnyEntryLogsOneWarningAndMissesLogNone)
         {"open: parent pack path", [] { return exp_af_OpenFilePackage(0, "../lua.png", "lua") != 0; }},
         {"open: absolute pack path", [] { return exp_af_OpenFilePackage(0, "/tmp/lua.png", "lua") != 0; }},
         {"open: empty folder", [] { return exp_af_OpenFilePackage(0, "package/lua.png", "") != 0; }},
-        {"open: folder with parent", [] { return exp_af_OpenFilePackage(0, "package/lua.png", "../lua") != 0; }},
+        {"open: folder with parent",
+         [] { return exp_af_OpenFilePackage(0, "package/lua.png", "../lua") != 0; }},
         {"open: unknown layer", [] { return exp_af_OpenFilePackage(3, "package/lua.png", "lua") != 0; }},
         {"open: not a pack", [] { return exp_af_OpenFilePackage(0, "package/bad.png", "bad") != 0; }},
         {"open: no folder", [] { return exp_af_OpenFilePackage(0, "package/lua.png", nullptr) != 0; }},
         {"create: unknown layer", [] { return exp_af_CreateFilePackage(-1, "package/x.png", "x") != 0; }},
         {"flush: unknown layer", [] { return exp_af_FlushAllPackagesOfLayer(1) != 0; }},
         {"read-only: unknown layer",
-         [] {
+         []
+         {
              exp_af_SetReadOnly(5, 1);
              return false;
          }},
-        {"algorithm", [] {
+        {"algorithm",
+         []
+         {
              exp_af_SetAlgorithmID(7);
              return false;
          }},
@@ -408,15 +425,18 @@ TEST_F(PackageLayers, RefusedInputToAnyEntryLogsOneWarningAndMissesLogNone)
         EXPECT_EQ(warnings[0].rfind("OrvelMobile warning: ", 0), 0u) << c.what;
     }
 
-    EXPECT_TRUE(Warnings([] {
-                    exp_af_SetAlgorithmID(161);
-                    EXPECT_EQ(exp_af_OpenFilePackage(0, "package/missing.png", "missing"), 0);
-                    EXPECT_EQ(exp_af_IsFileExist("lua/missing.lua"), 0);
-                    EXPECT_FALSE(Locate("lua/missing.lua"));
-                    EXPECT_EQ(Read("lua/missing.lua"), "<miss>");
-                    EXPECT_EQ(Read(""), "<miss>");
-                    EXPECT_NE(exp_af_FlushAllPackagesOfLayer(0), 0);
-                }).empty());
+    EXPECT_TRUE(Warnings(
+                    []
+                    {
+                        exp_af_SetAlgorithmID(161);
+                        EXPECT_EQ(exp_af_OpenFilePackage(0, "package/missing.png", "missing"), 0);
+                        EXPECT_EQ(exp_af_IsFileExist("lua/missing.lua"), 0);
+                        EXPECT_FALSE(Locate("lua/missing.lua"));
+                        EXPECT_EQ(Read("lua/missing.lua"), "<miss>");
+                        EXPECT_EQ(Read(""), "<miss>");
+                        EXPECT_NE(exp_af_FlushAllPackagesOfLayer(0), 0);
+                    })
+                    .empty());
     EXPECT_EQ(Read("lua/a.lua"), "a");
     EXPECT_EQ(Read("lua/loose.lua"), "loose");
 }
@@ -438,17 +458,20 @@ TEST_F(PackageLayers, ThreadsReadingOnePackAtOnceSeeTheirOwnBytes)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 20; ++round)
+        threads.emplace_back(
+            [&, t]
             {
-                for (std::size_t i = 0; i < entries.size(); ++i)
+                for (int round = 0; round < 20; ++round)
                 {
-                    const PackTree::Entry& entry = entries[(i + static_cast<std::size_t>(t) * 7) % entries.size()];
-                    if (Read(entry.path.c_str()) != entry.content)
-                        ++mismatches[t];
+                    for (std::size_t i = 0; i < entries.size(); ++i)
+                    {
+                        const PackTree::Entry& entry =
+                            entries[(i + static_cast<std::size_t>(t) * 7) % entries.size()];
+                        if (Read(entry.path.c_str()) != entry.content)
+                            ++mismatches[t];
+                    }
                 }
-            }
-        });
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -484,9 +507,11 @@ TEST_F(PackageLayers, DiskAndPackFileQueries)
     EXPECT_EQ(length, 10);
     EXPECT_EQ(exp_GetPackageFileLength(m_tree.Path("package/none.png").c_str(), &length), 0);
 
-    EXPECT_NE(exp_CopyPackageFile(m_tree.Path("package/lua.png").c_str(), m_tree.Path("copy.png").c_str()), 0);
+    EXPECT_NE(exp_CopyPackageFile(m_tree.Path("package/lua.png").c_str(), m_tree.Path("copy.png").c_str()),
+              0);
     EXPECT_EQ(PackTree::ReadReal(m_tree.Path("copy.png")), "0123456789");
-    EXPECT_EQ(exp_CopyPackageFile(m_tree.Path("package/none.png").c_str(), m_tree.Path("copy.png").c_str()), 0);
+    EXPECT_EQ(exp_CopyPackageFile(m_tree.Path("package/none.png").c_str(), m_tree.Path("copy.png").c_str()),
+              0);
 }
 
 TEST(LuaUnifyPath, ReplacesTheTopStringByItsUnifiedForm)
@@ -499,7 +524,8 @@ TEST(LuaUnifyPath, ReplacesTheTopStringByItsUnifiedForm)
     EXPECT_STREQ(lua_tostring(L, -1), "arts/ui/logo.png");
     lua_pushstring(L, "../already/unified/./kept");
     exp_lua_unifypath(L);
-    EXPECT_STREQ(lua_tostring(L, -1), "../already/unified/./kept") << "the resource rule, not the file system's";
+    EXPECT_STREQ(lua_tostring(L, -1), "../already/unified/./kept")
+        << "the resource rule, not the file system's";
     lua_settop(L, 1);
     exp_lua_unifypath(L);
     EXPECT_EQ(lua_gettop(L), 1);

@@ -1,0 +1,227 @@
+// kthost: runs the host headless on a game folder. The game's scripts are
+// loose files under <game>/Lua/; the entry component starts them and ticks
+// them every frame until the game quits or the frame limit is reached.
+//
+// For the game, kthost publishes the Lua table KTHost: KTHost.Quit() asks the
+// host to quit at the end of the frame, and KTHost.QuitAfter holds the
+// seconds given with --quit-after (nil without it).
+#include "host/EntryPoint.h"
+#include "luabridge/LuaCFunction.h"
+#include "luabridge/LuaProtectedCall.h"
+#include "luabridge/LuaState.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/native/PackageFileExports.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <type_traits>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDefaultGame = "samples/game";
+
+constexpr const char* Usage = R"(usage: kthost [options]
+  --game DIR        the game folder; its scripts are loose files under DIR/Lua/
+                    (default: samples/game, from the working folder or else
+                    from the source tree the executable was built in)
+  --fps N           target frame rate; 0 runs frames as fast as possible
+                    (default: 30)
+  --frames N        stop after N frames (default: until the game quits)
+  --quit-after S    tell the game to quit after S seconds of game time
+                    (KTHost.QuitAfter; the sample game's own default is 5 s,
+                    0 keeps it running)
+  --help            print this text
+Exit status: 0 when the game quits or the frame limit is reached, 1 when the
+game cannot be started, 2 for a usage error.
+)";
+
+struct Options
+{
+    fs::path game;
+    int fps = 30;
+    std::optional<std::int64_t> frames;
+    std::optional<double> quitAfter;
+    bool help = false;
+};
+
+struct UsageError
+{
+    std::string message;
+};
+
+template <class Number> Number ParseNumber(std::string_view option, std::string_view text)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 ||
+        (std::is_floating_point_v<Number> && !std::isfinite(static_cast<double>(value))))
+        throw UsageError{"invalid value '" + std::string(text) + "' for " + std::string(option) +
+                         " (expected a number >= 0)"};
+    return value;
+}
+
+// The default game folder: below the working folder, else below the source
+// tree that holds the build folder of this executable (<tree>/<build>/apps).
+fs::path DefaultGameFolder()
+{
+    if (fs::is_directory(kDefaultGame))
+        return kDefaultGame;
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    if (!error)
+    {
+        const fs::path inTree = exe.parent_path().parent_path().parent_path() / kDefaultGame;
+        if (fs::is_directory(inTree))
+            return inTree;
+    }
+    return kDefaultGame;
+}
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view arg = argv[i];
+        if (arg == "--help")
+        {
+            options.help = true;
+            continue;
+        }
+        if (arg != "--game" && arg != "--fps" && arg != "--frames" && arg != "--quit-after")
+            throw UsageError{"unknown option '" + std::string(arg) + "'"};
+        if (i + 1 >= argc)
+            throw UsageError{"missing value for " + std::string(arg)};
+        const std::string_view value = argv[++i];
+        if (arg == "--game")
+            options.game = std::string(value);
+        else if (arg == "--fps")
+            options.fps = ParseNumber<int>(arg, value);
+        else if (arg == "--frames")
+            options.frames = ParseNumber<std::int64_t>(arg, value);
+        else
+            options.quitAfter = ParseNumber<double>(arg, value);
+    }
+    if (options.game.empty())
+        options.game = DefaultGameFolder();
+    return options;
+}
+
+int QuitBody(lua_State*)
+{
+    Ostrel::Application::Quit();
+    return 0;
+}
+
+void PublishHostTable(const Options& options)
+{
+    LuaProtectedCall(wLua::L->L(), 0, 0,
+                     [&options](lua_State* L)
+                     {
+                         LuaDLL::lua_newtable(L);
+                         LuaDLL::lua_pushcfunction(L, LuaCFunction<&QuitBody>);
+                         LuaDLL::lua_setfield(L, -2, "Quit");
+                         if (options.quitAfter)
+                         {
+                             LuaDLL::lua_pushnumber(L, *options.quitAfter);
+                             LuaDLL::lua_setfield(L, -2, "QuitAfter");
+                         }
+                         LuaDLL::lua_setglobal(L, "KTHost");
+                         return 0;
+                     });
+}
+
+int Run(const Options& options)
+{
+    if (!fs::is_directory(options.game / "Lua"))
+    {
+        std::cerr << "kthost: no game scripts in " << (options.game / "Lua") << "\n";
+        return 1;
+    }
+    Ostrel::Engine& engine = Ostrel::Engine::Instance();
+    engine.SetClock(std::make_unique<Ostrel::SteadyClock>());
+    if (exp_af_InitPackageLayer(0, options.game.string().c_str(), 1) == 0)
+    {
+        std::cerr << "kthost: cannot mount the game folder " << options.game << "\n";
+        return 1;
+    }
+
+    const Ostrel::Handle<EntryPoint> entry(
+        Ostrel::SceneObject::Create("EntryPoint")->AddComponent<EntryPoint>());
+    if (!entry || !wLua::L)
+    {
+        std::cerr << "kthost: the entry component did not come up\n";
+        return 1;
+    }
+    // The game's main module is first required a frame after the creation,
+    // so the table is there before any script of the game runs.
+    PublishHostTable(options);
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::duration period =
+        options.fps > 0
+            ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options.fps))
+            : Clock::duration::zero();
+    Clock::time_point nextFrame = Clock::now();
+    for (std::int64_t frame = 0; engine.IsRunning() && (!options.frames || frame < *options.frames); ++frame)
+    {
+        if (period > Clock::duration::zero())
+        {
+            std::this_thread::sleep_until(nextFrame);
+            nextFrame = std::max(nextFrame + period, Clock::now() - period);
+        }
+        if (!engine.RunFrame())
+            break;
+        if (const EntryPoint* e = entry.Get();
+            e != nullptr && !e->IsInited() && !e->StartupRoutine().IsRunning())
+        {
+            std::cerr << "kthost: the game did not start\n";
+            wLua::L.reset();
+            return 1;
+        }
+    }
+    // The frame limit: quit as the game would (Lua OnApplicationQuit).
+    if (engine.IsRunning())
+        Ostrel::Application::Quit();
+    wLua::L.reset();
+    exp_af_RemoveAllPackageLayers();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    try
+    {
+        options = ParseOptions(argc, argv);
+    }
+    catch (const UsageError& error)
+    {
+        std::cerr << "kthost: " << error.message << "\n" << Usage;
+        return 2;
+    }
+    if (options.help)
+    {
+        std::cout << Usage;
+        return 0;
+    }
+    return Run(options);
+}

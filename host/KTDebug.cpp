@@ -1,0 +1,187 @@
+// The debug component: the switches and the forwarding of engine messages to
+// the Lua global OnOstrelLog with its backlog.
+#include "host/KTDebug.h"
+
+#include "host/EntryPoint.h"
+#include "host/KTOstrelHelper.h"
+#include "host/StopGameCleaner.h"
+#include "luabridge/LuaException.h"
+#include "luabridge/LuaProtectedCall.h"
+#include "luabridge/LuaState.h"
+#include "luabridge/LuaStatic.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace
+{
+
+const bool s_cleanerRegistered = StopGameCleaner::Register(&KTDebug::ClearStaticState);
+
+lua_State* CurrentLuaState()
+{
+    return wLua::L != nullptr ? wLua::L->L() : nullptr;
+}
+
+// Marks a forward as under way for the lifetime of the scope.
+class ForwardScope
+{
+public:
+    explicit ForwardScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~ForwardScope() { m_flag = false; }
+    ForwardScope(const ForwardScope&) = delete;
+    ForwardScope& operator=(const ForwardScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+KTDebug* KTDebug::Instance()
+{
+    if (KTDebug* debug = m_instance.Get())
+        return debug;
+    EntryPoint* entry = EntryPoint::Instance();
+    if (entry == nullptr)
+        return nullptr;
+    Ostrel::SceneObject* obj = entry->GetSceneObject();
+    KTDebug* debug = obj->GetComponent<KTDebug>();
+    if (debug == nullptr)
+        debug = obj->AddComponent<KTDebug>();
+    m_instance = debug;
+    return debug;
+}
+
+void KTDebug::init()
+{
+    if (Instance() == nullptr)
+        throw std::runtime_error("failed to initialize");
+}
+
+void KTDebug::Awake()
+{
+    if (!m_instance)
+        m_instance = this;
+    Ostrel::Handle<KTDebug> self(this);
+    KTOstrelHelper::RegisterLogCallback(
+        [self](const std::string& condition, const std::string& stackTrace, Ostrel::LogType type) {
+            if (KTDebug* debug = self.Get())
+                debug->ProcessExceptionReport(condition, stackTrace, type);
+        });
+    Ostrel::Scenes::DontDestroyOnLoad(GetSceneObject());
+}
+
+void KTDebug::Clear()
+{
+    IsClientMove = false;
+    AutoLogLuaTrace = false;
+    LuaRegistryRefTrace = false;
+    IsSuppressLog = false;
+}
+
+void KTDebug::ClearStaticState()
+{
+    if (KTDebug* debug = m_instance.Get())
+        debug->Clear();
+}
+
+void KTDebug::SetSuppressLog(bool bSuppress)
+{
+    IsSuppressLog = bSuppress;
+}
+
+void KTDebug::ProcessExceptionReport(const std::string& condition, const std::string& stackTrace,
+                                     Ostrel::LogType type)
+{
+    std::string conditionCopy = condition;
+    std::string stackTraceCopy = stackTrace;
+    Ostrel::LogType typeCopy = type;
+    if (!KTOstrelHelper::PreprocessLog(conditionCopy, stackTraceCopy, typeCopy))
+        return;
+    if (type != Ostrel::LogType::Warning && type != Ostrel::LogType::Log && !stackTrace.empty())
+        Log(type, condition + "\n" + stackTrace);
+    else
+        Log(type, condition);
+}
+
+void KTDebug::Log(Ostrel::LogType type, const std::string& str)
+{
+    if (CurrentLuaState() == nullptr || ms_forwarding)
+    {
+        SaveLog(type, str);
+        return;
+    }
+    ForwardScope forwarding(ms_forwarding);
+    if (!ms_savedLog.empty())
+    {
+        // Messages saved while these are delivered queue up behind them.
+        std::vector<LogMessage> waiting = std::exchange(ms_savedLog, {});
+        std::size_t delivered = 0;
+        while (delivered < waiting.size() && RawLog(waiting[delivered].type, waiting[delivered].str))
+            ++delivered;
+        if (delivered < waiting.size())
+        {
+            waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(delivered));
+            for (LogMessage& later : ms_savedLog)
+                waiting.push_back(std::move(later));
+            ms_savedLog = std::move(waiting);
+            SaveLog(type, str);
+            return;
+        }
+    }
+    if (!RawLog(type, str))
+        SaveLog(type, str);
+}
+
+bool KTDebug::RawLog(Ostrel::LogType type, const std::string& str)
+{
+    lua_State* L = CurrentLuaState();
+    if (L == nullptr || !LuaDLL::lua_checkstack(L, 5))
+        return false;
+    try
+    {
+        LuaProtectedCall(L, 0, 1, [](lua_State* state) {
+            LuaDLL::lua_getglobal(state, "OnOstrelLog");
+            return 1;
+        });
+    }
+    catch (const LuaException&)
+    {
+        return false;
+    }
+    if (!LuaDLL::lua_isfunction(L, -1))
+    {
+        LuaDLL::lua_pop(L, 1);
+        return false;
+    }
+    LuaDLL::lua_pushinteger(L, static_cast<int>(type));
+    const std::string text = WithLuaTraceIfEnabled(str);
+    LuaDLL::lua_pushlstring(L, text.data(), static_cast<int>(text.size()));
+    wLua::L->Call(2, 0);
+    return true;
+}
+
+void KTDebug::SaveLog(Ostrel::LogType type, const std::string& str)
+{
+    ms_savedLog.push_back(LogMessage{type, str});
+}
+
+std::string KTDebug::WithLuaTraceIfEnabled(const std::string& text)
+{
+    const KTDebug* debug = m_instance.Get();
+    lua_State* L = CurrentLuaState();
+    if (debug == nullptr || !debug->AutoLogLuaTrace || L == nullptr)
+        return text;
+    try
+    {
+        const KTString traced = LuaStatic::GetTraceBack(L, MakeKTString(text));
+        return traced != nullptr ? *traced : text;
+    }
+    catch (const LuaException&)
+    {
+        return text;
+    }
+}

@@ -1,0 +1,29 @@
+// KTOstrelHelper: the log ignore filter (known harmless engine errors and
+// warnings that the log handlers skip) and the registration of handlers with
+// the engine's log notification. Main thread only.
+#pragma once
+
+#include "platform/engine/EngineLog.h"
+
+#include <string>
+
+class KTOstrelHelper
+{
+public:
+    // The ignore filter: false when an error or warning is an ignored text
+    // or begins with an ignored prefix; every other message passes. The
+    // values are taken by reference, in the shape of a preprocessor that may
+    // change them, and are left unchanged.
+    static bool PreprocessLog(std::string& condition, std::string& stackTrace, Ostrel::LogType& type);
+
+    // Adds an exact text to drop (case-sensitive).
+    static void AddIgoredLog(const std::string& log);
+    // Appends a text prefix to drop; prefixes are tested in insertion order.
+    // An empty prefix drops every error and warning.
+    static void AddIgoredLogStart(const std::string& log);
+
+    // Adds a handler to the engine's log notification (delivered on the main
+    // thread); returns the id for UnregisterLogCallback.
+    static int RegisterLogCallback(Ostrel::LogHandler handler);
+    static void UnregisterLogCallback(int handlerId);
+};

@@ -1,0 +1,212 @@
+// The timer lists: adding, removing, re-arming and the pass that calls the
+// due timers.
+#include "host/KTTimerList.h"
+
+#include "host/EntryPoint.h"
+#include "host/LuaRegistryRelease.h"
+#include "luabridge/LuaState.h"
+#include "platform/engine/EngineLog.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+constexpr float kMinTtl = 0.001f;
+
+void ReleaseTimerRefs(const KTTimerList::Timer& tm)
+{
+    ReleaseLuaRegistryRef(tm.callback);
+    ReleaseLuaRegistryRef(tm.cbparam);
+}
+} // namespace
+
+float KTTimerList::ClockNow(bool bUnscale)
+{
+    return bUnscale ? EntryPoint::UnscaledCurTime() : EntryPoint::CurTime();
+}
+
+int KTTimerList::AddTimer(float ttl, bool bOnce, int cb, int cbparam, bool bUnscale)
+{
+    if (cb < 0)
+        throw std::invalid_argument("AddTimer, cb is wrong");
+    Timer tm;
+    tm.id = _uniqueid++;
+    tm.ttl = std::max(ttl, kMinTtl);
+    tm.end_time = tm.ttl + ClockNow(bUnscale);
+    tm.callback = cb;
+    tm.cbparam = cbparam;
+    tm.bOnce = bOnce;
+    tm.bUnscale = bUnscale;
+    if (m_bTick)
+    {
+        m_TempList.push_back(tm);
+    }
+    else
+    {
+        m_List.push_back(tm);
+        ++total_count;
+    }
+    return tm.id;
+}
+
+void KTTimerList::RemoveTimer(int id)
+{
+    if (m_bTick)
+    {
+        m_TempDelList.push_back(id);
+        return;
+    }
+    Timer tm;
+    const int index = InnerFindTimer(id, tm);
+    if (index < 0)
+        return;
+    ReleaseTimerRefs(tm);
+    m_List.erase(m_List.begin() + index);
+    --total_count;
+}
+
+void KTTimerList::ResetTimer(int id)
+{
+    for (Timer& tm : m_List)
+    {
+        if (tm.id == id)
+        {
+            tm.end_time = tm.ttl + ClockNow(tm.bUnscale);
+            return;
+        }
+    }
+}
+
+void KTTimerList::Clear()
+{
+    if (m_List.empty())
+        return;
+    // During a pass, fired one-shot timers still stand in m_List with their
+    // references released and their count already taken off.
+    for (const Timer& tm : m_List)
+    {
+        if (tm.callback == NoRef)
+            continue;
+        --total_count;
+        ReleaseTimerRefs(tm);
+    }
+    m_List.clear();
+}
+
+int KTTimerList::InnerFindTimer(int id, Timer& tm) const
+{
+    const auto it = std::find_if(m_List.begin(), m_List.end(), [id](const Timer& t) { return t.id == id; });
+    if (it == m_List.end())
+    {
+        tm = Timer{};
+        return -1;
+    }
+    tm = *it;
+    return static_cast<int>(it - m_List.begin());
+}
+
+void KTTimerList::CallTimer(const Timer& tm)
+{
+    if (!wLua::L)
+        return;
+    LuaState& lua = *wLua::L;
+    lua_State* L = lua.L();
+    const int top = LuaDLL::lua_gettop(L);
+    LuaDLL::lua_getref(L, tm.callback);
+    LuaDLL::lua_pushvalue(L, -1);
+    if (tm.cbparam == NoRef)
+        LuaDLL::lua_pushnil(L);
+    else
+        LuaDLL::lua_getref(L, tm.cbparam);
+    if (!lua.PCallWithFunctionInfo(1, 0))
+    {
+        const KTString error = LuaDLL::lua_tostring(L, -1);
+        Ostrel::EngineLog::LogError("LuaError: " + (error ? *error : std::string()));
+    }
+    LuaDLL::lua_settop(L, top);
+}
+
+void KTTimerList::InnerTick()
+{
+    if (m_List.empty())
+        return;
+    const float scaledNow = ClockNow(false);
+    const float unscaledNow = ClockNow(true);
+    m_bTick = true;
+    std::vector<int> toDel;
+    if (!s_ToDelListCache.empty())
+    {
+        toDel = std::move(s_ToDelListCache.back());
+        s_ToDelListCache.pop_back();
+    }
+    const std::size_t n = m_List.size();
+    // A callback may clear the list under the pass: the bound is read anew.
+    for (std::size_t i = 0; i < n && i < m_List.size(); ++i)
+    {
+        const Timer tm = m_List[i];
+        if (tm.callback == NoRef)
+            continue;
+        if (!m_TempDelList.empty() &&
+            std::find(m_TempDelList.begin(), m_TempDelList.end(), tm.id) != m_TempDelList.end())
+            continue;
+        const float now = tm.bUnscale ? unscaledNow : scaledNow;
+        if (tm.end_time > now)
+            continue;
+        CallTimer(tm);
+        if (i >= m_List.size())
+            break;
+        Timer& stored = m_List[i];
+        if (tm.bOnce)
+        {
+            ReleaseTimerRefs(tm);
+            stored.callback = NoRef;
+            stored.cbparam = NoRef;
+            toDel.push_back(static_cast<int>(i));
+            --total_count;
+        }
+        else
+        {
+            stored.end_time = now + tm.ttl;
+        }
+    }
+    FinishPass(toDel);
+}
+
+void KTTimerList::FinishPass(std::vector<int>& toDel)
+{
+    for (auto it = toDel.rbegin(); it != toDel.rend(); ++it)
+    {
+        if (static_cast<std::size_t>(*it) < m_List.size())
+            m_List.erase(m_List.begin() + *it);
+    }
+    toDel.clear();
+    s_ToDelListCache.push_back(std::move(toDel));
+
+    m_bTick = false;
+    m_List.insert(m_List.end(), m_TempList.begin(), m_TempList.end());
+    total_count += static_cast<std::int32_t>(m_TempList.size());
+    m_TempList.clear();
+
+    // RemoveTimer may not add to m_TempDelList now that the pass is over.
+    for (int id : m_TempDelList)
+        RemoveTimer(id);
+    m_TempDelList.clear();
+}
+
+void KTTimerList::RegisterTimerList(KTTimerList* list, Ostrel::SceneObject* owner)
+{
+    s_instanceMap[list] = Ostrel::Handle<Ostrel::SceneObject>(owner);
+}
+
+void KTTimerList::UnregisterTimerList(KTTimerList* list)
+{
+    s_instanceMap.erase(list);
+}
+
+Ostrel::SceneObject* KTTimerList::RegisteredOwner(const KTTimerList* list)
+{
+    const auto it = s_instanceMap.find(list);
+    return it == s_instanceMap.end() ? nullptr : it->second.Get();
+}

@@ -1,0 +1,30 @@
+// Debug texts about engine objects.
+#include "host/OstrelDebugHelper.h"
+
+#include "platform/engine/Scene.h"
+#include "platform/engine/Transform.h"
+
+#include <vector>
+
+std::string OstrelDebugHelper::FormatSceneObjectPath(const Ostrel::Handle<Ostrel::SceneObject>& obj)
+{
+    const Ostrel::SceneObject& target = *obj;
+    std::vector<const Ostrel::Transform*> chain;
+    for (const Ostrel::Transform* t = target.GetTransform(); t != nullptr; t = t->Parent())
+        chain.push_back(t);
+
+    std::string path;
+    if (Ostrel::Scenes::SceneCount() > 1)
+    {
+        if (const Ostrel::Scene* scene = target.GetScene())
+            path += scene->Name();
+        path += "::";
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    {
+        if (it != chain.rbegin())
+            path += '/';
+        path += (*it)->GetSceneObject()->Name();
+    }
+    return path;
+}

@@ -1,0 +1,31 @@
+// Integer conversions of the clock code that must not overflow: doubles
+// truncated toward zero into an integer type, with values beyond the type's
+// range held at its nearest bound (NaN gives 0), and 32-bit sums that wrap
+// around as the server's arithmetic does.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+template <class Int> Int TruncateSaturating(double value)
+{
+    static_assert(std::numeric_limits<Int>::is_integer);
+    if (std::isnan(value))
+        return 0;
+    // The bounds as doubles: the lowest is exact, one past the highest is a
+    // power of two and exact as well.
+    constexpr double lowest = static_cast<double>(std::numeric_limits<Int>::lowest());
+    constexpr double pastHighest = static_cast<double>(std::numeric_limits<Int>::max() / 2 + 1) * 2.0;
+    if (value <= lowest)
+        return std::numeric_limits<Int>::lowest();
+    if (value >= pastHighest)
+        return std::numeric_limits<Int>::max();
+    return static_cast<Int>(value);
+}
+
+// a + b modulo 2^32.
+inline std::int32_t WrappingAdd(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}

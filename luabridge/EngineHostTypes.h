@@ -1,0 +1,37 @@
+// Descriptors of the engine stand-in's types that Lua reaches: the object
+// classes (held by weak handles) and the value types.
+#pragma once
+
+#include "luabridge/HostType.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Bounds.h"
+#include "platform/engine/Color.h"
+#include "platform/engine/Color32.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Matrix4x4.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Rect.h"
+#include "platform/engine/RectLayoutTransform.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/Vector2.h"
+#include "platform/engine/Vector3.h"
+#include "platform/engine/Vector4.h"
+
+KT_HOST_TYPE(Ostrel::Object);
+KT_HOST_TYPE(Ostrel::SceneObject);
+KT_HOST_TYPE(Ostrel::Component);
+KT_HOST_TYPE(Ostrel::Behaviour);
+KT_HOST_TYPE(Ostrel::Transform);
+KT_HOST_TYPE(Ostrel::RectLayoutTransform);
+
+KT_HOST_TYPE(Ostrel::Vector2);
+KT_HOST_TYPE(Ostrel::Vector3);
+KT_HOST_TYPE(Ostrel::Vector4);
+KT_HOST_TYPE(Ostrel::Quaternion);
+KT_HOST_TYPE(Ostrel::Color);
+KT_HOST_TYPE(Ostrel::Color32);
+KT_HOST_TYPE(Ostrel::Rect);
+KT_HOST_TYPE(Ostrel::Bounds);
+KT_HOST_TYPE(Ostrel::Matrix4x4);

@@ -1,0 +1,4 @@
+// The static state of the game session.
+#include "net/KTGameSession.h"
+
+std::unordered_map<int, int> KTGameSession::GameDataSendFilterList;

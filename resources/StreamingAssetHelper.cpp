@@ -1,0 +1,58 @@
+// Reading of streaming-asset texts with the on-disk override folder.
+#include "resources/StreamingAssetHelper.h"
+
+#include "host/PathCombine.h"
+#include "platform/engine/Application.h"
+#include "util/UTF8StringUtility.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+
+namespace
+{
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+std::string DecodeText(std::string_view bytes)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kByteOrderMark))
+        bytes.remove_prefix(kByteOrderMark.size());
+    std::string text(UTF8StringUtility::ReplacedLength(bytes), '\0');
+    text.resize(UTF8StringUtility::ReplaceInvalid(bytes, text.data()));
+    return text;
+}
+
+} // namespace
+
+std::optional<std::string> StreamingAssetHelper::ReadFileText(const std::string& relativePath)
+{
+    std::optional<std::string> bytes;
+    std::error_code error;
+    const std::string overridePath =
+        m_debugDir.empty() ? std::string() : PathCombine(m_debugDir, relativePath);
+    if (!overridePath.empty() && std::filesystem::is_regular_file(overridePath, error))
+        bytes = ReadWholeFile(overridePath);
+    else
+        bytes = ReadWholeFile(PathCombine(Ostrel::Application::StreamingAssetsPath(), relativePath));
+    if (!bytes)
+        return std::nullopt;
+    return DecodeText(*bytes);
+}
+
+void StreamingAssetHelper::SetDebugBaseDir(const std::string& dir)
+{
+    m_debugDir = PathCombine(dir, "streamingassets");
+}

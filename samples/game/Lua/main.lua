@@ -1,0 +1,56 @@
+-- main.lua: the sample game, the Lua globals that the host calls. It logs
+-- once a second of game time and asks the host to quit after a while:
+-- KTHost.QuitAfter seconds when the host gives them (0: never), else 5.
+local Clock = require "game.clock"
+local Walker = require "game.walker"
+
+local DEFAULT_QUIT_AFTER = 5
+
+local clock
+local walker
+local quitAfter
+local quitRequested = false
+
+function GetGameDataSendFilter()
+    return {} -- the sample has no game server
+end
+
+function StartGame()
+    local config = require "EntryPointConfig"
+    quitAfter = (KTHost and KTHost.QuitAfter) or DEFAULT_QUIT_AFTER
+    walker = Walker.new(_Vector3Ctor_(0, 0, 0), _Vector3Ctor_(1, 0, 0.5))
+    clock = Clock.new(function(second)
+        print(string.format("game time %d s, %d frames, walker at %s", second, clock.frames,
+            tostring(walker.position)))
+    end)
+    print(string.format("sample game started: scripts under %s, quit after %s s", config.LuaPath,
+        quitAfter > 0 and tostring(quitAfter) or "never"))
+end
+
+function EarlyTickGame(deltaTime)
+    clock:Advance(deltaTime)
+end
+
+function TickGame(deltaTime)
+    walker:Step(deltaTime)
+    if quitAfter > 0 and clock.time >= quitAfter and not quitRequested then
+        quitRequested = true
+        if KTHost then
+            print(string.format("sample game: %.2f s of game time, asking the host to quit", clock.time))
+            KTHost.Quit()
+        else
+            print("sample game: no host to ask to quit")
+        end
+    end
+end
+
+function LateTickGame(deltaTime)
+end
+
+function OnApplicationPause(paused)
+    print("sample game: " .. (paused and "paused" or "resumed"))
+end
+
+function OnApplicationQuit()
+    print(string.format("sample game: quit after %d frames", clock and clock.frames or 0))
+end

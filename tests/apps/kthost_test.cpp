@@ -1,0 +1,96 @@
+// kthost end to end: the built executable runs the sample game headless and
+// exits with the documented statuses.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace
+{
+
+struct RunResult
+{
+    int status = -1;
+    std::string output; // stdout and stderr
+};
+
+RunResult RunHost(const std::string& arguments)
+{
+    const std::string command = std::string(KT_BINARY_DIR) + "/apps/kthost " + arguments + " 2>&1";
+    RunResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    std::array<char, 4096> buffer{};
+    std::size_t read = 0;
+    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), read);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+const std::string kSampleGame = std::string(" --game ") + KT_SOURCE_DIR + "/samples/game";
+
+TEST(Kthost, RunsTheSampleGameForAFrameCount)
+{
+    const RunResult run = RunHost(kSampleGame + " --frames 8 --fps 0");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("sample game started"));
+    EXPECT_THAT(run.output, HasSubstr("sample game: quit after")); // quit at the frame limit
+    EXPECT_THAT(run.output, Not(HasSubstr("Error:")));
+}
+
+TEST(Kthost, SampleGameQuitsByItself)
+{
+    // The frame limit is only a bound: at 200 fps it lies far beyond 0.2 s.
+    const RunResult run = RunHost(kSampleGame + " --quit-after 0.2 --fps 200 --frames 5000");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("asking the host to quit"));
+    EXPECT_THAT(run.output, HasSubstr("sample game: quit after"));
+}
+
+TEST(Kthost, HelpListsTheOptions)
+{
+    const RunResult run = RunHost("--help");
+    EXPECT_EQ(run.status, 0);
+    for (const char* option : {"--game", "--fps", "--frames", "--quit-after", "--help"})
+        EXPECT_THAT(run.output, HasSubstr(option));
+}
+
+TEST(Kthost, UsageErrorsExitWithTwo)
+{
+    for (const char* arguments : {"--bogus", "--fps", "--fps fast", "--frames -3", "--quit-after nan"})
+    {
+        const RunResult run = RunHost(arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_THAT(run.output, HasSubstr("kthost: ")) << arguments;
+    }
+    EXPECT_THAT(RunHost("--bogus").output, HasSubstr("unknown option '--bogus'"));
+}
+
+TEST(Kthost, GameThatCannotStartExitsWithOne)
+{
+    const std::filesystem::path game = std::filesystem::path(::testing::TempDir()) / "kt_kthost_broken_game";
+    std::filesystem::remove_all(game);
+    std::filesystem::create_directories(game / "Lua");
+    std::ofstream(game / "Lua/preload.lua") << "error('broken')";
+
+    const RunResult broken = RunHost("--game " + game.string() + " --fps 0 --frames 20");
+    EXPECT_EQ(broken.status, 1) << broken.output;
+    EXPECT_THAT(broken.output, HasSubstr("the game did not start"));
+
+    const RunResult missing = RunHost("--game " + (game / "nothing").string());
+    EXPECT_EQ(missing.status, 1) << missing.output;
+    std::filesystem::remove_all(game);
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+// The process clock of KTUtility.
+#include "util/KTUtility.h"
+
+#include <ctime>
+#include <utility>
+
+namespace
+{
+
+KTUtility::TimeSource& CustomTimeSource()
+{
+    static KTUtility::TimeSource s_source;
+    return s_source;
+}
+
+double BootTimeSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+double KTUtility::GetTime()
+{
+    const TimeSource& source = CustomTimeSource();
+    return source ? source() : BootTimeSeconds();
+}
+
+void KTUtility::SetTimeSource(TimeSource source)
+{
+    CustomTimeSource() = std::move(source);
+}

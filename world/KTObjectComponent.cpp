@@ -1,0 +1,63 @@
+// The timer part of the world-object component.
+#include "world/KTObjectComponent.h"
+
+#include "host/StopGameCleaner.h"
+#include "platform/engine/EngineLog.h"
+
+#include <exception>
+
+namespace
+{
+const bool s_registeredReset = StopGameCleaner::Register(&KTObjectComponent::ClearStaticState);
+} // namespace
+
+int KTObjectComponent::AddTimer(float ttl, bool bOnce, int cb, int cbparam)
+{
+    if (!m_TimerList)
+    {
+        m_TimerList = std::make_unique<KTTimerList>();
+        KTTimerList::RegisterTimerList(m_TimerList.get(), GetSceneObject());
+    }
+    return m_TimerList->AddTimer(ttl, bOnce, cb, cbparam, false);
+}
+
+void KTObjectComponent::RemoveTimer(int id)
+{
+    if (m_TimerList)
+        m_TimerList->RemoveTimer(id);
+}
+
+void KTObjectComponent::ResetTimer(int id)
+{
+    if (m_TimerList)
+        m_TimerList->ResetTimer(id);
+}
+
+void KTObjectComponent::Update()
+{
+    try
+    {
+        if (m_TimerList)
+            m_TimerList->Tick();
+    }
+    catch (const std::exception& e)
+    {
+        Ostrel::EngineLog::LogException(e.what());
+    }
+}
+
+void KTObjectComponent::OnDestroy()
+{
+    (void)s_registeredReset;
+    if (m_isQuiting || !m_TimerList)
+        return;
+    try
+    {
+        m_TimerList->Clear();
+        KTTimerList::UnregisterTimerList(m_TimerList.get());
+    }
+    catch (const std::exception& e)
+    {
+        Ostrel::EngineLog::LogException(e.what());
+    }
+}

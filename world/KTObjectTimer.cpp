@@ -1,0 +1,104 @@
+// The timer-only component of scene objects.
+#include "world/KTObjectTimer.h"
+
+#include "host/LuaRegistryRelease.h"
+#include "host/StopGameCleaner.h"
+#include "platform/engine/EngineLog.h"
+
+#include <exception>
+
+namespace
+{
+const bool s_registeredReset = StopGameCleaner::Register(&KTObjectTimer::ClearStaticState);
+
+void TickLogged(KTTimerList* list)
+{
+    if (list == nullptr)
+        return;
+    try
+    {
+        list->Tick();
+    }
+    catch (const std::exception& e)
+    {
+        Ostrel::EngineLog::LogException(e.what());
+    }
+}
+} // namespace
+
+void KTObjectTimer::InitObjRef(int ObjRef)
+{
+    if (m_LuaKTObject != KTTimerList::NoRef)
+    {
+        ReleaseLuaRegistryRef(m_LuaKTObject);
+        Ostrel::EngineLog::LogError("LuaError: set ObjRef only once");
+    }
+    m_LuaKTObject = ObjRef;
+    m_Trans = GetTransform();
+}
+
+KTTimerList& KTObjectTimer::ListForAdd(std::unique_ptr<KTTimerList>& list)
+{
+    if (!list)
+    {
+        list = std::make_unique<KTTimerList>();
+        KTTimerList::RegisterTimerList(list.get(), GetSceneObject());
+    }
+    return *list;
+}
+
+int KTObjectTimer::AddTimer(float ttl, bool bOnce, int cb, int cbparam, bool late, bool bUnscale)
+{
+    KTTimerList& list = ListForAdd(late ? m_LateTimerList : m_TimerList);
+    return list.AddTimer(ttl, bOnce, cb, cbparam, bUnscale);
+}
+
+void KTObjectTimer::RemoveTimer(int id)
+{
+    // Ids are unique across lists: at most one of them holds it.
+    if (m_TimerList)
+        m_TimerList->RemoveTimer(id);
+    if (m_LateTimerList)
+        m_LateTimerList->RemoveTimer(id);
+}
+
+void KTObjectTimer::ResetTimer(int id)
+{
+    if (m_TimerList)
+        m_TimerList->ResetTimer(id);
+    if (m_LateTimerList)
+        m_LateTimerList->ResetTimer(id);
+}
+
+void KTObjectTimer::Update()
+{
+    TickLogged(m_TimerList.get());
+}
+
+void KTObjectTimer::LateUpdate()
+{
+    TickLogged(m_LateTimerList.get());
+}
+
+void KTObjectTimer::OnDestroy()
+{
+    (void)s_registeredReset;
+    if (m_isQuiting)
+        return;
+    try
+    {
+        ReleaseLuaRegistryRef(m_LuaKTObject);
+        m_LuaKTObject = KTTimerList::NoRef;
+        for (KTTimerList* list : {m_TimerList.get(), m_LateTimerList.get()})
+        {
+            if (list == nullptr)
+                continue;
+            list->Clear();
+            KTTimerList::UnregisterTimerList(list);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        Ostrel::EngineLog::LogException(e.what());
+    }
+}
