@@ -154,6 +154,8 @@ void BM_EngineFrameEntryPoint(benchmark::State& state)
     for (auto _ : state)
         engine.RunFrame();
     ResetEngine();
+    if (wLua::L)
+        wLua::L->ClearHLFuncs(); // as the game stop does, for the next run
     wLua::L.reset();
 }
 BENCHMARK(BM_EngineFrameEntryPoint);

@@ -58,7 +58,7 @@ public:
     // state and starts the start-up routine (its first step runs at once).
     void Init();
     // Creates the one Lua state (wLua::L) with every bound class registered;
-    // an older state is closed.
+    // runs while there is none (at creation, and after the game stop).
     void CreateLuaState();
     // The Lua part of the post-update routine: module base folder "Lua",
     // LuaState::Preload, package.loaded.EntryPointConfig, the preload module

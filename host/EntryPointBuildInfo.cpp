@@ -22,7 +22,8 @@ void EntryPointSettings::GetBuildSvnInfo()
     try
     {
         pugi::xml_document document;
-        const pugi::xml_parse_result parsed = document.load_buffer(text->data(), text->size());
+        const pugi::xml_parse_result parsed =
+            document.load_buffer(text->data(), text->size(), pugi::parse_default, pugi::encoding_utf8);
         if (!parsed)
             throw std::runtime_error(std::string("buildsvninfo.xml: ") + parsed.description() +
                                      " at offset " + std::to_string(parsed.offset));

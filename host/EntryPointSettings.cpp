@@ -53,7 +53,7 @@ void EntryPointSettings::LoadConfigFromFile(bool writeAssetsPath)
     if (!text)
         return;
     pugi::xml_document document;
-    if (!document.load_buffer(text->data(), text->size()))
+    if (!document.load_buffer(text->data(), text->size(), pugi::parse_default, pugi::encoding_utf8))
         return;
     const pugi::xml_node root = document.document_element();
     if (!root)

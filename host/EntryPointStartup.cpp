@@ -6,6 +6,7 @@
 #include "host/EntryPointLastUpdate.h"
 #include "host/EntryPointLua.h"
 #include "host/EntryPointTimers.h"
+#include "host/KTGame.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "net/KTGameSession.h"
@@ -85,6 +86,8 @@ void EntryPoint::Init()
 {
     m_instance = Ostrel::Handle<EntryPoint>(this);
     EntryPointTimers::Attach(*this);
+    m_onTickGame = [](float deltaTime) { KTGame::Instance().Tick(deltaTime); };
+    m_onLateTickGame = [] { KTGame::Instance().LateTick(m_DeltaTime); };
     GetSceneObject()->AddComponent<EntryPointEarlyUpdate>();
     GetSceneObject()->AddComponent<EntryPointLastUpdate>();
     const double now = KTUtility::GetTime();

@@ -54,8 +54,9 @@ double KTCalendar::SecondsSinceEpoch(int year, int month, int day, int hour, int
     valid = valid && ymd.ok();
     if (!valid)
         throw std::out_of_range("the fields form no valid calendar time: " + std::to_string(year) + "-" +
-                                std::to_string(month) + "-" + std::to_string(day) + " " + std::to_string(hour) +
-                                ":" + std::to_string(minute) + ":" + std::to_string(second));
+                                std::to_string(month) + "-" + std::to_string(day) + " " +
+                                std::to_string(hour) + ":" + std::to_string(minute) + ":" +
+                                std::to_string(second));
     const date::sys_seconds time = date::sys_days{ymd} + hours{hour} + minutes{minute} + seconds{second};
     return static_cast<double>(time.time_since_epoch().count());
 }

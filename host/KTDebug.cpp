@@ -67,7 +67,8 @@ void KTDebug::Awake()
         m_instance = this;
     Ostrel::Handle<KTDebug> self(this);
     KTOstrelHelper::RegisterLogCallback(
-        [self](const std::string& condition, const std::string& stackTrace, Ostrel::LogType type) {
+        [self](const std::string& condition, const std::string& stackTrace, Ostrel::LogType type)
+        {
             if (KTDebug* debug = self.Get())
                 debug->ProcessExceptionReport(condition, stackTrace, type);
         });
@@ -143,10 +144,12 @@ bool KTDebug::RawLog(Ostrel::LogType type, const std::string& str)
         return false;
     try
     {
-        LuaProtectedCall(L, 0, 1, [](lua_State* state) {
-            LuaDLL::lua_getglobal(state, "OnOstrelLog");
-            return 1;
-        });
+        LuaProtectedCall(L, 0, 1,
+                         [](lua_State* state)
+                         {
+                             LuaDLL::lua_getglobal(state, "OnOstrelLog");
+                             return 1;
+                         });
     }
     catch (const LuaException&)
     {

@@ -37,7 +37,8 @@ public:
 
     // The engine log handler: ignore filter, then the stack trace appended
     // to every type but warning and log, then Log.
-    void ProcessExceptionReport(const std::string& condition, const std::string& stackTrace, Ostrel::LogType type);
+    void ProcessExceptionReport(const std::string& condition, const std::string& stackTrace,
+                                Ostrel::LogType type);
 
     // Forwards one message to Lua, first delivering the saved ones in order;
     // saves it when there is no Lua state or it cannot be delivered. A

@@ -5,9 +5,9 @@
 #include "host/EntryPoint.h"
 #include "host/KTDebug.h"
 #include "host/KTOstrelHelper.h"
+#include "host/PathCombine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
-#include "host/PathCombine.h"
 #include "util/StringOridnalExtensions.h"
 
 #include <ctime>
@@ -21,17 +21,13 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string& AssetsPath()
-{
-    static std::string s_assetsPath;
-    return s_assetsPath;
-}
-
 std::optional<KTLogFile::EntrySettings> DefaultEntrySettings()
 {
-    if (EntryPoint::Instance() == nullptr)
+    const EntryPoint* entry = EntryPoint::Instance();
+    if (entry == nullptr)
         return std::nullopt;
-    return KTLogFile::EntrySettings{};
+    return KTLogFile::EntrySettings{entry->AssetsPath(), entry->m_WriteLogFile,
+                                    static_cast<KTLogLevel>(entry->m_WriteLogLevel)};
 }
 
 KTLogFile::EntrySettingsSource& SettingsSource()
@@ -73,11 +69,6 @@ void KTLogFile::Touch()
         throw std::runtime_error("failed to initialize");
 }
 
-void KTLogFile::SetAssetsPath(std::string assetsPath)
-{
-    AssetsPath() = std::move(assetsPath);
-}
-
 void KTLogFile::SetEntrySettingsSource(EntrySettingsSource source)
 {
     SettingsSource() = source ? std::move(source) : EntrySettingsSource(DefaultEntrySettings);
@@ -97,7 +88,8 @@ void KTLogFile::Awake()
 void KTLogFile::SetUpLogFile()
 {
     Ostrel::Scenes::DontDestroyOnLoad(GetSceneObject());
-    LogDir = PathCombine(AssetsPath(), "logs");
+    const std::optional<EntrySettings> settings = SettingsSource()();
+    LogDir = PathCombine(settings ? settings->AssetsPath : std::string(), "logs");
     FilePath = PathCombine(LogDir, "gamelog.txt");
     ErrorFlagFile = PathCombine(LogDir, "has-error");
     // A writer left from an earlier component points at the file that is
@@ -114,7 +106,8 @@ void KTLogFile::SetUpLogFile()
             throw std::runtime_error("failed to create the log file " + FilePath);
         Ostrel::Handle<KTLogFile> self(this);
         KTOstrelHelper::RegisterLogCallback(
-            [self](const std::string& condition, const std::string& stackTrace, Ostrel::LogType type) {
+            [self](const std::string& condition, const std::string& stackTrace, Ostrel::LogType type)
+            {
                 if (KTLogFile* file = self.Get())
                     file->LogCallback(condition, stackTrace, type);
             });
@@ -124,11 +117,12 @@ void KTLogFile::SetUpLogFile()
 
 void KTLogFile::Backup()
 {
-    const fs::path backupDir = fs::path(LogDir) / "backup";
+    const std::string backupDir = PathCombine(LogDir, "backup");
     std::error_code ignored;
     if (!fs::create_directories(backupDir, ignored) && ignored)
         return;
-    fs::copy_file(FilePath, backupDir / "gamelog.txt", fs::copy_options::overwrite_existing, ignored);
+    fs::copy_file(FilePath, PathCombine(backupDir, "gamelog.txt"), fs::copy_options::overwrite_existing,
+                  ignored);
 }
 
 void KTLogFile::Log(const std::string& message, const std::string& type)
@@ -171,7 +165,8 @@ void KTLogFile::LogCallback(const std::string& condition, const std::string& sta
     LogFileReport(condition, stackTrace, type);
 }
 
-void KTLogFile::LogFileReport(const std::string& condition, const std::string& stackTrace, Ostrel::LogType type)
+void KTLogFile::LogFileReport(const std::string& condition, const std::string& stackTrace,
+                              Ostrel::LogType type)
 {
     const std::string text = KTDebug::WithLuaTraceIfEnabled(condition);
     switch (type)

@@ -21,9 +21,11 @@
 class KTLogFile : public Ostrel::Behaviour
 {
 public:
-    // The entry settings that the log file reads on every message.
+    // What the log file reads of the entry component: the assets folder at
+    // set-up, the two settings on every message.
     struct EntrySettings
     {
+        std::string AssetsPath;
         bool WriteLogFile = true;
         KTLogLevel WriteLogLevel = KTLogLevel::Warning;
     };
@@ -62,12 +64,8 @@ public:
     // Opening the writer failed; nothing more is written in this run.
     static inline bool LogFileFailed = false;
 
-    // The assets folder under which the set-up puts "logs"; the entry
-    // configuration fills it before the component is first made.
-    static void SetAssetsPath(std::string assetsPath);
-    // Replaces where the entry settings come from; empty restores the
-    // default (none without an entry component, else the defaults: log file
-    // on, level Warning) until the entry configuration provides its own.
+    // Replaces where the entry settings come from (tests); empty restores
+    // the entry component's own.
     static void SetEntrySettingsSource(EntrySettingsSource source);
     // Replaces the time stamp (tests); empty restores the local date and
     // time as "YYYY-MM-DD hh:mm:ss".

@@ -96,8 +96,8 @@ double KTTimeManager::GetMillisecondsFromStart()
 std::int32_t KTTimeManager::GetTickCount()
 {
     const auto& source = Source();
-    const std::uint64_t ms = source.MillisecondsSinceBoot ? source.MillisecondsSinceBoot()
-                                                          : SystemMillisecondsSinceBoot();
+    const std::uint64_t ms =
+        source.MillisecondsSinceBoot ? source.MillisecondsSinceBoot() : SystemMillisecondsSinceBoot();
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
 }
 

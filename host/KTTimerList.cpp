@@ -4,10 +4,12 @@
 
 #include "host/EntryPoint.h"
 #include "host/LuaRegistryRelease.h"
+#include "host/OstrelDebugHelper.h"
 #include "luabridge/LuaState.h"
 #include "platform/engine/EngineLog.h"
 
 #include <algorithm>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -107,31 +109,30 @@ int KTTimerList::InnerFindTimer(int id, Timer& tm) const
     return static_cast<int>(it - m_List.begin());
 }
 
-void KTTimerList::CallTimer(const Timer& tm)
+void KTTimerList::CallTimer(LuaState& lua, lua_State* L, int callback, int cbparam)
 {
-    if (!wLua::L)
-        return;
-    LuaState& lua = *wLua::L;
-    lua_State* L = lua.L();
-    const int top = LuaDLL::lua_gettop(L);
-    LuaDLL::lua_getref(L, tm.callback);
+    LuaDLL::lua_getref(L, callback);
     LuaDLL::lua_pushvalue(L, -1);
-    if (tm.cbparam == NoRef)
+    if (cbparam == NoRef)
         LuaDLL::lua_pushnil(L);
     else
-        LuaDLL::lua_getref(L, tm.cbparam);
-    if (!lua.PCallWithFunctionInfo(1, 0))
+        LuaDLL::lua_getref(L, cbparam);
+    if (lua.PCallWithFunctionInfo(1, 0))
     {
-        const KTString error = LuaDLL::lua_tostring(L, -1);
-        Ostrel::EngineLog::LogError("LuaError: " + (error ? *error : std::string()));
+        LuaDLL::lua_pop(L, 1);
+        return;
     }
-    LuaDLL::lua_settop(L, top);
+    const KTString error = LuaDLL::lua_tostring(L, -1);
+    LuaDLL::lua_pop(L, 2);
+    Ostrel::EngineLog::LogError("LuaError: " + (error ? *error : std::string()));
 }
 
 void KTTimerList::InnerTick()
 {
     if (m_List.empty())
         return;
+    LuaState* lua = wLua::L.get();
+    lua_State* L = lua != nullptr ? lua->L() : nullptr;
     const float scaledNow = ClockNow(false);
     const float unscaledNow = ClockNow(true);
     m_bTick = true;
@@ -143,24 +144,29 @@ void KTTimerList::InnerTick()
     }
     const std::size_t n = m_List.size();
     // A callback may clear the list under the pass: the bound is read anew.
+    // Nothing is appended to m_List during the pass, so its storage stays.
     for (std::size_t i = 0; i < n && i < m_List.size(); ++i)
     {
-        const Timer tm = m_List[i];
+        const Timer& tm = m_List[i];
         if (tm.callback == NoRef)
-            continue;
-        if (!m_TempDelList.empty() &&
-            std::find(m_TempDelList.begin(), m_TempDelList.end(), tm.id) != m_TempDelList.end())
             continue;
         const float now = tm.bUnscale ? unscaledNow : scaledNow;
         if (tm.end_time > now)
             continue;
-        CallTimer(tm);
+        if (!m_TempDelList.empty() &&
+            std::find(m_TempDelList.begin(), m_TempDelList.end(), tm.id) != m_TempDelList.end())
+            continue;
+        const int callback = tm.callback;
+        const int cbparam = tm.cbparam;
+        if (lua != nullptr)
+            CallTimer(*lua, L, callback, cbparam);
         if (i >= m_List.size())
             break;
         Timer& stored = m_List[i];
-        if (tm.bOnce)
+        if (stored.bOnce)
         {
-            ReleaseTimerRefs(tm);
+            ReleaseLuaRegistryRef(callback);
+            ReleaseLuaRegistryRef(cbparam);
             stored.callback = NoRef;
             stored.cbparam = NoRef;
             toDel.push_back(static_cast<int>(i));
@@ -168,7 +174,7 @@ void KTTimerList::InnerTick()
         }
         else
         {
-            stored.end_time = now + tm.ttl;
+            stored.end_time = now + stored.ttl;
         }
     }
     FinishPass(toDel);
@@ -193,6 +199,40 @@ void KTTimerList::FinishPass(std::vector<int>& toDel)
     for (int id : m_TempDelList)
         RemoveTimer(id);
     m_TempDelList.clear();
+}
+
+std::string KTTimerList::GetDebugInfo(const Ostrel::Handle<Ostrel::SceneObject>& owner,
+                                      std::map<std::string, int>& callbackCountMap) const
+{
+    std::ostringstream text;
+    text << OstrelDebugHelper::FormatSceneObjectPath(owner) << ": \n";
+    for (const Timer& tm : m_List)
+    {
+        const KTString info = wLua::L ? wLua::L->GetRegistryFunctionInfo(tm.callback) : nullptr;
+        const std::string description = info ? *info : std::string();
+        text << "  id: " << tm.id << ", ttl: " << tm.ttl << ", end_time: " << tm.end_time
+             << ", once: " << (tm.bOnce ? "True" : "False") << ", cb: " << description << "\n";
+        ++callbackCountMap[description];
+    }
+    return text.str();
+}
+
+std::string KTTimerList::GetAllDebugInfo()
+{
+    std::map<std::string, int> callbackCountMap;
+    std::string text;
+    for (const auto& [list, owner] : s_instanceMap)
+    {
+        if (owner)
+            text += list->GetDebugInfo(owner, callbackCountMap);
+    }
+    text += "------------------------------\n-- duplicated callbacks: \n";
+    for (const auto& [description, count] : callbackCountMap)
+    {
+        if (count >= 2)
+            text += "  " + description + " = " + std::to_string(count) + "\n";
+    }
+    return text;
 }
 
 void KTTimerList::RegisterTimerList(KTTimerList* list, Ostrel::SceneObject* owner)

@@ -16,7 +16,11 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
+
+class LuaState;
+struct lua_State;
 
 class KTTimerList
 {
@@ -58,6 +62,15 @@ public:
     // tm zeroed.
     int InnerFindTimer(int id, Timer& tm) const;
 
+    // Debug text: the owner's path and ": ", then a line per timer
+    // ("  id: .., ttl: .., end_time: .., once: True|False, cb: ..", the
+    // callback's description); counts each description in callbackCountMap.
+    std::string GetDebugInfo(const Ostrel::Handle<Ostrel::SceneObject>& owner,
+                             std::map<std::string, int>& callbackCountMap) const;
+    // The debug text of every registered list whose owner still exists, then
+    // the callbacks used by two timers or more.
+    static std::string GetAllDebugInfo();
+
     // Number of live timers.
     int Count() const { return static_cast<int>(m_List.size()); }
 
@@ -71,7 +84,7 @@ public:
 
 private:
     static float ClockNow(bool bUnscale);
-    void CallTimer(const Timer& tm);
+    static void CallTimer(LuaState& lua, lua_State* L, int callback, int cbparam);
     void FinishPass(std::vector<int>& toDel);
 
     std::vector<Timer> m_List;

@@ -15,7 +15,8 @@ pugi::xml_node PlatformConfig::GetUpdateEntryConfig(const std::string& configNam
         if (!text)
             throw std::runtime_error("Could not read " + path);
         auto document = std::make_unique<pugi::xml_document>();
-        const pugi::xml_parse_result parsed = document->load_buffer(text->data(), text->size());
+        const pugi::xml_parse_result parsed =
+            document->load_buffer(text->data(), text->size(), pugi::parse_default, pugi::encoding_utf8);
         if (!parsed || !document->document_element())
             throw std::runtime_error(path + " is not well-formed XML: " + parsed.description());
         m_updateEntryDocument = std::move(document);

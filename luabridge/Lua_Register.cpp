@@ -1,5 +1,102 @@
-// The registration passes of the bound classes (none registered yet; a later
-// step completes them).
+// The registration passes: class tables, links, class objects and their
+// publication.
 #include "luabridge/Lua_Register.h"
 
-void Lua_Register::Initialize(lua_State*) {}
+#include "luabridge/LuaEnum.h"
+#include "luabridge/LuaStatic.h"
+#include "luabridge/LuaStringToTypeMapper.h"
+
+#include <string>
+
+namespace
+{
+
+void PushLuaName(lua_State* L, const HostType& type)
+{
+    const std::string name = type.LuaName();
+    LuaDLL::lua_pushlstring(L, name.data(), static_cast<int>(name.size()));
+}
+
+} // namespace
+
+void Lua_Register::Initialize(lua_State* L, std::span<const HostType* const> entries)
+{
+    InitializeForType(L, entries, LuaInitializeType::LUA_ADD_TYPE_NAME);
+    InitializeForType(L, entries, LuaInitializeType::LUA_REGISTER);
+    InitializeForType(L, entries, LuaInitializeType::LUA_SET_MTLINK);
+}
+
+void Lua_Register::InitializeForType(lua_State* L, std::span<const HostType* const> entries, LuaInitializeType pass)
+{
+    for (const HostType* type : entries)
+        InitializeClass(L, *type, pass);
+    LuaEnum::Register(L);
+}
+
+void Lua_Register::InitializeClass(lua_State* L, const HostType& type, LuaInitializeType pass)
+{
+    switch (pass)
+    {
+    case LuaInitializeType::LUA_REGISTER:
+        Register(L, type);
+        break;
+    case LuaInitializeType::LUA_SET_MTLINK:
+        SetMtLink(L, type);
+        break;
+    case LuaInitializeType::LUA_ADD_TYPE_NAME:
+        LuaStringToTypeMapper::AddClassType(type);
+        break;
+    }
+}
+
+void Lua_Register::Register(lua_State* L, const HostType& type)
+{
+    LuaDLL::lua_newtable(L);
+    for (const HostMember& member : type.Members())
+        LuaStatic::RegisterCFunction(L, member.function, member.name);
+    LuaStatic::RegisterClassTable(L, type);
+    LuaDLL::lua_pop(L, 1);
+}
+
+void Lua_Register::SetMtLink(lua_State* L, const HostType& type)
+{
+    LuaStatic::GetClassTable(L, type); // A
+    if (LuaStatic::GetClassMetatable(L, &type))
+        LuaDLL::lua_setmetatable(L, -2);
+
+    // No host object may be alive across the calls below, which may raise.
+    LuaDLL::lua_newtable(L); // B, the class object
+    LuaDLL::lua_pushlstring(L, type.ShortName().data(), static_cast<int>(type.ShortName().size()));
+    LuaDLL::lua_setfield(L, -2, "name");
+    LuaDLL::lua_pushcfunction_keepref(L, LuaStatic::SceneObjectGC);
+    LuaDLL::lua_setfield(L, -2, "__gc");
+
+    LuaDLL::lua_newtable(L); // C, the metatable of B
+    LuaDLL::lua_getglobal(L, "createhltable");
+    LuaDLL::lua_pushvalue(L, -4);
+    LuaDLL::lua_pushvalue(L, -4);
+    LuaDLL::lua_pushvalue(L, -4);
+    LuaDLL::lua_call(L, 3, 0);
+    LuaDLL::lua_setmetatable(L, -2);
+
+    LuaDLL::lua_getglobal(L, "package");
+    LuaDLL::lua_getfield(L, -1, "loaded");
+    PushLuaName(L, type);
+    LuaDLL::lua_pushvalue(L, -4);
+    LuaDLL::lua_settable(L, -3);
+
+    if (LuaStringToTypeMapper::IsValidTypeShortName(type.ShortName()))
+    {
+        LuaDLL::lua_pushvalue(L, -3);
+        LuaDLL::lua_setglobal(L, type.ShortName());
+    }
+
+    LuaDLL::lua_pushvalue(L, -3);
+    LuaStatic::RegisterUserdataMetatable(L, type);
+    LuaDLL::lua_pop(L, 5);
+}
+
+std::span<const HostType* const> Lua_Register::RegistrationList()
+{
+    return {};
+}

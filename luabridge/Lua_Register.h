@@ -1,13 +1,48 @@
-// The registration passes of the bound classes into a Lua state. A later
-// step completes them; for now no class is registered.
+// The registration passes of the bound classes into a Lua state. Three
+// passes run over the registration list, each followed by the enum tables:
+//   LUA_ADD_TYPE_NAME  records each class's names (LuaStringToTypeMapper),
+//   LUA_REGISTER       builds each class table from the class's members,
+//   LUA_SET_MTLINK     links each class table to its nearest registered
+//                      base, builds the class object (name, __gc, member
+//                      access through createhltable) and publishes it in
+//                      package.loaded under its Lua name and, when its short
+//                      name is unique, as a global.
+// A class's passes are the same for every class; they read the class's
+// descriptor (HostType) and its members. The calls into Lua are unprotected:
+// the state host runs the whole registration inside a protected call.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "luabridge/LuaDLL.h"
+
+#include <span>
+
+enum class LuaInitializeType
+{
+    LUA_REGISTER = 0,
+    LUA_SET_MTLINK = 1,
+    LUA_ADD_TYPE_NAME = 2,
+};
 
 class Lua_Register
 {
 public:
-    // Runs the three registration passes over every bound class and the enum
-    // tables.
-    static void Initialize(lua_State* L);
+    // The three passes over the registration list.
+    static void Initialize(lua_State* L) { Initialize(L, RegistrationList()); }
+    static void Initialize(lua_State* L, std::span<const HostType* const> entries);
+    // One pass over the entries, in order, then the enum tables.
+    static void InitializeForType(lua_State* L, std::span<const HostType* const> entries, LuaInitializeType pass);
+    // One pass for one class.
+    static void InitializeClass(lua_State* L, const HostType& type, LuaInitializeType pass);
+
+    // The class table of the type's members, recorded with its class
+    // metatable. The stack is left as found.
+    static void Register(lua_State* L, const HostType& type);
+    // The link, the class object and its publication. The stack is left as
+    // found.
+    static void SetMtLink(lua_State* L, const HostType& type);
+
+    // The fixed list of registration entries, in order (filled with the
+    // bound classes; empty until then).
+    static std::span<const HostType* const> RegistrationList();
 };

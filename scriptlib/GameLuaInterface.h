@@ -48,6 +48,15 @@ public:
     // value that is not a number reads as 0.
     static int SetLoadTimeLimit(lua_State* L);
 
+    // ---- Timer functions of a scene object ----
+    // (obj, ttl, once, callback, param?, late?, unscaled?) -> id, on the
+    // object's KTObjectTimer.
+    static int AddTimer(lua_State* L);
+    // (obj, id): in any timer list of the object's KTObjectTimer and
+    // KTObjectComponent.
+    static int RemoveTimer(lua_State* L);
+    static int ResetTimer(lua_State* L);
+
     // ---- Timer functions of the entry component's lists ----
     // (ttl, once, callback function, param?) -> id.
     static int AddGlobalTimer(lua_State* L);
@@ -59,6 +68,8 @@ public:
     static int ResetGlobalTimer(lua_State* L);
     // () -> the number of live timers of all lists.
     static int GetTotalTimerCount(lua_State* L);
+    // () -> the debug text of every timer list.
+    static int GetAllTimerDebugInfo(lua_State* L);
 
     // ---- Frame clock, server time, calendar and cool-down functions ----
     static int getCurTime(lua_State* L);

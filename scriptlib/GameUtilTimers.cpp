@@ -1,12 +1,34 @@
-// The timer functions of the "GameUtil" library over the entry component's
-// two timer lists.
+// The timer functions of the "GameUtil" library: over the timers of a scene
+// object and over the entry component's two timer lists.
 #include "host/EntryPointTimers.h"
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaDLL.h"
+#include "luabridge/LuaException.h"
+#include "luabridge/LuaStatic.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "world/KTObjectTimer.h"
+#include "world/ObjectTimerAccess.h"
+
+#include <string>
 
 namespace
 {
+// Fails with the text followed by the calling script's Lua traceback.
+[[noreturn]] void ThrowWithTraceback(lua_State* L, const std::string& text)
+{
+    const KTString traceback = LuaStatic::GetTraceBack(L, MakeKTString(text));
+    throw LuaFixedError(traceback ? *traceback : text);
+}
+
+// Registry reference of argument index; none (-2) for a missing or nil one.
+int OptionalRef(lua_State* L, int index)
+{
+    if (LuaDLL::lua_isnoneornil(L, index))
+        return KTTimerList::NoRef;
+    LuaDLL::lua_pushvalue(L, index);
+    return LuaDLL::luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
 // Arguments (ttl, once, callback function, param?); pushes the id.
 int AddEntryTimer(lua_State* L, bool late, bool bUnscale)
 {
@@ -15,12 +37,7 @@ int AddEntryTimer(lua_State* L, bool late, bool bUnscale)
     LuaDLL::luaL_checktype(L, 3, LUA_TFUNCTION);
     LuaDLL::lua_pushvalue(L, 3);
     const int cb = LuaDLL::luaL_ref(L, LUA_REGISTRYINDEX);
-    int cbparam = KTTimerList::NoRef;
-    if (!LuaDLL::lua_isnoneornil(L, 4))
-    {
-        LuaDLL::lua_pushvalue(L, 4);
-        cbparam = LuaDLL::luaL_ref(L, LUA_REGISTRYINDEX);
-    }
+    const int cbparam = OptionalRef(L, 4);
     LuaDLL::lua_pushinteger(L, EntryPointTimers::AddTimer(ttl, once, cb, cbparam, late, bUnscale));
     return 1;
 }
@@ -28,13 +45,60 @@ int AddEntryTimer(lua_State* L, bool late, bool bUnscale)
 
 void GameLuaInterface::AddTimerFuncs(GameLuaFuncs& funcs)
 {
+    funcs.emplace_back("AddTimer", LuaCFunction<&AddTimer>);
+    funcs.emplace_back("RemoveTimer", LuaCFunction<&RemoveTimer>);
+    funcs.emplace_back("ResetTimer", LuaCFunction<&ResetTimer>);
     funcs.emplace_back("AddGlobalTimer", LuaCFunction<&AddGlobalTimer>);
     funcs.emplace_back("AddUnscaledGlobalTimer", LuaCFunction<&AddUnScaledGlobalTimer>);
     funcs.emplace_back("AddUnScaledGlobalLateTimer", LuaCFunction<&AddUnScaledGlobalLateTimer>);
     funcs.emplace_back("AddGlobalLateTimer", LuaCFunction<&AddGlobalLateTimer>);
     funcs.emplace_back("RemoveGlobalTimer", LuaCFunction<&RemoveGlobalTimer>);
     funcs.emplace_back("ResetGlobalTimer", LuaCFunction<&ResetGlobalTimer>);
+    funcs.emplace_back("GetAllTimerDebugInfo", LuaCFunction<&GetAllTimerDebugInfo>);
     funcs.emplace_back("GetTotalTimerCount", LuaCFunction<&GetTotalTimerCount>);
+}
+
+int GameLuaInterface::AddTimer(lua_State* L)
+{
+    Ostrel::SceneObject* obj = LuaStatic::CheckObj<Ostrel::SceneObject>(L, 1);
+    const float ttl = static_cast<float>(LuaDLL::luaL_checknumber(L, 2));
+    const bool once = LuaDLL::lua_toboolean(L, 3);
+    const int top = LuaDLL::lua_gettop(L);
+    const bool late = top > 5 && LuaDLL::lua_toboolean(L, 6);
+    const bool bUnscale = top > 6 && LuaDLL::lua_toboolean(L, 7);
+    if (obj == nullptr || obj->GetComponent<KTObjectTimer>() == nullptr)
+        ThrowWithTraceback(L, (obj != nullptr ? obj->Name() : std::string()) + "has no KTObjectTimer");
+    // A missing or nil callback gives no valid reference: AddTimer refuses it.
+    LuaDLL::lua_pushvalue(L, 4);
+    const int cb = LuaDLL::luaL_ref(L, LUA_REGISTRYINDEX);
+    // No parameter reference for a refused callback, so that none is left.
+    const int cbparam = cb >= 0 ? OptionalRef(L, 5) : KTTimerList::NoRef;
+    const std::optional<int> id = ObjectTimerAccess::AddTimer(*obj, ttl, once, cb, cbparam, late, bUnscale);
+    LuaDLL::lua_pushinteger(L, *id);
+    return 1;
+}
+
+// Removal and reset act on both timer components of the object: timers added
+// through AddTimer live on its KTObjectTimer, those of its bound class on its
+// KTObjectComponent.
+int GameLuaInterface::RemoveTimer(lua_State* L)
+{
+    Ostrel::SceneObject* obj = LuaStatic::CheckObj<Ostrel::SceneObject>(L, 1);
+    const int id = LuaDLL::lua_tointeger(L, 2);
+    if (obj == nullptr || !ObjectTimerAccess::RemoveTimer(*obj, id))
+        ThrowWithTraceback(L, "param 1 has no KTObjectComponent");
+    return 0;
+}
+
+int GameLuaInterface::ResetTimer(lua_State* L)
+{
+    ObjectRef object;
+    if (!LuaDLL::lua_isuserdata(L, 1) || !LuaStatic::RawGetObj(LuaDLL::lua_touserdata(L, 1), object))
+        ThrowWithTraceback(L, "Lua traceback:");
+    auto* obj = dynamic_cast<Ostrel::SceneObject*>(object.GetEngineObject());
+    if (obj == nullptr || !ObjectTimerAccess::ResetTimer(*obj, LuaDLL::lua_tointeger(L, 2)))
+        ThrowWithTraceback(L, "Lua traceback:");
+    return 0;
 }
 
 int GameLuaInterface::AddGlobalTimer(lua_State* L)
@@ -72,5 +136,12 @@ int GameLuaInterface::ResetGlobalTimer(lua_State* L)
 int GameLuaInterface::GetTotalTimerCount(lua_State* L)
 {
     LuaDLL::lua_pushinteger(L, KTTimerList::TotalCount());
+    return 1;
+}
+
+int GameLuaInterface::GetAllTimerDebugInfo(lua_State* L)
+{
+    const std::string text = KTTimerList::GetAllDebugInfo();
+    LuaDLL::lua_pushlstring(L, text.data(), static_cast<int>(text.size()));
     return 1;
 }

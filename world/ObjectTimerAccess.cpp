@@ -4,8 +4,8 @@
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
 
-std::optional<int> ObjectTimerAccess::AddTimer(Ostrel::SceneObject& obj, float ttl, bool bOnce, int cb, int cbparam,
-                                               bool late, bool bUnscale)
+std::optional<int> ObjectTimerAccess::AddTimer(Ostrel::SceneObject& obj, float ttl, bool bOnce, int cb,
+                                               int cbparam, bool late, bool bUnscale)
 {
     KTObjectTimer* timer = obj.GetComponent<KTObjectTimer>();
     if (timer == nullptr)

@@ -58,6 +58,8 @@ function OnApplicationPause(paused) print("OnApplicationPause", paused) end
     void TearDown() override
     {
         EngineFixture::TearDown();
+        if (wLua::L)
+            wLua::L->ClearHLFuncs(); // as the game stop does
         wLua::L.reset();
         LuaStatic::SetBaseDir(nullptr);
         exp_af_RemoveAllPackageLayers();

@@ -21,6 +21,8 @@ namespace
 
 std::string ReadFile(const fs::path& file)
 {
+    if (!fs::is_regular_file(file))
+        return {};
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -41,7 +43,7 @@ protected:
         m_root = fs::path(::testing::TempDir()) / (std::string("kt_logfile_") + test->name());
         fs::remove_all(m_root);
         fs::create_directories(m_root);
-        KTLogFile::SetAssetsPath(m_root.string());
+        m_settings->AssetsPath = m_root.string();
         KTLogFile::SetEntrySettingsSource([this] { return m_settings; });
         KTLogFile::SetTimeStampSource([] { return std::string("T"); });
     }
@@ -50,7 +52,6 @@ protected:
     {
         EngineFixture::TearDown();
         KTLogFile::LogFileStreamWriter.reset();
-        KTLogFile::SetAssetsPath({});
         KTLogFile::SetEntrySettingsSource(nullptr);
         KTLogFile::SetTimeStampSource(nullptr);
         fs::remove_all(m_root);
@@ -59,7 +60,8 @@ protected:
     void SetLevel(KTLogLevel level) { m_settings->WriteLogLevel = level; }
 
     // What the log file gained while one message was written.
-    std::string Written(Ostrel::LogType type, const std::string& condition, const std::string& stackTrace = "c-s")
+    std::string Written(Ostrel::LogType type, const std::string& condition,
+                        const std::string& stackTrace = "c-s")
     {
         const std::string before = ReadFile(Log());
         Ostrel::EngineLog::Write(type, condition, stackTrace);
@@ -107,8 +109,12 @@ TEST_F(KTLogFileTest, LevelTableOverEveryMessageType)
         KTLogLevel level;
         const char* written;
     } rows[] = {
-        {KTLogLevel::None, "000000"},    {KTLogLevel::Exception, "000010"}, {KTLogLevel::Error, "110010"},
-        {KTLogLevel::Warning, "111010"}, {KTLogLevel::Log, "111110"},       {KTLogLevel::All, "111111"},
+        {KTLogLevel::None, "000000"},
+        {KTLogLevel::Exception, "000010"},
+        {KTLogLevel::Error, "110010"},
+        {KTLogLevel::Warning, "111010"},
+        {KTLogLevel::Log, "111110"},
+        {KTLogLevel::All, "111111"},
         {static_cast<KTLogLevel>(9), "111111"},
     };
     KTLogFile::Touch();
@@ -123,7 +129,8 @@ TEST_F(KTLogFileTest, LevelTableOverEveryMessageType)
         }
         // "[info]" plain messages pass every level, None included.
         EXPECT_EQ(Written(Ostrel::LogType::Log, "[info] started"), "T: [log] [info] started\n");
-        EXPECT_EQ(Written(Ostrel::LogType::Log, " [info] late"), row.written[3] == '1' ? "T: [log]  [info] late\n" : "");
+        EXPECT_EQ(Written(Ostrel::LogType::Log, " [info] late"),
+                  row.written[3] == '1' ? "T: [log]  [info] late\n" : "");
     }
 }
 
@@ -163,7 +170,7 @@ TEST_F(KTLogFileTest, EntrySettingsAndIgnoreFilterGateEveryMessage)
     EXPECT_EQ(Written(Ostrel::LogType::Warning, "on"), "T: [warning] on\n");
     m_settings.reset(); // no entry component
     EXPECT_EQ(Written(Ostrel::LogType::Error, "gone"), "");
-    m_settings = KTLogFile::EntrySettings{KTLogLevel::All};
+    m_settings = KTLogFile::EntrySettings{m_root.string(), true, KTLogLevel::All};
     EXPECT_EQ(Written(Ostrel::LogType::Warning, "Failed to get pixels of splat texture"), "");
     EXPECT_EQ(Written(Ostrel::LogType::Log, "Failed to get pixels of splat texture"),
               "T: [log] Failed to get pixels of splat texture\n");

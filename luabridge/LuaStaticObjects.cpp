@@ -1,0 +1,316 @@
+// The object bridge of LuaStatic: handles of host objects, the registry
+// tables, the class tables and the packed member names.
+#include "luabridge/LuaCFunction.h"
+#include "luabridge/LuaStatic.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+
+void PushRegistryTable(lua_State* L, int reference)
+{
+    LuaDLL::lua_rawgeti(L, LUA_REGISTRYINDEX, reference);
+}
+
+// Erases the object's m_luaObjs entry while it still names handle: an entry
+// that a later binding moved to another handle stays.
+void EraseReverseEntry(ObjectRef::Key key, void* handle)
+{
+    const auto found = LuaStatic::m_luaObjs.find(key);
+    if (found != LuaStatic::m_luaObjs.end() && found->second == handle)
+        LuaStatic::m_luaObjs.erase(found);
+}
+
+int SceneObjectGCBody(lua_State* L)
+{
+    LuaStatic::RemoveSceneObjectOnGC(LuaDLL::lua_touserdata(L, 1));
+    return 0;
+}
+
+// The table on top must be a table (the registration's own check).
+void CheckTableOnTop(lua_State* L)
+{
+    if (!LuaDLL::lua_istable(L, -1))
+        LuaDLL::luaL_error_kesvo(L, "Lua state does not contain metatable!", {});
+}
+
+// Pushes the userdata metatable of type or of its nearest registered base;
+// throws, pushing nothing, when the chain has none.
+void PushNearestUserdataMetatable(lua_State* L, const HostType& type)
+{
+    PushRegistryTable(L, LuaStatic::m_UserdataMetatableReference);
+    for (const HostType* t = &type; t != nullptr; t = t->Base())
+    {
+        LuaDLL::lua_pushlightuserdata(L, t->Key());
+        LuaDLL::lua_rawget(L, -2);
+        if (LuaDLL::lua_istable(L, -1))
+        {
+            LuaDLL::lua_remove(L, -2);
+            return;
+        }
+        LuaDLL::lua_pop(L, 1);
+    }
+    LuaDLL::lua_pop(L, 1);
+    throw std::runtime_error("SetUserdataMetaTable failed to find registered type with: " +
+                             std::string(type.FullName()));
+}
+
+} // namespace
+
+void LuaStatic::MakeObjectReferenceTable(lua_State* L)
+{
+    LuaDLL::lua_newtable(L);
+    LuaDLL::lua_newtable(L);
+    LuaDLL::lua_pushstring(L, "v");
+    LuaDLL::lua_setfield(L, -2, "__mode");
+    LuaDLL::lua_setmetatable(L, -2);
+    m_WakeTableReference = LuaDLL::luaL_ref(L, LUA_REGISTRYINDEX);
+    int* const others[] = {&m_ClassTableReference, &m_ClassMetatableReference, &m_UserdataMetatableReference,
+                           &m_DelegateReference};
+    for (int* reference : others)
+    {
+        LuaDLL::lua_newtable(L);
+        *reference = LuaDLL::luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+}
+
+int LuaStatic::AddSceneObject2Lua(lua_State* L, const ObjectRef& object)
+{
+    if (object.IsNull())
+    {
+        LuaDLL::lua_pushnil(L);
+        return 1;
+    }
+    if (PushExisting(L, object.GetKey()))
+        return 1;
+    return PushNewHandle(L, object, *object.DynamicType(TypeOf<Ostrel::Object>()));
+}
+
+int LuaStatic::PushEngineObject(lua_State* L, Ostrel::Object& object, const HostType& staticType)
+{
+    if (PushExisting(L, ObjectRef::KeyOf(object)))
+        return 1;
+    return PushNewHandle(L, ObjectRef(&object), ObjectRef::DynamicType(object, staticType));
+}
+
+bool LuaStatic::PushExisting(lua_State* L, ObjectRef::Key key)
+{
+    const auto found = m_luaObjs.find(key);
+    if (found == m_luaObjs.end())
+        return false;
+    void* const handle = found->second;
+    if (wlua_getUserdataByPtr(L, m_WakeTableReference, handle))
+        return true;
+    // Lua has dropped the userdata (its __gc may not have run yet): forget
+    // the handle, so that the caller makes a new one.
+    RemoveSceneObject(handle);
+    return false;
+}
+
+int LuaStatic::PushNewHandle(lua_State* L, const ObjectRef& object, const HostType& type)
+{
+    if (m_WakeTableReference == 0)
+        throw std::logic_error("the object bridge's registry tables are not made");
+    PushNearestUserdataMetatable(L, type);
+    void* const handle = LuaDLL::lua_newuserdata(L, 0);
+    // A stale entry under this address (a userdata collected without its
+    // handler) must not keep naming it.
+    RemoveSceneObject(handle);
+    m_objs.insert_or_assign(handle, ObjEntry{object, &type});
+    m_luaObjs.insert_or_assign(object.GetKey(), handle);
+    PushRegistryTable(L, m_WakeTableReference);
+    LuaDLL::lua_pushlightuserdata(L, handle);
+    LuaDLL::lua_pushvalue(L, -3);
+    LuaDLL::lua_rawset(L, -3);
+    LuaDLL::lua_pop(L, 1);
+    LuaDLL::lua_insert(L, -2);
+    LuaDLL::lua_setmetatable(L, -2);
+    return 1;
+}
+
+bool LuaStatic::FindAndPushUserData(lua_State* L, const ObjectRef& object)
+{
+    return !object.IsNull() && PushExisting(L, object.GetKey());
+}
+
+void LuaStatic::SetUserdataMetaTable(lua_State* L, const ObjectRef& object)
+{
+    const HostType* type = object.DynamicType(TypeOf<Ostrel::Object>());
+    PushNearestUserdataMetatable(L, type != nullptr ? *type : TypeOf<HostObject>());
+    LuaDLL::lua_setmetatable(L, -2);
+}
+
+void LuaStatic::GetUserdataMetatable(lua_State* L, const HostType& type)
+{
+    PushRegistryTable(L, m_UserdataMetatableReference);
+    LuaDLL::lua_pushlightuserdata(L, type.Key());
+    LuaDLL::lua_rawget(L, -2);
+    LuaDLL::lua_remove(L, -2);
+}
+
+void LuaStatic::RegisterClassTable(lua_State* L, const HostType& type)
+{
+    CheckTableOnTop(L);
+    PushRegistryTable(L, m_ClassTableReference);
+    LuaDLL::lua_pushlightuserdata(L, type.Key());
+    LuaDLL::lua_pushvalue(L, -3);
+    LuaDLL::lua_rawset(L, -3);
+    LuaDLL::lua_pop(L, 1);
+
+    PushRegistryTable(L, m_ClassMetatableReference);
+    LuaDLL::lua_pushlightuserdata(L, type.Key());
+    LuaDLL::lua_newtable(L);
+    LuaDLL::lua_pushvalue(L, -4);
+    LuaDLL::lua_setfield(L, -2, "__index");
+    LuaDLL::lua_rawset(L, -3);
+    LuaDLL::lua_pop(L, 1);
+}
+
+void LuaStatic::RegisterUserdataMetatable(lua_State* L, const HostType& type)
+{
+    CheckTableOnTop(L);
+    PushRegistryTable(L, m_UserdataMetatableReference);
+    LuaDLL::lua_pushlightuserdata(L, type.Key());
+    LuaDLL::lua_pushvalue(L, -3);
+    LuaDLL::lua_rawset(L, -3);
+    LuaDLL::lua_pop(L, 1);
+}
+
+void LuaStatic::GetClassTable(lua_State* L, const HostType& type)
+{
+    PushRegistryTable(L, m_ClassTableReference);
+    LuaDLL::lua_pushlightuserdata(L, type.Key());
+    LuaDLL::lua_rawget(L, -2);
+    LuaDLL::lua_remove(L, -2);
+}
+
+bool LuaStatic::GetClassMetatable(lua_State* L, const HostType* type)
+{
+    if (type == nullptr)
+        return false;
+    PushRegistryTable(L, m_ClassMetatableReference);
+    for (const HostType* base = type->Base(); base != nullptr; base = base->Base())
+    {
+        LuaDLL::lua_pushlightuserdata(L, base->Key());
+        LuaDLL::lua_rawget(L, -2);
+        if (LuaDLL::lua_istable(L, -1))
+        {
+            LuaDLL::lua_remove(L, -2);
+            return true;
+        }
+        LuaDLL::lua_pop(L, 1);
+    }
+    LuaDLL::lua_pop(L, 1);
+    return false;
+}
+
+void LuaStatic::RegisterCFunctionWords(lua_State* L, lua_CFunction f, std::span<const std::uint64_t> words)
+{
+    const char* name = MakeNullEndBytes(words);
+    LuaDLL::lua_pushcfunction_keepref(L, f);
+    LuaDLL::lua_setfield(L, -2, name);
+}
+
+void LuaStatic::RegisterCFunction(lua_State* L, lua_CFunction f, std::string_view name)
+{
+    LuaDLL::lua_pushcfunction_keepref(L, f);
+    LuaDLL::lua_setfield(L, -2, name);
+}
+
+void LuaStatic::RegisterCFunction(lua_State* L, lua_CFunction f, const LuaMemberName& name)
+{
+    if (!name.IsPacked())
+    {
+        RegisterCFunction(L, f, name.Text());
+        return;
+    }
+    std::uint64_t words[LuaMemberName::kMaxWords];
+    for (int i = 0; i < name.WordCount(); ++i)
+        words[i] = name.Word(i);
+    RegisterCFunctionWords(L, f, std::span<const std::uint64_t>(words, static_cast<std::size_t>(name.WordCount())));
+}
+
+const char* LuaStatic::MakeNullEndBytes(std::span<const std::uint64_t> words)
+{
+    if (words.empty() || words.size() > LuaMemberName::kMaxWords)
+        throw std::invalid_argument("a packed member name has 1 to 5 words");
+    int offset = 0;
+    for (const std::uint64_t word : words)
+    {
+        FillBytes(word, s_utf8_null_end_bytes, offset);
+        offset += 8;
+    }
+    s_utf8_null_end_bytes[static_cast<std::size_t>(offset)] = 0;
+    return reinterpret_cast<const char*>(s_utf8_null_end_bytes.data());
+}
+
+void LuaStatic::FillBytes(std::uint64_t u, std::span<std::uint8_t> bytes, int offset)
+{
+    for (int i = 0; i < 8; ++i)
+        bytes[static_cast<std::size_t>(offset + i)] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+int LuaStatic::SceneObjectGC(lua_State* L)
+{
+    return LuaCFunction<&SceneObjectGCBody>(L);
+}
+
+void LuaStatic::RemoveSceneObject(void* handle)
+{
+    const auto found = m_objs.find(handle);
+    if (found == m_objs.end())
+        return;
+    // Moved out first: the object may go with the entry, and its destructor
+    // must find the maps consistent.
+    const ObjectRef object = std::move(found->second.object);
+    m_objs.erase(found);
+    EraseReverseEntry(object.GetKey(), handle);
+}
+
+void LuaStatic::RemoveObjRefByObject(const ObjectRef& object)
+{
+    const auto found = m_luaObjs.find(object.GetKey());
+    if (found != m_luaObjs.end())
+        RemoveSceneObject(found->second);
+}
+
+bool LuaStatic::RawGetObj(void* handle, ObjectRef& object)
+{
+    const auto found = m_objs.find(handle);
+    if (found == m_objs.end())
+        return false;
+    object = found->second.object;
+    return true;
+}
+
+void LuaStatic::ModifyValue(lua_State* L, int index, const ObjectRef& object)
+{
+    void* const handle = LuaDLL::lua_touserdata(L, index);
+    if (handle == nullptr)
+        return;
+    RemoveSceneObject(handle);
+    m_objs.insert_or_assign(handle, ObjEntry{object, object.DynamicType(TypeOf<Ostrel::Object>())});
+    if (!object.IsNull())
+        m_luaObjs.insert_or_assign(object.GetKey(), handle);
+}
+
+void LuaStatic::Clear()
+{
+    // Swapped out first: destructors of the objects that go with the maps
+    // then see empty maps.
+    ObjMap objs;
+    objs.swap(m_objs);
+    LuaObjMap luaObjs;
+    luaObjs.swap(m_luaObjs);
+    DelegateMap delegs;
+    delegs.swap(m_delegs);
+    m_objtracemap.clear();
+    m_WakeTableReference = 0;
+    m_ClassTableReference = 0;
+    m_ClassMetatableReference = 0;
+    m_UserdataMetatableReference = 0;
+    m_DelegateReference = 0;
+}
