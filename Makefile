@@ -22,7 +22,7 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/apps/kthost --game $(GAME) $(RUN_ARGS)
+	$(BUILD)/apps/kthost --assets $(BUILD)/game/assets --game $(GAME) $(RUN_ARGS)
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure

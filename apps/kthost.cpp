@@ -1,11 +1,16 @@
-// kthost: runs the host headless on a game folder. The game's scripts are
-// loose files under <game>/Lua/; the entry component starts them and ticks
-// them every frame until the game quits or the frame limit is reached.
+// kthost: runs the host headless on a game. By default the game comes from an
+// assets folder with its packs (the build lays one out for the sample game:
+// <build>/game/assets/package/lua.png), mounted by the game core's standard
+// layer stack; with --loose the game folder's loose scripts under
+// <game>/Lua/ are served instead, for script development. The entry
+// component starts the scripts and ticks them every frame until the game
+// quits or the frame limit is reached.
 //
 // For the game, kthost publishes the Lua table KTHost: KTHost.Quit() asks the
 // host to quit at the end of the frame, and KTHost.QuitAfter holds the
 // seconds given with --quit-after (nil without it).
 #include "host/EntryPoint.h"
+#include "host/KTGame.h"
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
@@ -13,7 +18,6 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/native/PackageFileExports.h"
 
 #include <algorithm>
 #include <charconv>
@@ -35,11 +39,18 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kDefaultGame = "samples/game";
+constexpr const char* kDefaultAssets = "game/assets";
+constexpr const char* kLuaPack = "package/lua.png";
 
 constexpr const char* Usage = R"(usage: kthost [options]
-  --game DIR        the game folder; its scripts are loose files under DIR/Lua/
-                    (default: samples/game, from the working folder or else
-                    from the source tree the executable was built in)
+  --assets DIR      the assets folder with the game's packs (DIR/package/lua.png)
+                    (default: game/assets of the build folder the executable
+                    was built in)
+  --loose           run the game folder's loose scripts instead of the packs
+  --game DIR        with --loose: the game folder; its scripts are loose files
+                    under DIR/Lua/ (default: samples/game, from the working
+                    folder or else from the source tree the executable was
+                    built in)
   --fps N           target frame rate; 0 runs frames as fast as possible
                     (default: 30)
   --frames N        stop after N frames (default: until the game quits)
@@ -54,6 +65,8 @@ game cannot be started, 2 for a usage error.
 struct Options
 {
     fs::path game;
+    fs::path assets;
+    bool loose = false;
     int fps = 30;
     std::optional<std::int64_t> frames;
     std::optional<double> quitAfter;
@@ -76,21 +89,32 @@ template <class Number> Number ParseNumber(std::string_view option, std::string_
     return value;
 }
 
+// The build folder of this executable (<build>/apps/kthost); empty when it
+// cannot be told.
+fs::path BuildFolder()
+{
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : exe.parent_path().parent_path();
+}
+
 // The default game folder: below the working folder, else below the source
-// tree that holds the build folder of this executable (<tree>/<build>/apps).
+// tree that holds the build folder of this executable.
 fs::path DefaultGameFolder()
 {
     if (fs::is_directory(kDefaultGame))
         return kDefaultGame;
-    std::error_code error;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    if (!error)
-    {
-        const fs::path inTree = exe.parent_path().parent_path().parent_path() / kDefaultGame;
-        if (fs::is_directory(inTree))
-            return inTree;
-    }
+    if (const fs::path build = BuildFolder();
+        !build.empty() && fs::is_directory(build.parent_path() / kDefaultGame))
+        return build.parent_path() / kDefaultGame;
     return kDefaultGame;
+}
+
+// The default assets folder: the one the build laid out.
+fs::path DefaultAssetsFolder()
+{
+    const fs::path build = BuildFolder();
+    return build.empty() ? fs::path(kDefaultAssets) : build / kDefaultAssets;
 }
 
 Options ParseOptions(int argc, char** argv)
@@ -99,18 +123,21 @@ Options ParseOptions(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string_view arg = argv[i];
-        if (arg == "--help")
+        if (arg == "--help" || arg == "--loose")
         {
-            options.help = true;
+            (arg == "--help" ? options.help : options.loose) = true;
             continue;
         }
-        if (arg != "--game" && arg != "--fps" && arg != "--frames" && arg != "--quit-after")
+        if (arg != "--game" && arg != "--assets" && arg != "--fps" && arg != "--frames" &&
+            arg != "--quit-after")
             throw UsageError{"unknown option '" + std::string(arg) + "'"};
         if (i + 1 >= argc)
             throw UsageError{"missing value for " + std::string(arg)};
         const std::string_view value = argv[++i];
         if (arg == "--game")
             options.game = std::string(value);
+        else if (arg == "--assets")
+            options.assets = std::string(value);
         else if (arg == "--fps")
             options.fps = ParseNumber<int>(arg, value);
         else if (arg == "--frames")
@@ -120,6 +147,8 @@ Options ParseOptions(int argc, char** argv)
     }
     if (options.game.empty())
         options.game = DefaultGameFolder();
+    if (options.assets.empty())
+        options.assets = DefaultAssetsFolder();
     return options;
 }
 
@@ -147,23 +176,37 @@ void PublishHostTable(const Options& options)
                      });
 }
 
+// Makes the entry component on an inactive object, points its settings at
+// the assets folder (the game folder with --loose, whose loose files the
+// development stack serves) and activates it, which starts the game.
+Ostrel::Handle<EntryPoint> CreateEntry(const Options& options)
+{
+    Ostrel::SceneObject* object = Ostrel::SceneObject::Create("EntryPoint");
+    object->SetActive(false);
+    EntryPoint* entry = object->AddComponent<EntryPoint>();
+    entry->m_DevMode = options.loose;
+    entry->m_RelativeAssetsPath = fs::absolute(options.loose ? options.game : options.assets).string();
+    entry->DetermineRuntimeConfig();
+    object->SetActive(true);
+    return Ostrel::Handle<EntryPoint>(entry);
+}
+
 int Run(const Options& options)
 {
-    if (!fs::is_directory(options.game / "Lua"))
+    if (options.loose && !fs::is_directory(options.game / "Lua"))
     {
         std::cerr << "kthost: no game scripts in " << (options.game / "Lua") << "\n";
         return 1;
     }
-    Ostrel::Engine& engine = Ostrel::Engine::Instance();
-    engine.SetClock(std::make_unique<Ostrel::SteadyClock>());
-    if (exp_af_InitPackageLayer(0, options.game.string().c_str(), 1) == 0)
+    if (!options.loose && !fs::is_regular_file(options.assets / kLuaPack))
     {
-        std::cerr << "kthost: cannot mount the game folder " << options.game << "\n";
+        std::cerr << "kthost: no game scripts in " << (options.assets / kLuaPack) << "\n";
         return 1;
     }
+    Ostrel::Engine& engine = Ostrel::Engine::Instance();
+    engine.SetClock(std::make_unique<Ostrel::SteadyClock>());
 
-    const Ostrel::Handle<EntryPoint> entry(
-        Ostrel::SceneObject::Create("EntryPoint")->AddComponent<EntryPoint>());
+    const Ostrel::Handle<EntryPoint> entry = CreateEntry(options);
     if (!entry || !wLua::L)
     {
         std::cerr << "kthost: the entry component did not come up\n";
@@ -193,6 +236,7 @@ int Run(const Options& options)
         {
             std::cerr << "kthost: the game did not start\n";
             wLua::L.reset();
+            KTGame::ClearStaticState();
             return 1;
         }
     }
@@ -200,7 +244,7 @@ int Run(const Options& options)
     if (engine.IsRunning())
         Ostrel::Application::Quit();
     wLua::L.reset();
-    exp_af_RemoveAllPackageLayers();
+    KTGame::ClearStaticState();
     return 0;
 }
 

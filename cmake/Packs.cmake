@@ -41,3 +41,14 @@ add_custom_target(kt_fixture_packs ALL DEPENDS ${kt_packs})
 if(TARGET tests_resources)
   add_dependencies(tests_resources kt_fixture_packs)
 endif()
+
+# The sample game as a runnable assets folder, <build>/game/assets: its
+# scripts packed for the logical folder "lua" into package/lua.png, the pack
+# of the standard stack that serves "Lua/...". kthost runs it from there.
+set(kt_game_assets ${PROJECT_BINARY_DIR}/game/assets)
+kt_pack(OUT ${kt_game_assets}/package/lua.png DIR ${PROJECT_SOURCE_DIR}/samples/game/Lua
+        ROOT lua COMPRESS_EXT lua)
+add_custom_target(kt_game_assets ALL DEPENDS ${kt_game_assets}/package/lua.png)
+if(TARGET kthost)
+  add_dependencies(kthost kt_game_assets)
+endif()

@@ -1,5 +1,6 @@
 // The start-up of the entry component: the creation step, the Lua state and
-// the Lua part of the post-update routine, which ends with Lua StartGame.
+// the post-update routine from the game core's initialisation to Lua
+// StartGame.
 #include "host/EntryPoint.h"
 #include "host/EntryPointCache.h"
 #include "host/EntryPointEarlyUpdate.h"
@@ -13,6 +14,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "resources/AFileWrapper.h"
 #include "util/KTUtility.h"
 
 #include <memory>
@@ -113,6 +115,17 @@ Ostrel::Routine EntryPoint::StartGame_PostUpdate()
     }
     // The state must still be the one this routine began with.
     const auto sameState = [lua] { return wLua::L.get() == lua; };
+
+    if (!RunStep([] { return KTGame::Instance().Init(); }))
+    {
+        Ostrel::EngineLog::LogError("Failed to initialize game");
+        co_return;
+    }
+    if (ShowPrologue() && IsOrvelFileLoadStatsEnabled())
+        AFileWrapper::exp_af_start_res_loading_stats();
+    co_yield nullptr;
+    if (!sameState())
+        co_return;
 
     LuaStatic::SetBaseDir(MakeKTString(LuaPath));
     if (!RunStep([lua] { return lua->Preload(); }))

@@ -1,11 +1,17 @@
-// The game core's construction, frame step, auto-connect and reset.
+// The game core's construction, frame step, device information, auto-connect
+// and reset.
 #include "host/KTGame.h"
 
+#include "host/EntryPointLua.h"
 #include "host/StopGameCleaner.h"
+#include "luabridge/LuaDLL.h"
+#include "luabridge/LuaState.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Time.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 namespace
 {
@@ -29,6 +35,37 @@ bool KTGame::Tick(float fDeltaTime)
     return true;
 }
 
+std::string KTGame::GenerateDeviceInfo()
+{
+    constexpr const char* kUnknown = "<unknown>";
+    if (!wLua::L)
+    {
+        Ostrel::EngineLog::LogError("LuaError: try to GenerateDeviceInfo when lua state not initialized");
+        return kUnknown;
+    }
+    lua_State* L = wLua::L->L();
+    const int height = LuaDLL::lua_gettop(L);
+    try
+    {
+        EntryPointLua::PushGlobal(L, "GenerateDeviceInfo");
+    }
+    catch (const std::exception& error)
+    {
+        LuaDLL::lua_settop(L, height);
+        Ostrel::EngineLog::LogError(std::string("LuaError: ") + error.what());
+        return kUnknown;
+    }
+    const int status = LuaDLL::lua_pcall(L, 0, 1, 0);
+    std::string text = EntryPointLua::TextAt(L, -1);
+    LuaDLL::lua_settop(L, height);
+    if (status != LUA_OK)
+    {
+        Ostrel::EngineLog::LogError("LuaError: " + text);
+        return kUnknown;
+    }
+    return text;
+}
+
 void KTGame::InitAutoConnect()
 {
     AutoConnectChecker.EventTrigger = [this] { AutoConnect(); };
@@ -47,5 +84,7 @@ void KTGame::UpdateAutoConnect()
 
 void KTGame::ClearStaticState()
 {
+    if (m_instance)
+        m_instance->Release();
     m_instance.reset();
 }

@@ -53,7 +53,9 @@ constexpr HostMember kMembers[] = {
 
 KT_HOST_TYPE_INFO(ByteArray, HostObject, "ByteArray", true, kMembers);
 
-ByteArray::ByteArray(LuaDLL::Bytes bytes) : m_bytes(std::make_shared<const LuaDLL::Bytes>(std::move(bytes))) {}
+ByteArray::ByteArray(LuaDLL::Bytes bytes) : m_bytes(std::make_shared<const LuaDLL::Bytes>(std::move(bytes)))
+{
+}
 
 ByteArray::ByteArray(std::shared_ptr<const LuaDLL::Bytes> bytes)
     : m_bytes(bytes != nullptr ? std::move(bytes) : std::make_shared<const LuaDLL::Bytes>())

@@ -2,7 +2,9 @@
 // (boxed values, byte arrays, registry references, events, ...). Lua holds
 // them through object handles with shared ownership: an object lives at least
 // until the userdata of its handle is collected. Each subclass reports its
-// own descriptor.
+// own descriptor. A destructor may run inside Lua's collector (when the
+// bridge forgets a handle) or on any thread that drops the last owner: it
+// must not call Lua or the bridge.
 //
 // Boxed<T>: a value of a value type T held as a host object, as when a
 // value crosses to Lua as a handle. Each boxing makes a new object.

@@ -112,19 +112,19 @@ template <class T> constexpr HostType::Kind HostTypeKindOf()
 
 class HostObject;
 
-#define KT_HOST_TYPE(...)                                                                                         \
-    template <> struct HostTypeOf<__VA_ARGS__>                                                                    \
-    {                                                                                                             \
-        static const HostType info;                                                                               \
+#define KT_HOST_TYPE(...)                                                                                    \
+    template <> struct HostTypeOf<__VA_ARGS__>                                                               \
+    {                                                                                                        \
+        static const HostType info;                                                                          \
     }
 
 #define KT_HOST_TYPE_CONCAT_INNER(a, b) a##b
 #define KT_HOST_TYPE_CONCAT(a, b) KT_HOST_TYPE_CONCAT_INNER(a, b)
 
-#define KT_HOST_TYPE_INFO(T, BASE, FULLNAME, REGISTERED, ...)                                                     \
-    static_assert(std::is_base_of_v<BASE, T> || std::is_same_v<BASE, HostObject>,                                 \
-                  "the described base must be a C++ base or the root");                                           \
-    constinit const HostType HostTypeOf<T>::info{FULLNAME, &HostTypeOf<BASE>::info, HostTypeKindOf<T>(),         \
-                                                 REGISTERED __VA_OPT__(, ) __VA_ARGS__};                          \
-    [[maybe_unused]] static const bool KT_HOST_TYPE_CONCAT(s_hostTypeEnrolled, __LINE__) =                        \
+#define KT_HOST_TYPE_INFO(T, BASE, FULLNAME, REGISTERED, ...)                                                \
+    static_assert(std::is_base_of_v<BASE, T> || std::is_same_v<BASE, HostObject>,                            \
+                  "the described base must be a C++ base or the root");                                      \
+    constinit const HostType HostTypeOf<T>::info{FULLNAME, &HostTypeOf<BASE>::info, HostTypeKindOf<T>(),     \
+                                                 REGISTERED __VA_OPT__(, ) __VA_ARGS__};                     \
+    [[maybe_unused]] static const bool KT_HOST_TYPE_CONCAT(s_hostTypeEnrolled, __LINE__) =                   \
         HostType::Enrol(typeid(T), HostTypeOf<T>::info)

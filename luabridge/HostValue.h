@@ -21,7 +21,8 @@
 #include <vector>
 
 // The C++ types that become Lua numbers.
-template <class T> concept LuaNumberType =
+template <class T>
+concept LuaNumberType =
     (std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && sizeof(T) <= 4) || std::is_same_v<T, double>;
 
 class HostValue
@@ -53,7 +54,8 @@ public:
     template <LuaValueType T> const T* TryGetBoxed() const
     {
         const ObjectRef* object = TryGet<ObjectRef>();
-        const auto* boxed = object != nullptr ? dynamic_cast<const Boxed<T>*>(object->GetHostObject().get()) : nullptr;
+        const auto* boxed =
+            object != nullptr ? dynamic_cast<const Boxed<T>*>(object->GetHostObject().get()) : nullptr;
         return boxed != nullptr ? &boxed->Value() : nullptr;
     }
 

@@ -22,7 +22,8 @@ public:
             return; // travels as text
         m_wordCount = name.empty() ? 1 : static_cast<int>((name.size() + 7) / 8);
         for (std::size_t i = 0; i < name.size(); ++i)
-            m_words[i / 8] |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i])) << (8 * (i % 8));
+            m_words[i / 8] |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i]))
+                              << (8 * (i % 8));
     }
 
     constexpr std::string_view Text() const { return m_text; }

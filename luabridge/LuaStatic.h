@@ -17,6 +17,7 @@
 
 #include "luabridge/CoreHostTypes.h"
 #include "luabridge/EngineHostTypes.h"
+#include "luabridge/HandleMap.h"
 #include "luabridge/HostValue.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaDelegate.h"
@@ -37,9 +38,10 @@
 
 // What LuaStatic::CheckObj<T> gives (see there).
 template <class T>
-using LuaCheckResult = std::conditional_t<
-    std::is_same_v<T, HostValue>, HostValue,
-    std::conditional_t<LuaHostClass<T>, std::shared_ptr<T>, std::conditional_t<std::is_polymorphic_v<T>, T*, T>>>;
+using LuaCheckResult =
+    std::conditional_t<std::is_same_v<T, HostValue>, HostValue,
+                       std::conditional_t<LuaHostClass<T>, std::shared_ptr<T>,
+                                          std::conditional_t<std::is_polymorphic_v<T>, T*, T>>>;
 
 class LuaStatic
 {
@@ -109,8 +111,8 @@ public:
         // The descriptor of the object's own type when it was bound.
         const HostType* type = nullptr;
     };
-    using ObjMap = std::unordered_map<void*, ObjEntry>;
-    using LuaObjMap = std::unordered_map<ObjectRef::Key, void*>;
+    using ObjMap = HandleMap<void*, ObjEntry>;
+    using LuaObjMap = HandleMap<ObjectRef::Key, void*>;
     using ObjTraceMap = std::unordered_map<void*, std::string>;
     using DelegateMap = std::unordered_map<int, std::weak_ptr<LuaDelegate>>;
 
@@ -160,8 +162,8 @@ public:
     // Stores f (kept alive) in the table on top under the member name packed
     // in one to five words; the table stays on the stack.
     template <std::same_as<std::uint64_t>... Words>
-    requires(sizeof...(Words) <= 4) static void RegisterCFunction(lua_State* L, lua_CFunction f, std::uint64_t u1,
-                                                                  Words... words)
+    requires(sizeof...(Words) <= 4) static void RegisterCFunction(lua_State* L, lua_CFunction f,
+                                                                  std::uint64_t u1, Words... words)
     {
         const std::uint64_t packed[] = {u1, words...};
         RegisterCFunctionWords(L, f, packed);
@@ -222,7 +224,10 @@ public:
     static void CheckFunction(lua_State* L, int index);
     // Null for nil; otherwise luaL_checkstring.
     static KTString CheckNullableString(lua_State* L, int index);
-    static KTString CheckNullableStringInCache(lua_State* L, int index) { return CheckNullableString(L, index); }
+    static KTString CheckNullableStringInCache(lua_State* L, int index)
+    {
+        return CheckNullableString(L, index);
+    }
 
     // ==== Generic values ====
     // Pushes any host value: null as nil; integers of up to 32 bits,
@@ -322,10 +327,11 @@ private:
     // Pushes the live userdata of the object with this key; false when none.
     static bool PushExisting(lua_State* L, ObjectRef::Key key);
     // Makes and pushes a new handle for object, whose own type is type.
-    static int PushNewHandle(lua_State* L, const ObjectRef& object, const HostType& type);
+    static int PushNewHandle(lua_State* L, ObjectRef object, const HostType& type);
     static int PushEngineObject(lua_State* L, Ostrel::Object& object, const HostType& staticType);
 
-    [[noreturn]] static void ThrowWrongLuaType(lua_State* L, int index, const HostType& expected, int luaType);
+    [[noreturn]] static void ThrowWrongLuaType(lua_State* L, int index, const HostType& expected,
+                                               int luaType);
     [[noreturn]] static void ThrowWrongHostType(lua_State* L, int index, const HostType& expected,
                                                 const HostType* actual);
     [[noreturn]] static void ThrowInvalidUserdata(lua_State* L, int index, const HostType& expected);
@@ -367,7 +373,8 @@ template <LuaHostClass T> int LuaStatic::AddSceneObject2Lua(lua_State* L, const 
     const HostObject* hostObject = object.get();
     if (PushExisting(L, ObjectRef::KeyOf(hostObject)))
         return 1;
-    return PushNewHandle(L, ObjectRef(std::static_pointer_cast<HostObject>(object)), hostObject->GetHostType());
+    return PushNewHandle(L, ObjectRef(std::static_pointer_cast<HostObject>(object)),
+                         hostObject->GetHostType());
 }
 
 template <class T> const HostType& LuaStatic::ExpectedType()
@@ -383,8 +390,8 @@ template <class T> LuaCheckResult<T> LuaStatic::CheckObj(lua_State* L, int index
     const int luaType = LuaDLL::lua_type(L, index);
     if (luaType == LUA_TUSERDATA)
     {
-        const auto found = m_objs.find(LuaDLL::lua_touserdata(L, index));
-        if (found == m_objs.end())
+        const ObjMap::Entry* found = m_objs.Find(LuaDLL::lua_touserdata(L, index));
+        if (found == nullptr)
             ThrowInvalidUserdata(L, index, ExpectedType<T>());
         return FromEntry<T>(L, index, found->second);
     }

@@ -19,9 +19,9 @@ void PushRegistryTable(lua_State* L, int reference)
 // that a later binding moved to another handle stays.
 void EraseReverseEntry(ObjectRef::Key key, void* handle)
 {
-    const auto found = LuaStatic::m_luaObjs.find(key);
-    if (found != LuaStatic::m_luaObjs.end() && found->second == handle)
-        LuaStatic::m_luaObjs.erase(found);
+    LuaStatic::LuaObjMap::Entry* found = LuaStatic::m_luaObjs.Find(key);
+    if (found != nullptr && found->second == handle)
+        LuaStatic::m_luaObjs.Erase(found);
 }
 
 int SceneObjectGCBody(lua_State* L)
@@ -98,8 +98,8 @@ int LuaStatic::PushEngineObject(lua_State* L, Ostrel::Object& object, const Host
 
 bool LuaStatic::PushExisting(lua_State* L, ObjectRef::Key key)
 {
-    const auto found = m_luaObjs.find(key);
-    if (found == m_luaObjs.end())
+    const LuaObjMap::Entry* found = m_luaObjs.Find(key);
+    if (found == nullptr)
         return false;
     void* const handle = found->second;
     if (wlua_getUserdataByPtr(L, m_WakeTableReference, handle))
@@ -110,17 +110,20 @@ bool LuaStatic::PushExisting(lua_State* L, ObjectRef::Key key)
     return false;
 }
 
-int LuaStatic::PushNewHandle(lua_State* L, const ObjectRef& object, const HostType& type)
+int LuaStatic::PushNewHandle(lua_State* L, ObjectRef object, const HostType& type)
 {
     if (m_WakeTableReference == 0)
         throw std::logic_error("the object bridge's registry tables are not made");
     PushNearestUserdataMetatable(L, type);
     void* const handle = LuaDLL::lua_newuserdata(L, 0);
+    const ObjectRef::Key key = object.GetKey();
+    const auto [entry, fresh] = m_objs.TryEmplace(handle);
     // A stale entry under this address (a userdata collected without its
     // handler) must not keep naming it.
-    RemoveSceneObject(handle);
-    m_objs.insert_or_assign(handle, ObjEntry{object, &type});
-    m_luaObjs.insert_or_assign(object.GetKey(), handle);
+    if (!fresh)
+        EraseReverseEntry(entry->second.object.GetKey(), handle);
+    entry->second = ObjEntry{std::move(object), &type};
+    m_luaObjs.InsertOrAssign(key, handle);
     PushRegistryTable(L, m_WakeTableReference);
     LuaDLL::lua_pushlightuserdata(L, handle);
     LuaDLL::lua_pushvalue(L, -3);
@@ -230,7 +233,8 @@ void LuaStatic::RegisterCFunction(lua_State* L, lua_CFunction f, const LuaMember
     std::uint64_t words[LuaMemberName::kMaxWords];
     for (int i = 0; i < name.WordCount(); ++i)
         words[i] = name.Word(i);
-    RegisterCFunctionWords(L, f, std::span<const std::uint64_t>(words, static_cast<std::size_t>(name.WordCount())));
+    RegisterCFunctionWords(L, f,
+                           std::span<const std::uint64_t>(words, static_cast<std::size_t>(name.WordCount())));
 }
 
 const char* LuaStatic::MakeNullEndBytes(std::span<const std::uint64_t> words)
@@ -260,27 +264,26 @@ int LuaStatic::SceneObjectGC(lua_State* L)
 
 void LuaStatic::RemoveSceneObject(void* handle)
 {
-    const auto found = m_objs.find(handle);
-    if (found == m_objs.end())
+    ObjMap::Entry* found = m_objs.Find(handle);
+    if (found == nullptr)
         return;
     // Moved out first: the object may go with the entry, and its destructor
     // must find the maps consistent.
     const ObjectRef object = std::move(found->second.object);
-    m_objs.erase(found);
+    m_objs.Erase(found);
     EraseReverseEntry(object.GetKey(), handle);
 }
 
 void LuaStatic::RemoveObjRefByObject(const ObjectRef& object)
 {
-    const auto found = m_luaObjs.find(object.GetKey());
-    if (found != m_luaObjs.end())
+    if (const LuaObjMap::Entry* found = m_luaObjs.Find(object.GetKey()))
         RemoveSceneObject(found->second);
 }
 
 bool LuaStatic::RawGetObj(void* handle, ObjectRef& object)
 {
-    const auto found = m_objs.find(handle);
-    if (found == m_objs.end())
+    const ObjMap::Entry* found = m_objs.Find(handle);
+    if (found == nullptr)
         return false;
     object = found->second.object;
     return true;
@@ -292,9 +295,9 @@ void LuaStatic::ModifyValue(lua_State* L, int index, const ObjectRef& object)
     if (handle == nullptr)
         return;
     RemoveSceneObject(handle);
-    m_objs.insert_or_assign(handle, ObjEntry{object, object.DynamicType(TypeOf<Ostrel::Object>())});
+    m_objs.InsertOrAssign(handle, ObjEntry{object, object.DynamicType(TypeOf<Ostrel::Object>())});
     if (!object.IsNull())
-        m_luaObjs.insert_or_assign(object.GetKey(), handle);
+        m_luaObjs.InsertOrAssign(object.GetKey(), handle);
 }
 
 void LuaStatic::Clear()

@@ -174,8 +174,8 @@ HostValue LuaStatic::GetValue(lua_State* L, int index)
     }
     case LUA_TUSERDATA:
     {
-        const auto found = m_objs.find(LuaDLL::lua_touserdata(L, index));
-        if (found == m_objs.end())
+        const ObjMap::Entry* found = m_objs.Find(LuaDLL::lua_touserdata(L, index));
+        if (found == nullptr)
             LuaDLL::luaL_argerror(L, index, "GetObj: obj not exist");
         return HostValue(found->second.object);
     }
@@ -255,7 +255,8 @@ Ostrel::Color LuaStatic::ReadColorFromLua(lua_State* L, int index)
     if (!LuaDLL::lua_istable(L, index))
         ThrowWrongLuaType(L, index, TypeOf<Ostrel::Color>(), LuaDLL::lua_type(L, index));
     index = LuaDLL::lua_absindex(L, index);
-    return {ReadField(L, index, "r"), ReadField(L, index, "g"), ReadField(L, index, "b"), ReadField(L, index, "a")};
+    return {ReadField(L, index, "r"), ReadField(L, index, "g"), ReadField(L, index, "b"),
+            ReadField(L, index, "a")};
 }
 
 void LuaStatic::WriteVector2ToLua(lua_State* L, const Ostrel::Vector2& value)
@@ -292,31 +293,32 @@ Ostrel::Vector2 LuaStatic::ExpandReadVector2FromLua(lua_State* L, int index)
 
 Ostrel::Vector3 LuaStatic::ExpandReadVector3FromLua(lua_State* L, int index)
 {
-    return {LuaDLL::lua_tofloat(L, index), LuaDLL::lua_tofloat(L, index + 1), LuaDLL::lua_tofloat(L, index + 2)};
+    return {LuaDLL::lua_tofloat(L, index), LuaDLL::lua_tofloat(L, index + 1),
+            LuaDLL::lua_tofloat(L, index + 2)};
 }
 
 Ostrel::Vector4 LuaStatic::ExpandReadVector4FromLua(lua_State* L, int index)
 {
-    return {LuaDLL::lua_tofloat(L, index), LuaDLL::lua_tofloat(L, index + 1), LuaDLL::lua_tofloat(L, index + 2),
-            LuaDLL::lua_tofloat(L, index + 3)};
+    return {LuaDLL::lua_tofloat(L, index), LuaDLL::lua_tofloat(L, index + 1),
+            LuaDLL::lua_tofloat(L, index + 2), LuaDLL::lua_tofloat(L, index + 3)};
 }
 
 Ostrel::Rect LuaStatic::ExpandReadRectFromLua(lua_State* L, int index)
 {
-    return {LuaDLL::lua_tofloat(L, index), LuaDLL::lua_tofloat(L, index + 1), LuaDLL::lua_tofloat(L, index + 2),
-            LuaDLL::lua_tofloat(L, index + 3)};
+    return {LuaDLL::lua_tofloat(L, index), LuaDLL::lua_tofloat(L, index + 1),
+            LuaDLL::lua_tofloat(L, index + 2), LuaDLL::lua_tofloat(L, index + 3)};
 }
 
 Ostrel::Color LuaStatic::ExpandReadColorFromLua(lua_State* L, int index)
 {
-    return {LuaDLL::lua_tofloat(L, index), LuaDLL::lua_tofloat(L, index + 1), LuaDLL::lua_tofloat(L, index + 2),
-            LuaDLL::lua_tofloat(L, index + 3)};
+    return {LuaDLL::lua_tofloat(L, index), LuaDLL::lua_tofloat(L, index + 1),
+            LuaDLL::lua_tofloat(L, index + 2), LuaDLL::lua_tofloat(L, index + 3)};
 }
 
 Ostrel::Quaternion LuaStatic::ExpandReadQuaternionFromLua(lua_State* L, int index)
 {
-    return {LuaDLL::lua_tofloat(L, index), LuaDLL::lua_tofloat(L, index + 1), LuaDLL::lua_tofloat(L, index + 2),
-            LuaDLL::lua_tofloat(L, index + 3)};
+    return {LuaDLL::lua_tofloat(L, index), LuaDLL::lua_tofloat(L, index + 1),
+            LuaDLL::lua_tofloat(L, index + 2), LuaDLL::lua_tofloat(L, index + 3)};
 }
 
 void LuaStatic::ExpandWriteVector2ToLua(lua_State* L, const Ostrel::Vector2& value)
@@ -452,8 +454,8 @@ std::shared_ptr<const LuaDLL::Bytes> LuaStatic::ReadBytesFromLua(lua_State* L, i
     {
     case LUA_TUSERDATA:
     {
-        const auto found = m_objs.find(LuaDLL::lua_touserdata(L, index));
-        if (found == m_objs.end())
+        const ObjMap::Entry* found = m_objs.Find(LuaDLL::lua_touserdata(L, index));
+        if (found == nullptr)
             return nullptr;
         const auto* byteArray = dynamic_cast<const ByteArray*>(found->second.object.GetHostObject().get());
         return byteArray != nullptr ? byteArray->SharedBytes() : nullptr;

@@ -50,8 +50,9 @@ const HostType* LuaStringToTypeMapper::GetTypeByName(std::string_view name)
         const auto owners = m_shortNameDict.find(key);
         if (owners != m_shortNameDict.end() && owners->second.size() > 1)
         {
-            std::string message = "LuaStringToTypeMapper::GetTypeByName\nThe class name is duplicated in different "
-                                  "namespaces!\nIncluding:\n";
+            std::string message =
+                "LuaStringToTypeMapper::GetTypeByName\nThe class name is duplicated in different "
+                "namespaces!\nIncluding:\n";
             for (std::size_t i = 0; i < owners->second.size(); ++i)
             {
                 if (i > 0)
@@ -68,8 +69,8 @@ const HostType* LuaStringToTypeMapper::RequireTypeByName(std::string_view name)
 {
     const HostType* type = GetTypeByName(name);
     if (type == nullptr)
-        throw std::runtime_error("LuaStringToTypeMapper::RequireTypeByName\nThe class name " + std::string(name) +
-                                 " is not found!");
+        throw std::runtime_error("LuaStringToTypeMapper::RequireTypeByName\nThe class name " +
+                                 std::string(name) + " is not found!");
     return type;
 }
 

@@ -26,7 +26,8 @@ void Lua_Register::Initialize(lua_State* L, std::span<const HostType* const> ent
     InitializeForType(L, entries, LuaInitializeType::LUA_SET_MTLINK);
 }
 
-void Lua_Register::InitializeForType(lua_State* L, std::span<const HostType* const> entries, LuaInitializeType pass)
+void Lua_Register::InitializeForType(lua_State* L, std::span<const HostType* const> entries,
+                                     LuaInitializeType pass)
 {
     for (const HostType* type : entries)
         InitializeClass(L, *type, pass);

@@ -31,7 +31,8 @@ public:
     static void Initialize(lua_State* L) { Initialize(L, RegistrationList()); }
     static void Initialize(lua_State* L, std::span<const HostType* const> entries);
     // One pass over the entries, in order, then the enum tables.
-    static void InitializeForType(lua_State* L, std::span<const HostType* const> entries, LuaInitializeType pass);
+    static void InitializeForType(lua_State* L, std::span<const HostType* const> entries,
+                                  LuaInitializeType pass);
     // One pass for one class.
     static void InitializeClass(lua_State* L, const HostType& type, LuaInitializeType pass);
 

@@ -19,14 +19,23 @@
 #include <type_traits>
 
 // Engine objects: held weakly; pushed as nil once destroyed.
-template <class T> concept LuaEngineClass = std::is_base_of_v<Ostrel::Object, T>;
+template <class T>
+concept LuaEngineClass = std::is_base_of_v<Ostrel::Object, T>;
 // Other host objects: held with shared ownership.
-template <class T> concept LuaHostClass = std::is_base_of_v<HostObject, T>;
+template <class T>
+concept LuaHostClass = std::is_base_of_v<HostObject, T>;
 // Value types: copied in and out; boxed when they cross as a handle.
-template <class T> concept LuaValueType = !std::is_polymorphic_v<T> && requires { HostTypeOf<T>::info; };
+template <class T>
+concept LuaValueType = !std::is_polymorphic_v<T> && requires
+{
+    HostTypeOf<T>::info;
+};
 // Interfaces that engine or host classes implement: reached by dynamic cast.
-template <class T> concept LuaInterface =
-    std::is_polymorphic_v<T> && !LuaEngineClass<T> && !LuaHostClass<T> && requires { HostTypeOf<T>::info; };
+template <class T>
+concept LuaInterface = std::is_polymorphic_v<T> && !LuaEngineClass<T> && !LuaHostClass<T> && requires
+{
+    HostTypeOf<T>::info;
+};
 
 class ObjectRef
 {
@@ -37,12 +46,8 @@ public:
     ObjectRef() = default;
     ObjectRef(std::nullptr_t) {}
     explicit ObjectRef(Ostrel::Object* object) : m_engine(object) {}
-    template <LuaEngineClass T> ObjectRef(const Ostrel::Handle<T>& handle) : m_engine(handle)
-    {
-    }
-    template <LuaHostClass T> ObjectRef(std::shared_ptr<T> object) : m_host(std::move(object))
-    {
-    }
+    template <LuaEngineClass T> ObjectRef(const Ostrel::Handle<T>& handle) : m_engine(handle) {}
+    template <LuaHostClass T> ObjectRef(std::shared_ptr<T> object) : m_host(std::move(object)) {}
 
     // No object, or an engine object that has been destroyed.
     bool IsNull() const { return m_host == nullptr && m_engine.Get() == nullptr; }

@@ -1,5 +1,6 @@
-// kthost end to end: the built executable runs the sample game headless and
-// exits with the documented statuses.
+// kthost end to end: the built executable runs the sample game headless, from
+// the packs the build laid out or from its loose scripts, and exits with the
+// documented statuses.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -38,15 +39,21 @@ RunResult RunHost(const std::string& arguments)
     return result;
 }
 
-const std::string kSampleGame = std::string(" --game ") + KT_SOURCE_DIR + "/samples/game";
+// The sample game from the build's packs (the default), and its loose
+// scripts.
+const std::string kSampleGame = std::string(" --assets ") + KT_BINARY_DIR + "/game/assets";
+const std::string kLooseSampleGame = std::string(" --loose --game ") + KT_SOURCE_DIR + "/samples/game";
 
 TEST(Kthost, RunsTheSampleGameForAFrameCount)
 {
-    const RunResult run = RunHost(kSampleGame + " --frames 8 --fps 0");
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_THAT(run.output, HasSubstr("sample game started"));
-    EXPECT_THAT(run.output, HasSubstr("sample game: quit after")); // quit at the frame limit
-    EXPECT_THAT(run.output, Not(HasSubstr("Error:")));
+    for (const std::string& game : {std::string(), kSampleGame, kLooseSampleGame})
+    {
+        const RunResult run = RunHost(game + " --frames 8 --fps 0");
+        EXPECT_EQ(run.status, 0) << game << run.output;
+        EXPECT_THAT(run.output, HasSubstr("sample game started")) << game;
+        EXPECT_THAT(run.output, HasSubstr("sample game: quit after")) << game; // quit at the frame limit
+        EXPECT_THAT(run.output, Not(HasSubstr("Error:"))) << game;
+    }
 }
 
 TEST(Kthost, SampleGameQuitsByItself)
@@ -62,7 +69,8 @@ TEST(Kthost, HelpListsTheOptions)
 {
     const RunResult run = RunHost("--help");
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--game", "--fps", "--frames", "--quit-after", "--help"})
+    for (const char* option :
+         {"--assets", "--loose", "--game", "--fps", "--frames", "--quit-after", "--help"})
         EXPECT_THAT(run.output, HasSubstr(option));
 }
 
@@ -84,12 +92,16 @@ TEST(Kthost, GameThatCannotStartExitsWithOne)
     std::filesystem::create_directories(game / "Lua");
     std::ofstream(game / "Lua/preload.lua") << "error('broken')";
 
-    const RunResult broken = RunHost("--game " + game.string() + " --fps 0 --frames 20");
+    const RunResult broken = RunHost("--loose --game " + game.string() + " --fps 0 --frames 20");
     EXPECT_EQ(broken.status, 1) << broken.output;
     EXPECT_THAT(broken.output, HasSubstr("the game did not start"));
 
-    const RunResult missing = RunHost("--game " + (game / "nothing").string());
-    EXPECT_EQ(missing.status, 1) << missing.output;
+    for (const char* option : {"--loose --game ", "--assets "})
+    {
+        const RunResult missing = RunHost(std::string(option) + (game / "nothing").string());
+        EXPECT_EQ(missing.status, 1) << missing.output;
+        EXPECT_THAT(missing.output, HasSubstr("no game scripts in")) << option;
+    }
     std::filesystem::remove_all(game);
 }
 

@@ -7,11 +7,13 @@
 #pragma once
 
 #include "host/EntryPoint.h"
+#include "host/KTGame.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "net/KTGameSession.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/native/PackageFileExports.h"
+#include "resources/AFileWrapper.h"
 #include "util/KTUtility.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +55,8 @@ function OnApplicationPause(paused) print("OnApplicationPause", paused) end
                               m_root / "Lua/types", std::filesystem::copy_options::recursive);
         exp_af_RemoveAllPackageLayers();
         ASSERT_NE(exp_af_InitPackageLayer(0, m_root.string().c_str(), 1), 0);
+        // The game core mounts the debug layer over it again at start-up.
+        AFileWrapper::SetPckDebugDir(m_root.string());
     }
 
     void TearDown() override
@@ -62,6 +66,8 @@ function OnApplicationPause(paused) print("OnApplicationPause", paused) end
             wLua::L->ClearHLFuncs(); // as the game stop does
         wLua::L.reset();
         LuaStatic::SetBaseDir(nullptr);
+        KTGame::ClearStaticState();
+        AFileWrapper::SetPckDebugDir("");
         exp_af_RemoveAllPackageLayers();
         std::filesystem::remove_all(m_root);
         KTUtility::SetTimeSource(nullptr);

@@ -28,6 +28,8 @@ function StartGame() started = true end
 )");
     EntryPoint* entry = CreateEntry();
     ASSERT_NE(wLua::L, nullptr);
+    EXPECT_FALSE(LuaStatic::BaseDir()) << "the game core is initialised a frame ahead";
+    RunFrames(1);
     EXPECT_EQ(*LuaStatic::BaseDir(), "Lua");
     EXPECT_EQ(Eval("_Vector3Ctor_ ~= nil"), "true"); // the value modules are preloaded
 
@@ -37,7 +39,7 @@ function StartGame() started = true end
         const char* filterRead;
         bool inited;
     };
-    // The first step runs in the frame of the require, one frame after the
+    // The first step runs in the frame of the require, two frames after the
     // creation.
     const Frame frames[] = {{"nil", "nil", false}, {"1", "nil", false},  {"2", "nil", false},
                             {"3", "nil", false},   {"3", "true", false}, {"3", "true", true}};

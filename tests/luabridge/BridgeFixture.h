@@ -106,12 +106,13 @@ protected:
     bool Logged(Ostrel::LogType type, const std::string& text) const
     {
         return std::any_of(m_logs.begin(), m_logs.end(),
-                           [&](const auto& line) { return line.first == type && line.second.find(text) != std::string::npos; });
+                           [&](const auto& line)
+                           { return line.first == type && line.second.find(text) != std::string::npos; });
     }
     int CountLogs(Ostrel::LogType type) const
     {
-        return static_cast<int>(
-            std::count_if(m_logs.begin(), m_logs.end(), [&](const auto& line) { return line.first == type; }));
+        return static_cast<int>(std::count_if(m_logs.begin(), m_logs.end(),
+                                              [&](const auto& line) { return line.first == type; }));
     }
 
     lua_State* L = nullptr;

@@ -24,7 +24,8 @@ TEST_F(ByteArrays, PropertiesGiveAnArrayOfBytesAndAStringOfThem)
     Publish("ba", LuaDLL::Bytes{97, 0, 255});
     Publish("empty", LuaDLL::Bytes{});
     const char* checks[] = {
-        "local t = ba.bytes assert(#t == 3 and t[1] == 97 and t[2] == 0 and t[3] == 255 and math.type(t[3]) == "
+        "local t = ba.bytes assert(#t == 3 and t[1] == 97 and t[2] == 0 and t[3] == 255 and math.type(t[3]) "
+        "== "
         "'integer')",
         "assert(ba.string == 'a\\0\\255' and #ba.string == 3)",
         "assert(ba.bytes ~= ba.bytes)", // a new table each time
@@ -45,9 +46,10 @@ TEST_F(ByteArrays, ASelfThatIsNoByteArrayFailsWithItsTextAndATraceback)
         const char* call;
         const char* message;
     };
-    for (const Case c : {Case{"ByteArrayClass.get_string(other)",
-                              "std::invalid_argument: ByteArray expected, got BridgeTests.TestHostObject\nstack traceback:"},
-                         Case{"ByteArrayClass.get_bytes(nil)", "std::invalid_argument: ByteArray expected, got nil\n"}})
+    for (const Case c :
+         {Case{"ByteArrayClass.get_string(other)",
+               "std::invalid_argument: ByteArray expected, got BridgeTests.TestHostObject\nstack traceback:"},
+          Case{"ByteArrayClass.get_bytes(nil)", "std::invalid_argument: ByteArray expected, got nil\n"}})
     {
         const std::string error = Run(std::string("return ") + c.call);
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.call << " -> " << error;

@@ -45,10 +45,14 @@ constexpr HostMember kHostObjectMembers[] = {
 } // namespace
 
 KT_HOST_TYPE_INFO(BridgeTests::ISpeaker, HostObject, "BridgeTests.ISpeaker", false);
-KT_HOST_TYPE_INFO(BridgeTests::TestBehaviour, Ostrel::Behaviour, "BridgeTests.TestBehaviour", true, kBehaviourMembers);
-KT_HOST_TYPE_INFO(BridgeTests::UnboundBehaviour, BridgeTests::TestBehaviour, "BridgeTests.UnboundBehaviour", false);
-KT_HOST_TYPE_INFO(BridgeTests::TestHostObject, HostObject, "BridgeTests.TestHostObject", true, kHostObjectMembers);
-KT_HOST_TYPE_INFO(BridgeTests::DerivedHostObject, BridgeTests::TestHostObject, "BridgeTests.DerivedHostObject", true);
+KT_HOST_TYPE_INFO(BridgeTests::TestBehaviour, Ostrel::Behaviour, "BridgeTests.TestBehaviour", true,
+                  kBehaviourMembers);
+KT_HOST_TYPE_INFO(BridgeTests::UnboundBehaviour, BridgeTests::TestBehaviour, "BridgeTests.UnboundBehaviour",
+                  false);
+KT_HOST_TYPE_INFO(BridgeTests::TestHostObject, HostObject, "BridgeTests.TestHostObject", true,
+                  kHostObjectMembers);
+KT_HOST_TYPE_INFO(BridgeTests::DerivedHostObject, BridgeTests::TestHostObject,
+                  "BridgeTests.DerivedHostObject", true);
 KT_HOST_TYPE_INFO(BridgeTests::OrphanHostObject, HostObject, "BridgeTests.OrphanHostObject", false);
 KT_HOST_TYPE_INFO(BridgeTests::Outer, HostObject, "BridgeTests.Outer", true);
 KT_HOST_TYPE_INFO(BridgeTests::Outer::Nested, HostObject, "BridgeTests.Outer+Nested", true);
@@ -87,12 +91,24 @@ const HostType& Twin::GetHostType() const
 std::span<const HostType* const> RegisteredTestTypes()
 {
     static const HostType* const s_types[] = {
-        &TypeOf<Ostrel::Object>(),       &TypeOf<Ostrel::SceneObject>(),  &TypeOf<Ostrel::Component>(),
-        &TypeOf<Ostrel::Behaviour>(),    &TypeOf<TestBehaviour>(),        &TypeOf<TestHostObject>(),
-        &TypeOf<DerivedHostObject>(),    &TypeOf<Outer>(),                &TypeOf<Outer::Nested>(),
-        &TypeOf<Twin>(),                 &TypeOf<BridgeTestsOther::Twin>(), &TypeOf<LuaHost::LuaEvent>(),
-        &TypeOf<ByteArray>(),            &TypeOf<Ostrel::Quaternion>(),   &TypeOf<Ostrel::Color>(),
-        &TypeOf<std::int64_t>(),         &TypeOf<std::uint64_t>(),        &TypeOf<LuaRegistryRef>(),
+        &TypeOf<Ostrel::Object>(),
+        &TypeOf<Ostrel::SceneObject>(),
+        &TypeOf<Ostrel::Component>(),
+        &TypeOf<Ostrel::Behaviour>(),
+        &TypeOf<TestBehaviour>(),
+        &TypeOf<TestHostObject>(),
+        &TypeOf<DerivedHostObject>(),
+        &TypeOf<Outer>(),
+        &TypeOf<Outer::Nested>(),
+        &TypeOf<Twin>(),
+        &TypeOf<BridgeTestsOther::Twin>(),
+        &TypeOf<LuaHost::LuaEvent>(),
+        &TypeOf<ByteArray>(),
+        &TypeOf<Ostrel::Quaternion>(),
+        &TypeOf<Ostrel::Color>(),
+        &TypeOf<std::int64_t>(),
+        &TypeOf<std::uint64_t>(),
+        &TypeOf<LuaRegistryRef>(),
         &TypeOf<LuaDelegate>(),
     };
     return s_types;
@@ -190,8 +206,8 @@ TEST(LuaMemberName, PacksUpToFortyBytesIntoLittleEndianWords)
         std::size_t length;
         int words;
     };
-    for (const Case c : {Case{1, 1}, Case{8, 1}, Case{9, 2}, Case{16, 2}, Case{24, 3}, Case{32, 4}, Case{40, 5},
-                         Case{41, 0}})
+    for (const Case c : {Case{1, 1}, Case{8, 1}, Case{9, 2}, Case{16, 2}, Case{24, 3}, Case{32, 4},
+                         Case{40, 5}, Case{41, 0}})
     {
         const std::string name(c.length, 'm');
         const LuaMemberName packed(name);

@@ -16,11 +16,8 @@ constexpr LuaEnumMember kBehaviors[] = {{"Move", 0}, {"Invalid", -1}};
 constexpr LuaEnumMember kCanvasScaleModes[] = {{"ConstantPixelSize", 0}};
 constexpr LuaEnumMember kImageScaleModes[] = {{"StretchToFill", 0}, {"ScaleAndCrop", 1}};
 constexpr LuaEnumTable kTables[] = {
-    {"LayerDef", kLayers},
-    {"ScaleMode", kCanvasScaleModes},
-    {"TaskQueuePriority", kPriorities},
-    {"BehaviorType", kBehaviors},
-    {"ScaleMode", kImageScaleModes},
+    {"LayerDef", kLayers},        {"ScaleMode", kCanvasScaleModes}, {"TaskQueuePriority", kPriorities},
+    {"BehaviorType", kBehaviors}, {"ScaleMode", kImageScaleModes},
 };
 
 class EnumTables : public ::testing::Test

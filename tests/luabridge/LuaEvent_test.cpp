@@ -74,7 +74,8 @@ TEST_F(LuaEvents, LuaAddsAndRemovesListenersAlsoWhileTheEventRuns)
     EXPECT_EQ(Run("assert(calls == 21)"), "ok");
 
     const std::string error = Run("ev:RemoveListener('two')");
-    EXPECT_NE(error.find("bad argument #1 to 'RemoveListener' (number expected, got string)"), std::string::npos)
+    EXPECT_NE(error.find("bad argument #1 to 'RemoveListener' (number expected, got string)"),
+              std::string::npos)
         << error;
 }
 

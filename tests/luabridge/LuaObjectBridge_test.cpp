@@ -181,10 +181,10 @@ TEST_F(ObjectBridge, ObjectsGetTheClassObjectOfTheirNearestRegisteredType)
          "BridgeTests.TestBehaviour"},
         {"scene object", [&] { LuaStatic::AddSceneObject2Lua(L, m_sceneObject); }, "Ostrel.SceneObject"},
         {"pushed as the root",
-         [&] { LuaStatic::AddSceneObject2Lua(L, static_cast<Ostrel::Object*>(m_sceneObject->GetTransform())); },
+         [&]
+         { LuaStatic::AddSceneObject2Lua(L, static_cast<Ostrel::Object*>(m_sceneObject->GetTransform())); },
          "Ostrel.Component"},
-        {"host subclass",
-         [&] { LuaStatic::AddSceneObject2Lua(L, std::make_shared<DerivedHostObject>(2)); },
+        {"host subclass", [&] { LuaStatic::AddSceneObject2Lua(L, std::make_shared<DerivedHostObject>(2)); },
          "BridgeTests.DerivedHostObject"},
         {"boxed value", [&] { LuaStatic::AddValue(L, Ostrel::Quaternion::Identity()); }, "Ostrel.Quaternion"},
     };
@@ -207,7 +207,9 @@ TEST_F(ObjectBridge, ATypeWithoutARegisteredTypeInItsChainBindsNothing)
     }
     catch (const std::runtime_error& e)
     {
-        EXPECT_STREQ(e.what(), "SetUserdataMetaTable failed to find registered type with: BridgeTests.OrphanHostObject");
+        EXPECT_STREQ(
+            e.what(),
+            "SetUserdataMetaTable failed to find registered type with: BridgeTests.OrphanHostObject");
     }
     EXPECT_EQ(LuaDLL::lua_gettop(L), top);
     EXPECT_EQ(LuaStatic::GetObjCount(), count);
@@ -356,7 +358,8 @@ TEST_F(ObjectBridge, AForgottenHandleIsInvalidAndTheObjectGetsAFreshOne)
     LuaDLL::lua_setglobal(L, "b");
     LuaStatic::RemoveObjRefByObject(ObjectRef(m_behaviour));
     EXPECT_EQ(LuaStatic::GetObjCount(), 0);
-    EXPECT_NE(Run("isnull(b)").find("BridgeTests.TestBehaviour expected, got invalid userdata"), std::string::npos);
+    EXPECT_NE(Run("isnull(b)").find("BridgeTests.TestBehaviour expected, got invalid userdata"),
+              std::string::npos);
     LuaStatic::AddSceneObject2Lua(L, m_behaviour);
     LuaDLL::lua_getglobal(L, "b");
     EXPECT_FALSE(LuaDLL::lua_rawequal(L, -1, -2));

@@ -126,7 +126,8 @@ TEST_F(RegistryRefs, WithTheTraceSwitchOnADroppedReferenceSaysWhereItWasTaken)
     ref.reset();
     ASSERT_EQ(m_logs.size(), 1u);
     EXPECT_EQ(m_logs[0].first, Ostrel::LogType::Warning);
-    EXPECT_EQ(m_logs[0].second.rfind("lua registry ref released by gc: Traceback: ", 0), 0u) << m_logs[0].second;
+    EXPECT_EQ(m_logs[0].second.rfind("lua registry ref released by gc: Traceback: ", 0), 0u)
+        << m_logs[0].second;
     EXPECT_NE(m_logs[0].second.find("Lua traceback:"), std::string::npos);
     RunFrame();
 

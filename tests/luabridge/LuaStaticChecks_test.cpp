@@ -59,8 +59,9 @@ int CheckAnyBody(lua_State* L)
 {
     const HostValue value = LuaStatic::CheckObj<HostValue>(L, 1);
     const ObjectRef* object = value.TryGet<ObjectRef>();
-    LuaDLL::lua_pushstring(L, object != nullptr ? std::string(object->DynamicType(TypeOf<HostObject>())->FullName()).c_str()
-                                                : "no object");
+    LuaDLL::lua_pushstring(L, object != nullptr
+                                  ? std::string(object->DynamicType(TypeOf<HostObject>())->FullName()).c_str()
+                                  : "no object");
     return 1;
 }
 
@@ -108,8 +109,10 @@ protected:
 
         Ostrel::SceneObject* sceneObject = Ostrel::SceneObject::Create("checked");
         Keep("sceneObject", [&] { LuaStatic::AddSceneObject2Lua(L, sceneObject); });
-        Keep("behaviour", [&] { LuaStatic::AddSceneObject2Lua(L, sceneObject->AddComponent<TestBehaviour>()); });
-        Keep("unbound", [&] { LuaStatic::AddSceneObject2Lua(L, sceneObject->AddComponent<UnboundBehaviour>()); });
+        Keep("behaviour",
+             [&] { LuaStatic::AddSceneObject2Lua(L, sceneObject->AddComponent<TestBehaviour>()); });
+        Keep("unbound",
+             [&] { LuaStatic::AddSceneObject2Lua(L, sceneObject->AddComponent<UnboundBehaviour>()); });
         Keep("host", [&] { LuaStatic::AddSceneObject2Lua(L, std::make_shared<TestHostObject>(4)); });
         Keep("derived", [&] { LuaStatic::AddSceneObject2Lua(L, std::make_shared<DerivedHostObject>(9)); });
         Keep("quat", [&] { LuaStatic::AddValue(L, Ostrel::Quaternion(1, 2, 3, 4)); });
@@ -135,8 +138,10 @@ TEST_F(ArgumentChecks, WrongArgumentsGiveTheExactTextForTheirPosition)
         const char* message;
     };
     const Case cases[] = {
-        {"checkBehaviour(nil)", "bad argument #1 to 'checkBehaviour' (BridgeTests.TestBehaviour expected, got LUA_TNIL)"},
-        {"checkBehaviour()", "bad argument #1 to 'checkBehaviour' (BridgeTests.TestBehaviour expected, got LUA_TNONE)"},
+        {"checkBehaviour(nil)",
+         "bad argument #1 to 'checkBehaviour' (BridgeTests.TestBehaviour expected, got LUA_TNIL)"},
+        {"checkBehaviour()",
+         "bad argument #1 to 'checkBehaviour' (BridgeTests.TestBehaviour expected, got LUA_TNONE)"},
         {"checkBehaviour(1)", "(BridgeTests.TestBehaviour expected, got LUA_TNUMBER)"},
         {"checkBehaviour('x')", "(BridgeTests.TestBehaviour expected, got LUA_TSTRING)"},
         {"checkBehaviour(true)", "(BridgeTests.TestBehaviour expected, got LUA_TBOOLEAN)"},

@@ -78,14 +78,18 @@ TEST_F(ValueMarshalling, AddValuePushesEachKindOfHostValueInItsForm)
         {"colour as a handle", [&] { LuaStatic::AddValue(L, Ostrel::Color::White()); },
          "getmetatable(v) == package.loaded['Ostrel.Color']"},
         {"host object", [&] { LuaStatic::AddValue(L, box); }, "v:GetValue() == 1"},
-        {"null engine object", [&] { LuaStatic::AddValue(L, static_cast<Ostrel::SceneObject*>(nullptr)); }, "v == nil"},
+        {"null engine object", [&] { LuaStatic::AddValue(L, static_cast<Ostrel::SceneObject*>(nullptr)); },
+         "v == nil"},
         {"general null", [&] { LuaStatic::AddValue(L, HostValue()); }, "v == nil"},
-        {"general number", [&] { LuaStatic::AddValue(L, HostValue(3)); }, "math.type(v) == 'float' and v == 3"},
+        {"general number", [&] { LuaStatic::AddValue(L, HostValue(3)); },
+         "math.type(v) == 'float' and v == 3"},
         {"general boxed 3-vector", [&] { LuaStatic::AddValue(L, HostValue::Box(Ostrel::Vector3(4, 5, 6))); },
          "getmetatable(v).__wlua_sp_type == 'Vector3' and v.x == 4"},
-        {"general boxed 4-vector", [&] { LuaStatic::AddValue(L, HostValue::Box(Ostrel::Vector4(4, 5, 6, 7))); },
+        {"general boxed 4-vector",
+         [&] { LuaStatic::AddValue(L, HostValue::Box(Ostrel::Vector4(4, 5, 6, 7))); },
          "getmetatable(v).__wlua_sp_type == 'Vector3' and v.w == nil"},
-        {"general boxed rotation", [&] { LuaStatic::AddValue(L, HostValue::Box(Ostrel::Quaternion::Identity())); },
+        {"general boxed rotation",
+         [&] { LuaStatic::AddValue(L, HostValue::Box(Ostrel::Quaternion::Identity())); },
          "getmetatable(v) == package.loaded['Ostrel.Quaternion']"},
     };
     for (const Case& c : cases)
@@ -107,13 +111,17 @@ TEST_F(ValueMarshalling, GetValueReadsEachLuaType)
     EXPECT_EQ(*Read("2.5").TryGet<double>(), 2.5);
     EXPECT_EQ(**Read("'text'").TryGet<KTString>(), "text");
 
-    const Ostrel::Vector3* fromVector2 = Read("_Vector2Ctor_(1, 2)").TryGetBoxed<Ostrel::Vector3>();
+    const HostValue vector2 = Read("_Vector2Ctor_(1, 2)");
+    const Ostrel::Vector3* fromVector2 = vector2.TryGetBoxed<Ostrel::Vector3>();
     ASSERT_NE(fromVector2, nullptr);
     EXPECT_EQ(fromVector2->z, 0.0f);
     EXPECT_EQ(fromVector2->y, 2.0f);
-    EXPECT_EQ(Read("_Vector3Ctor_(1, 2, 3)").TryGetBoxed<Ostrel::Vector3>()->z, 3.0f);
-    EXPECT_EQ(Read("_Vector4Ctor_(1, 2, 3, 4)").TryGetBoxed<Ostrel::Vector4>()->w, 4.0f);
-    EXPECT_EQ(*Read("_RectCtor_(1, 2, 3, 4)").TryGetBoxed<Ostrel::Rect>(), Ostrel::Rect(1, 2, 3, 4));
+    const HostValue vector3 = Read("_Vector3Ctor_(1, 2, 3)");
+    EXPECT_EQ(vector3.TryGetBoxed<Ostrel::Vector3>()->z, 3.0f);
+    const HostValue vector4 = Read("_Vector4Ctor_(1, 2, 3, 4)");
+    EXPECT_EQ(vector4.TryGetBoxed<Ostrel::Vector4>()->w, 4.0f);
+    const HostValue rect = Read("_RectCtor_(1, 2, 3, 4)");
+    EXPECT_EQ(*rect.TryGetBoxed<Ostrel::Rect>(), Ostrel::Rect(1, 2, 3, 4));
 
     int local = 0;
     LuaDLL::lua_pushlightuserdata(L, &local);
@@ -154,7 +162,8 @@ TEST_F(ValueMarshalling, GetValueRejectsWhatHasNoHostForm)
         const std::string error = Run(std::string("return ") + c.call);
         EXPECT_NE(error.find(c.message), std::string::npos) << c.call << " -> " << error;
     }
-    EXPECT_EQ(Run("local v = get(_Vector2Ctor_(1, 2)) assert(getmetatable(v).__wlua_sp_type == 'Vector3' and v.z == 0)"),
+    EXPECT_EQ(Run("local v = get(_Vector2Ctor_(1, 2)) assert(getmetatable(v).__wlua_sp_type == 'Vector3' and "
+                  "v.z == 0)"),
               "ok");
 }
 
@@ -213,7 +222,8 @@ TEST_F(ValueMarshalling, EachValueFormRoundTrips)
         "local x, y, z = v2(_Vector2Ctor_(1, 2)) assert(x == 1 and y == 2 and z == 0)",
         // Any vector table serves any vector reader.
         "local x, y, z = v3(_Vector2Ctor_(1, 2)) assert(z == 0)",
-        "local v = v4(_Vector4Ctor_(1, 2, 3, 4)) assert(getmetatable(v).__wlua_sp_type == 'Vector4' and v.w == 4)",
+        "local v = v4(_Vector4Ctor_(1, 2, 3, 4)) assert(getmetatable(v).__wlua_sp_type == 'Vector4' and v.w "
+        "== 4)",
         "local x, y, w, h = rect(_RectCtor_(1, 2, 3, 4)) assert(x == 1 and h == 4)",
         // Missing and non-number fields read as 0.
         "local x, y, w, h = rect({ x = 'a', y = 2 }) assert(x == 0 and y == 2 and w == 0 and h == 0)",
@@ -320,7 +330,8 @@ TEST_F(ValueMarshalling, ListsReadUpToTheRawLengthWithHolesAsNull)
 
 TEST_F(ValueMarshalling, ListsAndMapsWriteBackAsTables)
 {
-    LuaStatic::WriteArrayListToLua(L, HostList{HostValue(1), HostValue(MakeKTString("a")), HostValue(), HostValue(true)});
+    LuaStatic::WriteArrayListToLua(
+        L, HostList{HostValue(1), HostValue(MakeKTString("a")), HostValue(), HostValue(true)});
     LuaDLL::lua_setglobal(L, "list");
     EXPECT_EQ(Run("assert(list[1] == 1 and list[2] == 'a' and list[3] == nil and list[4] == true)"), "ok");
 

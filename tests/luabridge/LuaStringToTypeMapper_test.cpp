@@ -42,9 +42,10 @@ protected:
                     m_errors.push_back(condition);
             });
         LuaStringToTypeMapper::Clear();
-        for (const HostType* type : {&TypeOf<::ByteArray>(), &TypeOf<Outer>(), &TypeOf<Outer::Nested>(),
-                                     &TypeOf<Twin>(), &TypeOf<BridgeTestsOther::Twin>(), &TypeOf<TestHostObject>(),
-                                     &TypeOf<TestHostObject>(), &TypeOf<MapperTests::ByteArray>()})
+        for (const HostType* type :
+             {&TypeOf<::ByteArray>(), &TypeOf<Outer>(), &TypeOf<Outer::Nested>(), &TypeOf<Twin>(),
+              &TypeOf<BridgeTestsOther::Twin>(), &TypeOf<TestHostObject>(), &TypeOf<TestHostObject>(),
+              &TypeOf<MapperTests::ByteArray>()})
             LuaStringToTypeMapper::AddClassType(*type);
     }
 
@@ -100,8 +101,9 @@ TEST_F(TypeMapper, AnAmbiguousShortNameGivesNullAndLogsItsOwners)
     EXPECT_EQ(LuaStringToTypeMapper::GetTypeByName("Twin"), nullptr);
     EXPECT_EQ(LuaStringToTypeMapper::GetTypeByName("TestHostObject"), nullptr);
     ASSERT_EQ(m_errors.size(), 2u);
-    const std::string prefix = "LuaStringToTypeMapper::GetTypeByName\nThe class name is duplicated in different "
-                               "namespaces!\nIncluding:\n";
+    const std::string prefix =
+        "LuaStringToTypeMapper::GetTypeByName\nThe class name is duplicated in different "
+        "namespaces!\nIncluding:\n";
     EXPECT_EQ(m_errors[0], prefix + "BridgeTests.Twin\nBridgeTestsOther.Twin");
     EXPECT_EQ(m_errors[1], prefix + "BridgeTests.TestHostObject\nBridgeTests.TestHostObject");
     try

@@ -65,9 +65,10 @@ TEST(LuaInt64Form, UnsignedValuesAndConversions)
         const char* text;
         std::uint64_t value;
     };
-    for (const ParseCase c : {ParseCase{"123", 123}, ParseCase{" 42 ", 42}, ParseCase{"+7", 7}, ParseCase{"abc", 0},
-                              ParseCase{"12x", 0}, ParseCase{"", 0}, ParseCase{"-1", 0},
-                              ParseCase{"18446744073709551616", 0}, ParseCase{"18446744073709551615", U64::max()}})
+    for (const ParseCase c :
+         {ParseCase{"123", 123}, ParseCase{" 42 ", 42}, ParseCase{"+7", 7}, ParseCase{"abc", 0},
+          ParseCase{"12x", 0}, ParseCase{"", 0}, ParseCase{"-1", 0}, ParseCase{"18446744073709551616", 0},
+          ParseCase{"18446744073709551615", U64::max()}})
         EXPECT_EQ(LuaUInt64::BytesToUInt64(LuaUInt64::FromString(c.text)), c.value) << c.text;
     EXPECT_EQ(LuaInt64::BytesToInt64(LuaInt64::FromString("-42")), -42);
     EXPECT_EQ(LuaInt64::BytesToInt64(LuaInt64::FromString("9223372036854775808")), 0);

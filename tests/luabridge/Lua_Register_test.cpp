@@ -22,7 +22,9 @@ protected:
         // A short name of two entries gets no global.
         EXPECT_EQ(Run("assert(Twin == nil)"), "ok");
         EXPECT_EQ(Run("assert(package.loaded['BridgeTests.Twin'].name == 'Twin')"), "ok");
-        EXPECT_EQ(Run("assert(package.loaded['BridgeTestsOther.Twin'] ~= package.loaded['BridgeTests.Twin'])"), "ok");
+        EXPECT_EQ(
+            Run("assert(package.loaded['BridgeTestsOther.Twin'] ~= package.loaded['BridgeTests.Twin'])"),
+            "ok");
         EXPECT_EQ(Run("assert(LuaEvent == package.loaded['LuaHost.LuaEvent'])"), "ok");
     }
 };
@@ -39,7 +41,8 @@ TEST_F(Registration, ClassObjectsArePublishedUnderTheirLuaNames)
     LuaDLL::lua_setglobal(L, "n");
     EXPECT_EQ(Run("assert(getmetatable(n) == Nested)"), "ok");
     // Static access through the class object reaches the class table.
-    EXPECT_EQ(Run("assert(TestHostObject.GetValue ~= nil and DerivedHostObject.GetValue == TestHostObject.GetValue)"),
+    EXPECT_EQ(Run("assert(TestHostObject.GetValue ~= nil and DerivedHostObject.GetValue == "
+                  "TestHostObject.GetValue)"),
               "ok");
 }
 
@@ -48,8 +51,9 @@ TEST_F(Registration, AWrongSelfIsAnArgumentErrorAndAFailingMemberAnErrorWithTrac
     LuaStatic::AddSceneObject2Lua(L, std::make_shared<TestHostObject>(5));
     LuaDLL::lua_setglobal(L, "h");
     const std::string wrongSelf = Run("return h.GetValue(nil)");
-    EXPECT_NE(wrongSelf.find("bad argument #1 to 'GetValue' (BridgeTests.TestHostObject expected, got LUA_TNIL)"),
-              std::string::npos)
+    EXPECT_NE(
+        wrongSelf.find("bad argument #1 to 'GetValue' (BridgeTests.TestHostObject expected, got LUA_TNIL)"),
+        std::string::npos)
         << wrongSelf;
 
     Ostrel::SceneObject* sceneObject = Ostrel::SceneObject::Create("member");
