@@ -50,5 +50,8 @@ function(kt_folder_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  # The folders' libraries refer to each other in both directions; repeat
+  # the cycle on the link line often enough for every reference to resolve.
+  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 6)
   kt_own_code(${name})
 endfunction()

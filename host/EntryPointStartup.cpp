@@ -8,6 +8,7 @@
 #include "host/EntryPointLua.h"
 #include "host/EntryPointTimers.h"
 #include "host/KTGame.h"
+#include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "net/KTGameSession.h"
@@ -15,6 +16,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "resources/AFileWrapper.h"
+#include "scriptlib/GameLuaInterface.h"
 #include "util/KTUtility.h"
 
 #include <memory>
@@ -102,7 +104,19 @@ void EntryPoint::Init()
 void EntryPoint::CreateLuaState()
 {
     wLua::L = std::make_unique<LuaState>();
+    LuaProtectedCall(wLua::L->L(), 0, 0,
+                     [](lua_State* L)
+                     {
+                         LuaStatic::MakeObjectReferenceTable(L);
+                         return 0;
+                     });
     wLua::L->RegisterHLFuncs();
+    LuaProtectedCall(wLua::L->L(), 0, 0,
+                     [](lua_State* L)
+                     {
+                         GameLuaInterface::Register(L);
+                         return 0;
+                     });
 }
 
 Ostrel::Routine EntryPoint::StartGame_PostUpdate()

@@ -3,13 +3,12 @@
 
 ResCacheMan& ResCacheMan::Instance()
 {
-    if (m_instance == nullptr)
-        m_instance = new ResCacheMan();
+    if (!m_instance)
+        m_instance = std::make_unique<ResCacheMan>();
     return *m_instance;
 }
 
 void ResCacheMan::ClearStaticState()
 {
-    delete m_instance;
-    m_instance = nullptr;
+    m_instance.reset();
 }

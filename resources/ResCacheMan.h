@@ -2,6 +2,8 @@
 // are here, with the least behaviour; the cache itself is built later.
 #pragma once
 
+#include <memory>
+
 class ResCacheMan
 {
 public:
@@ -13,5 +15,5 @@ public:
     static void ClearStaticState();
 
 private:
-    static inline ResCacheMan* m_instance = nullptr;
+    static inline std::unique_ptr<ResCacheMan> m_instance;
 };

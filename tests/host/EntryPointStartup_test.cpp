@@ -28,6 +28,7 @@ function StartGame() started = true end
 )");
     EntryPoint* entry = CreateEntry();
     ASSERT_NE(wLua::L, nullptr);
+    EXPECT_EQ(KTGame::Instance().AFilePackageLayerCount(), 3) << "the development stack is mounted";
     EXPECT_FALSE(LuaStatic::BaseDir()) << "the game core is initialised a frame ahead";
     RunFrames(1);
     EXPECT_EQ(*LuaStatic::BaseDir(), "Lua");
