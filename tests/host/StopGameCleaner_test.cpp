@@ -28,7 +28,8 @@ using RecorderPtr = std::shared_ptr<Recorder>;
 
 StopGameCleaner::ResetFunc Entry(const RecorderPtr& rec, std::string name)
 {
-    return [rec, name] {
+    return [rec, name]
+    {
         if (rec->active)
             rec->calls.push_back(name);
     };
@@ -53,16 +54,18 @@ TEST(StopGameCleaner, ResetThatRegistersAppendsWithoutRunningInThisPass)
 {
     auto rec = std::make_shared<Recorder>();
     StopGameCleaner::Register(Entry(rec, "first"));
-    StopGameCleaner::Register([rec] {
-        if (!rec->active)
-            return;
-        rec->calls.push_back("registrar");
-        if (!rec->registeredLate)
+    StopGameCleaner::Register(
+        [rec]
         {
-            rec->registeredLate = true;
-            StopGameCleaner::Register(Entry(rec, "late"));
-        }
-    });
+            if (!rec->active)
+                return;
+            rec->calls.push_back("registrar");
+            if (!rec->registeredLate)
+            {
+                rec->registeredLate = true;
+                StopGameCleaner::Register(Entry(rec, "late"));
+            }
+        });
     rec->active = true;
 
     StopGameCleaner::ClearAll();
@@ -78,10 +81,12 @@ TEST(StopGameCleaner, FailingResetEndsThePassAndReleasesTheLock)
 {
     auto rec = std::make_shared<Recorder>();
     StopGameCleaner::Register(Entry(rec, "before"));
-    StopGameCleaner::Register([rec] {
-        if (rec->fail)
-            throw std::runtime_error("reset failed");
-    });
+    StopGameCleaner::Register(
+        [rec]
+        {
+            if (rec->fail)
+                throw std::runtime_error("reset failed");
+        });
     StopGameCleaner::Register(Entry(rec, "after"));
     rec->active = true;
     rec->fail = true;
@@ -102,10 +107,12 @@ TEST(StopGameCleaner, RegistersFromManyThreads)
     auto runs = std::make_shared<std::atomic<int>>(0);
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([runs] {
-            for (int i = 0; i < 100; ++i)
-                StopGameCleaner::Register([runs] { runs->fetch_add(1); });
-        });
+        threads.emplace_back(
+            [runs]
+            {
+                for (int i = 0; i < 100; ++i)
+                    StopGameCleaner::Register([runs] { runs->fetch_add(1); });
+            });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(StopGameCleaner::Count(), before + 800);

@@ -500,7 +500,8 @@ TEST_F(PackageLayers, DiskAndPackFileQueries)
     EXPECT_GT(exp_af_GetDiskFreeSpace(m_tree.Root().c_str()), 0);
     // Other processes write to the same disk meanwhile, so the two readings
     // agree only roughly.
-    const double unmade = static_cast<double>(exp_af_GetDiskFreeSpace(m_tree.Path("not/yet/made.png").c_str()));
+    const double unmade =
+        static_cast<double>(exp_af_GetDiskFreeSpace(m_tree.Path("not/yet/made.png").c_str()));
     const double root = static_cast<double>(exp_af_GetDiskFreeSpace(m_tree.Root().c_str()));
     EXPECT_GT(unmade, 0) << "a path still to be made counts on its nearest folder";
     EXPECT_NEAR(unmade, root, 4.0 * 1024 * 1024 * 1024);
