@@ -2,10 +2,13 @@
 #include "resources/AFileWrapper.h"
 
 #include "luabridge/LuaDLL.h"
+#include "platform/native/AssetFileExports.h"
+#include "platform/native/GifToPng.h"
 #include "platform/native/NativeFileExports.h"
 #include "platform/native/PackageFileExports.h"
 #include "platform/native/PackageFileSystem.h"
 #include "resources/AFileMemoryStream.h"
+#include "resources/TextDecoding.h"
 #include "util/IOErrors.h"
 
 #include <cstring>
@@ -160,6 +163,31 @@ bool AFileWrapper::exp_CopyPackageFile(const std::string& szPckFile, const std::
     return ::exp_CopyPackageFile(pack.data(), destination.data()) != 0;
 }
 
+int AFileWrapper::gifConvertPng(const std::string& str)
+{
+    return ::gifConvertPng(StringToAnsiRetInnerBuffer(str).Data());
+}
+
+bool AFileWrapper::setupAssetFILEWrapperPackageLayer(const std::string& packagePath, int layerIndex)
+{
+    return ::setupAssetFILEWrapperPackageLayer(StringToAnsi(packagePath).data(), layerIndex) != 0;
+}
+
+bool AFileWrapper::setupAssetFILEWrapperFolderLayer(const std::string& folderPath, int layerIndex)
+{
+    return ::setupAssetFILEWrapperFolderLayer(StringToAnsi(folderPath).data(), layerIndex) != 0;
+}
+
+bool AFileWrapper::removeAssetFILEWrapperLayer(int layerIndex)
+{
+    return ::removeAssetFILEWrapperLayer(layerIndex) != 0;
+}
+
+bool AFileWrapper::removeAssetFILEWrapperLayer(const std::string& /*folderPath*/, int layerIndex)
+{
+    return removeAssetFILEWrapperLayer(layerIndex);
+}
+
 bool AFileWrapper::exp_af_IsFileExist(const std::string& strFilePath)
 {
     return ::exp_af_IsFileExist(StringToAnsiRetInnerBuffer(strFilePath).Data()) != 0;
@@ -240,11 +268,13 @@ std::vector<std::uint8_t> AFileWrapper::af_ReadAllBytes(const std::string& path)
 
 std::string AFileWrapper::af_ReadAllText(const std::string& path)
 {
-    const std::vector<std::uint8_t> bytes = af_ReadAllBytes(path);
-    const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    std::string text(UTF8StringUtility::ReplacedLength(raw), '\0');
-    text.resize(UTF8StringUtility::ReplaceInvalid(raw, text.data()));
-    return text;
+    return TextDecoding::DecodeUtf8(af_ReadAllBytes(path));
+}
+
+std::string AFileWrapper::af_ReadAllText(const std::string& path, const std::string& encoding)
+{
+    const TextDecoding::Encoding chosen = TextDecoding::FromName(encoding);
+    return TextDecoding::Decode(af_ReadAllBytes(path), chosen);
 }
 
 std::unique_ptr<AFileWrapper::AFileMemoryStream> AFileWrapper::af_OpenRead(const std::string& path)

@@ -3,7 +3,7 @@
 // flushed, the location query that tells where a logical file's bytes lie,
 // whole-file reads handed out as copies or as a stream over the native
 // buffer, the cache layer of decompressed copies, and the Lua path
-// unification. The facade knows nothing of the pack format or the layer
+// unification, and the asset FILE-wrapper layers. The facade knows nothing of the pack format or the layer
 // search: that is the native library's.
 //
 // Threads: location queries are serialised by one lock (they share the
@@ -96,9 +96,25 @@ public:
     static std::vector<std::uint8_t> af_ReadAllBytes(const std::string& path);
     // af_ReadAllBytes decoded as UTF-8 (malformed bytes become U+FFFD).
     static std::string af_ReadAllText(const std::string& path);
+    // af_ReadAllBytes decoded with the named encoding (TextDecoding::FromName:
+    // UTF-8, UTF-16LE, UTF-16BE); a byte order mark chooses the encoding and
+    // is dropped. ArgumentException for an unknown encoding, before reading.
+    static std::string af_ReadAllText(const std::string& path, const std::string& encoding);
     // A stream over the native buffer of the whole file, which it owns;
     // IOException "failed to read file: " + path when the read fails.
     static std::unique_ptr<AFileMemoryStream> af_OpenRead(const std::string& path);
+
+    // Asset FILE-wrapper layers (AssetFileLayers.h): an archive or a folder
+    // mounted as layer layerIndex, and its removal; the second removal form
+    // ignores folderPath.
+    static bool setupAssetFILEWrapperPackageLayer(const std::string& packagePath, int layerIndex);
+    static bool setupAssetFILEWrapperFolderLayer(const std::string& folderPath, int layerIndex);
+    static bool removeAssetFILEWrapperLayer(int layerIndex);
+    static bool removeAssetFILEWrapperLayer(const std::string& folderPath, int layerIndex);
+
+    // Converts the GIF file at str (a real path) into a PNG beside it; the
+    // code of GifToPng::Result (0 converted).
+    static int gifConvertPng(const std::string& str);
 
     // The unified form of the Lua string at index, for resource paths. A
     // value that is not a string throws LuaArgError (Lua's standard argument

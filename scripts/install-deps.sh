@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.3-dev zlib1g-dev libpugixml-dev
   libhowardhinnant-date-dev tzdata
+  libarchive-dev libgif-dev libpng-dev
 )
 
 missing=()

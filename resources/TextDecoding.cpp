@@ -1,0 +1,114 @@
+// Whole-text decoding with a named encoding and byte order mark detection.
+#include "resources/TextDecoding.h"
+
+#include "util/ArgumentErrors.h"
+#include "util/UTF8StringUtility.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <utility>
+
+namespace
+{
+constexpr char32_t Replacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80)
+        out += static_cast<char>(c);
+    else if (c < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Unpaired surrogates and an odd last byte become U+FFFD.
+std::string DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian)
+{
+    auto unit = [&](std::size_t i) -> char16_t
+    {
+        return bigEndian ? static_cast<char16_t>(bytes[i] << 8 | bytes[i + 1])
+                         : static_cast<char16_t>(bytes[i + 1] << 8 | bytes[i]);
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2)
+    {
+        const char16_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size())
+        {
+            const char16_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF)
+            {
+                AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? Replacement : char32_t(u));
+    }
+    if (i < bytes.size())
+        AppendUtf8(out, Replacement);
+    return out;
+}
+} // namespace
+
+std::string TextDecoding::DecodeUtf8(std::span<const std::uint8_t> bytes)
+{
+    const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string text(UTF8StringUtility::ReplacedLength(raw), '\0');
+    text.resize(UTF8StringUtility::ReplaceInvalid(raw, text.data()));
+    return text;
+}
+
+TextDecoding::Encoding TextDecoding::FromName(std::string_view name)
+{
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static const std::array<std::pair<std::string_view, Encoding>, 7> names{{
+        {"utf-8", Encoding::Utf8},
+        {"utf8", Encoding::Utf8},
+        {"utf-16", Encoding::Utf16LE},
+        {"utf-16le", Encoding::Utf16LE},
+        {"unicode", Encoding::Utf16LE},
+        {"utf-16be", Encoding::Utf16BE},
+        {"bigendianunicode", Encoding::Utf16BE},
+    }};
+    for (const auto& [known, encoding] : names)
+        if (lower == known)
+            return encoding;
+    throw ArgumentException("encoding", "unsupported text encoding '" + std::string(name) +
+                                            "' (known: UTF-8, UTF-16LE, UTF-16BE)");
+}
+
+std::string TextDecoding::Decode(std::span<const std::uint8_t> bytes, Encoding encoding)
+{
+    auto startsWith = [&](std::initializer_list<std::uint8_t> mark)
+    { return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin()); };
+    if (startsWith({0xEF, 0xBB, 0xBF}))
+        return DecodeUtf8(bytes.subspan(3));
+    if (startsWith({0xFF, 0xFE}))
+        return DecodeUtf16(bytes.subspan(2), false);
+    if (startsWith({0xFE, 0xFF}))
+        return DecodeUtf16(bytes.subspan(2), true);
+    if (encoding == Encoding::Utf8)
+        return DecodeUtf8(bytes);
+    return DecodeUtf16(bytes, encoding == Encoding::Utf16BE);
+}
