@@ -16,7 +16,7 @@
 namespace
 {
 
-struct GifSpec
+struct GifImage
 {
     int screenWidth = 4;
     int screenHeight = 4;
@@ -30,41 +30,42 @@ struct GifSpec
 };
 
 // Palette: 0 red, 1 green, 2 blue, 3 white.
-void WriteGif(const std::string& file, const GifSpec& spec)
+void WriteGif(const std::string& file, const GifImage& image)
 {
     int error = 0;
     GifFileType* gif = EGifOpenFileName(file.c_str(), false, &error);
     ASSERT_NE(gif, nullptr);
     const GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
     ColorMapObject* map = GifMakeMapObject(4, colours);
-    EXPECT_EQ(EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 2, 0, map), GIF_OK);
-    if (spec.transparent >= 0)
+    EXPECT_EQ(EGifPutScreenDesc(gif, image.screenWidth, image.screenHeight, 2, 0, map), GIF_OK);
+    if (image.transparent >= 0)
     {
         GraphicsControlBlock control{};
-        control.TransparentColor = spec.transparent;
+        control.TransparentColor = image.transparent;
         GifByteType block[4];
         EGifGCBToExtension(&control, block);
         EXPECT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, block), GIF_OK);
     }
-    EXPECT_EQ(EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlace, nullptr),
-              GIF_OK);
+    EXPECT_EQ(
+        EGifPutImageDesc(gif, image.left, image.top, image.width, image.height, image.interlace, nullptr),
+        GIF_OK);
     // giflib writes rows in the order given; for an interlaced image that
     // is the order of the four passes.
     std::vector<int> rows;
-    if (spec.interlace)
+    if (image.interlace)
     {
         for (auto [offset, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-            for (int r = offset; r < spec.height; r += step)
+            for (int r = offset; r < image.height; r += step)
                 rows.push_back(r);
     }
     else
-        for (int r = 0; r < spec.height; ++r)
+        for (int r = 0; r < image.height; ++r)
             rows.push_back(r);
-    std::vector<GifPixelType> line(spec.width);
+    std::vector<GifPixelType> line(image.width);
     for (int r : rows)
     {
-        std::copy_n(spec.pixels.begin() + r * spec.width, spec.width, line.begin());
-        EXPECT_EQ(EGifPutLine(gif, line.data(), spec.width), GIF_OK);
+        std::copy_n(image.pixels.begin() + r * image.width, image.width, line.begin());
+        EXPECT_EQ(EGifPutLine(gif, line.data(), image.width), GIF_OK);
     }
     EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK);
     GifFreeMapObject(map);
@@ -93,16 +94,16 @@ constexpr Rgba Red{255, 0, 0, 255}, Green{0, 255, 0, 255}, Blue{0, 0, 255, 255},
 TEST(GifToPng, ConvertsTheFirstImageWithTransparencyAndOffset)
 {
     PackTree tree;
-    GifSpec spec;
-    spec.screenWidth = 3;
-    spec.screenHeight = 3;
-    spec.left = 1;
-    spec.top = 1;
-    spec.width = 2;
-    spec.height = 2;
-    spec.transparent = 3;
-    spec.pixels = {0, 1, 2, 3};
-    WriteGif(tree.Path("face.gif"), spec);
+    GifImage image;
+    image.screenWidth = 3;
+    image.screenHeight = 3;
+    image.left = 1;
+    image.top = 1;
+    image.width = 2;
+    image.height = 2;
+    image.transparent = 3;
+    image.pixels = {0, 1, 2, 3};
+    WriteGif(tree.Path("face.gif"), image);
     ASSERT_EQ(gifConvertPng(tree.Path("face.gif").c_str()), GifToPng::Converted);
     int width = 0, height = 0;
     const std::vector<Rgba> pixels = ReadPng(tree.Path("face.png"), width, height);
@@ -116,14 +117,14 @@ TEST(GifToPng, ConvertsTheFirstImageWithTransparencyAndOffset)
 TEST(GifToPng, InterlacedRowsLandInPlace)
 {
     PackTree tree;
-    GifSpec spec;
-    spec.screenWidth = 1;
-    spec.screenHeight = 9;
-    spec.width = 1;
-    spec.height = 9;
-    spec.interlace = true;
-    spec.pixels = {0, 1, 2, 3, 0, 1, 2, 3, 0};
-    WriteGif(tree.Path("tall.gif"), spec);
+    GifImage image;
+    image.screenWidth = 1;
+    image.screenHeight = 9;
+    image.width = 1;
+    image.height = 9;
+    image.interlace = true;
+    image.pixels = {0, 1, 2, 3, 0, 1, 2, 3, 0};
+    WriteGif(tree.Path("tall.gif"), image);
     ASSERT_EQ(gifConvertPng(tree.Path("tall.gif").c_str()), GifToPng::Converted);
     int width = 0, height = 0;
     const std::vector<Rgba> expected = {Red, Green, Blue, White, Red, Green, Blue, White, Red};
@@ -134,13 +135,13 @@ TEST(GifToPng, ResultCodesOfBadInput)
 {
     PackTree tree;
     tree.Write("text.gif", "plain text, not an image");
-    GifSpec big;
+    GifImage big;
     big.screenWidth = GifToPng::MaxSide + 1;
     big.width = 1;
     big.height = 1;
     big.pixels = {0};
     WriteGif(tree.Path("big.gif"), big);
-    GifSpec good;
+    GifImage good;
     good.pixels.assign(16, 1);
     WriteGif(tree.Path("good.gif"), good);
     const std::string whole = PackTree::ReadReal(tree.Path("good.gif"));
