@@ -1,6 +1,8 @@
 // Native file handles over descriptors with their own positions.
 #include "platform/native/NativeFile.h"
 
+#include "platform/native/AssetRealFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -27,6 +29,8 @@ NativeFile* NativeFile::Open(const char* path, const char* mode)
         flags = O_WRONLY | O_CREAT | O_TRUNC;
     else
         return nullptr;
+    if (flags != O_RDONLY && AssetRealFile::RefuseWrite(path, "exp_af_fopen"))
+        return nullptr;
     // Reserve a place within the limit before opening.
     int count = s_openCount.load();
     do
@@ -34,7 +38,8 @@ NativeFile* NativeFile::Open(const char* path, const char* mode)
         if (count >= s_maxOpen.load())
             return nullptr;
     } while (!s_openCount.compare_exchange_weak(count, count + 1));
-    const int fd = open(path, flags | O_CLOEXEC, 0644);
+    const int fd =
+        flags == O_RDONLY ? AssetRealFile::OpenForReading(path) : open(path, flags | O_CLOEXEC, 0644);
     struct stat info = {};
     if (fd >= 0 && (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)))
     {

@@ -1,6 +1,8 @@
 // Opening, reading and extending pack files with positioned reads and writes.
 #include "platform/native/PackFile.h"
 
+#include "platform/native/AssetRealFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -42,7 +44,7 @@ std::string SystemError(const std::string& what)
 std::shared_ptr<PackFile> PackFile::Open(const std::filesystem::path& file, std::string& error)
 {
     error.clear();
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = AssetRealFile::OpenForReading(file.c_str());
     if (fd < 0)
     {
         if (errno != ENOENT && errno != ENOTDIR)
@@ -196,6 +198,11 @@ bool PackFile::WriteAll(std::uint64_t offset, std::span<const std::uint8_t> byte
 bool PackFile::AddStored(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error)
 {
     std::lock_guard writing(m_writeLock);
+    if (AssetRealFile::IsAssetPath(m_realPath))
+    {
+        error = "the asset pack " + m_realPath + " is read-only";
+        return false;
+    }
     if (m_writeFd < 0)
     {
         m_writeFd = open(m_realPath.c_str(), O_WRONLY | O_CLOEXEC);

@@ -1,12 +1,15 @@
 // The exported package file system entries over the process-wide instance.
 #include "platform/native/PackageFileExports.h"
 
+#include "platform/native/AssetFileLayers.h"
+#include "platform/native/AssetRealFile.h"
 #include "platform/native/LogicalPath.h"
 #include "platform/native/NativeLog.h"
 #include "platform/native/PackageFileSystem.h"
 #include "platform/native/ResLoadingStats.h"
 #include "util/StringUtility.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <lua.hpp>
@@ -29,6 +32,19 @@ auto Guarded(decltype(std::declval<Body>()()) failure, Body body) noexcept -> de
     {
         return failure;
     }
+}
+
+// Writes the bytes of an asset path to destination, replacing a file there.
+std::uint8_t CopyAsset(const char* asset, const char* destination)
+{
+    const auto bytes = AssetFileLayers::Instance().ReadFileAllBytes(asset);
+    if (!bytes)
+        return 0;
+    std::FILE* stream = std::fopen(destination, "wb");
+    if (stream == nullptr)
+        return 0;
+    const bool written = std::fwrite(bytes->data(), 1, bytes->size(), stream) == bytes->size();
+    return std::fclose(stream) == 0 && written ? 1 : 0;
 }
 
 // False, after a warning naming the entry, for a missing argument.
@@ -273,6 +289,14 @@ extern "C" std::uint8_t exp_GetPackageFileLength(const char* packFile, std::int6
     return Guarded(std::uint8_t(0),
                    [&]() -> std::uint8_t
                    {
+                       if (AssetRealFile::IsAssetPath(packFile))
+                       {
+                           const auto bytes = AssetFileLayers::Instance().ReadFileAllBytes(packFile);
+                           if (!bytes)
+                               return 0;
+                           *length = static_cast<std::int64_t>(bytes->size());
+                           return 1;
+                       }
                        std::error_code ec;
                        const std::uintmax_t size = std::filesystem::file_size(packFile, ec);
                        if (ec)
@@ -290,6 +314,10 @@ extern "C" std::uint8_t exp_CopyPackageFile(const char* packFile, const char* de
     return Guarded(std::uint8_t(0),
                    [&]() -> std::uint8_t
                    {
+                       if (AssetRealFile::RefuseWrite(destination, "exp_CopyPackageFile"))
+                           return 0;
+                       if (AssetRealFile::IsAssetPath(packFile))
+                           return CopyAsset(packFile, destination);
                        std::error_code ec;
                        std::filesystem::copy_file(packFile, destination,
                                                   std::filesystem::copy_options::overwrite_existing, ec);

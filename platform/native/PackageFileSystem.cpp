@@ -2,6 +2,7 @@
 // file system.
 #include "platform/native/PackageFileSystem.h"
 
+#include "platform/native/AssetRealFile.h"
 #include "platform/native/LogicalPath.h"
 #include "platform/native/NativeLog.h"
 #include "platform/native/PackWriter.h"
@@ -12,7 +13,9 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace
 {
@@ -21,13 +24,23 @@ namespace
 // be read whole or is too long for a 32-bit length.
 bool ReadWholeFile(const std::filesystem::path& file, void** data, std::int32_t* length)
 {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max()))
+    const int fd = AssetRealFile::OpenForReading(file.c_str());
+    if (fd < 0)
         return false;
-    std::FILE* stream = std::fopen(file.c_str(), "rb");
+    std::FILE* stream = fdopen(fd, "rb");
     if (stream == nullptr)
+    {
+        close(fd);
         return false;
+    }
+    struct stat info = {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size > static_cast<off_t>(std::numeric_limits<std::int32_t>::max()))
+    {
+        std::fclose(stream);
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
     void* buffer = std::malloc(size > 0 ? size : 1);
     const bool complete =
         buffer != nullptr && std::fread(buffer, 1, size, stream) == size && std::fgetc(stream) == EOF;
@@ -164,6 +177,13 @@ std::optional<std::filesystem::path> PackageFileSystem::PackFileOf(int index, st
     {
         guard.unlock();
         WarnLayer(what, index);
+        return std::nullopt;
+    }
+    if (forCreate && AssetRealFile::IsAssetPath(m_layers[index].Root().native()))
+    {
+        const std::string root = m_layers[index].Root().native();
+        guard.unlock();
+        AssetRealFile::RefuseWrite(root, what);
         return std::nullopt;
     }
     if (forCreate && m_layers[index].ReadOnly())

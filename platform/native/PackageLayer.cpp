@@ -1,6 +1,8 @@
 // Lookup of entries in a layer's packs and of loose files under its root.
 #include "platform/native/PackageLayer.h"
 
+#include "platform/native/AssetFileLayers.h"
+#include "platform/native/AssetRealFile.h"
 #include "util/StringUtility.h"
 
 #include <algorithm>
@@ -72,6 +74,14 @@ std::optional<std::filesystem::path> PackageLayer::FindSeparateFile(std::string_
 {
     if (!m_allowSeparateFiles || unifiedPath.empty())
         return std::nullopt;
+    // The asset layers cannot be listed: their names are matched as given.
+    if (AssetRealFile::IsAssetPath(m_root.native()))
+    {
+        std::filesystem::path file = m_root / std::string(unifiedPath);
+        if (AssetFileLayers::Instance().IsFileExist(file.native()))
+            return file;
+        return std::nullopt;
+    }
     return FindBelow(m_root, unifiedPath);
 }
 
