@@ -22,27 +22,17 @@
 // are not polymorphic. Descriptors are constant-initialised and live for the
 // process; their addresses are the type keys of the bridge's registry tables.
 //
-// Members: the binder of the bound classes adds them as a list of
-// HostMember, passed as the last argument of KT_HOST_TYPE_INFO; until then
-// every class has none.
+// Members: a list of HostMember, passed as the last argument of
+// KT_HOST_TYPE_INFO, usually made by the binder (LuaBind.h, KT_BIND_CLASS).
 #pragma once
 
-#include "luabridge/LuaMemberName.h"
-
-#include <lua.hpp>
+#include "luabridge/HostMember.h"
 
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
-
-// One Lua function of a class table, under its Lua member name.
-struct HostMember
-{
-    LuaMemberName name;
-    lua_CFunction function;
-};
 
 class HostType
 {

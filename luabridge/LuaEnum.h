@@ -3,7 +3,9 @@
 // list becomes a plain Lua global table (no metatable, nothing in
 // package.loaded) of member name -> value as a Lua float (5.0, not 5); an
 // entry whose name repeats an earlier one replaces its global. The values
-// stand in the list; they are not read from the enumeration types.
+// stand in the list (those of the engine stand-in's and the task queue's
+// enumerations are taken from their C++ enumerators when compiled); nothing
+// is read at run time.
 #pragma once
 
 #include <lua.hpp>

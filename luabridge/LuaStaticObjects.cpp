@@ -13,6 +13,11 @@ namespace
 void PushRegistryTable(lua_State* L, int reference)
 {
     LuaDLL::lua_rawgeti(L, LUA_REGISTRYINDEX, reference);
+    if (LuaDLL::lua_type(L, -1) != LUA_TTABLE)
+    {
+        LuaDLL::lua_pop(L, 1);
+        throw std::logic_error("the object bridge's registry tables are missing (MakeObjectReferenceTable)");
+    }
 }
 
 // Erases the object's m_luaObjs entry while it still names handle: an entry

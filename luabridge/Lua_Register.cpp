@@ -54,7 +54,8 @@ void Lua_Register::Register(lua_State* L, const HostType& type)
 {
     LuaDLL::lua_newtable(L);
     for (const HostMember& member : type.Members())
-        LuaStatic::RegisterCFunction(L, member.function, member.name);
+        if (member.registered)
+            LuaStatic::RegisterCFunction(L, member.function, member.name);
     LuaStatic::RegisterClassTable(L, type);
     LuaDLL::lua_pop(L, 1);
 }
@@ -95,9 +96,4 @@ void Lua_Register::SetMtLink(lua_State* L, const HostType& type)
     LuaDLL::lua_pushvalue(L, -3);
     LuaStatic::RegisterUserdataMetatable(L, type);
     LuaDLL::lua_pop(L, 5);
-}
-
-std::span<const HostType* const> Lua_Register::RegistrationList()
-{
-    return {};
 }

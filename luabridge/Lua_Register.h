@@ -16,6 +16,7 @@
 #include "luabridge/LuaDLL.h"
 
 #include <span>
+#include <string_view>
 
 enum class LuaInitializeType
 {
@@ -43,7 +44,16 @@ public:
     // found.
     static void SetMtLink(lua_State* L, const HostType& type);
 
-    // The fixed list of registration entries, in order (filled with the
-    // bound classes; empty until then).
+    // One entry of the registration list: the class's Lua name and its
+    // descriptor, null while the class is not built.
+    struct Entry
+    {
+        std::string_view luaName;
+        const HostType* type;
+    };
+    static constexpr std::size_t kEntryCount = 306;
+    // The fixed list, in order, built or not.
+    static std::span<const Entry> Entries();
+    // The descriptors of the built entries, in list order.
     static std::span<const HostType* const> RegistrationList();
 };

@@ -53,9 +53,9 @@ protected:
         LuaStatic::MakeObjectReferenceTable(L);
         ASSERT_TRUE(wLua::L->DoString(kValueConstructors, false));
         LuaProtectedCall(L, 0, 0,
-                         [](lua_State* L)
+                         [this](lua_State* L)
                          {
-                             Lua_Register::Initialize(L, BridgeTests::RegisteredTestTypes());
+                             Lua_Register::Initialize(L, RegisteredTypes());
                              return 0;
                          });
         LuaStringToTypeMapper::FinishAddingClassType();
@@ -70,6 +70,12 @@ protected:
         Ostrel::EngineLog::RemoveHandler(m_logHandler);
         Ostrel::Engine::Instance().Reset();
         Ostrel::EngineLog::SetEchoToStderr(true);
+    }
+
+    // The classes the three passes register.
+    virtual std::span<const HostType* const> RegisteredTypes() const
+    {
+        return BridgeTests::RegisteredTestTypes();
     }
 
     // Makes f the Lua global name.

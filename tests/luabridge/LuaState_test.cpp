@@ -3,6 +3,7 @@
 // logged and unlogged protected calls, and the wait for the worker job.
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
+#include "luabridge/LuaStringToTypeMapper.h"
 #include "luabridge/ThreadJobForLua.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -346,6 +347,11 @@ TEST_F(LuaStateHost, PreloadRequiresTheFiveValueModules)
 
 TEST_F(LuaStateHost, CloseLeavesAnEmptyHost)
 {
+    // Registration needs the bridge's registry tables; without them it
+    // fails cleanly.
+    EXPECT_THROW(m_host->RegisterHLFuncs(), std::logic_error);
+    LuaStringToTypeMapper::Clear();
+    LuaStatic::MakeObjectReferenceTable(L);
     m_host->RegisterHLFuncs();
     m_host->Close();
     EXPECT_EQ(m_host->L(), nullptr);
