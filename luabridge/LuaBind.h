@@ -377,11 +377,18 @@ decltype(auto) Apply(F&& f, Kept& kept, std::index_sequence<I...>, Before&&... b
 
 // ---- Self ----
 
-// The object at 1 for a member of C: a pointer for engine objects and
-// interfaces, the shared object for host classes, a copy for value types.
+// The object at 1 for a member of C: a pointer for engine objects,
+// interfaces and host classes, a copy for value types.
 template <class C> auto ReadSelf(lua_State* L)
 {
-    auto self = LuaStatic::CheckObj<C>(L, 1);
+    // A host object needs no share of its own: the handle at 1 keeps it.
+    auto self = [L]
+    {
+        if constexpr (LuaHostClass<C>)
+            return LuaStatic::CheckHostObj<C>(L, 1);
+        else
+            return LuaStatic::CheckObj<C>(L, 1);
+    }();
     if constexpr (!LuaValueType<C>)
     {
         if (self == nullptr)

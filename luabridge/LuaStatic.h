@@ -220,6 +220,11 @@ public:
     // As CheckObj, but none or nil gives null for reference types and the
     // argument error "{0} expected, got nil" for value types.
     template <class T> static LuaCheckResult<T> OptObj(lua_State* L, int index);
+    // As CheckObj for a host class, without taking a share of the object:
+    // the pointer is valid while the handle at index stays on the stack (the
+    // bridge holds the object as long as the handle lives). A Lua function
+    // is no host object here.
+    template <LuaHostClass T> static T* CheckHostObj(lua_State* L, int index);
     // The type error naming "function" unless argument index is a function.
     static void CheckFunction(lua_State* L, int index);
     // Null for nil; otherwise luaL_checkstring.
@@ -319,6 +324,7 @@ public:
 private:
     template <class T> static const HostType& ExpectedType();
     template <class T> static LuaCheckResult<T> FromEntry(lua_State* L, int index, const ObjEntry& entry);
+    template <LuaHostClass T> static T* HostFromEntry(lua_State* L, int index, const ObjEntry& entry);
     template <LuaValueType T> static void PushBoxed(lua_State* L, const T& value);
 
     // The text as a Lua string up to its first U+0000.
@@ -407,6 +413,32 @@ template <class T> LuaCheckResult<T> LuaStatic::CheckObj(lua_State* L, int index
     ThrowWrongLuaType(L, index, ExpectedType<T>(), luaType);
 }
 
+template <LuaHostClass T> T* LuaStatic::CheckHostObj(lua_State* L, int index)
+{
+    const int luaType = LuaDLL::lua_type(L, index);
+    if (luaType != LUA_TUSERDATA)
+        ThrowWrongLuaType(L, index, TypeOf<T>(), luaType);
+    const ObjMap::Entry* found = m_objs.Find(LuaDLL::lua_touserdata(L, index));
+    if (found == nullptr)
+        ThrowInvalidUserdata(L, index, TypeOf<T>());
+    return HostFromEntry<T>(L, index, found->second);
+}
+
+template <LuaHostClass T> T* LuaStatic::HostFromEntry(lua_State* L, int index, const ObjEntry& entry)
+{
+    HostObject* hostObject = entry.object.GetHostObject().get();
+    if (hostObject == nullptr && entry.object.IsNull())
+        return nullptr;
+    if (hostObject != nullptr)
+    {
+        if (entry.type->IsSubtypeOf(TypeOf<T>()))
+            return static_cast<T*>(hostObject);
+        if (T* cast = dynamic_cast<T*>(hostObject))
+            return cast;
+    }
+    ThrowWrongHostType(L, index, TypeOf<T>(), entry.type);
+}
+
 template <class T> LuaCheckResult<T> LuaStatic::OptObj(lua_State* L, int index)
 {
     if (LuaDLL::lua_isnoneornil(L, index))
@@ -443,17 +475,8 @@ template <class T> LuaCheckResult<T> LuaStatic::FromEntry(lua_State* L, int inde
     }
     else if constexpr (LuaHostClass<T>)
     {
-        const std::shared_ptr<HostObject>& hostObject = object.GetHostObject();
-        if (hostObject == nullptr && object.IsNull())
-            return nullptr;
-        if (hostObject != nullptr)
-        {
-            if (entry.type->IsSubtypeOf(TypeOf<T>()))
-                return std::static_pointer_cast<T>(hostObject);
-            if (auto cast = std::dynamic_pointer_cast<T>(hostObject))
-                return cast;
-        }
-        ThrowWrongHostType(L, index, TypeOf<T>(), entry.type);
+        T* host = HostFromEntry<T>(L, index, entry);
+        return host != nullptr ? std::shared_ptr<T>(object.GetHostObject(), host) : nullptr;
     }
     else if constexpr (LuaInterface<T>)
     {
