@@ -141,17 +141,16 @@ TEST_F(Binder, ErrorsAreLuaErrorsAndTheNextCallWorks)
                 HasSubstr("bad argument #1 to 'testExportReturnString' (number expected, got string)"));
 }
 
-TEST_F(Binder, DestroyedSelfIsANullReferenceError)
+TEST_F(Binder, StaticFieldsAndFunctionsOfAComponentClass)
 {
     Ostrel::SceneObject* object = Ostrel::SceneObject::Create("holder");
-    LuaStatic::AddSceneObject2Lua(L, object->AddComponent<MyComponent>());
-    LuaDLL::lua_setglobal(L, "c");
-    Ostrel::Object::DestroyImmediate(object);
-    // MyComponent has only static members; the base chain's members reach
-    // the object too, and a destroyed object passes as nil.
+    object->AddComponent<MyComponent>();
     EXPECT_EQ(Lua("assert(MyComponent.getLuaName() == 'wLua')"), "ok");
     EXPECT_EQ(Lua("assert(MyComponent.get_componentName() == 'testComponent')"), "ok");
     EXPECT_EQ(Lua("MyComponent.set_componentID('x'); assert(MyComponent.get_componentID() == 'x')"), "ok");
+    // The fields as plain keys of the class object, through the accessors.
+    EXPECT_EQ(Lua("MyComponent.componentID = 'y'; assert(MyComponent.componentID == 'y')"), "ok");
+    EXPECT_EQ(*MyComponent::componentID, "y");
 }
 
 TEST_F(Binder, TheReflectionFixtureHasOnlyItsTwoExportFunctions)
