@@ -5,6 +5,7 @@
 #include "host/EntryPoint.h"
 #include "host/KTOstrelHelper.h"
 #include "host/StopGameCleaner.h"
+#include "luabridge/LuaBind.h"
 #include "luabridge/LuaException.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
@@ -188,3 +189,13 @@ std::string KTDebug::WithLuaTraceIfEnabled(const std::string& text)
         return text;
     }
 }
+
+KT_BIND_CLASS(KTDebug, Ostrel::Behaviour, "KTDebug", true,
+              LuaBind::Property<&KTDebug::Instance, nullptr>("Instance"),
+              LuaBind::Field<&KTDebug::IsClientMove>("IsClientMove"),
+              LuaBind::Field<&KTDebug::AutoLogLuaTrace>("AutoLogLuaTrace"),
+              LuaBind::Field<&KTDebug::LuaRegistryRefTrace>("LuaRegistryRefTrace"),
+              LuaBind::Field<&KTDebug::IsSuppressLog>("IsSuppressLog"),
+              LuaBind::StaticMethod<&KTDebug::ClearStaticState>("ClearStaticState"),
+              LuaBind::StaticMethod<&KTDebug::init>("init"), LuaBind::Method<&KTDebug::Clear>("Clear"),
+              LuaBind::Method<&KTDebug::SetSuppressLog>("SetSuppressLog"));

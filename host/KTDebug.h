@@ -5,6 +5,7 @@
 // parts of the host read. Main thread only.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Handle.h"
@@ -72,3 +73,5 @@ private:
     static inline std::vector<LogMessage> ms_savedLog;
     static inline bool ms_forwarding = false;
 };
+
+KT_HOST_TYPE(KTDebug);

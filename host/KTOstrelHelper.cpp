@@ -1,6 +1,7 @@
 // The log ignore filter and the log notification registration.
 #include "host/KTOstrelHelper.h"
 
+#include "luabridge/LuaBind.h"
 #include "util/StringOridnalExtensions.h"
 
 #include <unordered_set>
@@ -68,3 +69,7 @@ void KTOstrelHelper::UnregisterLogCallback(int handlerId)
 {
     Ostrel::EngineLog::RemoveHandler(handlerId);
 }
+
+KT_BIND_CLASS(KTOstrelHelper, HostObject, "KTOstrelHelper", true,
+              LuaBind::StaticMethod<&KTOstrelHelper::AddIgoredLog>("AddIgoredLog"),
+              LuaBind::StaticMethod<&KTOstrelHelper::AddIgoredLogStart>("AddIgoredLogStart"));

@@ -3,6 +3,7 @@
 // the engine's log notification. Main thread only.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/engine/EngineLog.h"
 
 #include <string>
@@ -10,6 +11,10 @@
 class KTOstrelHelper
 {
 public:
+    // Static members only; the virtual destructor makes it a reference type
+    // for the Lua bridge, which never holds an instance.
+    virtual ~KTOstrelHelper() = default;
+
     // The ignore filter: false when an error or warning is an ignored text
     // or begins with an ignored prefix; every other message passes. The
     // values are taken by reference, in the shape of a preprocessor that may
@@ -27,3 +32,5 @@ public:
     static int RegisterLogCallback(Ostrel::LogHandler handler);
     static void UnregisterLogCallback(int handlerId);
 };
+
+KT_HOST_TYPE(KTOstrelHelper);

@@ -1,6 +1,7 @@
 // Debug texts about engine objects.
 #include "host/OstrelDebugHelper.h"
 
+#include "luabridge/LuaBind.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 
@@ -28,3 +29,17 @@ std::string OstrelDebugHelper::FormatSceneObjectPath(const Ostrel::Handle<Ostrel
     }
     return path;
 }
+
+namespace
+{
+
+// The binder reads an object argument as a pointer (nil or destroyed: null).
+std::string FormatSceneObjectPathForLua(Ostrel::SceneObject* obj)
+{
+    return OstrelDebugHelper::FormatSceneObjectPath(obj);
+}
+
+} // namespace
+
+KT_BIND_CLASS(OstrelDebugHelper, HostObject, "OstrelDebugHelper", true,
+              LuaBind::StaticMethod<&FormatSceneObjectPathForLua>("FormatSceneObjectPath"));

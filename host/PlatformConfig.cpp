@@ -2,6 +2,7 @@
 #include "host/PlatformConfig.h"
 
 #include "host/PathCombine.h"
+#include "luabridge/LuaBind.h"
 #include "resources/StreamingAssetHelper.h"
 
 #include <stdexcept>
@@ -42,3 +43,8 @@ std::string PlatformConfig::GetFirstDirAddress()
     return std::string(address.attribute("host").as_string()) + ":" +
            std::to_string(address.attribute("port").as_int());
 }
+
+KT_BIND_CLASS(PlatformConfig, HostObject, "PlatformConfig", true,
+              LuaBind::StaticMethod<&PlatformConfig::GetSpecialRegion>("GetSpecialRegion"),
+              LuaBind::StaticMethod<&PlatformConfig::GetFirstDirAddress>("GetFirstDirAddress"),
+              LuaBind::StaticMethod<&PlatformConfig::GetPlatForm>("GetPlatForm"));

@@ -3,6 +3,8 @@
 // resource-update element that the client update flow stores.
 #pragma once
 
+#include "luabridge/HostType.h"
+
 #include <pugixml.hpp>
 
 #include <memory>
@@ -12,6 +14,10 @@
 class PlatformConfig
 {
 public:
+    // Static members only; the virtual destructor makes it a reference type
+    // for the Lua bridge, which never holds an instance.
+    virtual ~PlatformConfig() = default;
+
     // The root element for an empty name, else its first direct child with
     // that tag (a null element when there is none). The file is read and
     // parsed on first use; a missing or malformed file throws
@@ -35,3 +41,5 @@ private:
     static inline std::optional<std::string> m_specialRegion;
     static inline pugi::xml_node m_updateConfig;
 };
+
+KT_HOST_TYPE(PlatformConfig);

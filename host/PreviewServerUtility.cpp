@@ -3,6 +3,7 @@
 
 #include "host/EntryPointParam.h"
 #include "host/PathCombine.h"
+#include "luabridge/LuaBind.h"
 
 #include <filesystem>
 #include <string>
@@ -20,3 +21,7 @@ bool PreviewServerUtility::HasPreviewModeFlag()
     }
     return *m_hasPreviewModeFlag;
 }
+
+KT_BIND_CLASS(PreviewServerUtility, HostObject, "PreviewServerUtility", true,
+              LuaBind::StaticMethod<&PreviewServerUtility::GetPreviewMode>("GetPreviewMode"),
+              LuaBind::StaticMethod<&PreviewServerUtility::HasPreviewModeFlag>("HasPreviewModeFlag"));

@@ -1,23 +1,143 @@
-// Descriptors of the engine stand-in's types. The vectors and the rectangle
-// usually cross in their table or expanded forms and are not registered as
-// classes; the rotation, colour, box and matrix are.
+// Descriptors and Lua members of the engine stand-in's types. The vectors and
+// the rectangle usually cross in their table or expanded forms and are not
+// registered as classes; the rotation, colour, box and matrix are, with their
+// constructors, fields and static helpers. The object classes forward one
+// engine member each.
 #include "luabridge/EngineHostTypes.h"
 
 #include "luabridge/HostObject.h"
+#include "luabridge/LuaBind.h"
+#include "platform/engine/Scene.h"
 
-KT_HOST_TYPE_INFO(Ostrel::Object, HostObject, "Ostrel.Object", true);
-KT_HOST_TYPE_INFO(Ostrel::SceneObject, Ostrel::Object, "Ostrel.SceneObject", true);
-KT_HOST_TYPE_INFO(Ostrel::Component, Ostrel::Object, "Ostrel.Component", true);
-KT_HOST_TYPE_INFO(Ostrel::Behaviour, Ostrel::Component, "Ostrel.Behaviour", true);
-KT_HOST_TYPE_INFO(Ostrel::Transform, Ostrel::Component, "Ostrel.Transform", true);
-KT_HOST_TYPE_INFO(Ostrel::RectLayoutTransform, Ostrel::Transform, "Ostrel.RectLayoutTransform", true);
+#include <string>
+
+namespace
+{
+
+using namespace Ostrel;
+
+// Forms of the engine members that Lua calls with fewer arguments.
+SceneObject* CreateSceneObject(const std::string& name)
+{
+    return SceneObject::Create(name);
+}
+
+void SetParentKeepingWorld(Transform& transform, Transform* parent)
+{
+    transform.SetParent(parent);
+}
+
+} // namespace
+
+KT_BIND_CLASS(Ostrel::Object, HostObject, "Ostrel.Object", true,
+              LuaBind::Property<&Object::Name, &Object::SetName>("name"),
+              LuaBind::Method<&Object::GetInstanceId>("GetInstanceID"),
+              LuaBind::StaticMethod<&Object::Destroy>("Destroy"),
+              LuaBind::StaticMethod<&Object::DestroyImmediate>("DestroyImmediate"),
+              LuaBind::StaticMethod<&Scenes::DontDestroyOnLoad>("DontDestroyOnLoad"));
+
+KT_BIND_CLASS(Ostrel::SceneObject, Ostrel::Object, "Ostrel.SceneObject", true,
+              LuaBind::Constructor<&CreateSceneObject>(), LuaBind::Constructor<&SceneObject::Create>(),
+              LuaBind::StaticMethod<&SceneObject::Find>("Find"),
+              LuaBind::Property<&SceneObject::GetTransform, nullptr>("transform"),
+              LuaBind::Property<&SceneObject::Layer, &SceneObject::SetLayer>("layer"),
+              LuaBind::Property<&SceneObject::ActiveSelf, nullptr>("activeSelf"),
+              LuaBind::Property<&SceneObject::ActiveInHierarchy, nullptr>("activeInHierarchy"),
+              LuaBind::Method<&SceneObject::SetActive>("SetActive"));
+
+KT_BIND_CLASS(Ostrel::Component, Ostrel::Object, "Ostrel.Component", true,
+              LuaBind::Property<&Component::GetSceneObject, nullptr>("sceneObject"),
+              LuaBind::Property<&Component::GetTransform, nullptr>("transform"));
+
+KT_BIND_CLASS(Ostrel::Behaviour, Ostrel::Component, "Ostrel.Behaviour", true,
+              LuaBind::Property<&Behaviour::Enabled, &Behaviour::SetEnabled>("enabled"),
+              LuaBind::Property<&Behaviour::IsActiveAndEnabled, nullptr>("isActiveAndEnabled"));
+
+KT_BIND_CLASS(Ostrel::Transform, Ostrel::Component, "Ostrel.Transform", true,
+              LuaBind::Property<&Transform::Parent, nullptr>("parent"),
+              LuaBind::Extension<&SetParentKeepingWorld>("SetParent"),
+              LuaBind::Method<&Transform::SetParent>("SetParent"),
+              LuaBind::Property<&Transform::Root, nullptr>("root"),
+              LuaBind::Method<&Transform::IsChildOf>("IsChildOf"),
+              LuaBind::Property<&Transform::ChildCount, nullptr>("childCount"),
+              LuaBind::Method<&Transform::GetChild>("GetChild"),
+              LuaBind::Method<&Transform::GetSiblingIndex>("GetSiblingIndex"),
+              LuaBind::Method<&Transform::SetSiblingIndex>("SetSiblingIndex"),
+              LuaBind::Method<&Transform::Find>("Find"),
+              LuaBind::Property<&Transform::LocalPosition, &Transform::SetLocalPosition>("localPosition"),
+              LuaBind::Property<&Transform::LocalRotation, &Transform::SetLocalRotation>("localRotation"),
+              LuaBind::Property<&Transform::LocalScale, &Transform::SetLocalScale>("localScale"),
+              LuaBind::Property<&Transform::Position, &Transform::SetPosition>("position"),
+              LuaBind::Property<&Transform::Rotation, &Transform::SetRotation>("rotation"),
+              LuaBind::Property<&Transform::LossyScale, nullptr>("lossyScale"),
+              LuaBind::Property<&Transform::LocalToWorldMatrix, nullptr>("localToWorldMatrix"),
+              LuaBind::Property<&Transform::WorldToLocalMatrix, nullptr>("worldToLocalMatrix"),
+              LuaBind::Method<&Transform::TransformPoint>("TransformPoint"),
+              LuaBind::Method<&Transform::TransformDirection>("TransformDirection"),
+              LuaBind::Method<&Transform::InverseTransformPoint>("InverseTransformPoint"),
+              LuaBind::Method<&Transform::InverseTransformDirection>("InverseTransformDirection"));
+
+KT_BIND_CLASS(
+    Ostrel::RectLayoutTransform, Ostrel::Transform, "Ostrel.RectLayoutTransform", true,
+    LuaBind::Property<&RectLayoutTransform::AnchorMin, &RectLayoutTransform::SetAnchorMin>("anchorMin"),
+    LuaBind::Property<&RectLayoutTransform::AnchorMax, &RectLayoutTransform::SetAnchorMax>("anchorMax"),
+    LuaBind::Property<&RectLayoutTransform::AnchoredPosition, &RectLayoutTransform::SetAnchoredPosition>(
+        "anchoredPosition"),
+    LuaBind::Property<&RectLayoutTransform::SizeDelta, &RectLayoutTransform::SetSizeDelta>("sizeDelta"),
+    LuaBind::Property<&RectLayoutTransform::Pivot, &RectLayoutTransform::SetPivot>("pivot"));
 
 KT_HOST_TYPE_INFO(Ostrel::Vector2, HostObject, "Ostrel.Vector2", false);
 KT_HOST_TYPE_INFO(Ostrel::Vector3, HostObject, "Ostrel.Vector3", false);
 KT_HOST_TYPE_INFO(Ostrel::Vector4, HostObject, "Ostrel.Vector4", false);
-KT_HOST_TYPE_INFO(Ostrel::Quaternion, HostObject, "Ostrel.Quaternion", true);
-KT_HOST_TYPE_INFO(Ostrel::Color, HostObject, "Ostrel.Color", true);
+
+KT_BIND_CLASS(
+    Ostrel::Quaternion, HostObject, "Ostrel.Quaternion", true, LuaBind::Ctor<Quaternion>(),
+    LuaBind::Ctor<Quaternion, float, float, float, float>(), LuaBind::Field<&Quaternion::x>("x"),
+    LuaBind::Field<&Quaternion::y>("y"), LuaBind::Field<&Quaternion::z>("z"),
+    LuaBind::Field<&Quaternion::w>("w"), LuaBind::Property<&Quaternion::Identity, nullptr>("identity"),
+    LuaBind::Property<&Quaternion::EulerAngles, nullptr>("eulerAngles"),
+    LuaBind::Property<&Quaternion::Normalized, nullptr>("normalized"),
+    LuaBind::StaticMethod<static_cast<Quaternion (*)(float, float, float)>(&Quaternion::Euler)>("Euler"),
+    LuaBind::StaticMethod<static_cast<Quaternion (*)(const Vector3&)>(&Quaternion::Euler)>("Euler"),
+    LuaBind::StaticMethod<&Quaternion::AngleAxis>("AngleAxis"),
+    LuaBind::StaticMethod<&Quaternion::Inverse>("Inverse"),
+    LuaBind::StaticMethod<&Quaternion::Normalize>("Normalize"),
+    LuaBind::StaticMethod<&Quaternion::Dot>("Dot"));
+
+KT_BIND_CLASS(Ostrel::Color, HostObject, "Ostrel.Color", true, LuaBind::Ctor<Color>(),
+              LuaBind::Ctor<Color, float, float, float, float>(), LuaBind::Ctor<Color, float, float, float>(),
+              LuaBind::Field<&Color::r>("r"), LuaBind::Field<&Color::g>("g"), LuaBind::Field<&Color::b>("b"),
+              LuaBind::Field<&Color::a>("a"), LuaBind::Property<&Color::Black, nullptr>("black"),
+              LuaBind::Property<&Color::White, nullptr>("white"),
+              LuaBind::Property<&Color::Clear, nullptr>("clear"));
+
 KT_HOST_TYPE_INFO(Ostrel::Color32, HostObject, "Ostrel.Color32", false);
 KT_HOST_TYPE_INFO(Ostrel::Rect, HostObject, "Ostrel.Rect", false);
-KT_HOST_TYPE_INFO(Ostrel::Bounds, HostObject, "Ostrel.Bounds", true);
-KT_HOST_TYPE_INFO(Ostrel::Matrix4x4, HostObject, "Ostrel.Matrix4x4", true);
+
+KT_BIND_CLASS(
+    Ostrel::Bounds, HostObject, "Ostrel.Bounds", true, LuaBind::Ctor<Bounds>(),
+    LuaBind::Ctor<Bounds, Vector3, Vector3>(), LuaBind::Field<&Bounds::center>("center"),
+    LuaBind::Field<&Bounds::extents>("extents"), LuaBind::Property<&Bounds::Size, nullptr>("size"),
+    LuaBind::Property<&Bounds::Min, nullptr>("min"), LuaBind::Property<&Bounds::Max, nullptr>("max"),
+    LuaBind::Method<&Bounds::SetMinMax>("SetMinMax"),
+    LuaBind::Method<static_cast<void (Bounds::*)(const Vector3&)>(&Bounds::Encapsulate)>("Encapsulate"),
+    LuaBind::Method<static_cast<void (Bounds::*)(const Bounds&)>(&Bounds::Encapsulate)>("Encapsulate"),
+    LuaBind::Method<&Bounds::Expand>("Expand"), LuaBind::Method<&Bounds::Contains>("Contains"),
+    LuaBind::Method<&Bounds::Intersects>("Intersects"));
+
+KT_BIND_CLASS(Ostrel::Matrix4x4, HostObject, "Ostrel.Matrix4x4", true, LuaBind::Ctor<Matrix4x4>(),
+              LuaBind::Property<&Matrix4x4::Identity, nullptr>("identity"),
+              LuaBind::Property<&Matrix4x4::Zero, nullptr>("zero"),
+              LuaBind::StaticMethod<&Matrix4x4::Translate>("Translate"),
+              LuaBind::StaticMethod<&Matrix4x4::Rotate>("Rotate"),
+              LuaBind::StaticMethod<&Matrix4x4::Scale>("Scale"),
+              LuaBind::StaticMethod<&Matrix4x4::TRS>("TRS"),
+              LuaBind::Method<&Matrix4x4::GetColumn>("GetColumn"),
+              LuaBind::Method<&Matrix4x4::GetRow>("GetRow"),
+              LuaBind::Method<&Matrix4x4::SetColumn>("SetColumn"),
+              LuaBind::Property<&Matrix4x4::Determinant, nullptr>("determinant"),
+              LuaBind::Property<&Matrix4x4::Inverse, nullptr>("inverse"),
+              LuaBind::Property<&Matrix4x4::Transpose, nullptr>("transpose"),
+              LuaBind::Method<&Matrix4x4::MultiplyPoint>("MultiplyPoint"),
+              LuaBind::Method<&Matrix4x4::MultiplyPoint3x4>("MultiplyPoint3x4"),
+              LuaBind::Method<&Matrix4x4::MultiplyVector>("MultiplyVector"));

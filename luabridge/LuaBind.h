@@ -82,6 +82,7 @@ template <class T> struct IsHandle : std::false_type
 };
 template <class T> struct IsHandle<Ostrel::Handle<T>> : std::true_type
 {
+    using Held = T;
 };
 template <class T> struct IsOut : std::false_type
 {
@@ -166,8 +167,10 @@ template <class T> constexpr HostParam ParamOf(HostParamMode mode = HostParamMod
         kind = K::Any;
     else if constexpr (std::is_pointer_v<T>)
         kind = K::Object, type = &HostTypeOf<std::remove_cv_t<std::remove_pointer_t<T>>>::info;
-    else if constexpr (IsSharedPtr<T>::value || IsHandle<T>::value)
+    else if constexpr (IsSharedPtr<T>::value)
         kind = K::Object, type = &HostTypeOf<std::remove_cv_t<typename T::element_type>>::info;
+    else if constexpr (IsHandle<T>::value)
+        kind = K::Object, type = &HostTypeOf<std::remove_cv_t<typename IsHandle<T>::Held>>::info;
     else
         kind = K::Value, type = &HostTypeOf<T>::info;
     return HostParam{kind, type, mode};
@@ -211,7 +214,14 @@ template <class T, bool Expand> Storage<T> ReadValue(lua_State* L, int index)
     else if constexpr (std::is_same_v<T, Ostrel::Rect>)
         return Expand ? LuaStatic::ExpandReadRectFromLua(L, index) : LuaStatic::ReadRectFromLua(L, index);
     else if constexpr (std::is_same_v<T, Ostrel::Color>)
-        return Expand ? LuaStatic::ExpandReadColorFromLua(L, index) : LuaStatic::ReadColorFromLua(L, index);
+    {
+        if constexpr (Expand)
+            return LuaStatic::ExpandReadColorFromLua(L, index);
+        else if (LuaDLL::lua_type(L, index) == LUA_TUSERDATA) // a colour made by its constructor
+            return LuaStatic::CheckObj<Ostrel::Color>(L, index);
+        else
+            return LuaStatic::ReadColorFromLua(L, index);
+    }
     else if constexpr (std::is_same_v<T, Ostrel::Quaternion>)
     {
         if constexpr (Expand)
@@ -230,7 +240,7 @@ template <class T, bool Expand> Storage<T> ReadValue(lua_State* L, int index)
     else if constexpr (IsSharedPtr<T>::value)
         return LuaStatic::OptObj<std::remove_cv_t<typename T::element_type>>(L, index);
     else if constexpr (IsHandle<T>::value)
-        return T(LuaStatic::OptObj<std::remove_cv_t<typename T::element_type>>(L, index));
+        return T(LuaStatic::OptObj<std::remove_cv_t<typename IsHandle<T>::Held>>(L, index));
     else
         return LuaStatic::CheckObj<T>(L, index);
 }

@@ -1,6 +1,7 @@
 // The class-name table: recording, sealing and look-ups.
 #include "luabridge/LuaStringToTypeMapper.h"
 
+#include "luabridge/LuaBind.h"
 #include "platform/engine/EngineLog.h"
 
 #include <stdexcept>
@@ -81,3 +82,8 @@ void LuaStringToTypeMapper::Clear()
     m_nameToClassDict.reset();
     m_finishedAddingClassType = false;
 }
+
+KT_BIND_CLASS(LuaStringToTypeMapper, HostObject, "LuaStringToTypeMapper", true,
+              LuaBind::StaticMethod<&LuaStringToTypeMapper::FinishAddingClassType>("FinishAddingClassType"),
+              LuaBind::StaticMethod<&LuaStringToTypeMapper::IsValidTypeShortName>("IsValidTypeShortName"),
+              LuaBind::StaticMethod<&LuaStringToTypeMapper::Clear>("Clear"));

@@ -18,6 +18,10 @@
 class LuaStringToTypeMapper
 {
 public:
+    // Static members only; the virtual destructor makes it a reference type
+    // for the Lua bridge, which never holds an instance.
+    virtual ~LuaStringToTypeMapper() = default;
+
     // Records one type. Throws "can not AddClassType after
     // FinishAddingClassType" once sealed.
     static void AddClassType(const HostType& type);
@@ -45,3 +49,5 @@ private:
     static inline std::unique_ptr<TypeMap> m_nameToClassDict;
     static inline bool m_finishedAddingClassType = false;
 };
+
+KT_HOST_TYPE(LuaStringToTypeMapper);

@@ -4,12 +4,24 @@
 // of work that builds a bound class puts its descriptor in its place.
 #include "luabridge/Lua_Register.h"
 
+#include "host/KTDebug.h"
+#include "host/KTOstrelHelper.h"
+#include "host/OstrelDebugHelper.h"
+#include "host/PlatformConfig.h"
+#include "host/PreviewServerUtility.h"
 #include "luabridge/ByteArray.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/HostObject.h"
 #include "luabridge/LuaEvent.h"
+#include "luabridge/LuaStringToTypeMapper.h"
+#include "luabridge/ThreadJobForLua.h"
 #include "luabridge/fixtures/MyComponent.h"
 #include "luabridge/fixtures/TestReflection.h"
+#include "resources/AFilePackageDiffUtility.h"
+#include "resources/StreamingAssetHelper.h"
+#include "util/KTUtility.h"
+#include "world/KTObjectComponent.h"
+#include "world/KTObjectTimer.h"
 
 #include <vector>
 
@@ -176,8 +188,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Motion.SpringBone", nullptr},
     {"SlicedFilledImage", nullptr},
     // The client's own classes.
-    {"LuaStringToTypeMapper", nullptr},
-    {"ThreadJobForLua", nullptr},
+    {"LuaStringToTypeMapper", &HostTypeOf<LuaStringToTypeMapper>::info},
+    {"ThreadJobForLua", &HostTypeOf<ThreadJobForLua>::info},
     {"OstrelAssist.AnimatorStateRecover", nullptr},
     {"OstrelAssist.AnimationClipList", nullptr},
     {"AnimatorStateNotifier", nullptr},
@@ -246,7 +258,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"FxLinkingEffectMan", nullptr},
     {"HUDFollowTarget", nullptr},
     {"KTPateTextComponent", nullptr},
-    {"AFilePackageDiffUtility", nullptr},
+    {"AFilePackageDiffUtility", &HostTypeOf<AFilePackageDiffUtility>::info},
     {"LuaHost.LuaEvent", &HostTypeOf<LuaHost::LuaEvent>::info},
     {"MainPostCamera", nullptr},
     {"TouchEx", nullptr},
@@ -257,8 +269,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"MainCamRoot", nullptr},
     {"UIAdjustmentsByDevices", nullptr},
     {"KTReturnComponent", nullptr},
-    {"StreamingAssetHelper", nullptr},
-    {"KTDebug", nullptr},
+    {"StreamingAssetHelper", &HostTypeOf<StreamingAssetHelper>::info},
+    {"KTDebug", &HostTypeOf<KTDebug>::info},
     {"Ostrel.UI.KeyBinding", nullptr},
     {"Ostrel.UI.OrientationTransform", nullptr},
     {"Ostrel.UI.RectContent", nullptr},
@@ -268,8 +280,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.ModelView", nullptr},
     {"Ostrel.UI.ModelViewEnhance", nullptr},
     {"Ostrel.UI.ScrollArrow", nullptr},
-    {"PreviewServerUtility", nullptr},
-    {"KTObjectComponent", nullptr},
+    {"PreviewServerUtility", &HostTypeOf<PreviewServerUtility>::info},
+    {"KTObjectComponent", &HostTypeOf<KTObjectComponent>::info},
     {"KTObjectMoveSync", nullptr},
     {"KTBehavior", nullptr},
     {"ModelParam", nullptr},
@@ -287,8 +299,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"LuaReflection.LuaValueInfo", nullptr},
     {"LuaReflection.ReflectionUtils", nullptr},
     {"TestNamespace.TestReflection", &HostTypeOf<TestNamespace::TestReflection>::info},
-    {"KTUtility", nullptr},
-    {"KTOstrelHelper", nullptr},
+    {"KTUtility", &HostTypeOf<KTUtility>::info},
+    {"KTOstrelHelper", &HostTypeOf<KTOstrelHelper>::info},
     {"KTUtilityForLua", nullptr},
     {"TaskQueueForLua", nullptr},
     {"KTUIFingerSimulateManager", nullptr},
@@ -307,13 +319,13 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"ScrollRectController", nullptr},
     {"Ostrel.UI.ScrollLayoutElement", nullptr},
     {"LookAndTransform", nullptr},
-    {"PlatformConfig", nullptr},
+    {"PlatformConfig", &HostTypeOf<PlatformConfig>::info},
     {"ObjectsCounter", nullptr},
     {"Follow", nullptr},
     {"HUDTextItem", nullptr},
     {"LuaCodeSampler", nullptr},
     {"Ostrel.UI.CanvasSortingOrderHelper", nullptr},
-    {"OstrelDebugHelper", nullptr},
+    {"OstrelDebugHelper", &HostTypeOf<OstrelDebugHelper>::info},
     {"Ostrel.UI.UIVideoPlayer", nullptr},
     {"TestNamespace.TestReflection", &HostTypeOf<TestNamespace::TestReflection>::info},
     {"PointFollow", nullptr},
@@ -326,7 +338,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"TarlinAnimation.TarlinAnimation_Position", nullptr},
     {"TarlinAnimation.TarlinAnimation_Rotation", nullptr},
     {"PlayUISound", nullptr},
-    {"KTObjectTimer", nullptr},
+    {"KTObjectTimer", &HostTypeOf<KTObjectTimer>::info},
     {"TrailMove", nullptr},
     {"Ostrel.UI.CanvasOrderFollow", nullptr},
 };

@@ -1,6 +1,8 @@
 // The wait of other threads for the worker-thread Lua job.
 #include "luabridge/ThreadJobForLua.h"
 
+#include "luabridge/LuaBind.h"
+
 void ThreadJobForLua::SetProcessing(bool processing)
 {
     std::lock_guard guard(s_lock);
@@ -27,3 +29,6 @@ bool ThreadJobForLua::WaitForJobFinish()
     s_processing.store(false, std::memory_order_release);
     return true;
 }
+
+KT_BIND_CLASS(ThreadJobForLua, HostObject, "ThreadJobForLua", true,
+              LuaBind::Property<&ThreadJobForLua::Processing, &ThreadJobForLua::SetProcessing>("Processing"));

@@ -1,9 +1,12 @@
 // The worker-thread Lua job's hold on the Lua state: while a job is
 // processing, every thread but the job's worker that asks the state host for
 // the state waits until the job's finish is collected. Only this wait is
-// built so far; a later step completes the job itself (start, worker thread,
-// time limit and its Lua binding).
+// built so far, with the Processing flag as its Lua member; a later step
+// completes the job itself (start, worker thread, time limit and the rest of
+// its Lua members).
 #pragma once
+
+#include "luabridge/HostType.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -13,6 +16,10 @@
 class ThreadJobForLua
 {
 public:
+    // Static members only; the virtual destructor makes it a reference type
+    // for the Lua bridge, which never holds an instance.
+    virtual ~ThreadJobForLua() = default;
+
     // True from the moment the worker is signalled until the finish is
     // collected by WaitForJobFinish.
     static bool Processing() { return s_processing.load(std::memory_order_acquire); }
@@ -36,3 +43,5 @@ private:
     static inline std::condition_variable s_finished;
     static inline bool s_jobFinished = false;
 };
+
+KT_HOST_TYPE(ThreadJobForLua);

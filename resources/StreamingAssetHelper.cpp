@@ -2,6 +2,7 @@
 #include "resources/StreamingAssetHelper.h"
 
 #include "host/PathCombine.h"
+#include "luabridge/LuaBind.h"
 #include "platform/engine/Application.h"
 #include "util/UTF8StringUtility.h"
 
@@ -23,6 +24,13 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
     if (in.bad())
         return std::nullopt;
     return bytes;
+}
+
+// ReadFileText for Lua: nil when the file cannot be read.
+KTString ReadFileTextForLua(const std::string& relativePath)
+{
+    std::optional<std::string> text = StreamingAssetHelper::ReadFileText(relativePath);
+    return text ? MakeKTString(*text) : nullptr;
 }
 
 std::string DecodeText(std::string_view bytes)
@@ -56,3 +64,8 @@ void StreamingAssetHelper::SetDebugBaseDir(const std::string& dir)
 {
     m_debugDir = PathCombine(dir, "streamingassets");
 }
+
+KT_BIND_CLASS(StreamingAssetHelper, HostObject, "StreamingAssetHelper", true,
+              LuaBind::StaticMethod<&ReadFileTextForLua>("ReadFileText"),
+              LuaBind::StaticMethod<&StreamingAssetHelper::SetDebugBaseDir>("SetDebugBaseDir"),
+              LuaBind::Property<&StreamingAssetHelper::DebugDir, nullptr>("DebugDir"));

@@ -3,12 +3,18 @@
 // the application's packaged streaming assets. Main thread only.
 #pragma once
 
+#include "luabridge/HostType.h"
+
 #include <optional>
 #include <string>
 
 class StreamingAssetHelper
 {
 public:
+    // Static members only; the virtual destructor makes it a reference type
+    // for the Lua bridge, which never holds an instance.
+    virtual ~StreamingAssetHelper() = default;
+
     // The file's text (UTF-8, malformed sequences replaced, a leading byte
     // order mark dropped), or none. A file found under the override folder
     // that cannot be read gives none without trying the packaged copy.
@@ -24,3 +30,5 @@ public:
 private:
     static inline std::string m_debugDir;
 };
+
+KT_HOST_TYPE(StreamingAssetHelper);

@@ -2,11 +2,17 @@
 // the start-up and the resume detection read.
 #pragma once
 
+#include "luabridge/HostType.h"
+
 #include <functional>
 
 class KTUtility
 {
 public:
+    // Static members only; the virtual destructor makes it a reference type
+    // for the Lua bridge, which never holds an instance.
+    virtual ~KTUtility() = default;
+
     using TimeSource = std::function<double()>;
 
     // Seconds since the system started, from a 64-bit monotonic clock that
@@ -18,3 +24,5 @@ public:
     // system clock. Set it only while no other thread reads the time.
     static void SetTimeSource(TimeSource source);
 };
+
+KT_HOST_TYPE(KTUtility);

@@ -2,6 +2,7 @@
 #include "world/KTObjectComponent.h"
 
 #include "host/StopGameCleaner.h"
+#include "luabridge/LuaBind.h"
 #include "platform/engine/EngineLog.h"
 
 #include <exception>
@@ -61,3 +62,9 @@ void KTObjectComponent::OnDestroy()
         Ostrel::EngineLog::LogException(e.what());
     }
 }
+
+KT_BIND_CLASS(KTObjectComponent, Ostrel::Behaviour, "KTObjectComponent", true,
+              LuaBind::Method<&KTObjectComponent::AddTimer>("AddTimer"),
+              LuaBind::Method<&KTObjectComponent::RemoveTimer>("RemoveTimer"),
+              LuaBind::Method<&KTObjectComponent::ResetTimer>("ResetTimer"),
+              LuaBind::StaticMethod<&KTObjectComponent::ClearStaticState>("ClearStaticState"));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "host/KTTimerList.h"
+#include "luabridge/HostType.h"
 #include "platform/engine/Behaviour.h"
 
 #include <memory>
@@ -36,3 +37,5 @@ private:
 
     static inline bool m_isQuiting = false;
 };
+
+KT_HOST_TYPE(KTObjectComponent);

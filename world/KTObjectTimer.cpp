@@ -3,6 +3,7 @@
 
 #include "host/LuaRegistryRelease.h"
 #include "host/StopGameCleaner.h"
+#include "luabridge/LuaBind.h"
 #include "platform/engine/EngineLog.h"
 
 #include <exception>
@@ -102,3 +103,11 @@ void KTObjectTimer::OnDestroy()
         Ostrel::EngineLog::LogException(e.what());
     }
 }
+
+KT_BIND_CLASS(KTObjectTimer, Ostrel::Behaviour, "KTObjectTimer", true,
+              LuaBind::Method<&KTObjectTimer::InitObjRef>("InitObjRef"),
+              LuaBind::Method<&KTObjectTimer::GetLuaKTObjectRef>("GetLuaKTObjectRef"),
+              LuaBind::Method<&KTObjectTimer::AddTimer>("AddTimer"),
+              LuaBind::Method<&KTObjectTimer::RemoveTimer>("RemoveTimer"),
+              LuaBind::Method<&KTObjectTimer::ResetTimer>("ResetTimer"),
+              LuaBind::StaticMethod<&KTObjectTimer::ClearStaticState>("ClearStaticState"));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "host/KTTimerList.h"
+#include "luabridge/HostType.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Transform.h"
 
@@ -53,3 +54,5 @@ private:
 
     static inline bool m_isQuiting = false;
 };
+
+KT_HOST_TYPE(KTObjectTimer);

@@ -69,6 +69,7 @@ TEST_F(BindingFixtures, ErrorAndNoEntryComponentAreNullReferenceFailures)
 
 TEST(ReflectionFixture, SumsChainsAndOutParameters)
 {
+    Ostrel::Engine::Instance();
     Ostrel::EngineLog::SetEchoToStderr(false);
     const auto reflection = std::make_shared<TestReflection>(7);
     EXPECT_EQ(reflection->Sum(std::vector<int>{}), 0);
@@ -90,6 +91,7 @@ TEST(ReflectionFixture, SumsChainsAndOutParameters)
 TEST(SimpleLuaStateFixture, DisposedLogsNothingAndUndisposedLogsOnce)
 {
     int errors = 0;
+    Ostrel::Engine::Instance(); // this thread is the main thread: messages arrive at once
     Ostrel::EngineLog::SetEchoToStderr(false);
     const int handler = Ostrel::EngineLog::AddHandler(
         [&](const std::string& condition, const std::string&, Ostrel::LogType type) {

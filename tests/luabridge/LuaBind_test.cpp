@@ -91,7 +91,9 @@ TEST_F(Binder, CallsWithValuesReferencesAndOutParameters)
             assert(r == 0.25 and g == 0.5 and b == 0.75 and a == 1)
             assert(t:get_myColor().g == 0.5)
             t:expand_set_myColor(1, 0, 0, 0.5)
-            assert(t:get_myColor().a == 0.5))"},
+            assert(t:get_myColor().a == 0.5)
+            t:set_myColor(Color.Color_2(0, 1, 0, 0.25))
+            assert(t:get_myColor().g == 1 and t:get_myColor().a == 0.25))"},
         {"static field accessors", R"(
             TestClass.set_StaticProperty('s'); assert(TestClass.get_StaticProperty() == 's')
             TestClass.expand_set_sV(1, 2); local x, y = TestClass.expand_get_sV(); assert(x == 1 and y == 2))"},
