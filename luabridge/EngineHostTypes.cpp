@@ -54,7 +54,7 @@ KT_BIND_CLASS(Ostrel::Behaviour, Ostrel::Component, "Ostrel.Behaviour", true,
               LuaBind::Property<&Behaviour::IsActiveAndEnabled, nullptr>("isActiveAndEnabled"));
 
 KT_BIND_CLASS(Ostrel::Transform, Ostrel::Component, "Ostrel.Transform", true,
-              LuaBind::Property<&Transform::Parent, nullptr>("parent"),
+              LuaBind::Property<&Transform::Parent, &SetParentKeepingWorld>("parent"),
               LuaBind::Extension<&SetParentKeepingWorld>("SetParent"),
               LuaBind::Method<&Transform::SetParent>("SetParent"),
               LuaBind::Property<&Transform::Root, nullptr>("root"),

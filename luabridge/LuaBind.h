@@ -448,6 +448,7 @@ template <class R, class... P> struct Signature<R (*)(P...)>
     static constexpr bool kConst = false;
     template <bool Expand> using Args = Params<Expand, P...>;
     static constexpr bool kExpandable = kExpandWidth<Plain<R>> > 0 || Params<false, P...>::kExpandable;
+    static constexpr std::size_t kArity = sizeof...(P);
     static constexpr HostParam kParams[sizeof...(P) + 1] = {Param<P, false>::Meta()..., HostParam{}};
     static constexpr HostSignature kMeta{ParamOf<Plain<R>>(),
                                          std::span<const HostParam>(kParams, sizeof...(P))};
@@ -639,15 +640,34 @@ template <auto F, bool Expand> constexpr lua_CFunction CallableBody()
         return &LuaCFunction<&MethodBody<F, Expand>::Body>;
 }
 
+// An accessor's Lua function: a member function, a static function, or a
+// free function that takes the object first (one parameter more than a
+// static accessor of the kind has).
+template <auto F, HostMemberKind Kind>
+constexpr bool kTakesObjectFirst = std::is_void_v<typename Signature<decltype(F)>::Self>&&
+                                       Signature<decltype(F)>::kArity ==
+                                   (Kind == HostMemberKind::Getter ? 1u : 2u);
+
+template <auto F, bool Expand, HostMemberKind Kind> constexpr lua_CFunction AccessorBody()
+{
+    if constexpr (kTakesObjectFirst<F, Kind>)
+        return &LuaCFunction<&ExtensionBody<F, Expand>::Body>;
+    else
+        return CallableBody<F, Expand>();
+}
+
+template <auto F, HostMemberKind Kind>
+constexpr bool kIsStaticAccessor =
+    std::is_void_v<typename Signature<decltype(F)>::Self> && !kTakesObjectFirst<F, Kind>;
+
 // The accessor of a property (getter or setter) as its Lua functions.
-template <auto F>
-constexpr void AddAccessor(Declared& d, std::string_view prefix, std::string_view expandPrefix,
-                           HostMemberKind kind)
+template <auto F, HostMemberKind Kind>
+constexpr void AddAccessor(Declared& d, std::string_view prefix, std::string_view expandPrefix)
 {
     using Sig = Signature<decltype(F)>;
-    d.Add(prefix, kind, CallableBody<F, false>(), false, &Sig::kMeta);
+    d.Add(prefix, Kind, AccessorBody<F, false, Kind>(), false, &Sig::kMeta);
     if constexpr (Sig::kExpandable)
-        d.Add(expandPrefix, kind, CallableBody<F, true>(), true, &Sig::kMeta);
+        d.Add(expandPrefix, Kind, AccessorBody<F, true, Kind>(), true, &Sig::kMeta);
 }
 
 template <class M> struct FieldTypeOf;
@@ -709,20 +729,21 @@ template <auto F> constexpr Detail::Declared Extension(std::string_view name)
     return d;
 }
 
-// A property over a getter and a setter (either may be nullptr).
+// A property over a getter and a setter (either may be nullptr): member
+// functions, static functions, or free functions taking the object first.
 template <auto Get, auto Set> constexpr Detail::Declared Property(std::string_view name)
 {
     using namespace Detail;
     Declared d{name};
     if constexpr (!std::is_null_pointer_v<decltype(Get)>)
     {
-        d.isStatic = std::is_void_v<typename Signature<decltype(Get)>::Self>;
-        AddAccessor<Get>(d, "get_", "expand_get_", HostMemberKind::Getter);
+        d.isStatic = kIsStaticAccessor<Get, HostMemberKind::Getter>;
+        AddAccessor<Get, HostMemberKind::Getter>(d, "get_", "expand_get_");
     }
     if constexpr (!std::is_null_pointer_v<decltype(Set)>)
     {
-        d.isStatic = std::is_void_v<typename Signature<decltype(Set)>::Self>;
-        AddAccessor<Set>(d, "set_", "expand_set_", HostMemberKind::Setter);
+        d.isStatic = kIsStaticAccessor<Set, HostMemberKind::Setter>;
+        AddAccessor<Set, HostMemberKind::Setter>(d, "set_", "expand_set_");
     }
     return d;
 }

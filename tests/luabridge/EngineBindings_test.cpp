@@ -76,7 +76,9 @@ TEST_F(EngineBindings, SceneObjectsAndTransformsFromLua)
             assert(p.transform:Find('c') == c.transform and p.transform:Find('x') == nil)
             assert(c.transform:IsChildOf(p.transform) and not p.transform:IsChildOf(c.transform))
             c.transform:SetParent(nil)
-            assert(c.transform.parent == nil and p.transform.childCount == 0))"},
+            assert(c.transform.parent == nil and p.transform.childCount == 0)
+            c.transform.parent = p.transform
+            assert(c.transform.parent == p.transform))"},
         {"world position kept, or local position kept", R"(
             local p, c = SceneObject.SceneObject('p'), SceneObject.SceneObject('c')
             p.transform.position = _Vector3Ctor_(1, 2, 3)
