@@ -6,9 +6,18 @@
 // component starts the scripts and ticks them every frame until the game
 // quits or the frame limit is reached.
 //
-// For the game, kthost publishes the Lua table KTHost: KTHost.Quit() asks the
-// host to quit at the end of the frame, and KTHost.QuitAfter holds the
-// seconds given with --quit-after (nil without it).
+// The entry component comes up through the whole start-up sequence; the
+// platform services it calls (telemetry step codes, the native runtime, the
+// screen, the movie player) are echoed to stderr as "[service] call(...)".
+// The streaming assets (config/local_version.xml, config/update_entry.xml,
+// an optional entrypoint/standard.xml) come from the game folder's
+// "StreamingAssets". With --restart-after the game is restarted once in the
+// process: a new Lua state and the start-up again, without movies.
+//
+// For the game, kthost publishes the Lua table KTHost into every Lua state:
+// KTHost.Quit() asks the host to quit at the end of the frame, and
+// KTHost.QuitAfter holds the seconds given with --quit-after (nil without
+// it).
 #include "host/EntryPoint.h"
 #include "host/KTGame.h"
 #include "luabridge/LuaCFunction.h"
@@ -18,6 +27,8 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+#include "platform/services/ServiceRecorder.h"
 
 #include <algorithm>
 #include <charconv>
@@ -41,6 +52,7 @@ namespace fs = std::filesystem;
 constexpr const char* kDefaultGame = "samples/game";
 constexpr const char* kDefaultAssets = "game/assets";
 constexpr const char* kLuaPack = "package/lua.png";
+constexpr const char* kStreamingAssets = "StreamingAssets";
 
 constexpr const char* Usage = R"(usage: kthost [options]
   --assets DIR      the assets folder with the game's packs (DIR/package/lua.png)
@@ -57,6 +69,9 @@ constexpr const char* Usage = R"(usage: kthost [options]
   --quit-after S    tell the game to quit after S seconds of game time
                     (KTHost.QuitAfter; the sample game's own default is 5 s,
                     0 keeps it running)
+  --restart-after S restart the game once, S seconds of game time after it
+                    started: the game is stopped (Lua ReleaseGame), a new Lua
+                    state is made and the start-up runs again without movies
   --help            print this text
 Exit status: 0 when the game quits or the frame limit is reached, 1 when the
 game cannot be started, 2 for a usage error.
@@ -70,6 +85,7 @@ struct Options
     int fps = 30;
     std::optional<std::int64_t> frames;
     std::optional<double> quitAfter;
+    std::optional<double> restartAfter;
     bool help = false;
 };
 
@@ -129,7 +145,7 @@ Options ParseOptions(int argc, char** argv)
             continue;
         }
         if (arg != "--game" && arg != "--assets" && arg != "--fps" && arg != "--frames" &&
-            arg != "--quit-after")
+            arg != "--quit-after" && arg != "--restart-after")
             throw UsageError{"unknown option '" + std::string(arg) + "'"};
         if (i + 1 >= argc)
             throw UsageError{"missing value for " + std::string(arg)};
@@ -142,8 +158,10 @@ Options ParseOptions(int argc, char** argv)
             options.fps = ParseNumber<int>(arg, value);
         else if (arg == "--frames")
             options.frames = ParseNumber<std::int64_t>(arg, value);
-        else
+        else if (arg == "--quit-after")
             options.quitAfter = ParseNumber<double>(arg, value);
+        else
+            options.restartAfter = ParseNumber<double>(arg, value);
     }
     if (options.game.empty())
         options.game = DefaultGameFolder();
@@ -176,6 +194,13 @@ void PublishHostTable(const Options& options)
                      });
 }
 
+// The game folder's streaming assets, else the sample game's.
+fs::path StreamingAssetsFolder(const Options& options)
+{
+    const fs::path own = options.game / kStreamingAssets;
+    return fs::is_directory(own) ? own : DefaultGameFolder() / kStreamingAssets;
+}
+
 // Makes the entry component on an inactive object, points its settings at
 // the assets folder (the game folder with --loose, whose loose files the
 // development stack serves) and activates it, which starts the game.
@@ -205,6 +230,10 @@ int Run(const Options& options)
     }
     Ostrel::Engine& engine = Ostrel::Engine::Instance();
     engine.SetClock(std::make_unique<Ostrel::SteadyClock>());
+    // The game folder stands for the application's data.
+    Ostrel::Application::SetDataPath(fs::absolute(options.game).string());
+    Ostrel::Application::SetStreamingAssetsPath(fs::absolute(StreamingAssetsFolder(options)).string());
+    ServiceRecorder::SetEcho(true);
 
     const Ostrel::Handle<EntryPoint> entry = CreateEntry(options);
     if (!entry || !wLua::L)
@@ -212,9 +241,12 @@ int Run(const Options& options)
         std::cerr << "kthost: the entry component did not come up\n";
         return 1;
     }
-    // The game's main module is first required a frame after the creation,
-    // so the table is there before any script of the game runs.
+    // The game's main module is first required frames after a Lua state is
+    // made, so the table is there before any script of the game runs.
+    const LuaState* published = wLua::L.get();
     PublishHostTable(options);
+    std::optional<float> startedAt;
+    bool restarted = false;
 
     using Clock = std::chrono::steady_clock;
     const Clock::duration period =
@@ -231,6 +263,23 @@ int Run(const Options& options)
         }
         if (!engine.RunFrame())
             break;
+        if (wLua::L && wLua::L.get() != published)
+        {
+            published = wLua::L.get();
+            PublishHostTable(options);
+        }
+        EntryPoint* const running = entry.Get();
+        if (options.restartAfter && !restarted && running != nullptr && running->IsInited())
+        {
+            if (!startedAt)
+                startedAt = Ostrel::Time::ScaledTime();
+            if (Ostrel::Time::ScaledTime() - *startedAt >= *options.restartAfter)
+            {
+                restarted = true;
+                std::cerr << "kthost: restarting the game\n";
+                running->RestartGame([] { std::cerr << "kthost: the game has restarted\n"; });
+            }
+        }
         if (const EntryPoint* e = entry.Get();
             e != nullptr && !e->IsInited() && !e->StartupRoutine().IsRunning())
         {

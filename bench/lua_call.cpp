@@ -13,6 +13,7 @@
 //     three plain calls in its Update and LateUpdate.
 #include "host/EntryPoint.h"
 #include "luabridge/LuaState.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -115,6 +116,15 @@ public:
         Write("preload.lua", "return function() require 'main' return true end");
         Write("main.lua", "function GetGameDataSendFilter() return {} end function StartGame() end "
                           "function EarlyTickGame() end function TickGame() end function LateTickGame() end");
+        // The version records the start-up reads, and the game folder as the
+        // assets folder.
+        WriteFile("Data/StreamingAssets/config/local_version.xml",
+                  R"(<local_version value="1"><description name="1" content="bench"/></local_version>)");
+        WriteFile(
+            "Data/StreamingAssets/config/update_entry.xml",
+            R"(<update_entry><dir_server><address host="127.0.0.1" port="29000"/></dir_server></update_entry>)");
+        Ostrel::Application::SetRootFolder(m_root.string());
+        Ostrel::Application::SetPersistentDataPath(m_root.string());
         exp_af_RemoveAllPackageLayers();
         exp_af_InitPackageLayer(0, m_root.string().c_str(), 1);
     }
@@ -127,7 +137,11 @@ public:
 private:
     void Write(const std::string& relative, const std::string& text) const
     {
-        const std::filesystem::path file = m_root / "Lua" / relative;
+        WriteFile("Lua/" + relative, text);
+    }
+    void WriteFile(const std::string& relative, const std::string& text) const
+    {
+        const std::filesystem::path file = m_root / relative;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << text;
     }
@@ -147,7 +161,7 @@ void BM_EngineFrameEntryPoint(benchmark::State& state)
     const BenchGame game;
     EntryPoint* entry = Ostrel::SceneObject::Create("EntryPoint")->AddComponent<EntryPoint>();
     Ostrel::Engine& engine = Ostrel::Engine::Instance();
-    for (int i = 0; i < 10 && !entry->IsInited(); ++i)
+    for (int i = 0; i < 100 && !entry->IsInited(); ++i)
         engine.RunFrame();
     if (!entry->IsInited())
         state.SkipWithError("the game did not start");

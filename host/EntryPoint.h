@@ -1,8 +1,10 @@
 // EntryPoint: the entry component, the one component that the engine creates
-// on the entry scene object. It brings the game up (the Lua state and the
-// start-up routine up to Lua StartGame), drives the Lua scripts every frame
-// together with its two companions, forwards screen-size changes and the
-// escape key to Lua, and handles pause, quit and the release-all request.
+// on the entry scene object. It brings the game up (the creation step, the
+// Lua state and the start-up routine with its movies and the update, up to
+// Lua StartGame), drives the Lua scripts every frame together with its two
+// companions, forwards screen-size changes and the escape key to Lua,
+// handles pause, quit and the release-all request, and stops and restarts
+// the game inside the process.
 //
 // One frame, as the entry scene object orders it:
 //   EntryPointEarlyUpdate  (first)  frame-time cache, EarlyTickGame(dt)
@@ -21,7 +23,12 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 
+#include "platform/engine/Color.h"
+#include "platform/engine/SceneObject.h"
+
 #include <functional>
+#include <string>
+#include <vector>
 
 class EntryPoint : public Ostrel::Behaviour, public EntryPointSettings
 {
@@ -53,21 +60,93 @@ public:
     static void SetProcessExit(ProcessExitFunc exitFunc);
 
     // ---- Start-up ----
-    // The creation step, run by the engine's creation callback: sets
-    // Instance, adds the companions, sets the resume marks, creates the Lua
-    // state and starts the start-up routine (its first step runs at once).
+    // The crash-report agent's application id.
+    static constexpr const char* VantixAppId = "b41f09ce25";
+
+    struct FullScreenMovieConfig
+    {
+        std::string path;
+        float volume = 1.0f;
+        bool cancelOnInput = false;
+        // The engine's video aspect-ratio code (0 no scaling ... 5 stretch).
+        int aspectRatio = 0;
+    };
+    // "logo.mp4", then "cg.mp4".
+    static const std::vector<FullScreenMovieConfig>& StartupMovies();
+
+    // The creation step: crash-report agent, companions, telemetry and step
+    // "20210", the configuration in two stages, the runtime configuration,
+    // the log file and the debug component (std::runtime_error "failed to
+    // initialize" ends it), the utilities, the resume marks, the timer
+    // lists, the Lua state, then the start-up routine (its first step runs
+    // at once).
     void Init();
-    // Creates the one Lua state (wLua::L) with every bound class registered;
-    // runs while there is none (at creation, and after the game stop).
+    // The native runtime hooks, the main-thread task runner and standard
+    // certificate validation for secure connections.
+    void InitUtilities();
+    // A one-step routine: the rich-text component's rectangle template
+    // "rectObjectTemplate".
+    static Ostrel::Routine CreateRectTemplate();
+    // Creates the one Lua state (wLua::L) with every bound class and
+    // "GameUtil" registered, telling the native runtime.
     void CreateLuaState();
-    // The Lua part of the post-update routine: module base folder "Lua",
-    // LuaState::Preload, package.loaded.EntryPointConfig, the preload module
-    // stepped once per frame until it returns true, the game-data send
-    // filter, Lua StartGame. A failed step ends it with the game not started.
+    // A fresh start after a stop: the Lua state, then the start-up routine.
+    void StartGame();
+    // The start-up routine: expansion files, prologue decision, UI root,
+    // keep-awake request, movies (unless skipped or restarting), update
+    // background dialog, update routine, then the post-update routine.
+    Ostrel::Routine StartupCoroutine();
+    // From the game core's initialisation to Lua StartGame, with the
+    // telemetry steps "20240" to "20244". A failed step ends it with the
+    // game not started; a failing Lua StartGame still starts it.
     Ostrel::Routine StartGame_PostUpdate();
+    // The routine that brings the game up now (start-up or restart).
     const Ostrel::RoutineHandle& StartupRoutine() const { return m_startupRoutine; }
     // Publishes package.loaded.EntryPointConfig.
     void SetupEntryPointConfig();
+    // The development-asset checkout; nothing to check out.
+    void DoCheckoutDevAssets() {}
+
+    // ---- Movies ----
+    // Hides the splash screen and starts each movie, from the second on
+    // after the previous one has been shown; ends once the last has started.
+    Ostrel::Routine PlayFullScreenMovies(std::vector<FullScreenMovieConfig> configs);
+    // Plays path (relative to the streaming assets); a huawei device plays
+    // aspect fit (1) as aspect fill (2).
+    static void PlayFullScreenMovieHandHeld(const std::string& path, const Ostrel::Color& bgColor,
+                                            int controlMode, int scalingMode);
+    static int VideoPlayerAspectRatioToFullScreenMovieScalingMode(int aspectRatio);
+    // Waits until the application has been paused and resumed by a movie, or
+    // 4 s of unscaled time without a pause.
+    Ostrel::Routine WaitHandHeldFullScreenMovieFinish();
+
+    // Waits waitTime seconds of game time, then runs action.
+    static Ostrel::Routine DelayCall(float waitTime, std::function<void()> action);
+    // Removes the screen-sleep controller 30 s of game time later.
+    void DelayRemoveSleepTimeoutController(int updateSleepId);
+    static Ostrel::SceneObject* GetGameUpdateBackgroundDialog();
+    static void DestroyGameUpdateBackgroundDialog();
+
+    // ---- Stop and restart ----
+    // Stops every routine of the entry component, then starts the stop
+    // routine.
+    void StopGame();
+    // The "gamerestarted" flag file, every routine stopped, then the restart
+    // routine: stop, new Lua state, start-up again (without movies), then
+    // onFinish when given.
+    void RestartGame(std::function<void()> onFinish = {});
+    // Lua ReleaseGame and the unload of every resource (when started), the
+    // static-state resets while the Lua state exists, the Lua state closed
+    // and its records cleared, the unload of unreferenced assets, then the
+    // bundle-release routine. Waits between steps unless quitting.
+    Ostrel::Routine StopGameRoutine();
+    // Unloads the bundles of the loads still pending, frame by frame as their
+    // creation ends, then removes the expansion files' layers.
+    static Ostrel::Routine ReleaseLoadingAssetBundles();
+    // The entry component's registered reset: Clear when it exists.
+    static void ClearStaticState();
+    // Empties both timer lists.
+    void Clear();
 
     // ---- Frame steps ----
     // First step of every frame (run by EntryPointEarlyUpdate).
@@ -109,7 +188,8 @@ public:
     std::function<void()> m_onUnloadAllResources;
 
 protected:
-    void Awake() override { Init(); }
+    // Init, then CreateRectTemplate.
+    void Awake() override;
     // The main step.
     void Update() override;
     // The late step.
@@ -120,6 +200,7 @@ protected:
 private:
     // The quit handling: Lua OnApplicationQuit when it exists, else KillGame.
     void HandleQuit();
+    Ostrel::Routine RestartRoutine(std::function<void()> onFinish);
 
     static inline Ostrel::Handle<EntryPoint> m_instance;
     static inline float m_CurTime = 0.0f;

@@ -1,23 +1,48 @@
-// The start-up of the entry component: the creation step, the Lua state and
-// the post-update routine from the game core's initialisation to Lua
-// StartGame.
+// The start-up of the entry component: the creation step, the Lua state,
+// the start-up routine and the post-update routine up to Lua StartGame.
+#include "host/ANativeRuntime.h"
 #include "host/EntryPoint.h"
 #include "host/EntryPointCache.h"
 #include "host/EntryPointEarlyUpdate.h"
 #include "host/EntryPointLastUpdate.h"
 #include "host/EntryPointLua.h"
 #include "host/EntryPointTimers.h"
+#include "host/HideSplashScreen.h"
+#include "host/KTDebug.h"
 #include "host/KTGame.h"
+#include "host/KTLogFile.h"
+#include "host/PlatformConfig.h"
+#include "host/ProgramUpdate.h"
+#include "host/SleepTimeoutManager.h"
+#include "host/StopGameCleaner.h"
+#include "host/VantixAgent.h"
+#include "host/Velmora.h"
+#include "host/VersionMode.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "net/KTGameSession.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/services/DeviceServices.h"
+#include "platform/services/EngineAssets.h"
 #include "resources/AFileWrapper.h"
+#include "resources/ObbHelper.h"
+#include "resources/ResLoadOptions.h"
+#include "resources/ResourceLoader.h"
+#include "resources/ResourceManager.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "ui/AtlasLoader.h"
+#include "ui/GUIRoot.h"
+#include "ui/HyperText.h"
+#include "ui/ModelView.h"
+#include "update/GameUpdateManager.h"
+#include "update/Patcher.h"
 #include "util/KTUtility.h"
+#include "util/MainThreadTask.h"
 
 #include <memory>
 #include <sstream>
@@ -27,6 +52,27 @@ namespace
 {
 
 constexpr const char* kRequirePreload = "return require [[preload]]";
+constexpr const char* kVelmoraConfig = "config/velmora_config.xml";
+// Bytes below which a bundle is created at once.
+constexpr int kCreateImmediateThreshold = 102400;
+// The keep-awake request ends this long after the update.
+constexpr float kSleepControllerDelay = 30.0f;
+
+void ReportStep(const char* code)
+{
+    VM::Velmora::LogStepLogReport(code, nullptr, nullptr);
+}
+
+// Registers "GameUtil" in the state, under a protected call.
+void RegisterGameUtil(lua_State* L)
+{
+    LuaProtectedCall(L, 0, 0,
+                     [](lua_State* state)
+                     {
+                         GameLuaInterface::Register(state);
+                         return 0;
+                     });
+}
 
 // A fresh start does not count as a resume: the last resume lies this far
 // back.
@@ -86,24 +132,72 @@ void ReadGameDataSendFilter(lua_State* L)
 
 } // namespace
 
+void EntryPoint::Awake()
+{
+    Init();
+    StartRoutine(CreateRectTemplate());
+}
+
 void EntryPoint::Init()
 {
+    static const bool s_registered = StopGameCleaner::Register(&EntryPoint::ClearStaticState);
+    (void)s_registered;
+    VantixAgent::InitWithAppId(VantixAppId);
     m_instance = Ostrel::Handle<EntryPoint>(this);
-    EntryPointTimers::Attach(*this);
-    m_onTickGame = [](float deltaTime) { KTGame::Instance().Tick(deltaTime); };
-    m_onLateTickGame = [] { KTGame::Instance().LateTick(m_DeltaTime); };
     GetSceneObject()->AddComponent<EntryPointEarlyUpdate>();
     GetSceneObject()->AddComponent<EntryPointLastUpdate>();
+    GetSceneObject()->AddComponent<AtlasLoader>();
+
+    VM::Velmora::Init(kVelmoraConfig, Ostrel::Application::PersistentDataPath());
+    const ProgramVersionInfo& versionInfo = ProgramUpdate::GetProgramCurrentVersionInfo();
+    VM::Velmora::SetDeviceModel(DeviceServices::DeviceModel());
+    VM::Velmora::SetDeviceSystem(DeviceServices::OperatingSystem());
+    VM::Velmora::SetClientVersion(versionInfo.descriptionName);
+    VM::Velmora::SetClientVersion(std::to_string(Patcher::instance().getLocalVersionNumber()));
+    VM::Velmora::LogDeviceActive(VM::VelmoraLog::STEP_DEVICE_ACTIVE, nullptr, nullptr);
+    ReportStep(VM::VelmoraLog::STEP_GAME_AWAKE);
+
+    Ostrel::Scenes::DontDestroyOnLoad(GetSceneObject());
+    LoadConfigInTwoStages();
+    DetermineRuntimeConfig();
+    KTLogFile::Touch();
+    KTDebug::init();
+    InitUtilities();
+
     const double now = KTUtility::GetTime();
     EntryPointCache::SetLastUpdateTime(now);
     EntryPointCache::SetLastResumeTime(now - kInitialResumeAge);
+    EntryPointTimers::Attach(*this);
+    m_onTickGame = [](float deltaTime) { KTGame::Instance().Tick(deltaTime); };
+    m_onLateTickGame = [] { KTGame::Instance().LateTick(m_DeltaTime); };
+    m_onUnloadAllResources = []
+    {
+        ResourceManager::UnloadAllResources();
+        EngineAssets::UnloadUnusedAssets();
+    };
+
     CreateLuaState();
-    m_startupRoutine = StartRoutine(StartGame_PostUpdate());
+    m_startupRoutine = StartRoutine(StartupCoroutine());
+}
+
+void EntryPoint::InitUtilities()
+{
+    ANativeRuntime::Init();
+    MainThreadTask::Init();
+}
+
+Ostrel::Routine EntryPoint::CreateRectTemplate()
+{
+    HyperText::m_rectObjectTemplate =
+        Ostrel::SceneObject::Create("rectObjectTemplate", Ostrel::TransformKind::RectLayout);
+    co_return;
 }
 
 void EntryPoint::CreateLuaState()
 {
+    ANativeRuntime::exp_clear_luastate();
     wLua::L = std::make_unique<LuaState>();
+    ANativeRuntime::exp_setup_luastate(wLua::L->L());
     LuaProtectedCall(wLua::L->L(), 0, 0,
                      [](lua_State* L)
                      {
@@ -111,16 +205,82 @@ void EntryPoint::CreateLuaState()
                          return 0;
                      });
     wLua::L->RegisterHLFuncs();
-    LuaProtectedCall(wLua::L->L(), 0, 0,
-                     [](lua_State* L)
-                     {
-                         GameLuaInterface::Register(L);
-                         return 0;
-                     });
+    RegisterGameUtil(wLua::L->L());
+}
+
+void EntryPoint::StartGame()
+{
+    CreateLuaState();
+    m_startupRoutine = StartRoutine(StartupCoroutine());
+}
+
+Ostrel::Routine EntryPoint::StartupCoroutine()
+{
+    co_yield ObbHelper::Init();
+    InitPrologueSettings();
+    DetermineRuntimeConfig();
+    GUIRoot::Init();
+    SleepTimeoutManager& sleep = SleepTimeoutManager::Instance();
+    const int updateSleepId = sleep.addController();
+    sleep.setController(updateSleepId, SleepTimeoutManager::Priority::Update, -1);
+
+    if (!m_SkipMovie && !CheckGameRestartedAndClear())
+    {
+        co_yield PlayFullScreenMovies(StartupMovies());
+        ReportStep(VM::VelmoraLog::STEP_GAME_PLAY_TITLE_VIDEO);
+    }
+
+    GameUpdateManager::Instance().CreateBackgroundDialog();
+    ModelView::m_newUIModelViewNodeFunc = [] { return ModelViewManager::GetNewUIModelNode(); };
+    if (m_DevMode && m_CheckoutDevAssets)
+        DoCheckoutDevAssets();
+    co_yield nullptr;
+
+    HideSplashScreen::Execute();
+    co_yield GameUpdateManager::Instance().UpdateRoutine();
+    ObbHelper::SetupAssetFILEWrapper();
+    co_yield nullptr;
+    co_yield nullptr;
+    DelayRemoveSleepTimeoutController(updateSleepId);
+    co_yield StartGame_PostUpdate();
+}
+
+Ostrel::Routine EntryPoint::DelayCall(float waitTime, std::function<void()> action)
+{
+    co_yield Ostrel::WaitSeconds{waitTime};
+    action();
+}
+
+void EntryPoint::DelayRemoveSleepTimeoutController(int updateSleepId)
+{
+    StartRoutine(DelayCall(kSleepControllerDelay, [updateSleepId]
+                           { SleepTimeoutManager::Instance().removeController(updateSleepId); }));
+}
+
+Ostrel::SceneObject* EntryPoint::GetGameUpdateBackgroundDialog()
+{
+    return GameUpdateManager::Instance().m_gameUpdatebackgroundDialog.Get();
+}
+
+void EntryPoint::DestroyGameUpdateBackgroundDialog()
+{
+    GameUpdateManager::Instance().DestroyBackgroundDialog();
 }
 
 Ostrel::Routine EntryPoint::StartGame_PostUpdate()
 {
+    ResourceLoader::m_CreateImmidiateThreshold = kCreateImmediateThreshold;
+    Ostrel::EngineLog::Log("EntryPoint.StartGame_PostUpdate: " + RealTimeText());
+    VantixAgent::ConfigDebugMode(false);
+    VantixAgent::ConfigAutoReportLogLevel(LogSeverity::LogErrorCode);
+    VantixAgent::SetPreProcessCallback(&VantixLogPreprocess::PreprocessLog);
+    LogVersionInfoAfterUpdate();
+    VM::Velmora::SetHostName(PlatformConfig::GetFirstDirAddress());
+    VM::Velmora::SetModuleName(std::to_string(Patcher::instance().getLocalVersionNumber()));
+    VersionMode::ForceEvaluationMode = IsEvaluation();
+    VersionMode::ForcedPlatform = static_cast<VersionMode::Platform>(m_SimulatedPlatform);
+    ReportStep(VM::VelmoraLog::STR_GAME_INIT);
+
     LuaState* const lua = wLua::L.get();
     if (lua == nullptr)
     {
@@ -141,6 +301,13 @@ Ostrel::Routine EntryPoint::StartGame_PostUpdate()
     if (!sameState())
         co_return;
 
+    ReportStep(VM::VelmoraLog::STR_GAME_INIT_1);
+    HyperText::SetResourceLoader(
+        [](const std::string& path, HyperText::LoadFinished onFinish) {
+            return ResourceManager::AsyncLoadResourceManually(path, ResLoadOptions::Default(),
+                                                              std::move(onFinish));
+        },
+        [](int id) { ResourceManager::AsyncReleaseResourceManually(id); });
     LuaStatic::SetBaseDir(MakeKTString(LuaPath));
     if (!RunStep([lua] { return lua->Preload(); }))
     {
@@ -151,12 +318,14 @@ Ostrel::Routine EntryPoint::StartGame_PostUpdate()
     if (!sameState())
         co_return;
 
+    ReportStep(VM::VelmoraLog::STR_GAME_INIT_2);
     lua_State* L = lua->L();
     const int height = LuaDLL::lua_gettop(L);
     const bool required = RunStep(
         [&]
         {
             SetupEntryPointConfig();
+            RegisterGameUtil(L);
             if (LuaStatic::loadbuffer(L, kRequirePreload, kRequirePreload) != LUA_OK)
             {
                 Ostrel::EngineLog::LogError("LuaError: " + EntryPointLua::TextAt(L, -1));
@@ -191,6 +360,7 @@ Ostrel::Routine EntryPoint::StartGame_PostUpdate()
         if (done)
             break;
     }
+    ReportStep(VM::VelmoraLog::STR_GAME_INIT_3);
     Ostrel::EngineLog::Log("After require preload: " + RealTimeText());
 
     const bool filtered = RunStep(
@@ -218,4 +388,5 @@ Ostrel::Routine EntryPoint::StartGame_PostUpdate()
             return lua->Call(0);
         });
     m_bInited = true;
+    ReportStep(VM::VelmoraLog::STR_GAME_INIT_4);
 }

@@ -2,12 +2,9 @@
 #include "host/EntryPointTimers.h"
 
 #include "host/EntryPoint.h"
-#include "host/StopGameCleaner.h"
 
 void EntryPointTimers::Attach(EntryPoint& entry)
 {
-    static const bool s_registered = StopGameCleaner::Register(&EntryPointTimers::Clear);
-    (void)s_registered;
     KTTimerList::RegisterTimerList(&m_TimerList, entry.GetSceneObject());
     KTTimerList::RegisterTimerList(&m_LateTimerList, entry.GetSceneObject());
     entry.m_onTickTimers = [] { m_TimerList.Tick(); };

@@ -1,10 +1,65 @@
-// The client update's active base-resource folder.
+// The client update's version record and active base-resource folder.
 #include "host/ProgramUpdate.h"
 
 #include "host/EntryPointSettings.h"
 #include "host/KTGame.h"
+#include "host/StopGameCleaner.h"
+#include "resources/StreamingAssetHelper.h"
+
+#include <pugixml.hpp>
+
+#include <charconv>
+#include <stdexcept>
+
+namespace
+{
+
+constexpr const char* kLocalVersionFile = "config/local_version.xml";
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    throw std::runtime_error(std::string(kLocalVersionFile) + ": " + what);
+}
+
+ProgramVersionInfo ReadLocalVersion()
+{
+    const std::optional<std::string> text = StreamingAssetHelper::ReadFileText(kLocalVersionFile);
+    if (!text)
+        Fail("cannot be read");
+    pugi::xml_document doc;
+    if (!doc.load_string(text->c_str()))
+        Fail("is not well-formed");
+    const pugi::xml_node root = doc.document_element();
+    const pugi::xml_attribute value = root.attribute("value");
+    const pugi::xml_node description = root.child("description");
+    if (!value || !description)
+        Fail("has no value or description");
+    const std::string valueText = value.value();
+    int version = 0;
+    const auto [end, error] = std::from_chars(valueText.data(), valueText.data() + valueText.size(), version);
+    if (error != std::errc() || end != valueText.data() + valueText.size())
+        Fail("the value is not a number");
+    return ProgramVersionInfo{version, description.attribute("name").value(),
+                              description.attribute("content").value()};
+}
+
+} // namespace
+
+const ProgramVersionInfo& ProgramUpdate::GetProgramCurrentVersionInfo()
+{
+    static const bool s_registered = StopGameCleaner::Register(&ProgramUpdate::ClearStaticState);
+    (void)s_registered;
+    if (!s_programVersionInfo)
+        s_programVersionInfo = ReadLocalVersion();
+    return *s_programVersionInfo;
+}
 
 std::string ProgramUpdate::GetActiveResBasePath()
 {
     return KTGame::EntrySettings().GetResBaseFullPath(ResBaseType::Assets);
+}
+
+void ProgramUpdate::ClearStaticState()
+{
+    s_programVersionInfo.reset();
 }

@@ -1,14 +1,39 @@
-// ProgramUpdate: the client update. Only the active base-resource folder is
-// here so far, with the least behaviour: the copy of the base resources in
-// the assets folder. The update flow completes it later.
+// ProgramUpdate: the client's program update. Only what the start-up and the
+// entry settings read is here so far: the program's own version record from
+// the packaged "config/local_version.xml", the evaluation flags of the
+// server's version entry and the active base-resource folder. The update
+// itself comes with the client-update work.
 #pragma once
 
+#include <optional>
 #include <string>
+
+struct ProgramVersionInfo
+{
+    int version = 0;
+    std::string descriptionName;
+    std::string descriptionContent;
+};
 
 class ProgramUpdate
 {
 public:
+    // The root's "value" and the "name" and "content" of its "description"
+    // child, read once and kept until the game stops. Throws
+    // std::runtime_error when the file, the value or the description is
+    // missing.
+    static const ProgramVersionInfo& GetProgramCurrentVersionInfo();
+    static int GetProgramCurrentVersion() { return GetProgramCurrentVersionInfo().version; }
     // The base-resource copy in the assets folder of the running entry
     // component (or of the default settings when there is none).
     static std::string GetActiveResBasePath();
+    // The registered reset: forgets the version record.
+    static void ClearStaticState();
+
+    // Set by the update's directory step from the server's version entry.
+    static inline bool m_isEvaluation = false;
+    static inline bool m_isEvaluationUpdate = false;
+
+private:
+    static inline std::optional<ProgramVersionInfo> s_programVersionInfo;
 };

@@ -48,7 +48,7 @@ TEST(Kthost, RunsTheSampleGameForAFrameCount)
 {
     for (const std::string& game : {std::string(), kSampleGame, kLooseSampleGame})
     {
-        const RunResult run = RunHost(game + " --frames 8 --fps 0");
+        const RunResult run = RunHost(game + " --frames 12 --fps 0");
         EXPECT_EQ(run.status, 0) << game << run.output;
         EXPECT_THAT(run.output, HasSubstr("sample game started")) << game;
         EXPECT_THAT(run.output, HasSubstr("sample game: quit after")) << game; // quit at the frame limit
@@ -65,18 +65,40 @@ TEST(Kthost, SampleGameQuitsByItself)
     EXPECT_THAT(run.output, HasSubstr("sample game: quit after"));
 }
 
+TEST(Kthost, ShowsTheStartUpStepsAndRestartsOnce)
+{
+    const RunResult run =
+        RunHost(kSampleGame + " --restart-after 0.2 --quit-after 0.4 --fps 200 --frames 5000");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* step :
+         {"VmLogStepLogReport(20210", "VmLogStepLogReport(20240", "VmLogStepLogReport(20244"})
+        EXPECT_THAT(run.output, HasSubstr(step));
+    EXPECT_THAT(run.output, HasSubstr("kthost: restarting the game"));
+    EXPECT_THAT(run.output, HasSubstr("sample game: released after"));
+    EXPECT_THAT(run.output, HasSubstr("kthost: the game has restarted"));
+    // The new Lua state has the host table again: the game quits by itself.
+    EXPECT_THAT(run.output, HasSubstr("asking the host to quit"));
+    EXPECT_THAT(run.output, Not(HasSubstr("Error:")));
+    const std::size_t restart = run.output.find("kthost: restarting the game");
+    EXPECT_NE(run.output.find("VmLogStepLogReport(20244", restart), std::string::npos)
+        << "the start-up ran again";
+    EXPECT_EQ(run.output.find("VmLogStepLogReport(20210", restart), std::string::npos)
+        << "the creation step runs once per process";
+}
+
 TEST(Kthost, HelpListsTheOptions)
 {
     const RunResult run = RunHost("--help");
     EXPECT_EQ(run.status, 0);
     for (const char* option :
-         {"--assets", "--loose", "--game", "--fps", "--frames", "--quit-after", "--help"})
+         {"--assets", "--loose", "--game", "--fps", "--frames", "--quit-after", "--restart-after", "--help"})
         EXPECT_THAT(run.output, HasSubstr(option));
 }
 
 TEST(Kthost, UsageErrorsExitWithTwo)
 {
-    for (const char* arguments : {"--bogus", "--fps", "--fps fast", "--frames -3", "--quit-after nan"})
+    for (const char* arguments :
+         {"--bogus", "--fps", "--fps fast", "--frames -3", "--quit-after nan", "--restart-after -1"})
     {
         const RunResult run = RunHost(arguments);
         EXPECT_EQ(run.status, 2) << arguments;

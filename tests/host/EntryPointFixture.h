@@ -1,19 +1,27 @@
 // Shared set-up of the entry component tests: the engine fixture (manual
 // clock, captured log), a game folder of the test's own mounted as package
-// layer 0 with the sample game's value-type modules, a manual process clock
-// and an observed process exit. Lua print lines arrive in the log as
+// layer 0 with the sample game's value-type modules, the application's
+// folders below it (with the streaming assets the start-up reads), fresh
+// platform service records, a manual process clock and an observed process
+// exit. Lua print lines arrive in the log as
 // "LUA: ...", so Trace() gives the calls of the scripts and of the hooks in
 // one ordered list.
 #pragma once
 
 #include "host/EntryPoint.h"
 #include "host/KTGame.h"
+#include "host/StopGameCleaner.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "net/KTGameSession.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/native/PackageFileExports.h"
+#include "platform/services/DeviceServices.h"
+#include "platform/services/FullScreenMoviePlayer.h"
+#include "platform/services/ServiceRecorder.h"
 #include "resources/AFileWrapper.h"
+#include "resources/StreamingAssetHelper.h"
 #include "util/KTUtility.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +61,20 @@ function OnApplicationPause(paused) print("OnApplicationPause", paused) end
         std::filesystem::create_directories(m_root / "Lua");
         std::filesystem::copy(std::filesystem::path(KT_SOURCE_DIR) / "samples/game/Lua/types",
                               m_root / "Lua/types", std::filesystem::copy_options::recursive);
+        // The game folder is the assets folder, served as loose files by the
+        // development stack.
+        Ostrel::Application::SetRootFolder(m_root.string());
+        Ostrel::Application::SetPersistentDataPath(m_root.string());
+        WriteStreamingAsset(
+            "config/local_version.xml",
+            R"(<local_version value="100"><description name="1.0.0" content="test"/></local_version>)");
+        WriteStreamingAsset(
+            "config/update_entry.xml",
+            R"(<update_entry><dir_server><address host="127.0.0.1" port="29000"/></dir_server>)"
+            R"(</update_entry>)");
+        ServiceRecorder::Clear();
+        DeviceServices::Reset();
+        FullScreenMoviePlayer::Reset();
         exp_af_RemoveAllPackageLayers();
         ASSERT_NE(exp_af_InitPackageLayer(0, m_root.string().c_str(), 1), 0);
         // The game core mounts the debug layer over it again at start-up.
@@ -61,6 +83,9 @@ function OnApplicationPause(paused) print("OnApplicationPause", paused) end
 
     void TearDown() override
     {
+        // As the game stop does: every static-state reset while the state
+        // exists.
+        StopGameCleaner::ClearAll();
         EngineFixture::TearDown();
         if (wLua::L)
             wLua::L->ClearHLFuncs(); // as the game stop does
@@ -73,6 +98,14 @@ function OnApplicationPause(paused) print("OnApplicationPause", paused) end
         KTUtility::SetTimeSource(nullptr);
         EntryPoint::SetProcessExit(nullptr);
         KTGameSession::GameDataSendFilterList.clear();
+        StreamingAssetHelper::ClearDebugBaseDir();
+    }
+
+    void WriteStreamingAsset(const std::string& relative, std::string_view text) const
+    {
+        const std::filesystem::path file = m_root / "Data/StreamingAssets" / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
     }
 
     void WriteScript(const std::string& relative, std::string_view text) const
@@ -98,9 +131,9 @@ function OnApplicationPause(paused) print("OnApplicationPause", paused) end
     {
         WriteGame(mainScript);
         EntryPoint* entry = CreateEntry();
-        for (int i = 0; i < 10 && !entry->IsInited(); ++i)
+        for (int i = 0; i < 20 && !entry->IsInited(); ++i)
             RunFrames(1);
-        EXPECT_TRUE(entry->IsInited());
+        EXPECT_TRUE(entry->IsInited()) << LogText();
         m_logs.clear();
         return entry;
     }
@@ -131,6 +164,15 @@ function OnApplicationPause(paused) print("OnApplicationPause", paused) end
             lines.emplace_back(text);
         }
         return lines;
+    }
+
+    // Every message since the last clear, one a line (failure output).
+    std::string LogText() const
+    {
+        std::string text;
+        for (const EngineTesting::LoggedMessage& m : m_logs)
+            text += std::to_string(static_cast<int>(m.type)) + ": " + m.condition + "\n";
+        return text;
     }
 
     // Messages of one type since the last clear.

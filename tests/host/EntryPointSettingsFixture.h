@@ -4,11 +4,12 @@
 // the settings restored afterwards.
 #pragma once
 
-#include "host/ClientUpdateState.h"
 #include "host/EntryPointSettings.h"
+#include "host/ProgramUpdate.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineFixture.h"
 #include "resources/StreamingAssetHelper.h"
+#include "update/Patcher.h"
 
 #include <gtest/gtest.h>
 

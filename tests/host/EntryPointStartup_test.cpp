@@ -28,6 +28,7 @@ function StartGame() started = true end
 )");
     EntryPoint* entry = CreateEntry();
     ASSERT_NE(wLua::L, nullptr);
+    RunFrames(3); // the start-up routine reaches the post-update routine
     EXPECT_EQ(KTGame::Instance().AFilePackageLayerCount(), 3) << "the development stack is mounted";
     EXPECT_FALSE(LuaStatic::BaseDir()) << "the game core is initialised a frame ahead";
     RunFrames(1);
@@ -41,7 +42,7 @@ function StartGame() started = true end
         bool inited;
     };
     // The first step runs in the frame of the require, two frames after the
-    // creation.
+    // post-update routine began.
     const Frame frames[] = {{"nil", "nil", false}, {"1", "nil", false},  {"2", "nil", false},
                             {"3", "nil", false},   {"3", "true", false}, {"3", "true", true}};
     for (std::size_t i = 0; i < std::size(frames); ++i)
@@ -76,7 +77,7 @@ TEST_F(EntryPointStartupTest, GameDataSendFilterThatIsNoTableFiltersNothing)
 {
     WriteGame(std::string(kPrintingGame) + "function GetGameDataSendFilter() return 'abc' end");
     EntryPoint* entry = CreateEntry();
-    RunFrames(4);
+    RunFrames(7);
 
     EXPECT_TRUE(entry->IsInited());
     EXPECT_TRUE(KTGameSession::GameDataSendFilterList.empty());
@@ -87,7 +88,7 @@ TEST_F(EntryPointStartupTest, FailingStartGameStillStartsTheGame)
 {
     WriteGame(std::string(kPrintingGame) + "function StartGame() error('start failed') end");
     EntryPoint* entry = CreateEntry();
-    RunFrames(4);
+    RunFrames(7);
 
     EXPECT_TRUE(entry->IsInited());
     EXPECT_TRUE(Logged(Ostrel::LogType::Error, {"LuaError: ", "start failed", "stack traceback:"}));
@@ -120,7 +121,7 @@ TEST_P(EntryPointStartupFailureTest, EndsTheStartUpWithTheGameNotStarted)
     if (std::string(failure.name) == "MissingValueModule")
         std::filesystem::remove(m_root / "Lua/types/rect.lua");
     EntryPoint* entry = CreateEntry();
-    RunFrames(8);
+    RunFrames(12);
 
     EXPECT_FALSE(entry->IsInited());
     EXPECT_FALSE(entry->StartupRoutine().IsRunning());

@@ -82,6 +82,8 @@ TEST_F(EntryPointFrameTest, BeforeTheStartNoLuaTickRunsButTheCacheAndHooksDo)
     WriteGame(kPrintingGame);
     WriteScript("preload.lua", "return function() return false end"); // never done
     EntryPoint* entry = CreateEntry();
+    RunFrames(4); // up to the preload steps
+    m_logs.clear();
     entry->m_onProcessGameAssistantInput = [] { Log("assistant input"); };
     entry->m_onBeatDeadLockWatchdog = [] { Log("watchdog"); };
     entry->m_onTickTimers = [] { Log("timers"); };
@@ -90,7 +92,7 @@ TEST_F(EntryPointFrameTest, BeforeTheStartNoLuaTickRunsButTheCacheAndHooksDo)
     EXPECT_FALSE(entry->IsInited());
     EXPECT_THAT(Trace(), ElementsAre("assistant input", "watchdog", "assistant input", "watchdog",
                                      "assistant input", "watchdog"));
-    EXPECT_EQ(EntryPoint::FrameCount(), 3);
+    EXPECT_EQ(EntryPoint::FrameCount(), 7);
 }
 
 struct BrokenTick
@@ -239,6 +241,7 @@ TEST_F(EntryPointFrameTest, PauseBeforeTheStartCountsAndTellsTheHooksButNotLua)
 {
     WriteGame(kPrintingGame);
     EntryPoint* entry = CreateEntry();
+    m_logs.clear();
     std::vector<bool> watchdog;
     std::vector<bool> assistant;
     entry->m_onPauseDeadLockWatchdog = [&watchdog](bool paused) { watchdog.push_back(paused); };

@@ -1,6 +1,7 @@
 -- main.lua: the sample game, the Lua globals that the host calls. It logs
 -- once a second of game time and asks the host to quit after a while:
 -- KTHost.QuitAfter seconds when the host gives them (0: never), else 5.
+-- ReleaseGame is called when the host stops or restarts the game.
 local Clock = require "game.clock"
 local Walker = require "game.walker"
 
@@ -49,6 +50,10 @@ end
 
 function OnApplicationPause(paused)
     print("sample game: " .. (paused and "paused" or "resumed"))
+end
+
+function ReleaseGame()
+    print(string.format("sample game: released after %d frames", clock and clock.frames or 0))
 end
 
 function OnApplicationQuit()

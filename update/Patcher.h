@@ -1,17 +1,9 @@
-// The least form of the client-update state that the entry settings read,
-// until the client update itself is built: the program update's evaluation
-// flags and the patcher's local resource version.
+// Patcher: the bridge to the native resource patcher. Only the local resource
+// version that the start-up and the version log read is here so far; the
+// patcher itself comes with the client-update work.
 #pragma once
 
 #include <string>
-
-class ProgramUpdate
-{
-public:
-    // Set by the update's directory step from the server's version entry.
-    static inline bool m_isEvaluation = false;
-    static inline bool m_isEvaluationUpdate = false;
-};
 
 class Patcher
 {
@@ -24,8 +16,12 @@ public:
     };
 
     static Patcher& instance();
-    // The local resource version; negative while no patcher has one.
+    // The native patcher's local resource version; negative while it has
+    // none.
     int loadLocalVersion() const { return m_localVersion; }
+    // The local resource version, or when that is 0 the "value" of the
+    // packaged "res_base/res_base_version.xml" (0 when it cannot be read).
+    int getLocalVersionNumber() const;
     // Set by the patcher once it knows the local version.
     void SetLocalVersion(int version) { m_localVersion = version; }
 

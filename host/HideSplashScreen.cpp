@@ -1,0 +1,9 @@
+// The splash screen's end.
+#include "host/HideSplashScreen.h"
+
+#include "platform/services/AndroidJavaBridge.h"
+
+void HideSplashScreen::Execute()
+{
+    AndroidJavaBridge::CallCurrentActivity("InitFinish");
+}

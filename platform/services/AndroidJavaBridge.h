@@ -1,0 +1,17 @@
+// AndroidJavaBridge: the engine's bridge to the Android Java classes, as far
+// as the host calls it: static methods of a class called by name with boxed
+// arguments, and methods of the player's current activity. The stand-in runs
+// no Java: it records each call (service "AndroidJava", name
+// "Class.method" or "currentActivity.method", the arguments as text).
+#pragma once
+
+#include <string>
+#include <vector>
+
+class AndroidJavaBridge
+{
+public:
+    static void CallStatic(const std::string& className, const std::string& method,
+                           std::vector<std::string> args = {});
+    static void CallCurrentActivity(const std::string& method, std::vector<std::string> args = {});
+};

@@ -1,0 +1,14 @@
+// The expansion files, none configured.
+#include "resources/ObbHelper.h"
+
+Ostrel::Routine ObbHelper::Init()
+{
+    co_return;
+}
+
+bool ObbHelper::SetupAssetFILEWrapper()
+{
+    return true;
+}
+
+void ObbHelper::ClearAssetFILEWrapper() {}

@@ -1,0 +1,234 @@
+// Stop and restart of the game in one process: the stop's order (Lua
+// ReleaseGame, the resets while the Lua state exists, the state closed and
+// its records cleared), the restart without movies and its completion, the
+// release of bundles still being created, and many restarts in a row.
+#include "EntryPointFixture.h"
+
+#include "host/EntryPointTimers.h"
+#include "host/KTTimerList.h"
+#include "host/StopGameCleaner.h"
+#include "luabridge/LuaOstrelEventHandler.h"
+#include "platform/services/NativeRuntimeExports.h"
+#include "resources/ResourceLoader.h"
+
+#include <gmock/gmock.h>
+
+#include <memory>
+
+using ::testing::ElementsAre;
+
+namespace
+{
+
+// What the test's own resets saw, in the order they ran.
+std::vector<std::string>& ResetLog()
+{
+    static std::vector<std::string> s_log;
+    return s_log;
+}
+
+// Registered once per process, in this order.
+void RegisterTestResets()
+{
+    static const bool s_registered = []
+    {
+        for (const char* name : {"A", "B", "C"})
+            StopGameCleaner::Register([name]
+                                      { ResetLog().push_back(std::string(name) + (wLua::L ? "+lua" : "")); });
+        return true;
+    }();
+    (void)s_registered;
+}
+
+class CountingHandler : public ILuaOstrelEventHandler
+{
+public:
+    void ClearLuaHandlers() override { ++clears; }
+    int clears = 0;
+};
+
+class EntryPointStopTest : public EntryPointFixture
+{
+protected:
+    // Prints its stop and start, and keeps a timer whose references the
+    // stop releases.
+    static constexpr const char* kRestartingGame = R"(
+function ReleaseGame() print("ReleaseGame") end
+function StartGame() print("StartGame") GameUtil.AddGlobalTimer(5, false, function() end) end
+)";
+
+    void SetUp() override
+    {
+        EntryPointFixture::SetUp();
+        RegisterTestResets();
+        ResetLog().clear();
+    }
+
+    // Frames until the routine that brings the game up has ended with the
+    // game started (at most limit).
+    int RunUntilStarted(EntryPoint* entry, int limit = 40)
+    {
+        int frames = 0;
+        do
+        {
+            RunFrames(1);
+            ++frames;
+        } while (!(entry->IsInited() && !entry->StartupRoutine().IsRunning()) && frames < limit);
+        return frames;
+    }
+
+    static std::vector<std::string> StepCodes()
+    {
+        std::vector<std::string> codes;
+        for (const ServiceCall& call : ServiceRecorder::Calls("Velmora"))
+        {
+            if (call.name == "VmLogStepLogReport")
+                codes.push_back(call.args.at(0));
+        }
+        return codes;
+    }
+};
+
+TEST_F(EntryPointStopTest, StopResetsInReverseOrderWhileTheStateExistsThenClosesIt)
+{
+    EntryPoint* entry = StartGame(std::string(kPrintingGame) + kRestartingGame);
+    CountingHandler handler;
+    LuaOstrelEventHandler::AddInstance(&handler);
+    EXPECT_EQ(KTTimerList::TotalCount(), 1);
+    ServiceRecorder::Clear();
+
+    entry->StopGame();
+    EXPECT_TRUE(entry->IsInited()) << "the stop waits one frame first";
+    RunFrames(1);
+    LuaOstrelEventHandler::RemoveInstance(&handler);
+
+    EXPECT_EQ(handler.clears, 1);
+    EXPECT_THAT(Trace(), ::testing::IsSupersetOf({"ReleaseGame", "lua_close"}));
+    EXPECT_THAT(ResetLog(), ElementsAre("C+lua", "B+lua", "A+lua"));
+    EXPECT_EQ(KTTimerList::TotalCount(), 0) << "the timers' references went while the state existed";
+    EXPECT_EQ(wLua::L, nullptr);
+    EXPECT_EQ(NativeRuntimeLuaState(), nullptr);
+    EXPECT_EQ(LuaStatic::GetObjCount(), 0);
+    EXPECT_FALSE(entry->IsInited());
+    EXPECT_EQ(ServiceRecorder::Calls("ANativeRuntime").back().name, "exp_clear_luastate");
+
+    // The frame loop goes on without Lua.
+    m_logs.clear();
+    RunFrames(2);
+    EXPECT_THAT(Trace(), ::testing::Not(::testing::Contains("TickGame")));
+
+    // A fresh start after the stop.
+    entry->StartGame();
+    EXPECT_LT(RunUntilStarted(entry), 40);
+    EXPECT_TRUE(entry->IsInited());
+}
+
+TEST_F(EntryPointStopTest, RestartRunsTheStartUpAgainWithoutMoviesThenTheCompletion)
+{
+    WriteStreamingAsset("entrypoint/standard.xml", R"(<standard DevMode="True"/>)");
+    WriteGame(std::string(kPrintingGame) + kRestartingGame);
+    EntryPoint* entry = CreateEntry();
+    RunUntilStarted(entry);
+    ASSERT_TRUE(entry->IsInited());
+    ASSERT_EQ(ServiceRecorder::Calls("Movie").size(), 2u);
+    ServiceRecorder::Clear();
+    m_logs.clear();
+
+    int finished = 0;
+    entry->RestartGame(
+        [&] { Ostrel::EngineLog::Log(std::string("restart finished ") + std::to_string(++finished)); });
+    EXPECT_TRUE(entry->IsFileFlagOn("gamerestarted"));
+    EXPECT_LT(RunUntilStarted(entry), 40);
+
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(entry->IsFileFlagOn("gamerestarted"));
+    EXPECT_TRUE(ServiceRecorder::Calls("Movie").empty());
+    EXPECT_THAT(StepCodes(), ElementsAre("20240", "20241", "20242", "20243", "20244"));
+    ASSERT_NE(wLua::L, nullptr);
+    EXPECT_EQ(NativeRuntimeLuaState(), wLua::L->L());
+    std::vector<std::string> trace = Trace();
+    std::erase_if(trace,
+                  [](const std::string& line)
+                  {
+                      return line != "ReleaseGame" && line != "lua_close" && line != "StartGame" &&
+                             !line.starts_with("restart finished");
+                  });
+    EXPECT_THAT(trace, ElementsAre("ReleaseGame", "lua_close", "StartGame", "restart finished 1"));
+    std::vector<std::string> hooks;
+    for (const ServiceCall& call : ServiceRecorder::Calls("ANativeRuntime"))
+        hooks.push_back(call.name);
+    EXPECT_THAT(hooks, ElementsAre("exp_clear_luastate", "exp_clear_luastate", "exp_setup_luastate"));
+}
+
+TEST_F(EntryPointStopTest, FailingReleaseGameStillRestarts)
+{
+    EntryPoint* entry =
+        StartGame(std::string(kPrintingGame) + "function ReleaseGame() error('release failed') end");
+    entry->RestartGame();
+    RunUntilStarted(entry);
+    EXPECT_TRUE(entry->IsInited());
+    EXPECT_TRUE(Logged(Ostrel::LogType::Error, {"LuaError: ", "release failed"}));
+    EXPECT_THAT(Trace(), ::testing::Contains("lua_close"));
+    EXPECT_THAT(StepCodes(), ::testing::Contains("20244"));
+}
+
+TEST_F(EntryPointStopTest, FailingResetEndsTheStopWithTheStateOpen)
+{
+    EntryPoint* entry = StartGame(kPrintingGame);
+    static bool s_fail = false;
+    static const bool s_registered = StopGameCleaner::Register(
+        []
+        {
+            if (s_fail)
+                throw std::runtime_error("reset broken");
+        });
+    (void)s_registered;
+    s_fail = true;
+    entry->StopGame();
+    RunFrames(1);
+    s_fail = false;
+    EXPECT_NE(wLua::L, nullptr);
+    EXPECT_TRUE(Logged(Ostrel::LogType::Exception, {"reset broken"}));
+    EXPECT_THAT(ResetLog(), ::testing::IsEmpty()) << "the resets registered before it did not run";
+}
+
+TEST_F(EntryPointStopTest, PendingBundlesAreReleasedFrameByFrameOnceCreated)
+{
+    EntryPoint* entry = StartGame(kPrintingGame);
+    auto loading = std::make_shared<AssetBundleCreateRequest>();
+    auto created = std::make_shared<AssetBundleCreateRequest>();
+    created->Complete();
+    ResourceLoader::AddLoadingBundleReq(loading);
+    ResourceLoader::AddLoadingBundleReq(created);
+
+    entry->StopGame();
+    RunFrames(2);
+    EXPECT_FALSE(created->HasBundle()) << "a created bundle is unloaded in the first pass";
+    EXPECT_TRUE(ResourceLoader::LoadingBundleReqSet().empty()) << "the stop took the set over";
+    loading->Complete();
+    EXPECT_TRUE(loading->HasBundle());
+    RunFrames(1);
+    EXPECT_FALSE(loading->HasBundle());
+}
+
+TEST_F(EntryPointStopTest, HundredRestartsLeaveNothingBehind)
+{
+    EntryPoint* entry = StartGame(std::string(kPrintingGame) + kRestartingGame);
+    entry->RestartGame();
+    RunUntilStarted(entry);
+    const std::size_t resets = StopGameCleaner::Count();
+    const int objects = LuaStatic::GetObjCount();
+    for (int i = 0; i < 100; ++i)
+    {
+        entry->RestartGame();
+        ASSERT_LT(RunUntilStarted(entry), 40) << "restart " << i;
+        ASSERT_TRUE(entry->IsInited()) << "restart " << i;
+        m_logs.clear();
+    }
+    EXPECT_EQ(StopGameCleaner::Count(), resets);
+    EXPECT_EQ(LuaStatic::GetObjCount(), objects);
+    EXPECT_EQ(KTTimerList::TotalCount(), 1);
+    EXPECT_EQ(NativeRuntimeLuaState(), wLua::L->L());
+}
+
+} // namespace
