@@ -101,6 +101,18 @@ function OnApplicationPause(paused) print("OnApplicationPause", paused) end
         StreamingAssetHelper::ClearDebugBaseDir();
     }
 
+    // The telemetry step codes reported so far, in order.
+    static std::vector<std::string> StepCodes()
+    {
+        std::vector<std::string> codes;
+        for (const ServiceCall& call : ServiceRecorder::Calls("Velmora"))
+        {
+            if (call.name == "VmLogStepLogReport")
+                codes.push_back(call.args.at(0));
+        }
+        return codes;
+    }
+
     void WriteStreamingAsset(const std::string& relative, std::string_view text) const
     {
         const std::filesystem::path file = m_root / "Data/StreamingAssets" / relative;

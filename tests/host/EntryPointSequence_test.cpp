@@ -68,17 +68,6 @@ protected:
         return lines;
     }
 
-    static std::vector<std::string> StepCodes()
-    {
-        std::vector<std::string> codes;
-        for (const ServiceCall& call : ServiceRecorder::Calls("Velmora"))
-        {
-            if (call.name == "VmLogStepLogReport")
-                codes.push_back(call.args.at(0));
-        }
-        return codes;
-    }
-
     static int MovieCount() { return static_cast<int>(ServiceRecorder::Calls("Movie").size()); }
 };
 

@@ -76,17 +76,6 @@ function StartGame() print("StartGame") GameUtil.AddGlobalTimer(5, false, functi
         } while (!(entry->IsInited() && !entry->StartupRoutine().IsRunning()) && frames < limit);
         return frames;
     }
-
-    static std::vector<std::string> StepCodes()
-    {
-        std::vector<std::string> codes;
-        for (const ServiceCall& call : ServiceRecorder::Calls("Velmora"))
-        {
-            if (call.name == "VmLogStepLogReport")
-                codes.push_back(call.args.at(0));
-        }
-        return codes;
-    }
 };
 
 TEST_F(EntryPointStopTest, StopResetsInReverseOrderWhileTheStateExistsThenClosesIt)
