@@ -93,7 +93,10 @@ class VersionRecordTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::path(::testing::TempDir()) / "kt_version_record";
+        // One folder per test: the tests of a suite may run at once.
+        m_dir = std::filesystem::path(::testing::TempDir()) /
+                (std::string("kt_version_record_") +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir / "config");
         std::filesystem::create_directories(m_dir / "res_base");
