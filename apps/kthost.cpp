@@ -194,6 +194,18 @@ void PublishHostTable(const Options& options)
                      });
 }
 
+// Whether the state's globals hold the KTHost table (read raw: no
+// metamethod of the globals runs).
+bool HasHostTable(lua_State* L)
+{
+    LuaDLL::lua_pushglobaltable(L);
+    LuaDLL::lua_pushstring(L, "KTHost");
+    LuaDLL::lua_rawget(L, -2);
+    const bool has = LuaDLL::lua_type(L, -1) == LUA_TTABLE;
+    LuaDLL::lua_pop(L, 2);
+    return has;
+}
+
 // The game folder's streaming assets, else the sample game's.
 fs::path StreamingAssetsFolder(const Options& options)
 {
@@ -243,7 +255,6 @@ int Run(const Options& options)
     }
     // The game's main module is first required frames after a Lua state is
     // made, so the table is there before any script of the game runs.
-    const LuaState* published = wLua::L.get();
     PublishHostTable(options);
     std::optional<float> startedAt;
     bool restarted = false;
@@ -263,11 +274,9 @@ int Run(const Options& options)
         }
         if (!engine.RunFrame())
             break;
-        if (wLua::L && wLua::L.get() != published)
-        {
-            published = wLua::L.get();
+        // A restart makes a new state (possibly at the old one's address).
+        if (wLua::L && wLua::L->L() != nullptr && !HasHostTable(wLua::L->L()))
             PublishHostTable(options);
-        }
         EntryPoint* const running = entry.Get();
         if (options.restartAfter && !restarted && running != nullptr && running->IsInited())
         {
