@@ -93,16 +93,16 @@ template <class T> struct IsOut<LuaOut<T>> : std::true_type
 
 // The number of plain numbers a value has in the expanded form; 0 when it
 // has no expanded form.
-template <class T> constexpr int kExpandWidth = 0;
-template <> constexpr int kExpandWidth<Ostrel::Vector2> = 2;
-template <> constexpr int kExpandWidth<Ostrel::Vector3> = 3;
-template <> constexpr int kExpandWidth<Ostrel::Vector4> = 4;
-template <> constexpr int kExpandWidth<Ostrel::Rect> = 4;
-template <> constexpr int kExpandWidth<Ostrel::Color> = 4;
-template <> constexpr int kExpandWidth<Ostrel::Quaternion> = 4;
+template <class T> inline constexpr int kExpandWidth = 0;
+template <> inline constexpr int kExpandWidth<Ostrel::Vector2> = 2;
+template <> inline constexpr int kExpandWidth<Ostrel::Vector3> = 3;
+template <> inline constexpr int kExpandWidth<Ostrel::Vector4> = 4;
+template <> inline constexpr int kExpandWidth<Ostrel::Rect> = 4;
+template <> inline constexpr int kExpandWidth<Ostrel::Color> = 4;
+template <> inline constexpr int kExpandWidth<Ostrel::Quaternion> = 4;
 
 template <class T>
-constexpr bool kIsText = std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>;
+inline constexpr bool kIsText = std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>;
 
 // What a read argument is kept as while the host call runs.
 template <class T> struct StorageOf
@@ -644,9 +644,9 @@ template <auto F, bool Expand> constexpr lua_CFunction CallableBody()
 // free function that takes the object first (one parameter more than a
 // static accessor of the kind has).
 template <auto F, HostMemberKind Kind>
-constexpr bool kTakesObjectFirst = std::is_void_v<typename Signature<decltype(F)>::Self>&&
-                                       Signature<decltype(F)>::kArity ==
-                                   (Kind == HostMemberKind::Getter ? 1u : 2u);
+inline constexpr bool kTakesObjectFirst = std::is_void_v<typename Signature<decltype(F)>::Self> &&
+                                          (Signature<decltype(F)>::kArity ==
+                                           (Kind == HostMemberKind::Getter ? 1u : 2u));
 
 template <auto F, bool Expand, HostMemberKind Kind> constexpr lua_CFunction AccessorBody()
 {
@@ -657,7 +657,7 @@ template <auto F, bool Expand, HostMemberKind Kind> constexpr lua_CFunction Acce
 }
 
 template <auto F, HostMemberKind Kind>
-constexpr bool kIsStaticAccessor =
+inline constexpr bool kIsStaticAccessor =
     std::is_void_v<typename Signature<decltype(F)>::Self> && !kTakesObjectFirst<F, Kind>;
 
 // The accessor of a property (getter or setter) as its Lua functions.
