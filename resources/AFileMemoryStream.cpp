@@ -3,8 +3,8 @@
 
 #include "platform/native/PackageFileExports.h"
 #include "resources/NotImplementedException.h"
-#include "util/ArgumentErrors.h"
 #include "util/IOErrors.h"
+#include "util/SeekPosition.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,11 +43,7 @@ std::int64_t AFileWrapper::AFileMemoryStream::Seek(std::int64_t offset, SeekOrig
         base = m_length;
     else if (origin != SeekOrigin::Begin)
         throw IOException("SeekOrigin wrong");
-    if (offset < -base)
-        throw ArgumentException("", "negative stream pos");
-    if (offset > INT64_MAX - base)
-        throw ArgumentOutOfRangeException("offset", "stream position out of range");
-    m_position = base + offset;
+    m_position = SeekPosition(base, offset, INT64_MAX, "stream position out of range");
     return m_position;
 }
 

@@ -6,6 +6,7 @@
 #include "resources/NotImplementedException.h"
 #include "util/ArgumentErrors.h"
 #include "util/IOErrors.h"
+#include "util/SeekPosition.h"
 
 #include <stdexcept>
 
@@ -144,11 +145,7 @@ std::int64_t ASharedNativeFileStream::Seek(std::int64_t offset, SeekOrigin origi
         base = m_length;
     else if (origin != SeekOrigin::Begin)
         throw ArgumentException("origin", "invalid origin");
-    if (offset < -base)
-        throw ArgumentException("", "negative stream pos");
-    if (offset > INT64_MAX - base)
-        throw ArgumentOutOfRangeException("offset", "stream position out of range");
-    m_position = base + offset;
+    m_position = SeekPosition(base, offset, INT64_MAX, "stream position out of range");
     return m_position;
 }
 

@@ -4,6 +4,7 @@
 #include "resources/NotImplementedException.h"
 #include "util/ArgumentErrors.h"
 #include "util/IOErrors.h"
+#include "util/SeekPosition.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -74,11 +75,7 @@ std::int64_t PartialStream::Seek(std::int64_t offset, SeekOrigin origin)
         base = m_length;
     else if (origin != SeekOrigin::Begin)
         throw IOException("SeekOrigin wrong");
-    if (offset < -base)
-        throw ArgumentException("", "negative stream pos");
-    if (offset > INT64_MAX - m_startIndex - base)
-        throw ArgumentOutOfRangeException("offset", OutOfRange);
-    const std::int64_t position = base + offset;
+    const std::int64_t position = SeekPosition(base, offset, INT64_MAX - m_startIndex, OutOfRange);
     Inner().Seek(m_startIndex + position, SeekOrigin::Begin);
     return position;
 }
