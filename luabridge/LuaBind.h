@@ -388,13 +388,14 @@ decltype(auto) Apply(F&& f, Kept& kept, std::index_sequence<I...>, Before&&... b
 // ---- Self ----
 
 // The object at 1 for a member of C: a pointer for engine objects,
-// interfaces and host classes, a copy for value types.
-template <class C> auto ReadSelf(lua_State* L)
+// interfaces and host classes, a copy for value types; with Shared, a host
+// object as its shared_ptr (for an extension that takes one).
+template <class C, bool Shared = false> auto ReadSelf(lua_State* L)
 {
     // A host object needs no share of its own: the handle at 1 keeps it.
     auto self = [L]
     {
-        if constexpr (LuaHostClass<C>)
+        if constexpr (LuaHostClass<C> && !Shared)
             return LuaStatic::CheckHostObj<C>(L, 1);
         else
             return LuaStatic::CheckObj<C>(L, 1);
@@ -524,7 +525,7 @@ template <auto F, bool Expand> struct ExtensionBody
         using Object = std::remove_cv_t<typename std::conditional_t<IsSharedPtr<Declared>::value, Declared,
                                                                     std::shared_ptr<Declared>>::element_type>;
         using Args = Params<Expand, P...>;
-        auto self = ReadSelf<Object>(L);
+        auto self = ReadSelf<Object, IsSharedPtr<Plain<S>>::value>(L);
         typename Args::Kept kept = Args::Read(L, 2);
         const int pushed = CallAndPush<R, Expand>(
             L,

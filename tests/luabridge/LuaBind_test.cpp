@@ -170,6 +170,21 @@ TEST_F(Binder, TheReflectionFixtureHasOnlyItsTwoExportFunctions)
     EXPECT_EQ(Lua("assert(package.loaded['TestNamespace.TestReflection'].StaticMethod == nil)"), "ok");
 }
 
+// An extension that takes the object by shared ownership.
+KTString SharedDesc(const std::shared_ptr<TestClass>& tc, int a)
+{
+    return MakeKTString(std::to_string(tc.use_count() > 1) + std::to_string(a));
+}
+
+TEST_F(Binder, AnExtensionTakesItsObjectSharedWhenItAsks)
+{
+    constexpr auto shared = LuaBind::Extension<&SharedDesc>("SharedDesc");
+    LuaDLL::lua_pushcfunction(L, shared.emitted[0].function);
+    LuaDLL::lua_setglobal(L, "sharedDesc");
+    EXPECT_EQ(Lua("assert(sharedDesc(TestClass.TestClass(), 7) == '17')"), "ok");
+    EXPECT_THAT(Lua("sharedDesc(nil, 7)"), HasSubstr("bad argument #1"));
+}
+
 TEST(BinderNames, OverloadsAccessorsAndExpandedFormsAreNamedInOrder)
 {
     std::vector<std::string> names;
