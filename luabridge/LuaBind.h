@@ -565,40 +565,48 @@ template <class C, bool Expand, class... P> struct CtorBody
     }
 };
 
-template <class T> struct MemberPointer;
-template <class C, class T> struct MemberPointer<T C::*>
+// The parts of a data member pointer (T C::*) or of a static variable's
+// pointer (T*, Class void).
+template <class M> struct FieldPointer;
+template <class C, class T> struct FieldPointer<T C::*>
 {
     using Class = C;
+    using Type = T;
+};
+template <class T> struct FieldPointer<T*>
+{
+    using Class = void;
     using Type = T;
 };
 
 // Accessors over a C++ data member or a static variable.
 template <auto M, bool Expand> struct FieldBody
 {
-    static constexpr bool kInstance = std::is_member_object_pointer_v<decltype(M)>;
+    using Pointer = FieldPointer<decltype(M)>;
+    using Value = Plain<typename Pointer::Type>;
+    static constexpr bool kInstance = !std::is_void_v<typename Pointer::Class>;
+
     static int Get(lua_State* L)
     {
         if constexpr (kInstance)
         {
-            using MP = MemberPointer<decltype(M)>;
-            auto self = ReadSelf<typename MP::Class>(L);
-            return PushValue<Plain<typename MP::Type>, Expand>(L, Deref(self).*M);
+            auto self = ReadSelf<typename Pointer::Class>(L);
+            return PushValue<Value, Expand>(L, Deref(self).*M);
         }
         else
-            return PushValue<Plain<decltype(*M)>, Expand>(L, *M);
+            return PushValue<Value, Expand>(L, *M);
     }
     static int Set(lua_State* L)
     {
         if constexpr (kInstance)
         {
-            using MP = MemberPointer<decltype(M)>;
-            auto self = ReadSelf<typename MP::Class>(L);
-            Deref(self).*M = ReadValue<Plain<typename MP::Type>, Expand>(L, 2);
-            if constexpr (LuaValueType<typename MP::Class>)
+            auto self = ReadSelf<typename Pointer::Class>(L);
+            Deref(self).*M = ReadValue<Value, Expand>(L, 2);
+            if constexpr (LuaValueType<typename Pointer::Class>)
                 WriteBackSelf(L, self);
         }
         else
-            *M = ReadValue<Plain<decltype(*M)>, Expand>(L, 1);
+            *M = ReadValue<Value, Expand>(L, 1);
         return 0;
     }
 };
@@ -670,16 +678,6 @@ constexpr void AddAccessor(Declared& d, std::string_view prefix, std::string_vie
     if constexpr (Sig::kExpandable)
         d.Add(expandPrefix, Kind, AccessorBody<F, true, Kind>(), true, &Sig::kMeta);
 }
-
-template <class M> struct FieldTypeOf;
-template <class C, class T> struct FieldTypeOf<T C::*>
-{
-    using type = T;
-};
-template <class T> struct FieldTypeOf<T*>
-{
-    using type = T;
-};
 
 template <class T> struct FieldMeta
 {
@@ -754,7 +752,7 @@ template <auto Get, auto Set> constexpr Detail::Declared Property(std::string_vi
 template <auto M> constexpr Detail::Declared Field(std::string_view name)
 {
     using namespace Detail;
-    using T = typename FieldTypeOf<decltype(M)>::type;
+    using T = typename FieldPointer<decltype(M)>::Type;
     using V = Plain<T>;
     Declared d{name, !FieldBody<M, false>::kInstance};
     d.Add("get_", HostMemberKind::Getter, &LuaCFunction<&FieldBody<M, false>::Get>, false,
