@@ -73,8 +73,7 @@ void EntryPointLua::CallTick(const char* name, float deltaTime)
 
 std::string EntryPointLua::TextAt(lua_State* L, int index)
 {
-    const KTString text = LuaDLL::lua_tostring(L, index);
-    return text ? *text : std::string();
+    return TextOrEmpty(LuaDLL::lua_tostring(L, index));
 }
 
 void EntryPointLua::LogFailureWithTraceback()

@@ -124,7 +124,7 @@ void KTTimerList::CallTimer(LuaState& lua, lua_State* L, int callback, int cbpar
     }
     const KTString error = LuaDLL::lua_tostring(L, -1);
     LuaDLL::lua_pop(L, 2);
-    Ostrel::EngineLog::LogError("LuaError: " + (error ? *error : std::string()));
+    Ostrel::EngineLog::LogError("LuaError: " + TextOrEmpty(error));
 }
 
 void KTTimerList::InnerTick()
@@ -209,7 +209,7 @@ std::string KTTimerList::GetDebugInfo(const Ostrel::Handle<Ostrel::SceneObject>&
     for (const Timer& tm : m_List)
     {
         const KTString info = wLua::L ? wLua::L->GetRegistryFunctionInfo(tm.callback) : nullptr;
-        const std::string description = info ? *info : std::string();
+        const std::string description = TextOrEmpty(info);
         text << "  id: " << tm.id << ", ttl: " << tm.ttl << ", end_time: " << tm.end_time
              << ", once: " << (tm.bOnce ? "True" : "False") << ", cb: " << description << "\n";
         ++callbackCountMap[description];

@@ -57,8 +57,7 @@ void LuaRegistryRef::Init(lua_State* L, int refValue)
     if (LuaRegistryRefTrace())
     {
         const KTString luaTrace = LuaStatic::GetTraceBack(L, MakeKTString("Lua traceback:"));
-        m_stackTrace = MakeKTString("Traceback: " + HostStackTrace() + "\n" +
-                                    (luaTrace != nullptr ? *luaTrace : std::string()));
+        m_stackTrace = MakeKTString("Traceback: " + HostStackTrace() + "\n" + TextOrEmpty(luaTrace));
     }
 }
 

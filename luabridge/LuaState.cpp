@@ -31,11 +31,6 @@ constexpr const char* kPreloadText = "\n"
                                      "require 'types.color'\n"
                                      "require 'types.rect'\n";
 
-std::string TextOrEmpty(const KTString& text)
-{
-    return text ? *text : std::string();
-}
-
 } // namespace
 
 LuaState::LuaState()

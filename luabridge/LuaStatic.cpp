@@ -38,11 +38,6 @@ int ReadAndLoad(lua_State* L, const std::string& path, std::string_view missPref
     return status;
 }
 
-std::string TextOrEmpty(const KTString& text)
-{
-    return text ? *text : std::string();
-}
-
 // The bytes of the string (or number) at index as they are, for paths; empty
 // for any other value.
 std::string RawBytes(lua_State* L, int index)

@@ -18,6 +18,12 @@ inline KTString MakeKTString(std::string_view text)
     return std::make_shared<const std::string>(text);
 }
 
+// The text's characters; empty for a null text.
+inline std::string TextOrEmpty(const KTString& text)
+{
+    return text ? *text : std::string();
+}
+
 // The one shared empty text, for readers that return "the empty text".
 inline const KTString& EmptyKTString()
 {
