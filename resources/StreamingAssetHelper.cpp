@@ -4,7 +4,7 @@
 #include "host/PathCombine.h"
 #include "luabridge/LuaBind.h"
 #include "platform/engine/Application.h"
-#include "util/UTF8StringUtility.h"
+#include "resources/TextDecoding.h"
 
 #include <filesystem>
 #include <fstream>
@@ -38,9 +38,8 @@ std::string DecodeText(std::string_view bytes)
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (bytes.starts_with(kByteOrderMark))
         bytes.remove_prefix(kByteOrderMark.size());
-    std::string text(UTF8StringUtility::ReplacedLength(bytes), '\0');
-    text.resize(UTF8StringUtility::ReplaceInvalid(bytes, text.data()));
-    return text;
+    return TextDecoding::DecodeUtf8(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 } // namespace

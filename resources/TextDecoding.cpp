@@ -13,30 +13,6 @@ namespace
 {
 constexpr char32_t Replacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80)
-        out += static_cast<char>(c);
-    else if (c < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Unpaired surrogates and an odd last byte become U+FFFD.
 std::string DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian)
 {
@@ -56,15 +32,16 @@ std::string DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian)
             const char16_t low = unit(i + 2);
             if (low >= 0xDC00 && low <= 0xDFFF)
             {
-                AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00));
+                UTF8StringUtility::AppendCodePoint(0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00),
+                                                   out);
                 i += 2;
                 continue;
             }
         }
-        AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? Replacement : char32_t(u));
+        UTF8StringUtility::AppendCodePoint((u >= 0xD800 && u <= 0xDFFF) ? Replacement : char32_t(u), out);
     }
     if (i < bytes.size())
-        AppendUtf8(out, Replacement);
+        UTF8StringUtility::AppendCodePoint(Replacement, out);
     return out;
 }
 } // namespace
