@@ -187,7 +187,9 @@ KTString StringCacheByChars::ReadUniqueUTF8String(BinaryReaderEx& br)
     }
     std::string_view text(chars, UTF8StringUtility::ReplaceInvalid(bytes, chars));
 
-    if (UTF8StringUtility::Utf16Length(text) > static_cast<std::size_t>(UniqueStringMaxLen))
+    // A text has no more UTF-16 units than bytes: short texts need no count.
+    const auto maxLen = static_cast<std::size_t>(UniqueStringMaxLen);
+    if (text.size() > maxLen && UTF8StringUtility::Utf16Length(text) > maxLen)
         return MakeKTString(text);
     std::lock_guard lock(UniqueStringCacheLock());
     StringCacheByChars& cache = UniqueStringCache();

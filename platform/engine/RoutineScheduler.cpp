@@ -161,9 +161,12 @@ bool RoutineScheduler::CanResume(const RoutineRun& run) const
 void RoutineScheduler::ResumeWaiting(int frame)
 {
     using Wait = RoutineRun::Wait;
-    const std::vector<std::shared_ptr<RoutineRun>> runs = m_runs;
-    for (const std::shared_ptr<RoutineRun>& run : runs)
+    // Routines started by a step are appended and wait for the next frame;
+    // nothing is removed before Compact (Clear empties the list).
+    const std::size_t count = m_runs.size();
+    for (std::size_t i = 0; i < count && i < m_runs.size(); ++i)
     {
+        const std::shared_ptr<RoutineRun> run = m_runs[i];
         if (!CanResume(*run) || run->yieldFrame >= frame || run->wait == Wait::EndOfFrame)
         {
             continue;
