@@ -275,7 +275,7 @@ int Run(const Options& options)
         if (!engine.RunFrame())
             break;
         // A restart makes a new state (possibly at the old one's address).
-        if (wLua::L && wLua::L->L() != nullptr && !HasHostTable(wLua::L->L()))
+        if (lua_State* L = wLua::Current(); L != nullptr && !HasHostTable(L))
             PublishHostTable(options);
         EntryPoint* const running = entry.Get();
         if (options.restartAfter && !restarted && running != nullptr && running->IsInited())

@@ -21,11 +21,6 @@ namespace
 
 const bool s_cleanerRegistered = StopGameCleaner::Register(&KTDebug::ClearStaticState);
 
-lua_State* CurrentLuaState()
-{
-    return wLua::L != nullptr ? wLua::L->L() : nullptr;
-}
-
 // Marks a forward as under way for the lifetime of the scope.
 class ForwardScope
 {
@@ -111,7 +106,7 @@ void KTDebug::ProcessExceptionReport(const std::string& condition, const std::st
 
 void KTDebug::Log(Ostrel::LogType type, const std::string& str)
 {
-    if (CurrentLuaState() == nullptr || ms_forwarding)
+    if (wLua::Current() == nullptr || ms_forwarding)
     {
         SaveLog(type, str);
         return;
@@ -140,7 +135,7 @@ void KTDebug::Log(Ostrel::LogType type, const std::string& str)
 
 bool KTDebug::RawLog(Ostrel::LogType type, const std::string& str)
 {
-    lua_State* L = CurrentLuaState();
+    lua_State* L = wLua::Current();
     if (L == nullptr || !LuaDLL::lua_checkstack(L, 5))
         return false;
     try
@@ -176,7 +171,7 @@ void KTDebug::SaveLog(Ostrel::LogType type, const std::string& str)
 std::string KTDebug::WithLuaTraceIfEnabled(const std::string& text)
 {
     const KTDebug* debug = m_instance.Get();
-    lua_State* L = CurrentLuaState();
+    lua_State* L = wLua::Current();
     if (debug == nullptr || !debug->AutoLogLuaTrace || L == nullptr)
         return text;
     try

@@ -5,8 +5,6 @@
 
 void ReleaseLuaRegistryRef(int ref)
 {
-    if (ref < 0 || !wLua::L)
-        return;
-    if (lua_State* L = wLua::L->L())
+    if (lua_State* L = ref >= 0 ? wLua::Current() : nullptr)
         LuaDLL::lua_unref(L, ref);
 }

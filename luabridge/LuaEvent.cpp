@@ -56,11 +56,8 @@ void LuaEvent::RemoveListener(int id)
         return;
     const std::shared_ptr<LuaRegistryRef> listener = std::move(found->second);
     m_listeners.erase(found);
-    if (wLua::L != nullptr)
-    {
-        if (lua_State* L = wLua::L->L())
-            listener->Unref(L);
-    }
+    if (lua_State* L = wLua::Current())
+        listener->Unref(L);
 }
 
 void LuaEvent::Invoke(int nArgs)

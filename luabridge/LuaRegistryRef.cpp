@@ -125,9 +125,7 @@ void LuaRegistryRef::LogStateChanged()
 
 void LuaRegistryRef::ReleaseDropped(std::uint64_t stateId, int refValue, bool isDelegate)
 {
-    if (wLua::L == nullptr)
-        return;
-    lua_State* L = wLua::L->L();
+    lua_State* L = wLua::Current();
     if (L == nullptr)
         return;
     if (isDelegate)

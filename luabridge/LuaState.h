@@ -99,4 +99,7 @@ class wLua
 {
 public:
     static inline std::unique_ptr<LuaState> L;
+
+    // The raw state of L; null when there is no host or its state is closed.
+    static lua_State* Current() { return L != nullptr ? L->L() : nullptr; }
 };

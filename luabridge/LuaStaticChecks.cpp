@@ -70,8 +70,7 @@ void LuaStatic::ThrowNilValue(lua_State* L, int index, const HostType& expected)
 
 void LuaStatic::CheckFunction(lua_State* L, int index)
 {
-    if (!LuaDLL::lua_isfunction(L, index))
-        LuaDLL::luaL_typerror(L, index, "function");
+    LuaDLL::luaL_checktype(L, index, LUA_TFUNCTION);
 }
 
 KTString LuaStatic::CheckNullableString(lua_State* L, int index)

@@ -111,8 +111,7 @@ HostValue TakeElement(lua_State* L, int tablePosition)
 
 void CheckTable(lua_State* L, int index)
 {
-    if (!LuaDLL::lua_istable(L, index))
-        LuaDLL::luaL_typerror(L, index, "table");
+    LuaDLL::luaL_checktype(L, index, LUA_TTABLE);
 }
 
 } // namespace

@@ -51,7 +51,6 @@ public:
 
     // No object, or an engine object that has been destroyed.
     bool IsNull() const { return m_host == nullptr && m_engine.Get() == nullptr; }
-    bool IsEngineObject() const { return m_engine.InstanceId() != 0; }
     // The engine object; null when there is none or it is destroyed.
     Ostrel::Object* GetEngineObject() const { return m_engine.Get(); }
     const std::shared_ptr<HostObject>& GetHostObject() const { return m_host; }
