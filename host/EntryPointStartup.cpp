@@ -176,8 +176,7 @@ void EntryPoint::Init()
         EngineAssets::UnloadUnusedAssets();
     };
 
-    CreateLuaState();
-    m_startupRoutine = StartRoutine(StartupCoroutine());
+    StartGame();
 }
 
 void EntryPoint::InitUtilities()

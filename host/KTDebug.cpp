@@ -3,11 +3,11 @@
 #include "host/KTDebug.h"
 
 #include "host/EntryPoint.h"
+#include "host/EntryPointLua.h"
 #include "host/KTOstrelHelper.h"
 #include "host/StopGameCleaner.h"
 #include "luabridge/LuaBind.h"
 #include "luabridge/LuaException.h"
-#include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "platform/engine/Scene.h"
@@ -140,20 +140,11 @@ bool KTDebug::RawLog(Ostrel::LogType type, const std::string& str)
         return false;
     try
     {
-        LuaProtectedCall(L, 0, 1,
-                         [](lua_State* state)
-                         {
-                             LuaDLL::lua_getglobal(state, "OnOstrelLog");
-                             return 1;
-                         });
+        if (!EntryPointLua::PushGlobalFunction(L, "OnOstrelLog"))
+            return false;
     }
     catch (const LuaException&)
     {
-        return false;
-    }
-    if (!LuaDLL::lua_isfunction(L, -1))
-    {
-        LuaDLL::lua_pop(L, 1);
         return false;
     }
     LuaDLL::lua_pushinteger(L, static_cast<int>(type));

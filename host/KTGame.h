@@ -105,5 +105,4 @@ private:
     // The layers of the stack that InitAFilePacks mounted; -1 when absent.
     int m_previewPackageLayer = -1;
     int m_resBasePackageLayer = -1;
-    bool m_previewMode = false;
 };

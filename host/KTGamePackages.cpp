@@ -99,7 +99,6 @@ bool KTGame::InitAFilePacks(const EntryPointSettings& settings, bool previewMode
         return count++;
     };
     layer(AFileWrapper::PckDebugDir(), true, true);
-    m_previewMode = previewMode;
     m_previewPackageLayer = previewMode ? layer(settings.GetAssetPath(false, true), true, true) : -1;
     ResourcePackageLayer = devMode ? -1 : layer(settings.AssetsPath(), false, false);
     m_resBasePackageLayer = -1;
@@ -135,8 +134,8 @@ bool KTGame::InitAFilePacks(const EntryPointSettings& settings, bool previewMode
 
 bool KTGame::OpenPackage(const std::string& pckFile, const std::string& folder, bool required) const
 {
-    if (m_previewMode && !AFileWrapper::af_OpenFilePackage(m_previewPackageLayer, pckFile, folder) &&
-        required)
+    if (m_previewPackageLayer >= 0 &&
+        !AFileWrapper::af_OpenFilePackage(m_previewPackageLayer, pckFile, folder) && required)
     {
         Ostrel::EngineLog::LogError("Failed to open preview package: " + pckFile);
         return false;
