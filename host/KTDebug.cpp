@@ -93,10 +93,7 @@ void KTDebug::SetSuppressLog(bool bSuppress)
 void KTDebug::ProcessExceptionReport(const std::string& condition, const std::string& stackTrace,
                                      Ostrel::LogType type)
 {
-    std::string conditionCopy = condition;
-    std::string stackTraceCopy = stackTrace;
-    Ostrel::LogType typeCopy = type;
-    if (!KTOstrelHelper::PreprocessLog(conditionCopy, stackTraceCopy, typeCopy))
+    if (KTOstrelHelper::IsIgnored(condition, type))
         return;
     if (type != Ostrel::LogType::Warning && type != Ostrel::LogType::Log && !stackTrace.empty())
         Log(type, condition + "\n" + stackTrace);

@@ -153,10 +153,7 @@ void KTLogFile::LogCallback(const std::string& condition, const std::string& sta
     const std::optional<EntrySettings> settings = SettingsSource()();
     if (!settings || !settings->WriteLogFile)
         return;
-    std::string conditionCopy = condition;
-    std::string stackTraceCopy = stackTrace;
-    Ostrel::LogType typeCopy = type;
-    if (!KTOstrelHelper::PreprocessLog(conditionCopy, stackTraceCopy, typeCopy))
+    if (KTOstrelHelper::IsIgnored(condition, type))
         return;
     const bool info = type == Ostrel::LogType::Log && !condition.empty() && condition[0] == '[' &&
                       StringOridnalExtensions::StartsWithOrdinal(condition, "[info]");

@@ -37,17 +37,22 @@ IgnoreLists& Lists()
 
 bool KTOstrelHelper::PreprocessLog(std::string& condition, std::string& /*stackTrace*/, Ostrel::LogType& type)
 {
+    return !IsIgnored(condition, type);
+}
+
+bool KTOstrelHelper::IsIgnored(const std::string& condition, Ostrel::LogType type)
+{
     if (type != Ostrel::LogType::Error && type != Ostrel::LogType::Warning)
-        return true;
+        return false;
     const IgnoreLists& lists = Lists();
     if (lists.m_ignoreLogMap.contains(condition))
-        return false;
+        return true;
     for (const std::string& start : lists.m_ignoreLogStarts)
     {
         if (StringOridnalExtensions::StartsWithOrdinal(condition, start))
-            return false;
+            return true;
     }
-    return true;
+    return false;
 }
 
 void KTOstrelHelper::AddIgoredLog(const std::string& log)

@@ -20,6 +20,9 @@ public:
     // values are taken by reference, in the shape of a preprocessor that may
     // change them, and are left unchanged.
     static bool PreprocessLog(std::string& condition, std::string& stackTrace, Ostrel::LogType& type);
+    // The same test without the preprocessor's shape: true for a message
+    // PreprocessLog drops.
+    static bool IsIgnored(const std::string& condition, Ostrel::LogType type);
 
     // Adds an exact text to drop (case-sensitive).
     static void AddIgoredLog(const std::string& log);
