@@ -8,6 +8,7 @@
 #include "host/Velmora.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineFixture.h"
+#include "platform/services/NativeRuntimeExports.h"
 #include "platform/services/ServiceRecorder.h"
 #include "resources/StreamingAssetHelper.h"
 #include "update/Patcher.h"
@@ -55,6 +56,22 @@ TEST_F(NativeLogTest, TypesMapToEngineMessages)
                                     std::pair(Ostrel::LogType::Log, std::string("<log is null>")),
                                     std::pair(Ostrel::LogType::Error, std::string("native assert")),
                                     std::pair(Ostrel::LogType::Error, std::string("native exception"))));
+}
+
+TEST_F(NativeLogTest, TheNativeSideHoldsTheHostsCallbacks)
+{
+    ANativeRuntime::InitEncodingConvertor();
+    ASSERT_NE(NativeRuntimeLogCallback(), nullptr);
+    ASSERT_NE(NativeRuntimeExceptionCallback(), nullptr);
+    NativeRuntimeLogCallback()(2, "native log through the callback");
+    NativeRuntimeExceptionCallback()("native exception through the callback");
+    std::vector<std::pair<Ostrel::LogType, std::string>> logged;
+    for (const EngineTesting::LoggedMessage& m : m_logs)
+        logged.emplace_back(m.type, m.condition);
+    EXPECT_THAT(
+        logged,
+        ElementsAre(std::pair(Ostrel::LogType::Warning, std::string("native log through the callback")),
+                    std::pair(Ostrel::LogType::Error, std::string("native exception through the callback"))));
 }
 
 TEST(VantixLogPreprocessTest, LuaFailuresMoveTheirTracebackAndGetAName)
