@@ -1,11 +1,10 @@
 // The 8-byte form of 64-bit integers and its arithmetic.
 #include "luabridge/LuaUInt64.h"
 
+#include "host/SaturatingCast.h"
 #include "util/ArgumentErrors.h"
 
 #include <charconv>
-#include <cmath>
-#include <limits>
 
 namespace
 {
@@ -86,12 +85,7 @@ Int64Bytes LuaUInt64::FromDouble(double value)
 {
     if (value < 0.0)
         return LuaInt64::FromDouble(value);
-    if (std::isnan(value))
-        return UInt64ToBytes(0);
-    // 2^64 is exact as a double; every double below it converts.
-    if (value >= 18446744073709551616.0)
-        return UInt64ToBytes(std::numeric_limits<std::uint64_t>::max());
-    return UInt64ToBytes(static_cast<std::uint64_t>(value));
+    return UInt64ToBytes(TruncateSaturating<std::uint64_t>(value));
 }
 
 double LuaUInt64::ToDouble(std::span<const std::uint8_t> bytes)
@@ -146,14 +140,7 @@ Int64Bytes LuaInt64::Not(std::span<const std::uint8_t> a)
 
 Int64Bytes LuaInt64::FromDouble(double value)
 {
-    if (std::isnan(value))
-        return Int64ToBytes(0);
-    // -2^63 and 2^63 are exact as doubles.
-    if (value >= 9223372036854775808.0)
-        return Int64ToBytes(std::numeric_limits<std::int64_t>::max());
-    if (value <= -9223372036854775808.0)
-        return Int64ToBytes(std::numeric_limits<std::int64_t>::min());
-    return Int64ToBytes(static_cast<std::int64_t>(value));
+    return Int64ToBytes(TruncateSaturating<std::int64_t>(value));
 }
 
 double LuaInt64::ToDouble(std::span<const std::uint8_t> bytes)
