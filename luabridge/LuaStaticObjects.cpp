@@ -42,23 +42,53 @@ void CheckTableOnTop(lua_State* L)
         LuaDLL::luaL_error_kesvo(L, "Lua state does not contain metatable!", {});
 }
 
-// Pushes the userdata metatable of type or of its nearest registered base;
-// throws, pushing nothing, when the chain has none.
-void PushNearestUserdataMetatable(lua_State* L, const HostType& type)
+// Pushes the entry of type in the registry table of reference.
+void PushRegistryEntry(lua_State* L, int reference, const HostType& type)
 {
-    PushRegistryTable(L, LuaStatic::m_UserdataMetatableReference);
-    for (const HostType* t = &type; t != nullptr; t = t->Base())
+    PushRegistryTable(L, reference);
+    LuaDLL::lua_pushlightuserdata(L, type.Key());
+    LuaDLL::lua_rawget(L, -2);
+    LuaDLL::lua_remove(L, -2);
+}
+
+// Records the value on top as the entry of type in the registry table of
+// reference; the value stays on the stack.
+void StoreTopInRegistryTable(lua_State* L, int reference, const HostType& type)
+{
+    PushRegistryTable(L, reference);
+    LuaDLL::lua_pushlightuserdata(L, type.Key());
+    LuaDLL::lua_pushvalue(L, -3);
+    LuaDLL::lua_rawset(L, -3);
+    LuaDLL::lua_pop(L, 1);
+}
+
+// Pushes the first table entry of the registry table of reference along
+// the chain from `from` up through its bases; pushes nothing and returns
+// false when there is none.
+bool PushFirstInChain(lua_State* L, int reference, const HostType* from)
+{
+    PushRegistryTable(L, reference);
+    for (const HostType* t = from; t != nullptr; t = t->Base())
     {
         LuaDLL::lua_pushlightuserdata(L, t->Key());
         LuaDLL::lua_rawget(L, -2);
         if (LuaDLL::lua_istable(L, -1))
         {
             LuaDLL::lua_remove(L, -2);
-            return;
+            return true;
         }
         LuaDLL::lua_pop(L, 1);
     }
     LuaDLL::lua_pop(L, 1);
+    return false;
+}
+
+// Pushes the userdata metatable of type or of its nearest registered base;
+// throws, pushing nothing, when the chain has none.
+void PushNearestUserdataMetatable(lua_State* L, const HostType& type)
+{
+    if (PushFirstInChain(L, LuaStatic::m_UserdataMetatableReference, &type))
+        return;
     throw std::runtime_error("SetUserdataMetaTable failed to find registered type with: " +
                              std::string(type.FullName()));
 }
@@ -153,20 +183,13 @@ void LuaStatic::SetUserdataMetaTable(lua_State* L, const ObjectRef& object)
 
 void LuaStatic::GetUserdataMetatable(lua_State* L, const HostType& type)
 {
-    PushRegistryTable(L, m_UserdataMetatableReference);
-    LuaDLL::lua_pushlightuserdata(L, type.Key());
-    LuaDLL::lua_rawget(L, -2);
-    LuaDLL::lua_remove(L, -2);
+    PushRegistryEntry(L, m_UserdataMetatableReference, type);
 }
 
 void LuaStatic::RegisterClassTable(lua_State* L, const HostType& type)
 {
     CheckTableOnTop(L);
-    PushRegistryTable(L, m_ClassTableReference);
-    LuaDLL::lua_pushlightuserdata(L, type.Key());
-    LuaDLL::lua_pushvalue(L, -3);
-    LuaDLL::lua_rawset(L, -3);
-    LuaDLL::lua_pop(L, 1);
+    StoreTopInRegistryTable(L, m_ClassTableReference, type);
 
     PushRegistryTable(L, m_ClassMetatableReference);
     LuaDLL::lua_pushlightuserdata(L, type.Key());
@@ -180,39 +203,17 @@ void LuaStatic::RegisterClassTable(lua_State* L, const HostType& type)
 void LuaStatic::RegisterUserdataMetatable(lua_State* L, const HostType& type)
 {
     CheckTableOnTop(L);
-    PushRegistryTable(L, m_UserdataMetatableReference);
-    LuaDLL::lua_pushlightuserdata(L, type.Key());
-    LuaDLL::lua_pushvalue(L, -3);
-    LuaDLL::lua_rawset(L, -3);
-    LuaDLL::lua_pop(L, 1);
+    StoreTopInRegistryTable(L, m_UserdataMetatableReference, type);
 }
 
 void LuaStatic::GetClassTable(lua_State* L, const HostType& type)
 {
-    PushRegistryTable(L, m_ClassTableReference);
-    LuaDLL::lua_pushlightuserdata(L, type.Key());
-    LuaDLL::lua_rawget(L, -2);
-    LuaDLL::lua_remove(L, -2);
+    PushRegistryEntry(L, m_ClassTableReference, type);
 }
 
 bool LuaStatic::GetClassMetatable(lua_State* L, const HostType* type)
 {
-    if (type == nullptr)
-        return false;
-    PushRegistryTable(L, m_ClassMetatableReference);
-    for (const HostType* base = type->Base(); base != nullptr; base = base->Base())
-    {
-        LuaDLL::lua_pushlightuserdata(L, base->Key());
-        LuaDLL::lua_rawget(L, -2);
-        if (LuaDLL::lua_istable(L, -1))
-        {
-            LuaDLL::lua_remove(L, -2);
-            return true;
-        }
-        LuaDLL::lua_pop(L, 1);
-    }
-    LuaDLL::lua_pop(L, 1);
-    return false;
+    return type != nullptr && PushFirstInChain(L, m_ClassMetatableReference, type->Base());
 }
 
 void LuaStatic::RegisterCFunctionWords(lua_State* L, lua_CFunction f, std::span<const std::uint64_t> words)
