@@ -235,6 +235,30 @@ std::string KTTimerList::GetAllDebugInfo()
     return text;
 }
 
+KTTimerList& KTTimerList::ForOwner(std::unique_ptr<KTTimerList>& list, Ostrel::SceneObject* owner)
+{
+    if (!list)
+    {
+        list = std::make_unique<KTTimerList>();
+        RegisterTimerList(list.get(), owner);
+    }
+    return *list;
+}
+
+void KTTimerList::TickLogged(KTTimerList* list)
+{
+    if (list == nullptr)
+        return;
+    try
+    {
+        list->Tick();
+    }
+    catch (const std::exception& e)
+    {
+        Ostrel::EngineLog::LogException(e.what());
+    }
+}
+
 void KTTimerList::RegisterTimerList(KTTimerList* list, Ostrel::SceneObject* owner)
 {
     s_instanceMap[list] = Ostrel::Handle<Ostrel::SceneObject>(owner);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,12 @@ public:
     static void RegisterTimerList(KTTimerList* list, Ostrel::SceneObject* owner);
     static void UnregisterTimerList(KTTimerList* list);
     static Ostrel::SceneObject* RegisteredOwner(const KTTimerList* list);
+
+    // For the components that own timer lists: the list, made and registered
+    // for owner on first use; a tick of the list, if any, with an exception
+    // logged so the frame goes on.
+    static KTTimerList& ForOwner(std::unique_ptr<KTTimerList>& list, Ostrel::SceneObject* owner);
+    static void TickLogged(KTTimerList* list);
 
 private:
     static float ClockNow(bool bUnscale);

@@ -14,12 +14,7 @@ const bool s_registeredReset = StopGameCleaner::Register(&KTObjectComponent::Cle
 
 int KTObjectComponent::AddTimer(float ttl, bool bOnce, int cb, int cbparam)
 {
-    if (!m_TimerList)
-    {
-        m_TimerList = std::make_unique<KTTimerList>();
-        KTTimerList::RegisterTimerList(m_TimerList.get(), GetSceneObject());
-    }
-    return m_TimerList->AddTimer(ttl, bOnce, cb, cbparam, false);
+    return KTTimerList::ForOwner(m_TimerList, GetSceneObject()).AddTimer(ttl, bOnce, cb, cbparam, false);
 }
 
 void KTObjectComponent::RemoveTimer(int id)
@@ -36,15 +31,7 @@ void KTObjectComponent::ResetTimer(int id)
 
 void KTObjectComponent::Update()
 {
-    try
-    {
-        if (m_TimerList)
-            m_TimerList->Tick();
-    }
-    catch (const std::exception& e)
-    {
-        Ostrel::EngineLog::LogException(e.what());
-    }
+    KTTimerList::TickLogged(m_TimerList.get());
 }
 
 void KTObjectComponent::OnDestroy()

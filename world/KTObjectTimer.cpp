@@ -11,20 +11,6 @@
 namespace
 {
 const bool s_registeredReset = StopGameCleaner::Register(&KTObjectTimer::ClearStaticState);
-
-void TickLogged(KTTimerList* list)
-{
-    if (list == nullptr)
-        return;
-    try
-    {
-        list->Tick();
-    }
-    catch (const std::exception& e)
-    {
-        Ostrel::EngineLog::LogException(e.what());
-    }
-}
 } // namespace
 
 void KTObjectTimer::InitObjRef(int ObjRef)
@@ -38,19 +24,9 @@ void KTObjectTimer::InitObjRef(int ObjRef)
     m_Trans = GetTransform();
 }
 
-KTTimerList& KTObjectTimer::ListForAdd(std::unique_ptr<KTTimerList>& list)
-{
-    if (!list)
-    {
-        list = std::make_unique<KTTimerList>();
-        KTTimerList::RegisterTimerList(list.get(), GetSceneObject());
-    }
-    return *list;
-}
-
 int KTObjectTimer::AddTimer(float ttl, bool bOnce, int cb, int cbparam, bool late, bool bUnscale)
 {
-    KTTimerList& list = ListForAdd(late ? m_LateTimerList : m_TimerList);
+    KTTimerList& list = KTTimerList::ForOwner(late ? m_LateTimerList : m_TimerList, GetSceneObject());
     return list.AddTimer(ttl, bOnce, cb, cbparam, bUnscale);
 }
 
@@ -73,12 +49,12 @@ void KTObjectTimer::ResetTimer(int id)
 
 void KTObjectTimer::Update()
 {
-    TickLogged(m_TimerList.get());
+    KTTimerList::TickLogged(m_TimerList.get());
 }
 
 void KTObjectTimer::LateUpdate()
 {
-    TickLogged(m_LateTimerList.get());
+    KTTimerList::TickLogged(m_LateTimerList.get());
 }
 
 void KTObjectTimer::OnDestroy()

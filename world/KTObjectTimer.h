@@ -43,8 +43,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    KTTimerList& ListForAdd(std::unique_ptr<KTTimerList>& list);
-
     int m_LuaKTObject = KTTimerList::NoRef;
     // Kept until the component's memory goes, so that a callback destroying
     // the object at once never frees a list under its running pass.
