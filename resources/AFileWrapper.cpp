@@ -257,13 +257,9 @@ std::optional<std::vector<std::uint8_t>> AFileWrapper::af_ReadFileAllBytes(const
 
 std::vector<std::uint8_t> AFileWrapper::af_ReadAllBytes(const std::string& path)
 {
-    void* data = nullptr;
-    std::int32_t length = 0;
-    NativeBufferRelease release(data);
-    if (!af_ReadFileAllBytes(path, data, length))
-        throw IOException("failed to read file: " + path);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    return std::vector<std::uint8_t>(bytes, bytes + length);
+    if (std::optional<std::vector<std::uint8_t>> bytes = af_ReadFileAllBytes(path))
+        return std::move(*bytes);
+    throw IOException("failed to read file: " + path);
 }
 
 std::string AFileWrapper::af_ReadAllText(const std::string& path)

@@ -78,9 +78,8 @@ void ANativeFileStream::SetLength(std::int64_t)
     throw NotImplementedException();
 }
 
-std::int32_t ANativeFileStream::Read(std::span<std::uint8_t> buffer)
+std::int32_t ANativeFileStream::ReadFully(void* fp, std::span<std::uint8_t> buffer)
 {
-    void* fp = Handle();
     std::size_t total = 0;
     while (total < buffer.size())
     {
@@ -93,6 +92,11 @@ std::int32_t ANativeFileStream::Read(std::span<std::uint8_t> buffer)
             break;
     }
     return static_cast<std::int32_t>(total);
+}
+
+std::int32_t ANativeFileStream::Read(std::span<std::uint8_t> buffer)
+{
+    return ReadFully(Handle(), buffer);
 }
 
 std::int32_t ANativeFileStream::ReadByte()

@@ -13,6 +13,10 @@ public:
     // Opens path with "rb" when for_read, else "wb"; IOException
     // "failed to call exp_af_fopen: " + path when it cannot be opened.
     static std::unique_ptr<ANativeFileStream> Open(const std::string& path, bool for_read);
+    // Reads from the native handle into buffer in pieces of at most
+    // INT32_MAX bytes until it is full or the handle runs short; returns the
+    // number read.
+    static std::int32_t ReadFully(void* fp, std::span<std::uint8_t> buffer);
 
     ANativeFileStream(const ANativeFileStream&) = delete;
     ANativeFileStream& operator=(const ANativeFileStream&) = delete;

@@ -3,6 +3,7 @@
 
 #include "platform/native/NativeFileExports.h"
 #include "resources/AFileWrapper.h"
+#include "resources/ANativeFileStream.h"
 #include "resources/NotImplementedException.h"
 #include "util/ArgumentErrors.h"
 #include "util/IOErrors.h"
@@ -163,19 +164,9 @@ std::int32_t ASharedNativeFileStream::Read(std::span<std::uint8_t> buffer)
     SeekHandle(file, m_position);
     // The caller's buffer is native memory: the handle reads into it
     // directly, without a transfer buffer.
-    std::size_t total = 0;
-    while (total < buffer.size())
-    {
-        const auto ask = static_cast<std::int32_t>(std::min<std::size_t>(buffer.size() - total, INT32_MAX));
-        const std::int32_t got = exp_af_fread(buffer.data() + total, ask, file.fp);
-        if (got < 1)
-            break;
-        total += static_cast<std::size_t>(got);
-        if (got < ask)
-            break;
-    }
+    const std::int32_t total = ANativeFileStream::ReadFully(file.fp, buffer);
     m_position = exp_af_ftell(file.fp);
-    return static_cast<std::int32_t>(total);
+    return total;
 }
 
 std::int32_t ASharedNativeFileStream::ReadByte()
