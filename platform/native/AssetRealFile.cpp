@@ -2,6 +2,7 @@
 #include "platform/native/AssetRealFile.h"
 
 #include "platform/native/AssetFileLayers.h"
+#include "platform/native/FdIo.h"
 #include "platform/native/LogicalPath.h"
 #include "platform/native/NativeLog.h"
 
@@ -29,20 +30,13 @@ int AssetRealFile::OpenForReading(const char* path)
     const int fd = memfd_create("asset", MFD_CLOEXEC);
     if (fd < 0)
         return -1;
-    std::size_t done = 0;
-    while (done < bytes->size())
+    errno = 0;
+    if (PwriteAll(fd, 0, *bytes) != bytes->size())
     {
-        const ssize_t put = write(fd, bytes->data() + done, bytes->size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-        {
-            const int saved = errno;
-            close(fd);
-            errno = saved != 0 ? saved : EIO;
-            return -1;
-        }
-        done += static_cast<std::size_t>(put);
+        const int saved = errno;
+        close(fd);
+        errno = saved != 0 ? saved : EIO;
+        return -1;
     }
     // Stream readers start at the descriptor's offset.
     if (lseek(fd, 0, SEEK_SET) != 0)

@@ -2,6 +2,7 @@
 #include "platform/native/NativeFile.h"
 
 #include "platform/native/AssetRealFile.h"
+#include "platform/native/FdIo.h"
 
 #include <atomic>
 #include <cerrno>
@@ -97,19 +98,11 @@ std::int32_t NativeFile::Write(const void* buffer, std::int32_t size)
 {
     if (!m_forWrite || buffer == nullptr || size < 0)
         return -1;
-    std::int32_t done = 0;
-    while (done < size)
-    {
-        const ssize_t put = pwrite(m_fd, static_cast<const char*>(buffer) + done,
-                                   static_cast<std::size_t>(size - done), m_position);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return done > 0 ? done : -1;
-        done += static_cast<std::int32_t>(put);
-        m_position += put;
-    }
-    return done;
+    const auto done = static_cast<std::int32_t>(
+        PwriteAll(m_fd, static_cast<std::uint64_t>(m_position),
+                  std::span(static_cast<const std::uint8_t*>(buffer), static_cast<std::size_t>(size))));
+    m_position += done;
+    return done < size && done == 0 ? -1 : done;
 }
 
 std::int32_t NativeFile::Seek(std::int64_t offset, std::int32_t origin)

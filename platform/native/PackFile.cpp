@@ -2,6 +2,7 @@
 #include "platform/native/PackFile.h"
 
 #include "platform/native/AssetRealFile.h"
+#include "platform/native/FdIo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,18 +21,7 @@ namespace
 // Reads exactly bytes.size() bytes at offset; false at a short read.
 bool ReadExactly(int fd, std::uint64_t offset, std::span<std::uint8_t> bytes)
 {
-    std::size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t got =
-            pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
+    return PreadAll(fd, offset, bytes) == bytes.size();
 }
 
 std::string SystemError(const std::string& what)
@@ -178,21 +168,10 @@ bool PackFile::ReadAll(const PackEntry& entry, void** data, std::int32_t* length
 
 bool PackFile::WriteAll(std::uint64_t offset, std::span<const std::uint8_t> bytes, std::string& error)
 {
-    std::size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t put =
-            pwrite(m_writeFd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-        {
-            error = SystemError("cannot write " + m_realPath);
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
+    if (PwriteAll(m_writeFd, offset, bytes) == bytes.size())
+        return true;
+    error = SystemError("cannot write " + m_realPath);
+    return false;
 }
 
 bool PackFile::AddStored(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error)
