@@ -121,7 +121,7 @@ public:
     // entry has been evicted by then).
     Entry AddNew(const TKey& key, TValue value)
     {
-        if (m_count < m_maxCount || m_unrefCount <= m_minUnrefCount)
+        if (Count() < m_maxCount || m_unrefCount <= m_minUnrefCount)
             return AddNewEntry(key, std::move(value));
         return ReuseFirstEntry(key, std::move(value));
     }
@@ -139,12 +139,8 @@ public:
         {
             if (!m_Map.emplace(&pair.m_key, entry).second)
                 throw std::invalid_argument("ReferencedLRUCacheMap: a valid entry with this key exists");
-            pair.m_isValid = true;
-            pair.m_refCount = 1;
-            Append(pair);
-            if (m_firstRefNode == nullptr)
-                m_firstRefNode = &pair;
-            if (m_count > m_maxCount && m_unrefCount > m_minUnrefCount)
+            LinkReferenced(pair);
+            if (Count() > m_maxCount && m_unrefCount > m_minUnrefCount)
             {
                 --m_unrefCount;
                 EvictFirst();
@@ -187,7 +183,7 @@ public:
             InsertBefore(pair, *m_firstRefNode);
         }
 
-        if (m_count <= m_maxCount || m_unrefCount < m_minUnrefCount)
+        if (Count() <= m_maxCount || m_unrefCount < m_minUnrefCount)
         {
             ++m_unrefCount;
             return;
@@ -213,13 +209,12 @@ public:
             node = next;
         }
         m_head = m_tail = m_firstRefNode = nullptr;
-        m_count = 0;
         m_unrefCount = 0;
         m_Map.clear();
     }
 
     // Number of entries in the list (the valid ones).
-    int Count() const { return m_count; }
+    int Count() const { return static_cast<int>(m_Map.size()); }
 
 private:
     using KeyPtrOps = LRUCacheMapKeyPtrOps<TKey, TComparer>;
@@ -249,11 +244,7 @@ private:
         entry->m_key.AssignValue(key);
         if (!m_Map.emplace(&entry->m_key, entry).second)
             throw std::invalid_argument("ReferencedLRUCacheMap: key already present");
-        entry->m_isValid = true;
-        entry->m_refCount = 1;
-        Append(*entry);
-        if (m_firstRefNode == nullptr)
-            m_firstRefNode = entry.get();
+        LinkReferenced(*entry);
         return entry;
     }
 
@@ -282,13 +273,19 @@ private:
             NotifyValueReleased(oldValue);
             throw std::invalid_argument("ReferencedLRUCacheMap: key already present");
         }
+        LinkReferenced(pair);
+        NotifyValueReleased(oldValue);
+        return inserted.position->second;
+    }
+
+    // Makes the entry valid with one reference, last in the list.
+    void LinkReferenced(KeyValuePair& pair)
+    {
         pair.m_isValid = true;
         pair.m_refCount = 1;
         Append(pair);
         if (m_firstRefNode == nullptr)
             m_firstRefNode = &pair;
-        NotifyValueReleased(oldValue);
-        return inserted.position->second;
     }
 
     void Append(KeyValuePair& node)
@@ -297,7 +294,6 @@ private:
         node.m_next = nullptr;
         (m_tail != nullptr ? m_tail->m_next : m_head) = &node;
         m_tail = &node;
-        ++m_count;
     }
 
     void InsertBefore(KeyValuePair& node, KeyValuePair& before)
@@ -306,7 +302,6 @@ private:
         node.m_prev = before.m_prev;
         (before.m_prev != nullptr ? before.m_prev->m_next : m_head) = &node;
         before.m_prev = &node;
-        ++m_count;
     }
 
     void Unlink(KeyValuePair& node)
@@ -314,7 +309,6 @@ private:
         (node.m_prev != nullptr ? node.m_prev->m_next : m_head) = node.m_next;
         (node.m_next != nullptr ? node.m_next->m_prev : m_tail) = node.m_prev;
         node.m_prev = node.m_next = nullptr;
-        --m_count;
     }
 
     // Holds every valid entry; the list links the same entries.
@@ -322,7 +316,6 @@ private:
     KeyValuePair* m_head = nullptr;
     KeyValuePair* m_tail = nullptr;
     KeyValuePair* m_firstRefNode = nullptr; // first referenced entry, or null
-    int m_count = 0;
     int m_maxCount;
     int m_minUnrefCount;
     int m_unrefCount = 0;
