@@ -27,6 +27,16 @@ const char* NameBytes(std::string_view name)
     return UTF8StringUtility::stringToUtf8NullEndBytes(name, LuaDLL::s_stringToUtf8_Bytes_Buffer).Data();
 }
 
+// Calls f with the name as a zero-terminated text: from the shared name
+// buffer, or from a copy when it is too long for it.
+template <class F> auto WithCName(std::string_view name, F f)
+{
+    if (const char* bytes = NameBytes(name))
+        return f(bytes);
+    const std::string copy(name);
+    return f(copy.c_str());
+}
+
 // Pushes a name too long for the shared buffer as a Lua string, so that no
 // temporary array is held across the table access that follows.
 void PushLongName(lua_State* L, std::string_view name)
@@ -308,10 +318,7 @@ const std::uint8_t* LuaDLL::LuaL_checklstringWithRetLength(lua_State* L, int nar
 
 int LuaDLL::luaL_callmeta(lua_State* L, int obj, std::string_view event)
 {
-    if (const char* bytes = NameBytes(event))
-        return ::luaL_callmeta(L, obj, bytes);
-    const std::string name(event);
-    return ::luaL_callmeta(L, obj, name.c_str());
+    return WithCName(event, [&](const char* name) { return ::luaL_callmeta(L, obj, name); });
 }
 
 int LuaDLL::luaL_getmetafield(lua_State* L, int obj, std::string_view event)
@@ -322,10 +329,7 @@ int LuaDLL::luaL_getmetafield(lua_State* L, int obj, std::string_view event)
 
 int LuaDLL::luaL_newmetatable(lua_State* L, std::string_view tname)
 {
-    if (const char* bytes = NameBytes(tname))
-        return ::luaL_newmetatable(L, bytes);
-    const std::string name(tname);
-    return ::luaL_newmetatable(L, name.c_str());
+    return WithCName(tname, [&](const char* name) { return ::luaL_newmetatable(L, name); });
 }
 
 KTString LuaDLL::luaL_gsub(lua_State* L, std::string_view s, std::string_view pattern,
@@ -338,10 +342,7 @@ KTString LuaDLL::luaL_gsub(lua_State* L, std::string_view s, std::string_view pa
 
 int LuaDLL::lua_getinfo(lua_State* L, std::string_view what, lua_Debug* ar)
 {
-    if (const char* bytes = NameBytes(what))
-        return ::lua_getinfo(L, bytes, ar);
-    const std::string options(what);
-    return ::lua_getinfo(L, options.c_str(), ar);
+    return WithCName(what, [&](const char* options) { return ::lua_getinfo(L, options, ar); });
 }
 
 int LuaDLL::luaL_loadbufferx(lua_State* L, const void* buffer, int size, std::string_view name,
@@ -361,10 +362,7 @@ int LuaDLL::luaL_loadfilex(lua_State* L, std::string_view file, const char* mode
 int LuaDLL::lua_load(lua_State* L, lua_Reader reader, void* data, std::string_view chunkname,
                      const char* mode)
 {
-    if (const char* bytes = NameBytes(chunkname))
-        return ::lua_load(L, reader, data, bytes, mode);
-    const std::string name(chunkname);
-    return ::lua_load(L, reader, data, name.c_str(), mode);
+    return WithCName(chunkname, [&](const char* name) { return ::lua_load(L, reader, data, name, mode); });
 }
 
 void LuaDLL::luaL_addchar(luaL_Buffer*, char)
