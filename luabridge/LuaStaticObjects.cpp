@@ -2,7 +2,9 @@
 // tables, the class tables and the packed member names.
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaStatic.h"
+#include "luabridge/LuaUInt64.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -259,8 +261,8 @@ const char* LuaStatic::MakeNullEndBytes(std::span<const std::uint64_t> words)
 
 void LuaStatic::FillBytes(std::uint64_t u, std::span<std::uint8_t> bytes, int offset)
 {
-    for (int i = 0; i < 8; ++i)
-        bytes[static_cast<std::size_t>(offset + i)] = static_cast<std::uint8_t>(u >> (8 * i));
+    const Int64Bytes word = LuaUInt64::UInt64ToBytes(u);
+    std::copy(word.begin(), word.end(), bytes.subspan(static_cast<std::size_t>(offset), word.size()).begin());
 }
 
 int LuaStatic::SceneObjectGC(lua_State* L)

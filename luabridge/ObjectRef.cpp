@@ -8,7 +8,7 @@ ObjectRef::Key ObjectRef::GetKey() const
     if (m_host != nullptr)
         return KeyOf(m_host.get());
     const int id = m_engine.InstanceId();
-    return id != 0 ? (static_cast<Key>(static_cast<unsigned>(id)) << 1) | 1u : 0;
+    return id != 0 ? KeyOfInstanceId(id) : 0;
 }
 
 const HostType* ObjectRef::DynamicType(const HostType& fallback) const

@@ -56,10 +56,7 @@ public:
     const std::shared_ptr<HostObject>& GetHostObject() const { return m_host; }
 
     Key GetKey() const;
-    static Key KeyOf(const Ostrel::Object& object)
-    {
-        return (static_cast<Key>(static_cast<unsigned>(object.GetInstanceId())) << 1) | 1u;
-    }
+    static Key KeyOf(const Ostrel::Object& object) { return KeyOfInstanceId(object.GetInstanceId()); }
     static Key KeyOf(const HostObject* object) { return reinterpret_cast<Key>(object); }
 
     // The descriptor of the object's own type: the host object's, or the one
@@ -73,6 +70,10 @@ public:
     bool operator==(const ObjectRef& other) const { return GetKey() == other.GetKey(); }
 
 private:
+    // Engine objects by instance id, odd, so that no host object's address
+    // equals one.
+    static Key KeyOfInstanceId(int id) { return (static_cast<Key>(static_cast<unsigned>(id)) << 1) | 1u; }
+
     Ostrel::Handle<Ostrel::Object> m_engine;
     std::shared_ptr<HostObject> m_host;
 };
