@@ -2,11 +2,11 @@
 #include "host/EntryPointSettings.h"
 
 #include "resources/StreamingAssetHelper.h"
+#include "util/WholeNumber.h"
 
 #include <pugixml.hpp>
 
 #include <cctype>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 
@@ -18,11 +18,7 @@ std::optional<std::int32_t> EntryPointSettings::ParseInt32(std::string_view text
         text.remove_suffix(1);
     if (text.starts_with('+') && !text.starts_with("+-"))
         text.remove_prefix(1);
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return ParseWholeNumber<std::int32_t>(text);
 }
 
 namespace

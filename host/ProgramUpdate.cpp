@@ -5,10 +5,10 @@
 #include "host/KTGame.h"
 #include "host/StopGameCleaner.h"
 #include "resources/StreamingAssetHelper.h"
+#include "util/WholeNumber.h"
 
 #include <pugixml.hpp>
 
-#include <charconv>
 #include <stdexcept>
 
 namespace
@@ -34,12 +34,10 @@ ProgramVersionInfo ReadLocalVersion()
     const pugi::xml_node description = root.child("description");
     if (!value || !description)
         Fail("has no value or description");
-    const std::string valueText = value.value();
-    int version = 0;
-    const auto [end, error] = std::from_chars(valueText.data(), valueText.data() + valueText.size(), version);
-    if (error != std::errc() || end != valueText.data() + valueText.size())
+    const std::optional<int> version = ParseWholeNumber<int>(value.value());
+    if (!version)
         Fail("the value is not a number");
-    return ProgramVersionInfo{version, description.attribute("name").value(),
+    return ProgramVersionInfo{*version, description.attribute("name").value(),
                               description.attribute("content").value()};
 }
 

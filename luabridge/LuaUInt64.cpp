@@ -3,8 +3,7 @@
 
 #include "host/SaturatingCast.h"
 #include "util/ArgumentErrors.h"
-
-#include <charconv>
+#include "util/WholeNumber.h"
 
 namespace
 {
@@ -23,12 +22,7 @@ std::string_view NumberText(std::string_view text)
 
 template <class T> T Parse(std::string_view text)
 {
-    text = NumberText(text);
-    T value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return 0;
-    return value;
+    return ParseWholeNumber<T>(NumberText(text)).value_or(0);
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
+#include "util/WholeNumber.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -21,9 +21,7 @@ int NodeNumber(std::string_view name)
     if (!name.starts_with(kNodePrefix))
         return 0;
     name.remove_prefix(kNodePrefix.size());
-    int number = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
-    return error == std::errc() && end == name.data() + name.size() ? number : 0;
+    return ParseWholeNumber<int>(name).value_or(0);
 }
 
 } // namespace

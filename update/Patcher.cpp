@@ -3,10 +3,10 @@
 
 #include "platform/engine/EngineLog.h"
 #include "resources/StreamingAssetHelper.h"
+#include "util/WholeNumber.h"
 
 #include <pugixml.hpp>
 
-#include <charconv>
 #include <optional>
 
 namespace
@@ -21,9 +21,7 @@ int ReadBaseResourceVersion()
         return 0;
     const std::string value = doc.document_element().attribute("value").value();
     Ostrel::EngineLog::Log("res_base_version.xml value: " + value);
-    int version = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), version);
-    return error == std::errc() && end == value.data() + value.size() ? version : 0;
+    return ParseWholeNumber<int>(value).value_or(0);
 }
 
 } // namespace
