@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 GAME       ?= samples/game
 RUN_ARGS   ?=
 
-.PHONY: all deps build run test test-asan test-tsan fuzz bench format clean
+.PHONY: all deps build run test test-asan test-tsan fuzz bench format check-layers clean
 
 all: build
 
@@ -51,6 +51,10 @@ fuzz: deps
 bench: build
 	cmake --build $(BUILD) --target bench -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+# Refuses an include or link that points to a higher layer.
+check-layers:
+	bash scripts/check-layers.sh
 
 format:
 	find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print | xargs clang-format -i

@@ -23,6 +23,7 @@
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
+#include "luabridge/registration/LuaStateWiring.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
@@ -325,5 +326,6 @@ int main(int argc, char** argv)
         std::cout << Usage;
         return 0;
     }
+    LuaStateWiring::Install();
     return Run(options);
 }

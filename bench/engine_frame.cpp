@@ -105,5 +105,3 @@ void BM_EngineFrame(benchmark::State& state)
 
 BENCHMARK(BM_PlainVirtualLoop);
 BENCHMARK(BM_EngineFrame);
-
-BENCHMARK_MAIN();

@@ -259,5 +259,3 @@ void BM_CheckObjBaseClass(benchmark::State& state)
 BENCHMARK(BM_CheckObjBaseClass);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -214,5 +214,3 @@ void BM_EngineFramePlainCalls(benchmark::State& state)
 BENCHMARK(BM_EngineFramePlainCalls);
 
 } // namespace
-
-BENCHMARK_MAIN();

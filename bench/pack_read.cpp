@@ -156,5 +156,3 @@ void BM_PackVsLooseRead(benchmark::State& state)
 BENCHMARK(BM_PackVsLooseRead)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -157,5 +157,3 @@ void BM_BoundMemberMethodSyntax(benchmark::State& state)
 BENCHMARK(BM_BoundMemberMethodSyntax);
 
 } // namespace
-
-BENCHMARK_MAIN();

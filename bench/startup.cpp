@@ -11,7 +11,6 @@
 // The figures are printed; nothing is asserted.
 #include "host/EntryPoint.h"
 #include "host/KTGame.h"
-#include "host/StopGameCleaner.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
@@ -22,6 +21,7 @@
 #include "platform/native/PackageFileExports.h"
 #include "platform/services/ServiceRecorder.h"
 #include "resources/StreamingAssetHelper.h"
+#include "util/StopGameCleaner.h"
 
 #include <benchmark/benchmark.h>
 
@@ -167,5 +167,3 @@ void BM_LuaStateOnly(benchmark::State& state)
 BENCHMARK(BM_LuaStateOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -126,5 +126,3 @@ void BM_PlainCallbackLoop(benchmark::State& state)
 BENCHMARK(BM_PlainCallbackLoop)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -158,5 +158,3 @@ void BM_AddToFullMap(benchmark::State& state)
 BENCHMARK(BM_AddToFullMap);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -90,5 +90,3 @@ void BM_UniqueStringHitVsNewString(benchmark::State& state)
 BENCHMARK(BM_UniqueStringHitVsNewString);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -72,5 +72,3 @@ void BM_ScheduledActionVsDirectCall(benchmark::State& state)
 BENCHMARK(BM_ScheduledActionVsDirectCall);
 
 } // namespace
-
-BENCHMARK_MAIN();

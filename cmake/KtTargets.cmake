@@ -34,12 +34,19 @@ function(kt_own_code target)
 endfunction()
 
 # kt_folder_library(NAME DEPS dep...): a static library of every .cpp and .c
-# file below the current folder. Headers are included as "folder/File.h" from
-# the source root.
+# file below the current folder, except those of a subfolder that is a
+# library of its own (has its own CMakeLists.txt). Headers are included as
+# "folder/File.h" from the source root. DEPS names only libraries of lower
+# layers (docs/architecture.md; scripts/check-layers.sh checks it).
 function(kt_folder_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB_RECURSE sublists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(sublist IN LISTS sublists)
+    get_filename_component(subdir ${sublist} DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${subdir}/")
+  endforeach()
   if(NOT srcs)
     # A folder whose first sources are still to come.
     add_library(${name} INTERFACE)
@@ -50,8 +57,5 @@ function(kt_folder_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  # The folders' libraries refer to each other in both directions; repeat
-  # the cycle on the link line often enough for every reference to resolve.
-  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 6)
   kt_own_code(${name})
 endfunction()

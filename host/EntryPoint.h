@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+struct lua_State;
+
 class EntryPoint : public Ostrel::Behaviour, public EntryPointSettings
 {
 public:
@@ -59,6 +61,13 @@ public:
     // Replaces the process-exit function (tests); empty restores the default.
     static void SetProcessExit(ProcessExitFunc exitFunc);
 
+    // The script library ("GameUtil") that every new Lua state gets after its
+    // bound classes and again before the preload. The layer above the host
+    // that owns the library installs it at start-up; without one a state
+    // gets no library.
+    using LuaLibraryInstaller = void (*)(lua_State*);
+    static void SetLuaLibraryInstaller(LuaLibraryInstaller installer) { m_luaLibraryInstaller = installer; }
+
     // ---- Start-up ----
     // The crash-report agent's application id.
     static constexpr const char* VantixAppId = "b41f09ce25";
@@ -87,9 +96,11 @@ public:
     // A one-step routine: the rich-text component's rectangle template
     // "rectObjectTemplate".
     static Ostrel::Routine CreateRectTemplate();
-    // Creates the one Lua state (wLua::L) with every bound class and
-    // "GameUtil" registered, telling the native runtime.
+    // Creates the one Lua state (wLua::L) with every bound class and the
+    // script library registered, telling the native runtime.
     void CreateLuaState();
+    // The installed script library, registered in L under a protected call.
+    static void RegisterLuaLibrary(lua_State* L);
     // A fresh start after a stop: the Lua state, then the start-up routine.
     void StartGame();
     // The start-up routine: expansion files, prologue decision, UI root,
@@ -209,6 +220,7 @@ private:
     static inline int m_frameCount = 0;
     static inline int m_lastUpdateFrameCount = -1;
     static inline bool m_bReleaseAllFlag = false;
+    static inline LuaLibraryInstaller m_luaLibraryInstaller = nullptr;
 
     bool m_bInited = false;
     bool m_isQuiting = false;

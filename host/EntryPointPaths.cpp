@@ -2,11 +2,11 @@
 // base-resource folders and the development-assets folder.
 #include "host/EntryPointSettings.h"
 
-#include "host/PathCombine.h"
 #include "host/PreviewServerUtility.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
 #include "resources/AFileWrapper.h"
+#include "util/PathCombine.h"
 
 #include <stdexcept>
 

@@ -14,7 +14,6 @@
 #include "host/PlatformConfig.h"
 #include "host/ProgramUpdate.h"
 #include "host/SleepTimeoutManager.h"
-#include "host/StopGameCleaner.h"
 #include "host/VantixAgent.h"
 #include "host/Velmora.h"
 #include "host/VersionMode.h"
@@ -34,7 +33,6 @@
 #include "resources/ResLoadOptions.h"
 #include "resources/ResourceLoader.h"
 #include "resources/ResourceManager.h"
-#include "scriptlib/GameLuaInterface.h"
 #include "ui/AtlasLoader.h"
 #include "ui/GUIRoot.h"
 #include "ui/HyperText.h"
@@ -43,6 +41,7 @@
 #include "update/Patcher.h"
 #include "util/KTUtility.h"
 #include "util/MainThreadTask.h"
+#include "util/StopGameCleaner.h"
 
 #include <memory>
 #include <sstream>
@@ -61,17 +60,6 @@ constexpr float kSleepControllerDelay = 30.0f;
 void ReportStep(const char* code)
 {
     VM::Velmora::LogStepLogReport(code, nullptr, nullptr);
-}
-
-// Registers "GameUtil" in the state, under a protected call.
-void RegisterGameUtil(lua_State* L)
-{
-    LuaProtectedCall(L, 0, 0,
-                     [](lua_State* state)
-                     {
-                         GameLuaInterface::Register(state);
-                         return 0;
-                     });
 }
 
 // A fresh start does not count as a resume: the last resume lies this far
@@ -192,6 +180,18 @@ Ostrel::Routine EntryPoint::CreateRectTemplate()
     co_return;
 }
 
+void EntryPoint::RegisterLuaLibrary(lua_State* L)
+{
+    if (m_luaLibraryInstaller == nullptr)
+        return;
+    LuaProtectedCall(L, 0, 0,
+                     [](lua_State* state)
+                     {
+                         m_luaLibraryInstaller(state);
+                         return 0;
+                     });
+}
+
 void EntryPoint::CreateLuaState()
 {
     ANativeRuntime::exp_clear_luastate();
@@ -204,7 +204,7 @@ void EntryPoint::CreateLuaState()
                          return 0;
                      });
     wLua::L->RegisterHLFuncs();
-    RegisterGameUtil(wLua::L->L());
+    RegisterLuaLibrary(wLua::L->L());
 }
 
 void EntryPoint::StartGame()
@@ -324,7 +324,7 @@ Ostrel::Routine EntryPoint::StartGame_PostUpdate()
         [&]
         {
             SetupEntryPointConfig();
-            RegisterGameUtil(L);
+            RegisterLuaLibrary(L);
             if (LuaStatic::loadbuffer(L, kRequirePreload, kRequirePreload) != LUA_OK)
             {
                 Ostrel::EngineLog::LogError("LuaError: " + EntryPointLua::TextAt(L, -1));

@@ -5,7 +5,6 @@
 #include "host/EntryPoint.h"
 #include "host/EntryPointLua.h"
 #include "host/EntryPointTimers.h"
-#include "host/StopGameCleaner.h"
 #include "luabridge/LuaOstrelEventHandler.h"
 #include "luabridge/LuaState.h"
 #include "platform/engine/EngineLog.h"
@@ -14,6 +13,7 @@
 #include "resources/ObbHelper.h"
 #include "resources/ResourceLoader.h"
 #include "resources/ResourceManager.h"
+#include "util/StopGameCleaner.h"
 
 #include <utility>
 

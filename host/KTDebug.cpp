@@ -5,13 +5,13 @@
 #include "host/EntryPoint.h"
 #include "host/EntryPointLua.h"
 #include "host/KTOstrelHelper.h"
-#include "host/StopGameCleaner.h"
 #include "luabridge/LuaBind.h"
 #include "luabridge/LuaException.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "util/StopGameCleaner.h"
 
 #include <stdexcept>
 #include <utility>

@@ -3,11 +3,11 @@
 #include "host/KTGame.h"
 
 #include "host/EntryPointLua.h"
-#include "host/StopGameCleaner.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaState.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Time.h"
+#include "util/StopGameCleaner.h"
 
 #include <algorithm>
 #include <exception>

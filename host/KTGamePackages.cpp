@@ -3,7 +3,6 @@
 // request, and their release when the game stops.
 #include "host/EntryPoint.h"
 #include "host/KTGame.h"
-#include "host/PathCombine.h"
 #include "host/PreviewServerUtility.h"
 #include "host/ProgramUpdate.h"
 #include "platform/engine/EngineLog.h"
@@ -11,6 +10,7 @@
 #include "resources/AFileWrapper.h"
 #include "resources/ResCacheMan.h"
 #include "resources/ResourceManager.h"
+#include "util/PathCombine.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -5,9 +5,9 @@
 #include "host/EntryPoint.h"
 #include "host/KTDebug.h"
 #include "host/KTOstrelHelper.h"
-#include "host/PathCombine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "util/PathCombine.h"
 #include "util/StringOridnalExtensions.h"
 
 #include <ctime>

@@ -1,8 +1,8 @@
 // The routine runner's instance and reset.
 #include "host/KTRuntime.h"
 
-#include "host/StopGameCleaner.h"
 #include "platform/engine/SceneObject.h"
+#include "util/StopGameCleaner.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 // Reading of the update entry configuration.
 #include "host/PlatformConfig.h"
 
-#include "host/PathCombine.h"
 #include "luabridge/LuaBind.h"
 #include "resources/StreamingAssetHelper.h"
+#include "util/PathCombine.h"
 
 #include <stdexcept>
 

@@ -2,8 +2,8 @@
 #include "host/PreviewServerUtility.h"
 
 #include "host/EntryPointParam.h"
-#include "host/PathCombine.h"
 #include "luabridge/LuaBind.h"
+#include "util/PathCombine.h"
 
 #include <filesystem>
 #include <string>

@@ -3,8 +3,8 @@
 
 #include "host/EntryPointSettings.h"
 #include "host/KTGame.h"
-#include "host/StopGameCleaner.h"
 #include "resources/StreamingAssetHelper.h"
+#include "util/StopGameCleaner.h"
 #include "util/WholeNumber.h"
 
 #include <pugixml.hpp>

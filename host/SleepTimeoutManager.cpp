@@ -1,8 +1,8 @@
 // The screen-sleep controllers.
 #include "host/SleepTimeoutManager.h"
 
-#include "host/StopGameCleaner.h"
 #include "platform/services/DeviceServices.h"
+#include "util/StopGameCleaner.h"
 
 namespace
 {

@@ -7,9 +7,22 @@
 #include "luabridge/LuaStringToTypeMapper.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
+
+struct InstalledList
+{
+    std::span<const Lua_Register::Entry> entries;
+    std::vector<const HostType*> built;
+};
+
+InstalledList& Installed()
+{
+    static InstalledList s_list;
+    return s_list;
+}
 
 void PushLuaName(lua_State* L, const HostType& type)
 {
@@ -18,6 +31,26 @@ void PushLuaName(lua_State* L, const HostType& type)
 }
 
 } // namespace
+
+void Lua_Register::SetEntries(std::span<const Entry> entries)
+{
+    InstalledList& list = Installed();
+    list.entries = entries;
+    list.built.clear();
+    for (const Entry& entry : entries)
+        if (entry.type != nullptr)
+            list.built.push_back(entry.type);
+}
+
+std::span<const Lua_Register::Entry> Lua_Register::Entries()
+{
+    return Installed().entries;
+}
+
+std::span<const HostType* const> Lua_Register::RegistrationList()
+{
+    return Installed().built;
+}
 
 void Lua_Register::Initialize(lua_State* L, std::span<const HostType* const> entries)
 {

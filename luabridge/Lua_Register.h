@@ -10,6 +10,9 @@
 // A class's passes are the same for every class; they read the class's
 // descriptor (HostType) and its members. The calls into Lua are unprotected:
 // the state host runs the whole registration inside a protected call.
+//
+// The bridge knows no client class: the list itself is installed from above
+// (SetEntries).
 #pragma once
 
 #include "luabridge/HostType.h"
@@ -51,8 +54,12 @@ public:
         std::string_view luaName;
         const HostType* type;
     };
-    static constexpr std::size_t kEntryCount = 306;
-    // The fixed list, in order, built or not.
+    // Installs the registration list, the fixed list of every bound class
+    // in order, built or not. The layer that sees every bound class
+    // installs it at start-up, before the first Lua state; until then the
+    // list is empty. The entries must live for the process.
+    static void SetEntries(std::span<const Entry> entries);
+    // The installed list.
     static std::span<const Entry> Entries();
     // The descriptors of the built entries, in list order.
     static std::span<const HostType* const> RegistrationList();

@@ -1,10 +1,10 @@
 // Reading of streaming-asset texts with the on-disk override folder.
 #include "resources/StreamingAssetHelper.h"
 
-#include "host/PathCombine.h"
 #include "luabridge/LuaBind.h"
 #include "platform/engine/Application.h"
 #include "resources/TextDecoding.h"
+#include "util/PathCombine.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,7 @@
 // Whole-text decoding with a named encoding and byte order mark detection.
 #include "resources/TextDecoding.h"
 
+#include "platform/base/Utf8Codec.h"
 #include "util/ArgumentErrors.h"
 #include "util/UTF8StringUtility.h"
 
@@ -32,16 +33,15 @@ std::string DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian)
             const char16_t low = unit(i + 2);
             if (low >= 0xDC00 && low <= 0xDFFF)
             {
-                UTF8StringUtility::AppendCodePoint(0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00),
-                                                   out);
+                Utf8Codec::AppendCodePoint(0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00), out);
                 i += 2;
                 continue;
             }
         }
-        UTF8StringUtility::AppendCodePoint((u >= 0xD800 && u <= 0xDFFF) ? Replacement : char32_t(u), out);
+        Utf8Codec::AppendCodePoint((u >= 0xD800 && u <= 0xDFFF) ? Replacement : char32_t(u), out);
     }
     if (i < bytes.size())
-        UTF8StringUtility::AppendCodePoint(Replacement, out);
+        Utf8Codec::AppendCodePoint(Replacement, out);
     return out;
 }
 } // namespace

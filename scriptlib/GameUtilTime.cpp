@@ -4,10 +4,10 @@
 #include "host/EntryPoint.h"
 #include "host/KTCalendar.h"
 #include "host/KTGame.h"
-#include "host/SaturatingCast.h"
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaDLL.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "util/SaturatingCast.h"
 
 #include <cstddef>
 #include <cstdint>

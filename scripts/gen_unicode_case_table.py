@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Writes util/UnicodeCaseTableData.inc, the tables that util/UnicodeCaseTable.cpp
-includes: the upper-case letters (category Lu) and the simple lower-case
-mapping of every code point, as compact runs, from Python's Unicode database.
+"""Writes platform/base/UnicodeCaseTableData.inc, the tables that
+platform/base/UnicodeCaseTable.cpp includes: the upper-case letters
+(category Lu) and the simple lower-case mapping of every code point, as
+compact runs, from Python's Unicode database.
 Run from the repository root and commit the result:
 
-    python3 scripts/gen_unicode_case_table.py > util/UnicodeCaseTableData.inc
+    python3 scripts/gen_unicode_case_table.py > platform/base/UnicodeCaseTableData.inc
 """
 import sys
 import unicodedata

@@ -1,9 +1,9 @@
 // The UI root's objects.
 #include "ui/GUIRoot.h"
 
-#include "host/StopGameCleaner.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
+#include "util/StopGameCleaner.h"
 
 void GUIRoot::Init()
 {

@@ -1,10 +1,10 @@
 // The start-up's client update, offline.
 #include "update/GameUpdateManager.h"
 
-#include "host/StopGameCleaner.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Transform.h"
 #include "ui/GUIRoot.h"
+#include "util/StopGameCleaner.h"
 
 GameUpdateManager& GameUpdateManager::Instance()
 {

@@ -1,8 +1,6 @@
 // The process clock of KTUtility.
 #include "util/KTUtility.h"
 
-#include "luabridge/LuaBind.h"
-
 #include <ctime>
 #include <utility>
 
@@ -34,7 +32,3 @@ void KTUtility::SetTimeSource(TimeSource source)
 {
     CustomTimeSource() = std::move(source);
 }
-
-// No Lua members yet: the layer masks that scripts read and write come with
-// the masks themselves.
-KT_BIND_CLASS(KTUtility, HostObject, "KTUtility", true);

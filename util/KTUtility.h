@@ -2,8 +2,6 @@
 // the start-up and the resume detection read.
 #pragma once
 
-#include "luabridge/HostType.h"
-
 #include <functional>
 
 class KTUtility
@@ -24,5 +22,3 @@ public:
     // system clock. Set it only while no other thread reads the time.
     static void SetTimeSource(TimeSource source);
 };
-
-KT_HOST_TYPE(KTUtility);

@@ -1,9 +1,9 @@
 // Hand-over of routines and actions from any thread to the main thread.
 #include "util/MainThreadTask.h"
 
-#include "host/StopGameCleaner.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "util/StopGameCleaner.h"
 
 #include <chrono>
 #include <deque>

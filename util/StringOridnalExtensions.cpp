@@ -1,9 +1,9 @@
 // Ordinal prefix, suffix and search tests.
 #include "util/StringOridnalExtensions.h"
 
+#include "platform/base/UnicodeCaseTable.h"
+#include "platform/base/Utf8Codec.h"
 #include "util/ArgumentErrors.h"
-#include "util/UTF8StringUtility.h"
-#include "util/UnicodeCaseTable.h"
 
 namespace
 {
@@ -20,7 +20,7 @@ std::size_t PreviousCharStart(std::string_view text, std::size_t end)
     {
         if ((static_cast<std::uint8_t>(text[start]) & 0xC0) != 0x80)
         {
-            if (UTF8StringUtility::WellFormedLength(text, start) == end - start)
+            if (Utf8Codec::WellFormedLength(text, start) == end - start)
                 return start;
             return end - 1;
         }
@@ -35,8 +35,8 @@ char32_t PreviousLoweredChar(std::string_view text, std::size_t& end)
 {
     std::size_t start = PreviousCharStart(text, end);
     std::size_t pos = start;
-    char32_t cp = UTF8StringUtility::WellFormedLength(text, start) == end - start
-                      ? UnicodeCaseTable::ToLower(UTF8StringUtility::DecodeCodePoint(text, pos))
+    char32_t cp = Utf8Codec::WellFormedLength(text, start) == end - start
+                      ? UnicodeCaseTable::ToLower(Utf8Codec::DecodeCodePoint(text, pos))
                       : 0x110000 + static_cast<std::uint8_t>(text[start]);
     end = start;
     return cp;

@@ -1,10 +1,7 @@
-// Lower-casing, path unification and the ordinal comparison and search
-// routines.
+// The ordinal comparison and search routines.
 #include "util/StringUtility.h"
 
 #include "util/ArgumentErrors.h"
-#include "util/UTF8StringUtility.h"
-#include "util/UnicodeCaseTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,30 +9,6 @@
 
 namespace
 {
-
-bool HoldsUpperLetter(std::string_view text)
-{
-    for (std::size_t pos = 0; pos < text.size();)
-    {
-        auto b = static_cast<std::uint8_t>(text[pos]);
-        if (b < 0x80)
-        {
-            if (b >= 'A' && b <= 'Z')
-                return true;
-            ++pos;
-            continue;
-        }
-        std::size_t length = UTF8StringUtility::WellFormedLength(text, pos);
-        if (length == 0)
-        {
-            ++pos;
-            continue;
-        }
-        if (UnicodeCaseTable::IsUpperLetter(UTF8StringUtility::DecodeCodePoint(text, pos)))
-            return true;
-    }
-    return false;
-}
 
 // The part of [start, start + count) that lies within a sequence of `size`
 // elements; empty when start lies outside it.
@@ -47,33 +20,6 @@ std::int64_t ClampedCount(std::size_t size, std::int64_t start, std::int64_t cou
 }
 
 } // namespace
-
-std::string StringUtility::BetterToLower(std::string str)
-{
-    if (!HoldsUpperLetter(str))
-        return str;
-    std::string lowered;
-    lowered.reserve(str.size());
-    for (std::size_t pos = 0; pos < str.size();)
-    {
-        std::size_t length = UTF8StringUtility::WellFormedLength(str, pos);
-        if (length == 0)
-        {
-            lowered.push_back(str[pos++]);
-            continue;
-        }
-        UTF8StringUtility::AppendCodePoint(
-            UnicodeCaseTable::ToLower(UTF8StringUtility::DecodeCodePoint(str, pos)), lowered);
-    }
-    return lowered;
-}
-
-std::string StringUtility::UnifyPath(std::string path)
-{
-    std::string unified = BetterToLower(std::move(path));
-    std::replace(unified.begin(), unified.end(), '\\', '/');
-    return unified;
-}
 
 std::int32_t StringUtility::CompareOrdinal(const std::vector<char>* strA, std::int32_t indexA,
                                            std::int32_t count, const KTString& strB, std::int32_t indexB,

@@ -1,26 +1,26 @@
-// Text routines: the locale-independent lower-casing and path normal form
-// that resource paths are keyed by, and general ordinal comparison and
-// search routines over character arrays with their argument errors. Texts
+// Text routines: the path rule's lower-casing and path normal form that
+// resource paths are keyed by, under the client's names, and general ordinal
+// comparison and search routines over character arrays with their argument
+// errors. Texts
 // and character arrays are UTF-8; indexes and counts here are byte offsets.
 #pragma once
 
+#include "platform/base/PathRule.h"
 #include "util/NullableString.h"
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 class StringUtility
 {
 public:
-    // `str` lower-cased by the simple lower-case mapping of every character
-    // when it holds an upper-case letter (category Lu); otherwise `str`
-    // itself, moved through without a copy. Malformed bytes stay as they are.
-    static std::string BetterToLower(std::string str);
-    // BetterToLower, then every backslash replaced by "/"; nothing else
-    // changes (no trimming, no collapsing of separators, "." and ".." kept).
-    static std::string UnifyPath(std::string path);
+    // The path rule's lower-casing and path normal form (PathRule), under
+    // the names the client calls them by.
+    static std::string BetterToLower(std::string str) { return PathRule::BetterToLower(std::move(str)); }
+    static std::string UnifyPath(std::string path) { return PathRule::UnifyPath(std::move(path)); }
 
     // Compares `count` bytes of strA from indexA with `length` bytes of strB
     // from indexB. Raises ArgumentOutOfRangeException (no parameter named)

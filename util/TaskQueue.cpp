@@ -2,11 +2,11 @@
 // action and routine passes.
 #include "util/TaskQueue.h"
 
-#include "host/StopGameCleaner.h"
 #include "platform/engine/Lifecycle.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "util/StopGameCleaner.h"
 #include "util/TaskQueueBehaviour.h"
 
 #include <exception>

@@ -1,7 +1,8 @@
-// UTF-8 scanning with maximal-subpart replacement, UTF-16 counting and the
-// buffered conversions between bytes and host text.
+// Replacement of malformed UTF-8, UTF-16 counting and the buffered
+// conversions between bytes and host text.
 #include "util/UTF8StringUtility.h"
 
+#include "platform/base/Utf8Codec.h"
 #include "util/StringCacheByChars.h"
 
 #include <algorithm>
@@ -10,55 +11,8 @@
 namespace
 {
 
-constexpr char32_t ReplacementChar = 0xFFFD;
 constexpr char ReplacementBytes[] = "\xEF\xBF\xBD";
 constexpr std::size_t ReplacementLength = 3;
-
-// The sequence that starts at `pos`: its length in bytes and whether it is
-// well formed. A malformed one is its maximal subpart: the longest prefix
-// of a well-formed sequence, or one byte.
-struct Sequence
-{
-    std::size_t length;
-    bool valid;
-};
-
-Sequence ScanSequence(std::string_view bytes, std::size_t pos)
-{
-    auto b0 = static_cast<std::uint8_t>(bytes[pos]);
-    if (b0 < 0x80)
-        return {1, true};
-    std::size_t trail = 0;
-    std::uint8_t lo = 0x80;
-    std::uint8_t hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        trail = 1;
-    else if (b0 == 0xE0)
-        trail = 2, lo = 0xA0;
-    else if (b0 == 0xED)
-        trail = 2, hi = 0x9F;
-    else if (b0 >= 0xE1 && b0 <= 0xEF)
-        trail = 2;
-    else if (b0 == 0xF0)
-        trail = 3, lo = 0x90;
-    else if (b0 == 0xF4)
-        trail = 3, hi = 0x8F;
-    else if (b0 >= 0xF1 && b0 <= 0xF3)
-        trail = 3;
-    else
-        return {1, false};
-    for (std::size_t i = 1; i <= trail; ++i)
-    {
-        if (pos + i >= bytes.size())
-            return {i, false};
-        auto b = static_cast<std::uint8_t>(bytes[pos + i]);
-        if (b < lo || b > hi)
-            return {i, false};
-        lo = 0x80;
-        hi = 0xBF;
-    }
-    return {trail + 1, true};
-}
 
 } // namespace
 
@@ -72,60 +26,11 @@ std::size_t UTF8StringUtility::Utf16Length(std::string_view bytes)
     std::size_t units = 0;
     for (std::size_t pos = 0; pos < bytes.size();)
     {
-        Sequence seq = ScanSequence(bytes, pos);
+        Utf8Codec::Sequence seq = Utf8Codec::Scan(bytes, pos);
         units += seq.valid && seq.length == 4 ? 2 : 1;
         pos += seq.length;
     }
     return units;
-}
-
-char32_t UTF8StringUtility::DecodeCodePoint(std::string_view bytes, std::size_t& pos)
-{
-    Sequence seq = ScanSequence(bytes, pos);
-    auto b0 = static_cast<std::uint8_t>(bytes[pos]);
-    std::size_t start = pos;
-    pos += seq.length;
-    if (!seq.valid)
-        return ReplacementChar;
-    if (seq.length == 1)
-        return b0;
-    static constexpr std::uint8_t LeadMask[] = {0, 0, 0x1F, 0x0F, 0x07};
-    char32_t cp = b0 & LeadMask[seq.length];
-    for (std::size_t i = 1; i < seq.length; ++i)
-        cp = cp << 6 | (static_cast<std::uint8_t>(bytes[start + i]) & 0x3F);
-    return cp;
-}
-
-std::size_t UTF8StringUtility::WellFormedLength(std::string_view bytes, std::size_t pos)
-{
-    Sequence seq = ScanSequence(bytes, pos);
-    return seq.valid ? seq.length : 0;
-}
-
-void UTF8StringUtility::AppendCodePoint(char32_t cp, std::string& out)
-{
-    if (cp < 0x80)
-    {
-        out.push_back(static_cast<char>(cp));
-    }
-    else if (cp < 0x800)
-    {
-        out.push_back(static_cast<char>(0xC0 | cp >> 6));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-    else if (cp < 0x10000)
-    {
-        out.push_back(static_cast<char>(0xE0 | cp >> 12));
-        out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-    else
-    {
-        out.push_back(static_cast<char>(0xF0 | cp >> 18));
-        out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 std::size_t UTF8StringUtility::ReplacedLength(std::string_view bytes)
@@ -133,7 +38,7 @@ std::size_t UTF8StringUtility::ReplacedLength(std::string_view bytes)
     std::size_t length = 0;
     for (std::size_t pos = 0; pos < bytes.size();)
     {
-        Sequence seq = ScanSequence(bytes, pos);
+        Utf8Codec::Sequence seq = Utf8Codec::Scan(bytes, pos);
         length += seq.valid ? seq.length : ReplacementLength;
         pos += seq.length;
     }
@@ -152,7 +57,7 @@ std::size_t UTF8StringUtility::ReplaceInvalid(std::string_view bytes, char* out)
     };
     while (pos < bytes.size())
     {
-        Sequence seq = ScanSequence(bytes, pos);
+        Utf8Codec::Sequence seq = Utf8Codec::Scan(bytes, pos);
         if (seq.valid)
         {
             pos += seq.length;

@@ -57,16 +57,6 @@ public:
     // per code point, two for one above U+FFFF, one per replacement.
     static std::size_t Utf16Length(std::string_view bytes);
 
-    // Decodes the code point at `pos` and moves `pos` past it. A malformed
-    // sequence gives U+FFFD and `pos` moves past its maximal subpart.
-    // `pos` must lie before the end.
-    static char32_t DecodeCodePoint(std::string_view bytes, std::size_t& pos);
-    // The length in bytes of the well-formed sequence at `pos`, or 0 when the
-    // bytes there are malformed. `pos` must lie before the end.
-    static std::size_t WellFormedLength(std::string_view bytes, std::size_t pos);
-    // Appends the UTF-8 form of a code point (at most U+10FFFF).
-    static void AppendCodePoint(char32_t cp, std::string& out);
-
     // The byte length of `bytes` once malformed sequences are replaced.
     static std::size_t ReplacedLength(std::string_view bytes);
     // Writes `bytes` with malformed sequences replaced into `out`, which has

@@ -1,9 +1,9 @@
 // The timer part of the world-object component.
 #include "world/KTObjectComponent.h"
 
-#include "host/StopGameCleaner.h"
 #include "luabridge/LuaBind.h"
 #include "platform/engine/EngineLog.h"
+#include "util/StopGameCleaner.h"
 
 #include <exception>
 

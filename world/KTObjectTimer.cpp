@@ -2,9 +2,9 @@
 #include "world/KTObjectTimer.h"
 
 #include "host/LuaRegistryRelease.h"
-#include "host/StopGameCleaner.h"
 #include "luabridge/LuaBind.h"
 #include "platform/engine/EngineLog.h"
+#include "util/StopGameCleaner.h"
 
 #include <exception>
 

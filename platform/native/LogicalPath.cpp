@@ -1,8 +1,8 @@
 // Unification and refusal of logical paths, and quoting for warnings.
 #include "platform/native/LogicalPath.h"
 
-#include "util/StringUtility.h"
-#include "util/UTF8StringUtility.h"
+#include "platform/base/PathRule.h"
+#include "platform/base/Utf8Codec.h"
 
 namespace
 {
@@ -11,7 +11,7 @@ bool IsWellFormedUtf8(std::string_view text)
 {
     for (std::size_t pos = 0; pos < text.size();)
     {
-        const std::size_t length = UTF8StringUtility::WellFormedLength(text, pos);
+        const std::size_t length = Utf8Codec::WellFormedLength(text, pos);
         if (length == 0)
             return false;
         pos += length;
@@ -33,7 +33,7 @@ std::optional<std::string> LogicalPath::Unify(std::string_view path)
 {
     if (path.find('\0') != std::string_view::npos || !IsWellFormedUtf8(path))
         return std::nullopt;
-    const std::string unifiedNames = StringUtility::UnifyPath(std::string(path));
+    const std::string unifiedNames = PathRule::UnifyPath(std::string(path));
     if (!unifiedNames.empty() && unifiedNames.front() == '/')
         return std::nullopt;
     std::string unified;
@@ -60,7 +60,7 @@ std::string LogicalPath::Quoted(std::string_view text)
     for (std::size_t pos = 0; pos < text.size();)
     {
         const auto byte = static_cast<unsigned char>(text[pos]);
-        const std::size_t length = UTF8StringUtility::WellFormedLength(text, pos);
+        const std::size_t length = Utf8Codec::WellFormedLength(text, pos);
         if (length == 0 || byte < 0x20 || byte == 0x7F)
         {
             AppendEscaped(byte, out);

@@ -9,7 +9,7 @@
 class LogicalPath
 {
 public:
-    // The unified form of a logical path: StringUtility::UnifyPath (lower
+    // The unified form of a logical path: PathRule::UnifyPath (lower
     // case, backslashes as "/") with empty and "." components dropped.
     // Nothing for a refused path: one holding a NUL character or malformed
     // UTF-8, one that begins with "/" (or a backslash), or one with a ".."

@@ -1,13 +1,13 @@
 // The exported package file system entries over the process-wide instance.
 #include "platform/native/PackageFileExports.h"
 
+#include "platform/base/PathRule.h"
 #include "platform/native/AssetFileLayers.h"
 #include "platform/native/AssetRealFile.h"
 #include "platform/native/LogicalPath.h"
 #include "platform/native/NativeLog.h"
 #include "platform/native/PackageFileSystem.h"
 #include "platform/native/ResLoadingStats.h"
-#include "util/StringUtility.h"
 
 #include <cstdio>
 #include <cstring>
@@ -336,7 +336,7 @@ extern "C" void exp_lua_unifypath(lua_State* L)
     const char* text = lua_tolstring(L, -1, &size);
     try
     {
-        t_unified = StringUtility::UnifyPath(std::string(text, size));
+        t_unified = PathRule::UnifyPath(std::string(text, size));
     }
     catch (...)
     {

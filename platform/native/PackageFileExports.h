@@ -84,7 +84,7 @@ extern "C"
     std::uint8_t exp_CopyPackageFile(const char* packFile, const char* destination);
 
     // Replaces the string on top of the Lua stack by its unified form
-    // (StringUtility::UnifyPath); the stack height is unchanged. Any other
+    // (PathRule::UnifyPath); the stack height is unchanged. Any other
     // value is left as it is.
     void exp_lua_unifypath(lua_State* L);
 }

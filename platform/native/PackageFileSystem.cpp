@@ -2,12 +2,12 @@
 // file system.
 #include "platform/native/PackageFileSystem.h"
 
+#include "platform/base/PathRule.h"
 #include "platform/native/AssetRealFile.h"
 #include "platform/native/LogicalPath.h"
 #include "platform/native/NativeLog.h"
 #include "platform/native/PackWriter.h"
 #include "platform/native/ResLoadingStats.h"
-#include "util/StringUtility.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -305,7 +305,7 @@ bool PackageFileSystem::SetFilePackageDiffName(std::string_view name)
         NativeLogWarning("refused package variant " + LogicalPath::Quoted(name));
         return false;
     }
-    std::string variant = StringUtility::BetterToLower(std::string(name));
+    std::string variant = PathRule::BetterToLower(std::string(name));
     std::unique_lock guard(m_lock);
     m_variant = std::move(variant);
     return true;

@@ -1,9 +1,9 @@
 // Lookup of entries in a layer's packs and of loose files under its root.
 #include "platform/native/PackageLayer.h"
 
+#include "platform/base/PathRule.h"
 #include "platform/native/AssetFileLayers.h"
 #include "platform/native/AssetRealFile.h"
-#include "util/StringUtility.h"
 
 #include <algorithm>
 #include <system_error>
@@ -51,7 +51,7 @@ std::optional<std::filesystem::path> FindBelow(const std::filesystem::path& fold
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     {
         std::string name = it->path().filename().string();
-        if (name != component && StringUtility::UnifyPath(name) == component)
+        if (name != component && PathRule::UnifyPath(name) == component)
             others.push_back(std::move(name));
     }
     std::sort(others.begin(), others.end());

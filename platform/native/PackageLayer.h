@@ -36,7 +36,7 @@ public:
     // The real file behind a unified logical path (components separated by
     // "/", none empty, ".", or ".."), or nothing when this layer does not
     // hold it. Components match the names on disk after the same
-    // unification (StringUtility::UnifyPath), so "lua/a.lua" finds
+    // unification (PathRule::UnifyPath), so "lua/a.lua" finds
     // "Lua/A.lua". Where several names
     // match one component, the exact name is tried first, then the others in
     // name order, and the first full match wins.

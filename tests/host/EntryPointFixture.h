@@ -10,7 +10,6 @@
 
 #include "host/EntryPoint.h"
 #include "host/KTGame.h"
-#include "host/StopGameCleaner.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "net/KTGameSession.h"
@@ -23,6 +22,7 @@
 #include "resources/AFileWrapper.h"
 #include "resources/StreamingAssetHelper.h"
 #include "util/KTUtility.h"
+#include "util/StopGameCleaner.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // and development-assets folders, and path joining.
 #include "EntryPointSettingsFixture.h"
 
-#include "host/PathCombine.h"
 #include "resources/AFileWrapper.h"
+#include "util/PathCombine.h"
 
 #include <gtest/gtest.h>
 

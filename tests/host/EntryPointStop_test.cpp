@@ -6,10 +6,10 @@
 
 #include "host/EntryPointTimers.h"
 #include "host/KTTimerList.h"
-#include "host/StopGameCleaner.h"
 #include "luabridge/LuaOstrelEventHandler.h"
 #include "platform/services/NativeRuntimeExports.h"
 #include "resources/ResourceLoader.h"
+#include "util/StopGameCleaner.h"
 
 #include <gmock/gmock.h>
 

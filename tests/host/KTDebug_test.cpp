@@ -4,9 +4,9 @@
 #include "host/KTDebug.h"
 
 #include "host/EntryPointFixture.h"
-#include "host/StopGameCleaner.h"
 #include "luabridge/LuaState.h"
 #include "platform/engine/EngineFixture.h"
+#include "util/StopGameCleaner.h"
 
 #include <gtest/gtest.h>
 

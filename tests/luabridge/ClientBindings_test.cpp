@@ -8,9 +8,9 @@
 #include "host/PreviewServerUtility.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/ThreadJobForLua.h"
+#include "luabridge/registration/UtilBindings.h"
 #include "resources/AFilePackageDiffUtility.h"
 #include "resources/StreamingAssetHelper.h"
-#include "util/KTUtility.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
 

@@ -3,10 +3,10 @@
 // the game-stop reset.
 #include "EngineTaskFixture.h"
 
-#include "host/StopGameCleaner.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
 #include "util/MainThreadTask.h"
+#include "util/StopGameCleaner.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // reset.
 #include "EngineTaskFixture.h"
 
-#include "host/StopGameCleaner.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "util/StopGameCleaner.h"
 #include "util/TaskQueue.h"
 #include "util/TaskQueueBehaviour.h"
 

@@ -60,21 +60,6 @@ INSTANTIATE_TEST_SUITE_P(
                                "a" + R + R + R + "b" + R + "c" + R + R + "d", 10}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
-TEST(UTF8StringUtility, DecodeCodePointAdvancesPastEachCharacter)
-{
-    std::string text = "A\xC3\xA9\xF0\x9F\x98\x80\xE2\x82";
-    std::size_t pos = 0;
-    std::vector<char32_t> cps;
-    while (pos < text.size())
-        cps.push_back(UTF8StringUtility::DecodeCodePoint(text, pos));
-    EXPECT_EQ(cps, (std::vector<char32_t>{U'A', 0xE9, 0x1F600, 0xFFFD}));
-
-    std::string encoded;
-    for (char32_t cp : cps)
-        UTF8StringUtility::AppendCodePoint(cp, encoded);
-    EXPECT_EQ(encoded, "A\xC3\xA9\xF0\x9F\x98\x80" + R);
-}
-
 TEST(UTF8StringUtility, GetStringGrowsTheCallerBufferOnlyUpToMaxBufSize)
 {
     std::vector<char> buffer;

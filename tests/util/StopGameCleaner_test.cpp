@@ -1,5 +1,5 @@
 // Order, re-entrance, failure and thread-safety of the static-state reset registry.
-#include "host/StopGameCleaner.h"
+#include "util/StopGameCleaner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Registry of static-state resets run when the game stops.
-#include "host/StopGameCleaner.h"
+#include "util/StopGameCleaner.h"
 
 #include <deque>
 #include <mutex>

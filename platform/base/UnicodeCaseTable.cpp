@@ -1,12 +1,12 @@
 // Look-ups in the generated upper-case and lower-case tables.
-#include "util/UnicodeCaseTable.h"
+#include "platform/base/UnicodeCaseTable.h"
 
 #include <algorithm>
 
 namespace
 {
 
-#include "util/UnicodeCaseTableData.inc"
+#include "platform/base/UnicodeCaseTableData.inc"
 
 } // namespace
 

@@ -1,5 +1,5 @@
 // Joining of path parts.
-#include "host/PathCombine.h"
+#include "util/PathCombine.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // order (TestNamespace.TestReflection stands twice). An entry whose class is
 // not built yet has no descriptor and is left out of the passes; each piece
 // of work that builds a bound class puts its descriptor in its place.
-#include "luabridge/Lua_Register.h"
+#include "luabridge/registration/LuaStateWiring.h"
 
 #include "host/KTDebug.h"
 #include "host/KTOstrelHelper.h"
@@ -17,13 +17,11 @@
 #include "luabridge/ThreadJobForLua.h"
 #include "luabridge/fixtures/MyComponent.h"
 #include "luabridge/fixtures/TestReflection.h"
+#include "luabridge/registration/UtilBindings.h"
 #include "resources/AFilePackageDiffUtility.h"
 #include "resources/StreamingAssetHelper.h"
-#include "util/KTUtility.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
-
-#include <vector>
 
 namespace
 {
@@ -343,24 +341,11 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.CanvasOrderFollow", nullptr},
 };
 
-static_assert(std::size(kEntries) == Lua_Register::kEntryCount);
+static_assert(std::size(kEntries) == 306);
 
 } // namespace
 
-std::span<const Lua_Register::Entry> Lua_Register::Entries()
+std::span<const Lua_Register::Entry> LuaStateWiring::RegistrationEntries()
 {
     return kEntries;
-}
-
-std::span<const HostType* const> Lua_Register::RegistrationList()
-{
-    static const std::vector<const HostType*> list = []
-    {
-        std::vector<const HostType*> types;
-        for (const Entry& entry : kEntries)
-            if (entry.type != nullptr)
-                types.push_back(entry.type);
-        return types;
-    }();
-    return list;
 }

@@ -1,0 +1,22 @@
+// LuaStateWiring: what every new Lua state of the game gets, wired from the
+// one place that sees every bound class and the script library. Install
+// runs once at start-up (the executables' and the tests' main), before the
+// first Lua state: it hands the registration list to the registration
+// passes and the "GameUtil" library to the entry's state creation.
+#pragma once
+
+#include "luabridge/Lua_Register.h"
+
+#include <span>
+
+class LuaStateWiring
+{
+public:
+    // Installs the registration list and the script library; calling it
+    // again changes nothing.
+    static void Install();
+
+    // The fixed registration list: 306 entries, one per bound class, in
+    // order, built or not.
+    static std::span<const Lua_Register::Entry> RegistrationEntries();
+};

@@ -1,0 +1,8 @@
+// The bound members of the shared utilities' classes.
+#include "luabridge/registration/UtilBindings.h"
+
+#include "luabridge/LuaBind.h"
+
+// No Lua members yet: the layer masks that scripts read and write come with
+// the masks themselves.
+KT_BIND_CLASS(KTUtility, HostObject, "KTUtility", true);

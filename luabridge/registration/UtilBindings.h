@@ -1,0 +1,9 @@
+// The Lua descriptions of the shared utilities' bound classes. The utilities
+// lie below the Lua bridge, so their classes are described here, where the
+// registration list sees them.
+#pragma once
+
+#include "luabridge/HostType.h"
+#include "util/KTUtility.h"
+
+KT_HOST_TYPE(KTUtility);
