@@ -7,15 +7,36 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/native/PackageFileExports.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace
 {
 
-// The file at path read from the package files and loaded under "@" + path;
-// missPrefix + path and LUA_ERRSYNTAX when it cannot be read. One value is
-// left on the stack either way.
+// The part of a script file's bytes that is loaded, as Lua's own file loader
+// takes it: a leading UTF-8 byte-order mark is dropped, and so is a first
+// line beginning with "#" (an interpreter line) up to its newline, which is
+// kept so that line numbers stay those of the file. A precompiled chunk
+// after that line starts at its signature, without the newline. Texts
+// loaded as strings are never changed this way.
+std::string_view ScriptChunk(std::string_view bytes)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kByteOrderMark))
+        bytes.remove_prefix(kByteOrderMark.size());
+    if (!bytes.starts_with('#'))
+        return bytes;
+    bytes.remove_prefix(std::min(bytes.find('\n'), bytes.size()));
+    if (bytes.size() > 1 && bytes[1] == LUA_SIGNATURE[0])
+        bytes.remove_prefix(1);
+    return bytes;
+}
+
+// The file at path read from the package files and loaded (ScriptChunk)
+// under "@" + path; missPrefix + path and LUA_ERRSYNTAX when it cannot be
+// read. One value is left on the stack either way.
 int ReadAndLoad(lua_State* L, const std::string& path, std::string_view missPrefix)
 {
     void* data = nullptr;
@@ -28,7 +49,10 @@ int ReadAndLoad(lua_State* L, const std::string& path, std::string_view missPref
         read = exp_af_ReadFileAllBytes(path.c_str(), &data, &length) != 0;
     int status = LUA_ERRSYNTAX;
     if (read)
-        status = LuaDLL::luaL_loadbuffer(L, data, length, "@" + path);
+    {
+        const std::string_view bytes(static_cast<const char*>(data), static_cast<std::size_t>(length));
+        status = LuaDLL::luaL_loadbuffer(L, ScriptChunk(bytes), "@" + path);
+    }
     else
     {
         const std::string message = std::string(missPrefix) + path;

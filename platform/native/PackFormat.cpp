@@ -3,6 +3,7 @@
 
 #include "platform/native/LogicalPath.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
@@ -147,6 +148,15 @@ std::optional<std::vector<PackEntry>> PackFormat::ParseIndex(std::span<const std
                              : entry.originalSize != entry.storedSize)
         {
             error = where + "wrong original size";
+            return std::nullopt;
+        }
+        // The original size is within MaxCompressedOriginalSize here, so
+        // capping the stored size there changes nothing but keeps the
+        // product from overflowing.
+        if (entry.compressed &&
+            entry.originalSize > std::min(entry.storedSize, MaxCompressedOriginalSize) * MaxInflateRatio)
+        {
+            error = where + "original size more than the compressed bytes can inflate to";
             return std::nullopt;
         }
         entries.push_back(std::move(entry));

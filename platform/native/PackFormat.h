@@ -42,6 +42,13 @@ public:
     static constexpr std::size_t MaxPathBytes = 0xFFFF;
     // A compressed entry is read whole, so it inflates to at most this.
     static constexpr std::uint64_t MaxCompressedOriginalSize = 0x7FFFFFFF;
+    // The most bytes one byte of a zlib stream can inflate to. A deflate
+    // length/distance pair gives at most 258 bytes and takes at least one bit
+    // for each of its two codes, so 8 bits give at most 1032 bytes; the
+    // stream's header, trailer and block headers give none. A compressed
+    // entry recorded as larger than its stored size times this is refused
+    // when the index is read.
+    static constexpr std::uint64_t MaxInflateRatio = 1032;
 
     static std::vector<std::uint8_t> EncodeHeader(const PackHeader& header);
     // The index records of entries, in the given order. Every path must be
@@ -55,8 +62,9 @@ public:
                                                  std::string& error);
     // The entries of the index bytes of a checked header; nothing, with the
     // reason in `error`, when a record is cut short, names a path that is not
-    // in unified form or is listed twice, has unknown flags, or points outside
-    // the data before the index.
+    // in unified form or is listed twice, has unknown flags, points outside
+    // the data before the index, or records an original size its bytes
+    // cannot have.
     static std::optional<std::vector<PackEntry>> ParseIndex(std::span<const std::uint8_t> index,
                                                             const PackHeader& header, std::string& error);
 };

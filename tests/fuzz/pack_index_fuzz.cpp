@@ -1,6 +1,7 @@
 // Fuzz target for the pack index reader: arbitrary bytes taken as a whole
 // pack file. A header and index that parse must describe entries inside the
-// data before the index; anything else must be refused with a reason.
+// data before the index whose compressed bytes can inflate to their recorded
+// size; anything else must be refused with a reason.
 #include "platform/native/PackFormat.h"
 
 #include <cstddef>
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         if (entry.offset < PackFormat::HeaderSize || entry.offset + entry.storedSize > header->indexOffset ||
             entry.path.empty())
+            std::abort();
+        if (entry.compressed && entry.originalSize > entry.storedSize * PackFormat::MaxInflateRatio)
             std::abort();
     }
     return 0;

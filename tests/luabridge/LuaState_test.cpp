@@ -224,6 +224,75 @@ TEST_F(LuaStateHost, DofileAndLoadfileUseThePathAsGiven)
     }
 }
 
+// Script files are taken as Lua's own file loader takes them: a leading
+// byte-order mark and a "#" first line are skipped, the line's newline kept
+// so that line numbers stay those of the file. Every way in reads alike.
+TEST_F(LuaStateHost, ScriptFilesSkipALeadingByteOrderMarkAndHashLine)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    ASSERT_EQ(LuaDLL::luaL_dostring(L, "return string.dump(load('return \"compiled\"'))"), LUA_OK);
+    const LuaDLL::Bytes dumped = *LuaDLL::lua_tolstring(L, -1);
+    const std::string compiled(dumped.begin(), dumped.end());
+    LuaDLL::lua_settop(L, 0);
+    struct Case
+    {
+        const char* what;
+        std::string content;
+        std::string outcome; // "= " and the first result, or the error after the file's path
+    } const cases[] = {
+        {"mark", mark + "return 'marked'", "= marked"},
+        {"hash line", "#!/usr/bin/env lua\nreturn 'hashed'", "= hashed"},
+        {"mark and hash line", mark + "#!lua\nreturn 'both'", "= both"},
+        {"hash line ended by CR LF", "#!lua\r\nreturn 'crlf'", "= crlf"},
+        {"hash line without newline", "#!lua", "= nil"},
+        {"mark alone", mark, "= nil"},
+        {"empty file", "", "= nil"},
+        {"mark inside the file", "local a = 1\n" + mark + "return a", ":2: unexpected symbol near '<\\239>'"},
+        {"second mark", mark + mark + "return 1", ":1: unexpected symbol near '<\\239>'"},
+        {"hash on a later line", "return 1\n#", ":2: <eof> expected near '#'"},
+        {"run-time error after a hash line", "#!lua\n\nerror('on three')", ":3: on three"},
+        {"syntax error after mark and hash line", mark + "#!lua\nlocal = 1", ":2: <name> expected near '='"},
+        {"compiled chunk after a hash line", "#!lua\n" + compiled, "= compiled"},
+        {"compiled chunk after a mark", mark + compiled, "= compiled"},
+    };
+    ASSERT_EQ(Run("function outcome(ok, ...) "
+                  "  if ok then return '= ' .. tostring((...)) end "
+                  "  return tostring((...)) "
+                  "end"),
+              "ok");
+    const auto outcome = [this](const std::string& chunk)
+    {
+        const bool ran = LuaDLL::luaL_dostring(L, chunk) == LUA_OK;
+        std::string text = *LuaDLL::lua_tostring(L, -1);
+        LuaDLL::lua_settop(L, 0);
+        return ran ? text : "<not run: " + text + ">";
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "skip" + std::to_string(n++);
+        const std::string path = "Lua/" + name + ".lua";
+        Write(path, c.content);
+        const std::string expected = c.outcome.starts_with("= ") ? c.outcome : path + c.outcome;
+        EXPECT_EQ(outcome("return outcome(pcall(dofile, '" + path + "'))"), expected) << c.what;
+        const std::string loaded = "local f, e = loadfile('" + path + "') if not f then return e end";
+        EXPECT_EQ(outcome(loaded + " return outcome(pcall(f))"), expected) << c.what;
+        // require stands true for a module that returns nothing, and lists a
+        // chunk that does not load among its searchers' messages.
+        const std::string required = outcome("return outcome(pcall(require, '" + name + "'))");
+        EXPECT_NE(required.find(expected == "= nil" ? "= true" : expected), std::string::npos)
+            << c.what << ": " << required;
+    }
+    EXPECT_TRUE(TakeLogs().empty());
+
+    // Texts loaded as strings are Lua's own and keep every byte.
+    EXPECT_EQ(Run("assert(not load('\\239\\187\\191return 1')) "
+                  "assert(not load('#!lua\\nreturn 1'))"),
+              "ok");
+    EXPECT_FALSE(m_host->DoString(mark + "return 1", false));
+    EXPECT_FALSE(m_host->DoString("#!lua\nreturn 1", false));
+}
+
 TEST_F(LuaStateHost, DebugTableLogs)
 {
     struct Case

@@ -166,6 +166,17 @@ TEST_F(MalformedPack, IsRefusedWithItsReason)
          "wrong original size"},
         {"huge compressed size", [](MalformedPack& p) { p.Put(p.Record(1) + 26, 1ull << 40, 8); },
          "wrong original size"},
+        {"compressed size past what its bytes inflate to",
+         [](MalformedPack& p)
+         { p.Put(p.Record(1) + 26, p.Get(p.Record(1) + 18, 8) * PackFormat::MaxInflateRatio + 1, 8); },
+         "original size more than the compressed bytes can inflate to"},
+        {"largest compressed size for few bytes",
+         [](MalformedPack& p) { p.Put(p.Record(1) + 26, PackFormat::MaxCompressedOriginalSize, 8); },
+         "original size more than the compressed bytes can inflate to"},
+        {"compressed size at what its bytes can inflate to",
+         [](MalformedPack& p)
+         { p.Put(p.Record(1) + 26, p.Get(p.Record(1) + 18, 8) * PackFormat::MaxInflateRatio, 8); },
+         "<opened>"},
         {"path twice", [](MalformedPack& p) { p.m_bytes[p.Record(1) + 2 + 2] = 'x'; }, "listed twice"},
         {"bytes after the records", [](MalformedPack& p) { p.Put(12, 1, 4); },
          "bytes after the last index record"},
