@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <string_view>
 #include <system_error>
@@ -15,15 +16,25 @@
 namespace
 {
 
+// The bytes of the file, or none when it cannot be opened or read. A folder
+// opens as a stream but fails its first read, which the stream buffer
+// reports by throwing.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    try
+    {
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad())
+            return std::nullopt;
+        return bytes;
+    }
+    catch (const std::ios_base::failure&)
+    {
         return std::nullopt;
-    return bytes;
+    }
 }
 
 // ReadFileText for Lua: nil when the file cannot be read.

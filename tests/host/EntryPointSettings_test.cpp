@@ -100,14 +100,25 @@ TEST_F(EntryPointSettingsTest, UnreadableOrMalformedFileLeavesSettings)
     struct Case
     {
         const char* name;
-        const char* text; // nullptr: no file
+        void (*make)(); // puts what the case names where the file belongs
     };
-    const Case cases[] = {{"missing", nullptr}, {"malformed", "<config DevMode=\"False\""}, {"empty", ""}};
+    const Case cases[] = {
+        {"missing", [] {}},
+        {"malformed", [] { WriteStreamingAsset("entrypoint/standard.xml", "<config DevMode=\"False\""); }},
+        {"empty", [] { WriteStreamingAsset("entrypoint/standard.xml", ""); }},
+        {"a folder",
+         []
+         {
+             std::filesystem::create_directories(
+                 std::filesystem::path(Ostrel::Application::StreamingAssetsPath()) /
+                 "entrypoint/standard.xml");
+         }},
+        {"below a plain file", [] { WriteStreamingAsset("entrypoint", "no folder"); }},
+    };
     for (const Case& c : cases)
     {
         std::filesystem::remove_all(m_root);
-        if (c.text != nullptr)
-            WriteStreamingAsset("entrypoint/standard.xml", c.text);
+        c.make();
         EntryPointSettings settings;
         settings.LoadConfigFromFile();
         EXPECT_TRUE(settings.m_DevMode) << c.name;
