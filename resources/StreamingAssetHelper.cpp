@@ -57,17 +57,22 @@ std::string DecodeText(std::string_view bytes)
 
 std::optional<std::string> StreamingAssetHelper::ReadFileText(const std::string& relativePath)
 {
-    std::optional<std::string> bytes;
-    std::error_code error;
-    const std::string overridePath =
-        m_debugDir.empty() ? std::string() : PathCombine(m_debugDir, relativePath);
-    if (!overridePath.empty() && std::filesystem::is_regular_file(overridePath, error))
-        bytes = ReadWholeFile(overridePath);
-    else
-        bytes = ReadWholeFile(PathCombine(Ostrel::Application::StreamingAssetsPath(), relativePath));
+    const std::optional<std::string> bytes = ReadWholeFile(FilePath(relativePath));
     if (!bytes)
         return std::nullopt;
     return DecodeText(*bytes);
+}
+
+std::string StreamingAssetHelper::FilePath(const std::string& relativePath)
+{
+    if (!m_debugDir.empty())
+    {
+        std::string overridePath = PathCombine(m_debugDir, relativePath);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(overridePath, error))
+            return overridePath;
+    }
+    return PathCombine(Ostrel::Application::StreamingAssetsPath(), relativePath);
 }
 
 void StreamingAssetHelper::SetDebugBaseDir(const std::string& dir)
