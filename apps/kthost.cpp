@@ -17,7 +17,11 @@
 // For the game, kthost publishes the Lua table KTHost into every Lua state:
 // KTHost.Quit() asks the host to quit at the end of the frame, and
 // KTHost.QuitAfter holds the seconds given with --quit-after (nil without
-// it).
+// it). SIGINT and SIGTERM ask for the same quit.
+//
+// Without --game and --assets kthost runs the sample game of the source tree
+// it was built from, with the packs its build laid out, from any working
+// folder.
 #include "host/EntryPoint.h"
 #include "host/KTGame.h"
 #include "luabridge/LuaCFunction.h"
@@ -32,9 +36,11 @@
 #include "platform/services/ServiceRecorder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -44,6 +50,7 @@
 #include <string_view>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace
 {
@@ -51,19 +58,18 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kDefaultGame = "samples/game";
-constexpr const char* kDefaultAssets = "game/assets";
 constexpr const char* kLuaPack = "package/lua.png";
 constexpr const char* kStreamingAssets = "StreamingAssets";
 
 constexpr const char* Usage = R"(usage: kthost [options]
   --assets DIR      the assets folder with the game's packs (DIR/package/lua.png)
-                    (default: game/assets of the build folder the executable
-                    was built in)
+                    (default: the sample game's, game/assets of the build
+                    folder the executable was built in)
   --loose           run the game folder's loose scripts instead of the packs
-  --game DIR        with --loose: the game folder; its scripts are loose files
-                    under DIR/Lua/ (default: samples/game, from the working
-                    folder or else from the source tree the executable was
-                    built in)
+  --game DIR        the game folder: its StreamingAssets, and with --loose its
+                    scripts as loose files under DIR/Lua/ (default:
+                    samples/game of the working folder, else the sample game
+                    of the source tree the executable was built from)
   --fps N           target frame rate; 0 runs frames as fast as possible
                     (default: 30)
   --frames N        stop after N frames (default: until the game quits)
@@ -74,13 +80,16 @@ constexpr const char* Usage = R"(usage: kthost [options]
                     started: the game is stopped (Lua ReleaseGame), a new Lua
                     state is made and the start-up runs again without movies
   --help            print this text
-Exit status: 0 when the game quits or the frame limit is reached, 1 when the
-game cannot be started, 2 for a usage error.
+SIGINT (Ctrl-C) and SIGTERM quit the game as KTHost.Quit() does.
+Exit status: 0 when the game quits (also on SIGINT or SIGTERM) or the frame
+limit is reached after the game started; 1 when the game cannot be found or
+started, when the frame limit is reached before it started, or when the
+entry object is destroyed; 2 for a usage error.
 )";
 
 struct Options
 {
-    fs::path game;
+    fs::path game; // empty: the first of DefaultGameFolders that holds a game
     fs::path assets;
     bool loose = false;
     int fps = 30;
@@ -106,32 +115,63 @@ template <class Number> Number ParseNumber(std::string_view option, std::string_
     return value;
 }
 
-// The build folder of this executable (<build>/apps/kthost); empty when it
-// cannot be told.
-fs::path BuildFolder()
+// The folders searched for the game without --game: samples/game of the
+// working folder, then the sample game of the source tree this executable
+// was built from.
+std::vector<fs::path> DefaultGameFolders()
 {
-    std::error_code error;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : exe.parent_path().parent_path();
+    return {fs::absolute(kDefaultGame), fs::path(KT_SAMPLE_GAME_DIR)};
 }
 
-// The default game folder: below the working folder, else below the source
-// tree that holds the build folder of this executable.
-fs::path DefaultGameFolder()
+// Where a game folder keeps what the run needs: its loose scripts with
+// --loose, else the folder itself (its streaming assets).
+fs::path GameContent(const fs::path& game, bool loose)
 {
-    if (fs::is_directory(kDefaultGame))
-        return kDefaultGame;
-    if (const fs::path build = BuildFolder();
-        !build.empty() && fs::is_directory(build.parent_path() / kDefaultGame))
-        return build.parent_path() / kDefaultGame;
-    return kDefaultGame;
+    return loose ? game / "Lua" : game;
 }
 
-// The default assets folder: the one the build laid out.
-fs::path DefaultAssetsFolder()
+// The game folder: the one given, else the first default that holds a game;
+// empty when none does. searched receives every place looked at.
+fs::path FindGameFolder(const Options& options, std::vector<fs::path>& searched)
 {
-    const fs::path build = BuildFolder();
-    return build.empty() ? fs::path(kDefaultAssets) : build / kDefaultAssets;
+    const std::vector<fs::path> candidates =
+        options.game.empty() ? DefaultGameFolders() : std::vector<fs::path>{options.game};
+    for (const fs::path& game : candidates)
+    {
+        searched.push_back(GameContent(game, options.loose));
+        if (fs::is_directory(searched.back()))
+            return game;
+    }
+    return {};
+}
+
+// Says that no game was found: what is missing, every place searched, and
+// how to name the game.
+void ReportNotFound(std::string_view what, const std::vector<fs::path>& searched, std::string_view hint)
+{
+    std::cerr << "kthost: " << what << ":\n";
+    for (const fs::path& place : searched)
+        std::cerr << "  " << fs::absolute(place).string() << "\n";
+    std::cerr << "kthost: " << hint << "\n";
+}
+
+// The signal that asked for a quit (SIGINT, SIGTERM), 0 while none has. The
+// handler only stores it; the frame loop acts on it.
+std::atomic<int> g_quitSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "stored from a signal handler");
+
+void StoreQuitSignal(int signal)
+{
+    g_quitSignal.store(signal, std::memory_order_relaxed);
+}
+
+void InstallQuitSignalHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = StoreQuitSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM})
+        sigaction(signal, &action, nullptr);
 }
 
 Options ParseOptions(int argc, char** argv)
@@ -164,10 +204,8 @@ Options ParseOptions(int argc, char** argv)
         else
             options.restartAfter = ParseNumber<double>(arg, value);
     }
-    if (options.game.empty())
-        options.game = DefaultGameFolder();
     if (options.assets.empty())
-        options.assets = DefaultAssetsFolder();
+        options.assets = KT_SAMPLE_ASSETS_DIR;
     return options;
 }
 
@@ -208,10 +246,28 @@ bool HasHostTable(lua_State* L)
 }
 
 // The game folder's streaming assets, else the sample game's.
-fs::path StreamingAssetsFolder(const Options& options)
+fs::path StreamingAssetsFolder(const fs::path& game)
 {
-    const fs::path own = options.game / kStreamingAssets;
-    return fs::is_directory(own) ? own : DefaultGameFolder() / kStreamingAssets;
+    std::vector<fs::path> folders = DefaultGameFolders();
+    folders.insert(folders.begin(), game);
+    for (const fs::path& folder : folders)
+    {
+        if (fs::is_directory(folder / kStreamingAssets))
+            return folder / kStreamingAssets;
+    }
+    return game / kStreamingAssets;
+}
+
+// Tells which settings file the entry component read and which assets
+// folder it uses.
+void ReportSettings(const EntryPoint& entry)
+{
+    if (entry.ConfigFilesRead().empty())
+        std::cerr << "kthost: settings: no " << entry.ConfigFilePath() << " read from "
+                  << Ostrel::Application::StreamingAssetsPath() << ", kthost's own settings hold\n";
+    for (const std::string& file : entry.ConfigFilesRead())
+        std::cerr << "kthost: settings read from " << file << "\n";
+    std::cerr << "kthost: assets folder " << entry.AssetsPath() << "\n";
 }
 
 // Makes the entry component on an inactive object, points its settings at
@@ -229,23 +285,38 @@ Ostrel::Handle<EntryPoint> CreateEntry(const Options& options)
     return Ostrel::Handle<EntryPoint>(entry);
 }
 
-int Run(const Options& options)
+// Closes the game's Lua state and clears the game core's state; status.
+int EndRun(int status)
 {
-    if (options.loose && !fs::is_directory(options.game / "Lua"))
+    wLua::L.reset();
+    KTGame::ClearStaticState();
+    return status;
+}
+
+int Run(Options options)
+{
+    std::vector<fs::path> searched;
+    options.game = FindGameFolder(options, searched);
+    if (options.game.empty())
     {
-        std::cerr << "kthost: no game scripts in " << (options.game / "Lua") << "\n";
+        ReportNotFound(options.loose ? "no game scripts in" : "no game folder at", searched,
+                       options.loose ? "name the game folder with --game DIR (its scripts under DIR/Lua)"
+                                     : "name the game folder with --game DIR (its StreamingAssets)");
         return 1;
     }
     if (!options.loose && !fs::is_regular_file(options.assets / kLuaPack))
     {
-        std::cerr << "kthost: no game scripts in " << (options.assets / kLuaPack) << "\n";
+        ReportNotFound("no game scripts in", {options.assets / kLuaPack},
+                       "name the assets folder with --assets DIR (its packs under DIR/package), or run "
+                       "the loose scripts of a game folder with --loose --game DIR");
         return 1;
     }
+    InstallQuitSignalHandlers();
     Ostrel::Engine& engine = Ostrel::Engine::Instance();
     engine.SetClock(std::make_unique<Ostrel::SteadyClock>());
     // The game folder stands for the application's data.
     Ostrel::Application::SetDataPath(fs::absolute(options.game).string());
-    Ostrel::Application::SetStreamingAssetsPath(fs::absolute(StreamingAssetsFolder(options)).string());
+    Ostrel::Application::SetStreamingAssetsPath(fs::absolute(StreamingAssetsFolder(options.game)).string());
     ServiceRecorder::SetEcho(true);
 
     const Ostrel::Handle<EntryPoint> entry = CreateEntry(options);
@@ -254,11 +325,13 @@ int Run(const Options& options)
         std::cerr << "kthost: the entry component did not come up\n";
         return 1;
     }
+    ReportSettings(*entry);
     // The game's main module is first required frames after a Lua state is
     // made, so the table is there before any script of the game runs.
     PublishHostTable(options);
     std::optional<float> startedAt;
     bool restarted = false;
+    bool started = false; // Lua StartGame has been reached
 
     using Clock = std::chrono::steady_clock;
     const Clock::duration period =
@@ -273,13 +346,27 @@ int Run(const Options& options)
             std::this_thread::sleep_until(nextFrame);
             nextFrame = std::max(nextFrame + period, Clock::now() - period);
         }
-        if (!engine.RunFrame())
+        // A quit outside a frame runs at once: Lua OnApplicationQuit, then
+        // every object is destroyed and the engine stops.
+        if (const int signal = g_quitSignal.exchange(0, std::memory_order_relaxed); signal != 0)
+        {
+            std::cerr << "kthost: " << (signal == SIGINT ? "SIGINT" : "SIGTERM") << ", quitting the game\n";
+            Ostrel::Application::Quit();
             break;
+        }
+        if (!engine.RunFrame() || !engine.IsRunning())
+            break;
+        EntryPoint* const running = entry.Get();
+        if (running == nullptr)
+        {
+            std::cerr << "kthost: the entry object was destroyed by the game; no game is left to run\n";
+            return EndRun(1);
+        }
+        started = started || running->IsInited();
         // A restart makes a new state (possibly at the old one's address).
         if (lua_State* L = wLua::Current(); L != nullptr && !HasHostTable(L))
             PublishHostTable(options);
-        EntryPoint* const running = entry.Get();
-        if (options.restartAfter && !restarted && running != nullptr && running->IsInited())
+        if (options.restartAfter && !restarted && running->IsInited())
         {
             if (!startedAt)
                 startedAt = Ostrel::Time::ScaledTime();
@@ -290,21 +377,24 @@ int Run(const Options& options)
                 running->RestartGame([] { std::cerr << "kthost: the game has restarted\n"; });
             }
         }
-        if (const EntryPoint* e = entry.Get();
-            e != nullptr && !e->IsInited() && !e->StartupRoutine().IsRunning())
+        if (!running->IsInited() && !running->StartupRoutine().IsRunning())
         {
             std::cerr << "kthost: the game did not start\n";
-            wLua::L.reset();
-            KTGame::ClearStaticState();
-            return 1;
+            return EndRun(1);
         }
     }
-    // The frame limit: quit as the game would (Lua OnApplicationQuit).
     if (engine.IsRunning())
+    {
+        if (!started)
+        {
+            std::cerr << "kthost: the frame limit of " << *options.frames
+                      << " frames was reached before the game started (Lua StartGame was not called)\n";
+            return EndRun(1);
+        }
+        // The frame limit: quit as the game would (Lua OnApplicationQuit).
         Ostrel::Application::Quit();
-    wLua::L.reset();
-    KTGame::ClearStaticState();
-    return 0;
+    }
+    return EndRun(0);
 }
 
 } // namespace

@@ -207,7 +207,7 @@ void EntryPoint::OnApplicationPause(bool paused)
     {
         LuaState& lua = *wLua::L;
         lua_State* L = lua.L();
-        EntryPointLua::PushGlobal(L, "OnApplicationPause");
+        EntryPointLua::PushGlobalToCall(L, "OnApplicationPause");
         LuaDLL::lua_pushboolean(L, paused);
         lua.Call(1);
     }

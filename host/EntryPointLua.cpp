@@ -2,12 +2,14 @@
 #include "host/EntryPointLua.h"
 
 #include "luabridge/LuaCFunction.h"
+#include "luabridge/LuaException.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "platform/engine/EngineLog.h"
 
 #include <exception>
+#include <string>
 
 namespace
 {
@@ -27,6 +29,24 @@ std::string CurrentExceptionText()
     {
         return "unknown exception";
     }
+}
+
+// Raises the text of its upvalue as it stands.
+int RaiseUpvalueTextBody(lua_State* L)
+{
+    throw LuaFixedError(EntryPointLua::TextAt(L, LuaDLL::lua_upvalueindex(1)));
+}
+
+// Whether a call of the value at index finds something to call: a function,
+// or a value whose metatable has __call (read raw: no metamethod runs).
+bool IsCallable(lua_State* L, int index)
+{
+    if (LuaDLL::lua_isfunction(L, index))
+        return true;
+    if (LuaDLL::luaL_getmetafield(L, index, "__call") == LUA_TNIL)
+        return false;
+    LuaDLL::lua_pop(L, 1);
+    return true;
 }
 
 } // namespace
@@ -60,13 +80,25 @@ bool EntryPointLua::PushGlobalFunction(lua_State* L, const char* name)
     return false;
 }
 
+void EntryPointLua::PushGlobalToCall(lua_State* L, const char* name)
+{
+    PushGlobal(L, name);
+    if (IsCallable(L, -1))
+        return;
+    const std::string error =
+        "attempt to call a " + *LuaDLL::luaL_typename(L, -1) + " value (global '" + name + "')";
+    LuaDLL::lua_pop(L, 1);
+    LuaDLL::lua_pushstring(L, error.c_str());
+    LuaDLL::lua_pushcclosure(L, LuaCFunction<&RaiseUpvalueTextBody>, 1);
+}
+
 void EntryPointLua::CallTick(const char* name, float deltaTime)
 {
     if (!wLua::L)
         return;
     LuaState& lua = *wLua::L;
     lua_State* L = lua.L();
-    PushGlobal(L, name);
+    PushGlobalToCall(L, name);
     LuaDLL::lua_pushnumber(L, deltaTime);
     lua.Call(1);
 }

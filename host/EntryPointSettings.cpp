@@ -6,9 +6,11 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 std::optional<std::int32_t> EntryPointSettings::ParseInt32(std::string_view text)
 {
@@ -54,6 +56,9 @@ void EntryPointSettings::LoadConfigFromFile(bool writeAssetsPath)
     const pugi::xml_node root = document.document_element();
     if (!root)
         return;
+    if (std::string path = StreamingAssetHelper::FilePath(m_ConfigFilePath);
+        std::find(m_ConfigFilesRead.begin(), m_ConfigFilesRead.end(), path) == m_ConfigFilesRead.end())
+        m_ConfigFilesRead.push_back(std::move(path));
 
     m_DevMode = FlagAttribute(root, "DevMode");
     m_CheckoutDevAssets = FlagAttribute(root, "CheckoutDevAssets");

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Which copy of the base resources a path names.
 enum class ResBaseType
@@ -65,6 +66,9 @@ public:
     // is written only when writeAssetsPath is set. A file that cannot be
     // read or is not well-formed leaves every setting as it was.
     void LoadConfigFromFile(bool writeAssetsPath = true);
+    // The files whose settings LoadConfigFromFile applied, each once, in the
+    // order first read, as the streaming-asset reader names them.
+    const std::vector<std::string>& ConfigFilesRead() const { return m_ConfigFilesRead; }
     // The packaged copy with RelativeAssetsPath, then the override folder
     // set to the assets base folder, then the override copy (or the
     // packaged one again) for every other setting.
@@ -190,6 +194,7 @@ private:
     static std::optional<std::int32_t> ParseInt32(std::string_view text);
 
     std::string m_ConfigFilePath = "entrypoint/standard.xml";
+    std::vector<std::string> m_ConfigFilesRead;
     VersionMode::Platform m_Platform = VersionMode::Platform::DEFAULT;
     std::string m_AssetsPath;
     std::string m_DevAssetsPath;

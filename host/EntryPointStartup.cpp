@@ -365,7 +365,7 @@ Ostrel::Routine EntryPoint::StartGame_PostUpdate()
     const bool filtered = RunStep(
         [L, lua]
         {
-            EntryPointLua::PushGlobal(L, "GetGameDataSendFilter");
+            EntryPointLua::PushGlobalToCall(L, "GetGameDataSendFilter");
             if (!lua->Call(0, 1))
                 return false;
             ReadGameDataSendFilter(L);
@@ -383,7 +383,7 @@ Ostrel::Routine EntryPoint::StartGame_PostUpdate()
     RunStep(
         [L, lua]
         {
-            EntryPointLua::PushGlobal(L, "StartGame");
+            EntryPointLua::PushGlobalToCall(L, "StartGame");
             return lua->Call(0);
         });
     m_bInited = true;

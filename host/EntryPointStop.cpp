@@ -42,7 +42,7 @@ Ostrel::Routine EntryPoint::StopGameRoutine()
             try
             {
                 LuaState& lua = *wLua::L;
-                EntryPointLua::PushGlobal(lua.L(), "ReleaseGame");
+                EntryPointLua::PushGlobalToCall(lua.L(), "ReleaseGame");
                 lua.Call(0);
             }
             catch (...)

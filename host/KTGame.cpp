@@ -47,7 +47,7 @@ std::string KTGame::GenerateDeviceInfo()
     const int height = LuaDLL::lua_gettop(L);
     try
     {
-        EntryPointLua::PushGlobal(L, "GenerateDeviceInfo");
+        EntryPointLua::PushGlobalToCall(L, "GenerateDeviceInfo");
     }
     catch (const std::exception& error)
     {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <string_view>
 #include <system_error>
@@ -15,15 +16,25 @@
 namespace
 {
 
+// The bytes of the file, or none when it cannot be opened or read. A folder
+// opens as a stream but fails its first read, which the stream buffer
+// reports by throwing.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    try
+    {
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad())
+            return std::nullopt;
+        return bytes;
+    }
+    catch (const std::ios_base::failure&)
+    {
         return std::nullopt;
-    return bytes;
+    }
 }
 
 // ReadFileText for Lua: nil when the file cannot be read.
@@ -46,17 +57,22 @@ std::string DecodeText(std::string_view bytes)
 
 std::optional<std::string> StreamingAssetHelper::ReadFileText(const std::string& relativePath)
 {
-    std::optional<std::string> bytes;
-    std::error_code error;
-    const std::string overridePath =
-        m_debugDir.empty() ? std::string() : PathCombine(m_debugDir, relativePath);
-    if (!overridePath.empty() && std::filesystem::is_regular_file(overridePath, error))
-        bytes = ReadWholeFile(overridePath);
-    else
-        bytes = ReadWholeFile(PathCombine(Ostrel::Application::StreamingAssetsPath(), relativePath));
+    const std::optional<std::string> bytes = ReadWholeFile(FilePath(relativePath));
     if (!bytes)
         return std::nullopt;
     return DecodeText(*bytes);
+}
+
+std::string StreamingAssetHelper::FilePath(const std::string& relativePath)
+{
+    if (!m_debugDir.empty())
+    {
+        std::string overridePath = PathCombine(m_debugDir, relativePath);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(overridePath, error))
+            return overridePath;
+    }
+    return PathCombine(Ostrel::Application::StreamingAssetsPath(), relativePath);
 }
 
 void StreamingAssetHelper::SetDebugBaseDir(const std::string& dir)

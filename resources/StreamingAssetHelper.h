@@ -19,6 +19,10 @@ public:
     // order mark dropped), or none. A file found under the override folder
     // that cannot be read gives none without trying the packaged copy.
     static std::optional<std::string> ReadFileText(const std::string& relativePath);
+    // The file that ReadFileText reads for relativePath: the override copy
+    // when the override folder holds a regular file of that name, else the
+    // packaged one (whether or not it exists).
+    static std::string FilePath(const std::string& relativePath);
 
     // Sets the override folder to dir joined with "streamingassets".
     static void SetDebugBaseDir(const std::string& dir);

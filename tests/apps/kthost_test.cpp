@@ -1,15 +1,22 @@
 // kthost end to end: the built executable runs the sample game headless, from
-// the packs the build laid out or from its loose scripts, and exits with the
-// documented statuses.
+// the packs the build laid out or from its loose scripts, from any working
+// folder, quits on SIGINT and SIGTERM, tells what it could not find and which
+// settings it read, and exits with the documented statuses.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
+#include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -23,9 +30,12 @@ struct RunResult
     std::string output; // stdout and stderr
 };
 
-RunResult RunHost(const std::string& arguments)
+const std::string kHost = std::string(KT_BINARY_DIR) + "/apps/kthost";
+
+// Runs a shell command line to its end, its stderr joined to its stdout.
+RunResult RunCommand(const std::string& commandLine)
 {
-    const std::string command = std::string(KT_BINARY_DIR) + "/apps/kthost " + arguments + " 2>&1";
+    const std::string command = commandLine + " 2>&1";
     RunResult result;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -37,6 +47,117 @@ RunResult RunHost(const std::string& arguments)
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+RunResult RunHost(const std::string& arguments)
+{
+    return RunCommand(kHost + " " + arguments);
+}
+
+// kthost running while the test talks to it: its output (stdout and stderr)
+// comes through a pipe, read with a deadline. Killed if still running at the
+// end.
+class SpawnedHost
+{
+public:
+    explicit SpawnedHost(const std::string& arguments)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        // The shell replaces itself with kthost, which so gets the signals.
+        std::string shell = "/bin/sh", option = "-c", command = "exec " + kHost + " " + arguments;
+        char* argv[] = {shell.data(), option.data(), command.data(), nullptr};
+        if (posix_spawn(&m_pid, shell.c_str(), &actions, nullptr, argv, environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        m_fd = fds[0];
+    }
+
+    ~SpawnedHost()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+
+    SpawnedHost(const SpawnedHost&) = delete;
+    SpawnedHost& operator=(const SpawnedHost&) = delete;
+
+    // Reads until the output holds text; false at the end of the output or
+    // when the time is up first.
+    bool WaitFor(std::string_view text, std::chrono::seconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (m_output.find(text) == std::string::npos)
+        {
+            if (!ReadSome(deadline))
+                return false;
+        }
+        return true;
+    }
+
+    // Sends the signal, reads the rest of the output and waits for the exit
+    // (killing kthost when it has not ended within the time).
+    RunResult Stop(int signal, std::chrono::seconds timeout)
+    {
+        kill(m_pid, signal);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (ReadSome(deadline))
+        {
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            kill(m_pid, SIGKILL);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, m_output};
+    }
+
+    const std::string& Output() const { return m_output; }
+
+private:
+    // Appends what is there to read before the deadline; false at the end of
+    // the output or when the time is up.
+    bool ReadSome(std::chrono::steady_clock::time_point deadline)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready = {m_fd, POLLIN, 0};
+        if (m_fd < 0 || left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        std::array<char, 4096> buffer{};
+        const ssize_t count = read(m_fd, buffer.data(), buffer.size());
+        if (count <= 0)
+            return false;
+        m_output.append(buffer.data(), static_cast<std::size_t>(count));
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    std::string m_output;
+};
+
+// A copy of the sample game under the test folder, fresh for each call.
+std::filesystem::path CopySampleGame(const std::string& name)
+{
+    const std::filesystem::path game = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::remove_all(game);
+    std::filesystem::copy(std::filesystem::path(KT_SOURCE_DIR) / "samples/game", game,
+                          std::filesystem::copy_options::recursive);
+    return game;
 }
 
 // The sample game from the build's packs (the default), and its loose
@@ -118,12 +239,119 @@ TEST(Kthost, GameThatCannotStartExitsWithOne)
     EXPECT_EQ(broken.status, 1) << broken.output;
     EXPECT_THAT(broken.output, HasSubstr("the game did not start"));
 
-    for (const char* option : {"--loose --game ", "--assets "})
+    std::filesystem::remove_all(game);
+}
+
+TEST(Kthost, GameNotFoundNamesThePlacesSearchedAndSuggestsGame)
+{
+    const std::filesystem::path nothing = std::filesystem::path(::testing::TempDir()) / "kt_kthost_nothing";
+    std::filesystem::remove_all(nothing);
+    const struct
     {
-        const RunResult missing = RunHost(std::string(option) + (game / "nothing").string());
-        EXPECT_EQ(missing.status, 1) << missing.output;
-        EXPECT_THAT(missing.output, HasSubstr("no game scripts in")) << option;
+        const char* option;
+        std::filesystem::path searched;
+        const char* missing;
+    } cases[] = {{"--loose --game ", nothing / "Lua", "no game scripts in"},
+                 {"--assets ", nothing / "package/lua.png", "no game scripts in"},
+                 {"--game ", nothing, "no game folder at"}};
+    for (const auto& c : cases)
+    {
+        const RunResult missing = RunHost(c.option + nothing.string() + " --frames 3 --fps 0");
+        EXPECT_EQ(missing.status, 1) << c.option << missing.output;
+        EXPECT_THAT(missing.output, HasSubstr(c.missing)) << c.option;
+        EXPECT_THAT(missing.output, HasSubstr("  " + c.searched.string() + "\n"))
+            << c.option << missing.output;
+        EXPECT_THAT(missing.output, HasSubstr("--game DIR")) << c.option;
     }
+}
+
+TEST(Kthost, FindsTheSampleGameFromAnyFolder)
+{
+    // kthost as if built in a folder outside the source tree, run from a
+    // working folder without a game.
+    const std::filesystem::path elsewhere =
+        std::filesystem::path(::testing::TempDir()) / "kt_kthost_elsewhere";
+    std::filesystem::remove_all(elsewhere);
+    std::filesystem::create_directories(elsewhere / "apps");
+    std::error_code error;
+    std::filesystem::create_hard_link(kHost, elsewhere / "apps/kthost", error);
+    if (error)
+        std::filesystem::copy_file(kHost, elsewhere / "apps/kthost");
+    for (const char* mode : {"", " --loose"})
+    {
+        const RunResult run =
+            RunCommand("cd " + elsewhere.string() + " && apps/kthost --frames 12 --fps 0" + mode);
+        EXPECT_EQ(run.status, 0) << mode << run.output;
+        EXPECT_THAT(run.output, HasSubstr("sample game started")) << mode;
+    }
+    std::filesystem::remove_all(elsewhere);
+}
+
+TEST(Kthost, QuitsTheGameOnSigintAndSigterm)
+{
+    for (const int signal : {SIGINT, SIGTERM})
+    {
+        SpawnedHost host(kSampleGame + " --quit-after 0 --fps 100");
+        ASSERT_TRUE(host.WaitFor("sample game started", std::chrono::seconds(30))) << host.Output();
+        const RunResult run = host.Stop(signal, std::chrono::seconds(30));
+        EXPECT_EQ(run.status, 0) << signal << run.output;
+        EXPECT_THAT(run.output, HasSubstr(signal == SIGINT ? "kthost: SIGINT" : "kthost: SIGTERM"));
+        EXPECT_THAT(run.output, HasSubstr("sample game: quit after")) << signal; // Lua OnApplicationQuit
+    }
+}
+
+TEST(Kthost, FrameLimitBeforeTheGameStartedExitsWithOne)
+{
+    // The sample game's preload takes a frame for each of its modules.
+    const RunResult run = RunHost(kSampleGame + " --frames 1 --fps 0");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("before the game started"));
+    EXPECT_THAT(run.output, Not(HasSubstr("sample game started")));
+}
+
+TEST(Kthost, ShowsTheSettingsFileAndTheAssetsFolder)
+{
+    const std::string assets = std::string(KT_BINARY_DIR) + "/game/assets";
+    const std::filesystem::path game = CopySampleGame("kt_kthost_settings_game");
+    const std::filesystem::path settings = game / "StreamingAssets/entrypoint/standard.xml";
+    const struct
+    {
+        const char* name;
+        bool folder; // a folder where the settings file belongs, else the file
+        std::string shown;
+    } cases[] = {
+        {"a folder for the file", true, "kthost: settings: no entrypoint/standard.xml read from "},
+        {"the file", false, "kthost: settings read from " + settings.string() + "\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove_all(settings);
+        std::filesystem::create_directories(c.folder ? settings : settings.parent_path());
+        if (!c.folder)
+            std::ofstream(settings) << "<config RelativeAssetsPath=\"" << assets
+                                    << "\" SkipMovie=\"True\" SkipPrologue=\"True\" WriteLogFile=\"True\"/>";
+        const RunResult run = RunHost(kSampleGame + " --game " + game.string() + " --frames 12 --fps 0");
+        EXPECT_EQ(run.status, 0) << c.name << run.output;
+        EXPECT_THAT(run.output, HasSubstr(c.shown)) << c.name;
+        EXPECT_THAT(run.output, HasSubstr("kthost: assets folder " + assets + "\n")) << c.name;
+        EXPECT_THAT(run.output, HasSubstr("sample game started")) << c.name;
+    }
+    std::filesystem::remove_all(game);
+}
+
+TEST(Kthost, EndsTheRunWhenTheGameDestroysTheEntryObject)
+{
+    const std::filesystem::path game = CopySampleGame("kt_kthost_entry_destroying_game");
+    std::ofstream(game / "Lua/main.lua", std::ios::app) << R"(
+local startGame = StartGame
+function StartGame()
+    startGame()
+    package.loaded["Ostrel.Object"].Destroy(SceneObject.Find("EntryPoint"))
+end
+)";
+    const RunResult run = RunHost("--loose --game " + game.string() + " --frames 30 --fps 0");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("kthost: the entry object was destroyed"));
     std::filesystem::remove_all(game);
 }
 

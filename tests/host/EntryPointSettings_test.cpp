@@ -1,15 +1,18 @@
 // The entry configuration file: flags true only for "True", missing
 // attributes resetting their settings, integer parsing, the two-stage
-// reading with the override copy, and the platform decision.
+// reading with the override copy and the files it read, and the platform
+// decision.
 #include "EntryPointSettingsFixture.h"
 
 #include "host/VersionMode.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 using Platform = VersionMode::Platform;
+using ::testing::ElementsAre;
 
 class EntryPointSettingsTest : public EntryPointSettingsFixture
 {
@@ -100,19 +103,31 @@ TEST_F(EntryPointSettingsTest, UnreadableOrMalformedFileLeavesSettings)
     struct Case
     {
         const char* name;
-        const char* text; // nullptr: no file
+        void (*make)(); // puts what the case names where the file belongs
     };
-    const Case cases[] = {{"missing", nullptr}, {"malformed", "<config DevMode=\"False\""}, {"empty", ""}};
+    const Case cases[] = {
+        {"missing", [] {}},
+        {"malformed", [] { WriteStreamingAsset("entrypoint/standard.xml", "<config DevMode=\"False\""); }},
+        {"empty", [] { WriteStreamingAsset("entrypoint/standard.xml", ""); }},
+        {"a folder",
+         []
+         {
+             std::filesystem::create_directories(
+                 std::filesystem::path(Ostrel::Application::StreamingAssetsPath()) /
+                 "entrypoint/standard.xml");
+         }},
+        {"below a plain file", [] { WriteStreamingAsset("entrypoint", "no folder"); }},
+    };
     for (const Case& c : cases)
     {
         std::filesystem::remove_all(m_root);
-        if (c.text != nullptr)
-            WriteStreamingAsset("entrypoint/standard.xml", c.text);
+        c.make();
         EntryPointSettings settings;
         settings.LoadConfigFromFile();
         EXPECT_TRUE(settings.m_DevMode) << c.name;
         EXPECT_TRUE(settings.m_SkipMovie) << c.name;
         EXPECT_EQ(settings.m_WriteLogLevel, 3) << c.name;
+        EXPECT_TRUE(settings.ConfigFilesRead().empty()) << c.name;
     }
 }
 
@@ -163,6 +178,11 @@ protected:
     {
         WriteConfig("RelativeAssetsPath=\"" + m_root + "/base\" SkipMovie=\"True\" WriteLogLevel=\"4\"");
     }
+
+    static std::string PackagedPath()
+    {
+        return Ostrel::Application::StreamingAssetsPath() + "/entrypoint/standard.xml";
+    }
 };
 
 TEST_F(EntryPointTwoStageTest, OverrideCopyReplacesEverySettingButTheAssetsPath)
@@ -177,6 +197,8 @@ TEST_F(EntryPointTwoStageTest, OverrideCopyReplacesEverySettingButTheAssetsPath)
     EXPECT_TRUE(settings.m_DevMode);
     EXPECT_FALSE(settings.m_SkipMovie);
     EXPECT_EQ(settings.m_WriteLogLevel, 2);
+    EXPECT_THAT(settings.ConfigFilesRead(),
+                ElementsAre(PackagedPath(), m_root + "/base/streamingassets/entrypoint/standard.xml"));
 }
 
 TEST_F(EntryPointTwoStageTest, WithoutOverrideCopyThePackagedCopyIsReadAgain)
@@ -187,6 +209,7 @@ TEST_F(EntryPointTwoStageTest, WithoutOverrideCopyThePackagedCopyIsReadAgain)
     EXPECT_FALSE(settings.m_DevMode);
     EXPECT_TRUE(settings.m_SkipMovie);
     EXPECT_EQ(settings.m_WriteLogLevel, 4);
+    EXPECT_THAT(settings.ConfigFilesRead(), ElementsAre(PackagedPath()));
 }
 
 TEST_F(EntryPointTwoStageTest, MalformedOverrideCopyLeavesThePackagedValues)
@@ -198,6 +221,7 @@ TEST_F(EntryPointTwoStageTest, MalformedOverrideCopyLeavesThePackagedValues)
     EXPECT_FALSE(settings.m_DevMode);
     EXPECT_TRUE(settings.m_SkipMovie);
     EXPECT_EQ(settings.m_WriteLogLevel, 4);
+    EXPECT_THAT(settings.ConfigFilesRead(), ElementsAre(PackagedPath()));
 }
 
 TEST_F(EntryPointSettingsTest, StreamingAssetTextDropsByteOrderMarkAndReplacesMalformedBytes)

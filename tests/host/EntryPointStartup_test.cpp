@@ -97,6 +97,51 @@ TEST_F(EntryPointStartupTest, FailingStartGameStillStartsTheGame)
     EXPECT_THAT(Trace(), ::testing::ElementsAre("EarlyTickGame", "TickGame", "LateTickGame"));
 }
 
+struct StartGameValue
+{
+    const char* name;
+    const char* main;  // appended to the printing game
+    const char* error; // the logged error; empty: StartGame is called
+};
+
+class EntryPointStartGameValueTest : public EntryPointFixture,
+                                     public ::testing::WithParamInterface<StartGameValue>
+{
+};
+
+TEST_P(EntryPointStartGameValueTest, ValueThatCannotBeCalledIsNamedAndTheGameStartsAllTheSame)
+{
+    const StartGameValue& value = GetParam();
+    WriteGame(std::string(kPrintingGame) + value.main);
+    EntryPoint* entry = CreateEntry();
+    RunFrames(7);
+
+    EXPECT_TRUE(entry->IsInited());
+    EXPECT_THAT(StepCodes(), ::testing::Contains("20244"));
+    if (*value.error == '\0')
+    {
+        EXPECT_THAT(Messages(Ostrel::LogType::Error), ::testing::IsEmpty());
+        EXPECT_THAT(Trace(), ::testing::Contains("StartGame"));
+    }
+    else
+    {
+        EXPECT_TRUE(Logged(Ostrel::LogType::Error, {value.error, "stack traceback:"}))
+            << ::testing::PrintToString(Messages(Ostrel::LogType::Error));
+    }
+    EXPECT_EQ(LuaDLL::lua_gettop(wLua::L->L()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, EntryPointStartGameValueTest,
+    ::testing::Values(
+        StartGameValue{"Missing", "StartGame = nil",
+                       "LuaError: attempt to call a nil value (global 'StartGame')"},
+        StartGameValue{"Number", "StartGame = 42",
+                       "LuaError: attempt to call a number value (global 'StartGame')"},
+        StartGameValue{"CallableTable",
+                       "StartGame = setmetatable({}, { __call = function() print('StartGame') end })", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct StartupFailure
 {
     const char* name;
@@ -152,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "function GetGameDataSendFilter() error('no filter') end", "no filter",
                        "GetGameDataSendFilter"},
         StartupFailure{"FilterMissing", kRequireMain, "GetGameDataSendFilter = nil",
-                       "attempt to call a nil value", "GetGameDataSendFilter"},
+                       "attempt to call a nil value (global 'GetGameDataSendFilter')",
+                       "GetGameDataSendFilter"},
         StartupFailure{"FilterLookupRaises", kRequireMain,
                        "GetGameDataSendFilter = nil\n"
                        "setmetatable(_G, { __index = function(_, k) error('undefined global ' .. k) end })",

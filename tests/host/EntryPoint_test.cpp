@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenTick{"EarlyTickGame", "function EarlyTickGame() error('early failed') end",
                                  "early failed"},
                       BrokenTick{"TickGame", "function TickGame() error('tick failed') end", "tick failed"},
-                      BrokenTick{"LateTickGame", "LateTickGame = nil", "attempt to call a nil value"}),
+                      BrokenTick{"LateTickGame", "LateTickGame = nil",
+                                 "attempt to call a nil value (global 'LateTickGame')"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EntryPointFrameTest, HostFailureInTheMainBlockSkipsTickGameOfThatFrameOnly)

@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      "model=x;os=y", ""},
                       DeviceInfoCase{"Raises", "function GenerateDeviceInfo() error('no device') end",
                                      "<unknown>", "LuaError: [string \"chunk\"]:1: no device"},
-                      DeviceInfoCase{"Missing", "", "<unknown>", "LuaError: attempt to call a nil value"}),
+                      DeviceInfoCase{"Missing", "", "<unknown>",
+                                     "LuaError: attempt to call a nil value (global 'GenerateDeviceInfo')"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KTGameDeviceInfoTest, WithoutLuaStateIsUnknown)
