@@ -1,6 +1,7 @@
 // The record of the platform services' calls.
 #include "platform/services/ServiceRecorder.h"
 
+#include <deque>
 #include <iostream>
 #include <mutex>
 #include <utility>
@@ -11,7 +12,7 @@ namespace
 struct RecorderState
 {
     std::mutex lock;
-    std::vector<ServiceCall> calls;
+    std::deque<ServiceCall> calls;
     bool echo = false;
 };
 
@@ -34,6 +35,8 @@ void ServiceRecorder::Record(std::string service, std::string name, std::vector<
             line += (i > 0 ? ", " : "") + args[i];
         std::cerr << line << ")\n";
     }
+    if (state.calls.size() == ServiceRecorder::kCapacity)
+        state.calls.pop_front();
     state.calls.push_back({std::move(service), std::move(name), std::move(args)});
 }
 
@@ -41,7 +44,7 @@ std::vector<ServiceCall> ServiceRecorder::Calls()
 {
     RecorderState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    return state.calls;
+    return {state.calls.begin(), state.calls.end()};
 }
 
 std::vector<ServiceCall> ServiceRecorder::Calls(const std::string& service)

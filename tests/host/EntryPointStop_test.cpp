@@ -1,18 +1,23 @@
 // Stop and restart of the game in one process: the stop's order (Lua
 // ReleaseGame, the resets while the Lua state exists, the state closed and
 // its records cleared), the restart without movies and its completion, the
-// release of bundles still being created, and many restarts in a row.
+// release of bundles still being created, and many restarts in a row that
+// leave the sizes of the static records as they were.
 #include "EntryPointFixture.h"
 
 #include "host/EntryPointTimers.h"
 #include "host/KTTimerList.h"
 #include "luabridge/LuaOstrelEventHandler.h"
+#include "platform/engine/Scene.h"
+#include "platform/native/NativeFile.h"
 #include "platform/services/NativeRuntimeExports.h"
 #include "resources/ResourceLoader.h"
+#include "resources/ResourceManager.h"
 #include "util/StopGameCleaner.h"
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <memory>
 
 using ::testing::ElementsAre;
@@ -200,24 +205,54 @@ TEST_F(EntryPointStopTest, PendingBundlesAreReleasedFrameByFrameOnceCreated)
     EXPECT_FALSE(loading->HasBundle());
 }
 
-TEST_F(EntryPointStopTest, HundredRestartsLeaveNothingBehind)
+// The sizes that a restart must leave as it found them: the stop's resets,
+// the object bridge's handles and traces, the timers, the scene objects, the
+// manual resource ids and the open native files.
+std::map<std::string, int> RestartResidue()
+{
+    return {{"resets", static_cast<int>(StopGameCleaner::Count())},
+            {"bridge handles", LuaStatic::GetObjCount()},
+            {"bridge traces", static_cast<int>(LuaStatic::GetObjTraces().size())},
+            {"timers", KTTimerList::TotalCount()},
+            {"scene roots",
+             Ostrel::Scenes::ActiveScene()->RootCount() + Ostrel::Scenes::PersistentScene()->RootCount()},
+            {"manual resources", ResourceManager::ManualResourceCount()},
+            {"open native files", NativeFile::OpenCount()}};
+}
+
+std::vector<std::string> CallNames(const std::vector<ServiceCall>& calls)
+{
+    std::vector<std::string> names;
+    for (const ServiceCall& call : calls)
+        names.push_back(call.service + "." + call.name);
+    return names;
+}
+
+TEST_F(EntryPointStopTest, ManyRestartsLeaveNothingBehind)
 {
     EntryPoint* entry = StartGame(std::string(kPrintingGame) + kRestartingGame);
+    ServiceRecorder::Clear();
     entry->RestartGame();
     RunUntilStarted(entry);
-    const std::size_t resets = StopGameCleaner::Count();
-    const int objects = LuaStatic::GetObjCount();
-    for (int i = 0; i < 100; ++i)
+    const std::map<std::string, int> residue = RestartResidue();
+    const std::vector<std::string> oneRestart = CallNames(ServiceRecorder::Calls());
+    ASSERT_FALSE(oneRestart.empty());
+    for (int i = 0; i < 300; ++i)
     {
         entry->RestartGame();
         ASSERT_LT(RunUntilStarted(entry), 40) << "restart " << i;
         ASSERT_TRUE(entry->IsInited()) << "restart " << i;
         m_logs.clear();
     }
-    EXPECT_EQ(StopGameCleaner::Count(), resets);
-    EXPECT_EQ(LuaStatic::GetObjCount(), objects);
+    EXPECT_EQ(RestartResidue(), residue);
     EXPECT_EQ(KTTimerList::TotalCount(), 1);
     EXPECT_EQ(NativeRuntimeLuaState(), wLua::L->L());
+    // The service record is full and still ends with the last restart's calls.
+    const std::vector<std::string> names = CallNames(ServiceRecorder::Calls());
+    ASSERT_EQ(names.size(), ServiceRecorder::kCapacity);
+    EXPECT_EQ(
+        std::vector<std::string>(names.end() - static_cast<std::ptrdiff_t>(oneRestart.size()), names.end()),
+        oneRestart);
 }
 
 } // namespace
