@@ -2,6 +2,9 @@
 -- once a second of game time and asks the host to quit after a while:
 -- KTHost.QuitAfter seconds when the host gives them (0: never), else 5.
 -- ReleaseGame is called when the host stops or restarts the game.
+-- OnOstrelLog takes the engine's messages (the host keeps them for the game
+-- until it has this function); the sample counts them by type and reports
+-- the count when it is released.
 local Clock = require "game.clock"
 local Walker = require "game.walker"
 
@@ -11,6 +14,7 @@ local clock
 local walker
 local quitAfter
 local quitRequested = false
+local engineMessages = {}
 
 function GetGameDataSendFilter()
     return {} -- the sample has no game server
@@ -52,8 +56,17 @@ function OnApplicationPause(paused)
     print("sample game: " .. (paused and "paused" or "resumed"))
 end
 
+function OnOstrelLog(logType, text)
+    engineMessages[logType] = (engineMessages[logType] or 0) + 1
+end
+
 function ReleaseGame()
-    print(string.format("sample game: released after %d frames", clock and clock.frames or 0))
+    local count = 0
+    for _, n in pairs(engineMessages) do
+        count = count + n
+    end
+    print(string.format("sample game: released after %d frames, %d engine messages", clock and clock.frames or 0,
+        count))
 end
 
 function OnApplicationQuit()
