@@ -2,11 +2,14 @@
 // the rectangle usually cross in their table or expanded forms and are not
 // registered as classes; the rotation, colour, box and matrix are, with their
 // constructors, fields and static helpers. The object classes forward one
-// engine member each.
+// engine member each; the destroy functions also make the bridge forget the
+// destroyed object's handle.
 #include "luabridge/EngineHostTypes.h"
 
 #include "luabridge/HostObject.h"
 #include "luabridge/LuaBind.h"
+#include "luabridge/LuaStatic.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Scene.h"
 
 #include <string>
@@ -27,13 +30,28 @@ void SetParentKeepingWorld(Transform& transform, Transform* parent)
     transform.SetParent(parent);
 }
 
+// Object.Destroy and Object.DestroyImmediate: once the engine has taken the
+// object (destroyed now or at the end of the frame; an object it refuses
+// stays), the bridge forgets its handle, which reads as null from then on.
+template <void (*DestroyObject)(Object*)> void DestroyFromLua(Object* obj)
+{
+    if (obj == nullptr)
+        return;
+    // Taken first: DestroyImmediate may free the object.
+    const Handle<Object> held(obj);
+    const ObjectRef::Key key = ObjectRef::KeyOf(*obj);
+    DestroyObject(obj);
+    if (held.Get() == nullptr || held->IsMarkedForDestroy())
+        LuaStatic::RemoveDestroyedObject(key);
+}
+
 } // namespace
 
 KT_BIND_CLASS(Ostrel::Object, HostObject, "Ostrel.Object", true,
               LuaBind::Property<&Object::Name, &Object::SetName>("name"),
               LuaBind::Method<&Object::GetInstanceId>("GetInstanceID"),
-              LuaBind::StaticMethod<&Object::Destroy>("Destroy"),
-              LuaBind::StaticMethod<&Object::DestroyImmediate>("DestroyImmediate"),
+              LuaBind::StaticMethod<&DestroyFromLua<&Object::Destroy>>("Destroy"),
+              LuaBind::StaticMethod<&DestroyFromLua<&Object::DestroyImmediate>>("DestroyImmediate"),
               LuaBind::StaticMethod<&Scenes::DontDestroyOnLoad>("DontDestroyOnLoad"));
 
 KT_BIND_CLASS(Ostrel::SceneObject, Ostrel::Object, "Ostrel.SceneObject", true,

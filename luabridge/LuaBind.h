@@ -179,7 +179,12 @@ template <class T> constexpr HostParam ParamOf(HostParamMode mode = HostParamMod
 template <class T, bool Expand> Storage<T> ReadValue(lua_State* L, int index)
 {
     if constexpr (std::is_same_v<T, bool>)
+    {
+        // Only a boolean: a number, nil or a missing argument is the type
+        // error naming "boolean".
+        LuaDLL::luaL_checktype(L, index, LUA_TBOOLEAN);
         return LuaDLL::lua_toboolean(L, index);
+    }
     else if constexpr (std::is_enum_v<T>)
         return static_cast<T>(LuaDLL::luaL_checklong(L, index));
     else if constexpr (std::is_integral_v<T>)

@@ -191,6 +191,13 @@ public:
     static void RemoveSceneObject(void* handle);
     // RemoveSceneObject of the object's handle, when it has one.
     static void RemoveObjRefByObject(const ObjectRef& object);
+    // After Lua has destroyed the engine object of this key (the bound
+    // destroy functions; the object may be gone already): RemoveSceneObject
+    // of its handle, which then stays bound to null until Lua collects it.
+    // So the userdata Lua holds reads as a destroyed object (null) at once,
+    // also while a deferred destruction waits for the end of the frame, and
+    // a later push of the object makes a new handle.
+    static void RemoveDestroyedObject(ObjectRef::Key key);
     // The host object of a known handle.
     static bool RawGetObj(void* handle, ObjectRef& object);
     // Rebinds the handle of the userdata at index to object (the value-type
@@ -335,6 +342,8 @@ private:
     // Makes and pushes a new handle for object, whose own type is type.
     static int PushNewHandle(lua_State* L, ObjectRef object, const HostType& type);
     static int PushEngineObject(lua_State* L, Ostrel::Object& object, const HostType& staticType);
+    // RemoveSceneObject of the handle, then binds it to object.
+    static void Rebind(void* handle, const ObjectRef& object);
 
     [[noreturn]] static void ThrowWrongLuaType(lua_State* L, int index, const HostType& expected,
                                                int luaType);

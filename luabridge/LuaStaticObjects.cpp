@@ -288,6 +288,12 @@ void LuaStatic::RemoveObjRefByObject(const ObjectRef& object)
         RemoveSceneObject(found->second);
 }
 
+void LuaStatic::RemoveDestroyedObject(ObjectRef::Key key)
+{
+    if (const LuaObjMap::Entry* found = m_luaObjs.Find(key))
+        Rebind(found->second, ObjectRef());
+}
+
 bool LuaStatic::RawGetObj(void* handle, ObjectRef& object)
 {
     const ObjMap::Entry* found = m_objs.Find(handle);
@@ -300,8 +306,12 @@ bool LuaStatic::RawGetObj(void* handle, ObjectRef& object)
 void LuaStatic::ModifyValue(lua_State* L, int index, const ObjectRef& object)
 {
     void* const handle = LuaDLL::lua_touserdata(L, index);
-    if (handle == nullptr)
-        return;
+    if (handle != nullptr)
+        Rebind(handle, object);
+}
+
+void LuaStatic::Rebind(void* handle, const ObjectRef& object)
+{
     RemoveSceneObject(handle);
     m_objs.InsertOrAssign(handle, ObjEntry{object, object.DynamicType(TypeOf<Ostrel::Object>())});
     if (!object.IsNull())

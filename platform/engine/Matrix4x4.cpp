@@ -3,6 +3,8 @@
 #include "platform/engine/Matrix4x4.h"
 
 #include <ostream>
+#include <stdexcept>
+#include <string>
 
 namespace Ostrel
 {
@@ -80,6 +82,12 @@ Matrix4x4 Matrix4x4::TRS(const Vector3& t, const Quaternion& q, const Vector3& s
     m(1, 3) = t.y;
     m(2, 3) = t.z;
     return m;
+}
+
+void Matrix4x4::ThrowBadIndex(int index, const char* what)
+{
+    throw std::out_of_range(std::string("Matrix4x4 ") + what + " index " + std::to_string(index) +
+                            " is outside 0 to 3");
 }
 
 Vector4 Matrix4x4::GetColumn(int col) const

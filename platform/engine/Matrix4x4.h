@@ -8,6 +8,7 @@
 #include "platform/engine/Vector4.h"
 
 #include <array>
+#include <cstddef>
 #include <iosfwd>
 
 namespace Ostrel
@@ -27,8 +28,11 @@ public:
     // Translation * rotation * scale.
     static Matrix4x4 TRS(const Vector3& t, const Quaternion& q, const Vector3& s);
 
-    constexpr float operator()(int row, int col) const { return m_values[col * 4 + row]; }
-    constexpr float& operator()(int row, int col) { return m_values[col * 4 + row]; }
+    // Element, row and column access. Every row and column index must be 0
+    // to 3: any other throws std::out_of_range, as the other indexed access
+    // of the engine does.
+    constexpr float operator()(int row, int col) const { return m_values[Index(row, col)]; }
+    constexpr float& operator()(int row, int col) { return m_values[Index(row, col)]; }
 
     Vector4 GetColumn(int col) const;
     Vector4 GetRow(int row) const;
@@ -53,6 +57,20 @@ public:
     bool operator==(const Matrix4x4& o) const;
 
 private:
+    // The storage position of (row, col), column by column.
+    static constexpr std::size_t Index(int row, int col)
+    {
+        CheckIndex(row, "row");
+        CheckIndex(col, "column");
+        return static_cast<std::size_t>(col * 4 + row);
+    }
+    static constexpr void CheckIndex(int index, const char* what)
+    {
+        if (index < 0 || index > 3)
+            ThrowBadIndex(index, what);
+    }
+    [[noreturn]] static void ThrowBadIndex(int index, const char* what);
+
     std::array<float, 16> m_values{};
 };
 

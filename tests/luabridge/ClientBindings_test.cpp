@@ -149,6 +149,44 @@ TEST_F(ClientBindings, DebugComponentSwitches)
     EXPECT_FALSE(debug->IsSuppressLog);
 }
 
+TEST_F(ClientBindings, BooleanParametersTakeOnlyABoolean)
+{
+    KTDebug* debug = AddToNewObject<KTDebug>("debug");
+    LuaStatic::AddSceneObject2Lua(L, debug->GetSceneObject());
+    LuaDLL::lua_setglobal(L, "go");
+    const struct
+    {
+        const char* chunk;
+        const char* error; // null: the call works
+    } cases[] = {
+        // A method's parameter.
+        {"go:SetActive(1)", "to 'SetActive' (boolean expected, got number)"},
+        {"go:SetActive(nil)", "to 'SetActive' (boolean expected, got nil)"},
+        {"go:SetActive()", "to 'SetActive' (boolean expected, got no value)"},
+        {"go:SetActive('true')", "to 'SetActive' (boolean expected, got string)"},
+        {"go:SetActive(false); assert(not go.activeSelf)", nullptr},
+        {"go:SetActive(true); assert(go.activeSelf)", nullptr},
+        // A property's setter, an instance field's and a static property's.
+        {"debug.enabled = 0", "(boolean expected, got number)"},
+        {"debug:set_enabled()", "to 'set_enabled' (boolean expected, got no value)"},
+        {"debug.enabled = false; assert(not debug.enabled)", nullptr},
+        {"debug.IsClientMove = 1", "(boolean expected, got number)"},
+        {"debug:set_IsClientMove(nil)", "to 'set_IsClientMove' (boolean expected, got nil)"},
+        {"debug.IsClientMove = true; assert(debug.IsClientMove)", nullptr},
+        {"ThreadJobForLua.Processing = 1", "(boolean expected, got number)"},
+        {"ThreadJobForLua.set_Processing()", "to 'set_Processing' (boolean expected, got no value)"},
+        {"ThreadJobForLua.Processing = true; assert(ThreadJobForLua.Processing)", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.error == nullptr)
+            EXPECT_EQ(Run(c.chunk), "ok") << c.chunk;
+        else
+            EXPECT_THAT(Run(c.chunk), HasSubstr(c.error)) << c.chunk;
+    }
+    EXPECT_TRUE(debug->IsClientMove);
+}
+
 TEST_F(ClientBindings, ScenePathOfAnObject)
 {
     Ostrel::SceneObject* root = Ostrel::SceneObject::Create("Root");

@@ -164,6 +164,21 @@ TEST_F(EngineBindings, ValueClassesFromLua)
         EXPECT_EQ(Run(c.chunk), "ok") << c.what;
 }
 
+TEST_F(EngineBindings, MatrixIndicesOutsideTheMatrixAreLuaErrors)
+{
+    for (const char* chunk :
+         {"return Matrix4x4.identity:GetColumn(4)", "return Matrix4x4.identity:GetRow(-1)",
+          "Matrix4x4.identity:SetColumn(-100000, _Vector4Ctor_(1, 2, 3, 4))",
+          "Matrix4x4.Matrix4x4():SetColumn(2147483647, _Vector4Ctor_(1, 2, 3, 4))"})
+        EXPECT_THAT(Run(chunk), HasSubstr("std::out_of_range: Matrix4x4")) << chunk;
+    EXPECT_EQ(Run(R"(
+        local m = Matrix4x4.identity
+        m:SetColumn(3, _Vector4Ctor_(1, 2, 3, 1))
+        local c, r = m:GetColumn(3), m:GetRow(0)
+        assert(c.x == 1 and c.z == 3 and r.x == 1 and r.w == 1))"),
+              "ok");
+}
+
 TEST_F(EngineBindings, ADestroyedObjectIsNullForItsMembers)
 {
     MakeHolder();
@@ -180,6 +195,60 @@ TEST_F(EngineBindings, ADestroyedObjectIsNullForItsMembers)
     EXPECT_THAT(Run("SceneObject.SceneObject('y').layer = 32"),
                 HasSubstr("A layer must be in the range 0 to 31"));
     EXPECT_THAT(Run("SceneObject.SceneObject('z').transform:GetChild(0)"), HasSubstr("GetChild"));
+}
+
+TEST_F(EngineBindings, DestroyFromLuaForgetsTheHandleWhichThenReadsAsNull)
+{
+    const struct
+    {
+        const char* function;
+        bool deferred;
+    } cases[] = {{"Destroy", true}, {"DestroyImmediate", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.function);
+        Ostrel::SceneObject* object = MakeHolder();
+        const ObjectRef::Key key = ObjectRef::KeyOf(*object);
+        const int count = LuaStatic::GetObjCount();
+        EXPECT_EQ(Run(std::string("Object = package.loaded['Ostrel.Object']; Object.") + c.function + "(o)"),
+                  "ok");
+        // The old userdata is a destroyed object at once: null as self, and
+        // nil as a parameter (destroying it again does nothing).
+        EXPECT_THAT(Run("return o.activeSelf"),
+                    HasSubstr("Ostrel.SceneObject: the object is null or destroyed"));
+        EXPECT_EQ(Run("Object.Destroy(o); Object.DestroyImmediate(o)"), "ok");
+        EXPECT_EQ(LuaStatic::m_luaObjs.Find(key), nullptr);
+        EXPECT_EQ(LuaStatic::GetObjCount(), count);
+        if (c.deferred)
+        {
+            // Until the end of the frame the object lives on under one new
+            // handle.
+            EXPECT_EQ(Run("again = comp.sceneObject; assert(again ~= o and again == comp.sceneObject)"),
+                      "ok");
+            EXPECT_EQ(LuaStatic::GetObjCount(), count + 1);
+        }
+        else
+            EXPECT_THAT(Run("return comp.enabled"),
+                        HasSubstr("Ostrel.Behaviour: the object is null or destroyed"));
+        // The old userdata's collection leaves the other handles alone.
+        EXPECT_EQ(Run("o = nil; collectgarbage(); collectgarbage()"), "ok");
+        EXPECT_EQ(LuaStatic::GetObjCount(), count - 1 + (c.deferred ? 1 : 0));
+        if (c.deferred)
+        {
+            EXPECT_EQ(Run("assert(again == comp.sceneObject and again.name == 'holder')"), "ok");
+            Ostrel::Engine::Instance().RunFrame();
+            EXPECT_THAT(Run("return again.activeSelf"),
+                        HasSubstr("Ostrel.SceneObject: the object is null or destroyed"));
+        }
+        EXPECT_EQ(Run("again, comp = nil, nil; collectgarbage(); collectgarbage()"), "ok");
+    }
+}
+
+TEST_F(EngineBindings, AnObjectTheEngineDoesNotDestroyKeepsItsHandle)
+{
+    MakeHolder();
+    EXPECT_EQ(Run("t = o.transform; package.loaded['Ostrel.Object'].DestroyImmediate(t)"), "ok");
+    EXPECT_EQ(Run("assert(t == o.transform and t.childCount == 0)"), "ok");
 }
 
 } // namespace

@@ -173,7 +173,11 @@ TEST_F(Binder, TheReflectionFixtureHasOnlyItsTwoExportFunctions)
 // An extension that takes the object by shared ownership.
 KTString SharedDesc(const std::shared_ptr<TestClass>& tc, int a)
 {
-    return MakeKTString(std::to_string(tc.use_count() > 1) + std::to_string(a));
+    // Appended rather than joined with + of two temporaries, which g++ 12 at
+    // -O3 reports as an overlapping copy (-Wrestrict, a false positive).
+    std::string desc = std::to_string(tc.use_count() > 1);
+    desc += std::to_string(a);
+    return MakeKTString(desc);
 }
 
 TEST_F(Binder, AnExtensionTakesItsObjectSharedWhenItAsks)

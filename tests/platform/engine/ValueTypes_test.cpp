@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 
 using namespace Ostrel;
 
@@ -110,6 +112,31 @@ TEST(ValueTypesTest, MatrixTransformsAndInversion)
     p(3, 2) = 1.0f;
     p(3, 3) = 0.0f;
     EXPECT_EQ(p.MultiplyPoint({2, 4, 2}), Vector3(1, 2, 1));
+}
+
+TEST(ValueTypesTest, MatrixRowAndColumnIndicesOutsideTheMatrixAreErrors)
+{
+    for (const int bad :
+         {-100000, -1, 4, 5, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+    {
+        SCOPED_TRACE(bad);
+        Matrix4x4 m = Matrix4x4::Identity();
+        const Matrix4x4& constant = m;
+        EXPECT_THROW(m.GetColumn(bad), std::out_of_range);
+        EXPECT_THROW(m.GetRow(bad), std::out_of_range);
+        EXPECT_THROW(m.SetColumn(bad, Vector4(7, 7, 7, 7)), std::out_of_range);
+        EXPECT_THROW(m(bad, 0), std::out_of_range);
+        EXPECT_THROW(m(0, bad), std::out_of_range);
+        EXPECT_THROW(constant(bad, 3), std::out_of_range);
+        EXPECT_THROW(constant(3, bad), std::out_of_range);
+        EXPECT_EQ(m, Matrix4x4::Identity());
+    }
+    Matrix4x4 m;
+    for (int i = 0; i < 4; ++i)
+        m.SetColumn(i, Vector4(1, 2, 3, 4) * static_cast<float>(i));
+    EXPECT_EQ(m.GetColumn(3), Vector4(3, 6, 9, 12));
+    EXPECT_EQ(m.GetRow(3), Vector4(0, 4, 8, 12));
+    EXPECT_FLOAT_EQ(m(1, 2), 4.0f);
 }
 
 TEST(ValueTypesTest, ColoursConvertWithClampingAndRounding)
