@@ -18,6 +18,7 @@
 #include "luabridge/fixtures/MyComponent.h"
 #include "luabridge/fixtures/TestReflection.h"
 #include "luabridge/registration/UtilBindings.h"
+#include "net/vexo/common/OctetsStream.h"
 #include "resources/AFilePackageDiffUtility.h"
 #include "resources/StreamingAssetHelper.h"
 #include "world/KTObjectComponent.h"
@@ -195,8 +196,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"LitAnimatorState", nullptr},
     {"OstrelAssist.HangPointList", nullptr},
     {"OstrelAssist.HangPointInfo", nullptr},
-    {"VEXO.Common.Octets", nullptr},
-    {"VEXO.Common.OctetsStream", nullptr},
+    {"VEXO.Common.Octets", &HostTypeOf<VEXO::Common::Octets>::info},
+    {"VEXO.Common.OctetsStream", &HostTypeOf<VEXO::Common::OctetsStream>::info},
     {"KTGameSession", nullptr},
     {"ID_FILTER", nullptr},
     {"FxOne", nullptr},
