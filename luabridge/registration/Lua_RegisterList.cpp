@@ -17,6 +17,8 @@
 #include "luabridge/ThreadJobForLua.h"
 #include "luabridge/fixtures/MyComponent.h"
 #include "luabridge/fixtures/TestReflection.h"
+#include "luabridge/registration/BinaryReaderForLua.h"
+#include "luabridge/registration/BinaryWriterForLua.h"
 #include "luabridge/registration/UtilBindings.h"
 #include "net/vexo/common/OctetsStream.h"
 #include "resources/AFilePackageDiffUtility.h"
@@ -32,8 +34,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Core.Object", &HostTypeOf<HostObject>::info},
     {"Core.Type", nullptr},
     {"Core.WaitHandle", nullptr},
-    {"Core.BinaryReader", nullptr},
-    {"Core.BinaryWriter", nullptr},
+    {"Core.BinaryReader", &HostTypeOf<BinaryReaderForLua>::info},
+    {"Core.BinaryWriter", &HostTypeOf<BinaryWriterForLua>::info},
     {"Core.Array", nullptr},
     {"Core.Directory", nullptr},
     {"Core.Random", nullptr},
