@@ -6,78 +6,12 @@
 #include "net/vexo/CommonData.h"
 #include "net/vexo/io/Protocol.h"
 #include "net/vexo/io/Stream.h"
+#include "support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace
-{
-
-std::atomic<std::size_t> g_allocations{0};
-
-void* CountedAlloc(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* CountedAllocNoThrow(std::size_t size) noexcept
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-} // namespace
-
-// Every unaligned form is replaced, so allocation and release meet in malloc
-// and free.
-void* operator new(std::size_t size)
-{
-    return CountedAlloc(size);
-}
-void* operator new[](std::size_t size)
-{
-    return CountedAlloc(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return CountedAllocNoThrow(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return CountedAllocNoThrow(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -140,14 +74,14 @@ void BM_DecodeSmallFrames(benchmark::State& state)
     std::size_t pooledAllocations = 0;
     for (auto _ : state)
     {
-        std::size_t a0 = g_allocations.load();
+        const std::size_t a0 = AllocationCounter::ThreadCount();
         const auto t0 = Clock::now();
         benchmark::DoNotOptimize(DecodeAll<false>(bytes, ism));
         const auto t1 = Clock::now();
-        std::size_t a1 = g_allocations.load();
+        const std::size_t a1 = AllocationCounter::ThreadCount();
         benchmark::DoNotOptimize(DecodeAll<true>(bytes, ism));
         const auto t2 = Clock::now();
-        std::size_t a2 = g_allocations.load();
+        const std::size_t a2 = AllocationCounter::ThreadCount();
         droppedTime += t1 - t0;
         pooledTime += t2 - t1;
         droppedAllocations += a1 - a0;
