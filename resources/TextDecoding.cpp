@@ -13,9 +13,9 @@
 namespace
 {
 constexpr char32_t Replacement = 0xFFFD;
+} // namespace
 
-// Unpaired surrogates and an odd last byte become U+FFFD.
-std::string DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian)
+std::string TextDecoding::DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian)
 {
     auto unit = [&](std::size_t i) -> char16_t
     {
@@ -44,7 +44,6 @@ std::string DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian)
         Utf8Codec::AppendCodePoint(Replacement, out);
     return out;
 }
-} // namespace
 
 std::string TextDecoding::DecodeUtf8(std::span<const std::uint8_t> bytes)
 {

@@ -28,4 +28,7 @@ public:
     // The bytes as UTF-8, a byte order mark kept as U+FEFF.
     static std::string DecodeUtf8(std::span<const std::uint8_t> bytes);
     static std::string Decode(std::span<const std::uint8_t> bytes, Encoding encoding);
+    // UTF-16 in the given byte order, no byte order mark looked for:
+    // unpaired surrogates and an odd last byte become U+FFFD.
+    static std::string DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian);
 };

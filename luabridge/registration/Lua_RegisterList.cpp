@@ -17,7 +17,10 @@
 #include "luabridge/ThreadJobForLua.h"
 #include "luabridge/fixtures/MyComponent.h"
 #include "luabridge/fixtures/TestReflection.h"
+#include "luabridge/registration/BinaryReaderForLua.h"
+#include "luabridge/registration/BinaryWriterForLua.h"
 #include "luabridge/registration/UtilBindings.h"
+#include "net/vexo/common/OctetsStream.h"
 #include "resources/AFilePackageDiffUtility.h"
 #include "resources/StreamingAssetHelper.h"
 #include "world/KTObjectComponent.h"
@@ -31,8 +34,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Core.Object", &HostTypeOf<HostObject>::info},
     {"Core.Type", nullptr},
     {"Core.WaitHandle", nullptr},
-    {"Core.BinaryReader", nullptr},
-    {"Core.BinaryWriter", nullptr},
+    {"Core.BinaryReader", &HostTypeOf<BinaryReaderForLua>::info},
+    {"Core.BinaryWriter", &HostTypeOf<BinaryWriterForLua>::info},
     {"Core.Array", nullptr},
     {"Core.Directory", nullptr},
     {"Core.Random", nullptr},
@@ -195,8 +198,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"LitAnimatorState", nullptr},
     {"OstrelAssist.HangPointList", nullptr},
     {"OstrelAssist.HangPointInfo", nullptr},
-    {"VEXO.Common.Octets", nullptr},
-    {"VEXO.Common.OctetsStream", nullptr},
+    {"VEXO.Common.Octets", &HostTypeOf<VEXO::Common::Octets>::info},
+    {"VEXO.Common.OctetsStream", &HostTypeOf<VEXO::Common::OctetsStream>::info},
     {"KTGameSession", nullptr},
     {"ID_FILTER", nullptr},
     {"FxOne", nullptr},

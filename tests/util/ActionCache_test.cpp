@@ -3,7 +3,7 @@
 // the refusal of a second call.
 #include "util/ActionCache.h"
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // simple model of the least-recently-used map.
 #include "util/LRUCacheMap.h"
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "LRUTestKey.h"
 
 #include <gtest/gtest.h>

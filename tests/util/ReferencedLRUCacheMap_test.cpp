@@ -3,7 +3,7 @@
 // against a simple model that also checks the map's invariants.
 #include "util/ReferencedLRUCacheMap.h"
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "LRUTestKey.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "util/IOErrors.h"
 #include "util/StreamEx.h"
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "support/VectorStream.h"
 
 #include <gtest/gtest.h>

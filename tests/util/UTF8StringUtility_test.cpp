@@ -4,7 +4,7 @@
 
 #include "util/StringCacheByChars.h"
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Counts the global operator new calls of the current thread, so a test can
 // show that a path allocates nothing. The counting replacement of operator
-// new lives in AllocationCounter_test.cpp, linked into this folder's tests.
+// new lives in AllocationCounter.cpp.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,27 @@
+// Protocols with an undecoded body.
+#include "net/vexo/CommonData.h"
+
+#include <stdexcept>
+
+namespace VEXO
+{
+
+Common::OctetsStream& CommonData::marshal(Common::OctetsStream& os) const
+{
+    if (m_os != nullptr)
+        os.push_bytes(m_os->Bytes());
+    return os;
+}
+
+Common::OctetsStream& CommonData::unmarshal(Common::OctetsStream& os)
+{
+    m_os = std::static_pointer_cast<Common::OctetsStream>(os.shared_from_this());
+    return os;
+}
+
+std::shared_ptr<IO::Protocol> CommonData::Clone() const
+{
+    throw std::logic_error("CommonData can't Clone");
+}
+
+} // namespace VEXO
