@@ -18,7 +18,8 @@ namespace
 // accepted token, since a token that reaches them is not accepted.
 constexpr std::size_t kPad = 8;
 
-std::uint32_t Peek32(const std::uint8_t* in, std::uint64_t bit)
+// The 64 bits from the bit position on; the last (bit mod 8) are zero.
+std::uint64_t Peek64(const std::uint8_t* in, std::uint64_t bit)
 {
     std::uint64_t word;
     std::memcpy(&word, in + (bit >> 3), sizeof word);
@@ -26,7 +27,12 @@ std::uint32_t Peek32(const std::uint8_t* in, std::uint64_t bit)
     {
         word = __builtin_bswap64(word);
     }
-    return static_cast<std::uint32_t>((word << (bit & 7)) >> 32);
+    return word << (bit & 7);
+}
+
+std::uint32_t Peek32(const std::uint8_t* in, std::uint64_t bit)
+{
+    return static_cast<std::uint32_t>(Peek64(in, bit) >> 32);
 }
 
 void Append(Octets& out, const std::uint8_t* from, std::uint32_t count)
@@ -82,16 +88,44 @@ std::uint64_t Decompress::DecodeTokens(Octets& oin, std::uint64_t totalBits)
     std::uint8_t* hist = m_history.data();
     std::uint32_t hp = m_histptr;
     std::uint32_t out = hp;
-    while (pos + 8 <= limit)
+    bool stop = false;
+    while (!stop && pos + 8 <= limit)
     {
-        const std::uint32_t w = Peek32(in, pos);
-        if ((w & 0xC0000000u) != 0xC0000000u)
+        // A run of literals is taken from one 64-bit window, so that only a
+        // shift lies between one literal and the next; at least 57 of its
+        // bits are input.
+        const std::uint64_t window = Peek64(in, pos);
+        unsigned used = 0;
+        if (pos + 64 <= limit && hp <= MPPC_HIST_LEN - 7)
         {
-            // A literal: 0 and 7 bits, or 1, 0 and 7 bits for 0x80 and above.
-            const bool high = (w & 0x80000000u) != 0;
-            const unsigned bits = high ? 9 : 8;
-            if (pos + bits > limit)
+            // Far from the end of the input and of the history: no checks.
+            while (used <= 57 - 9)
             {
+                const std::uint64_t bits = window << used;
+                if ((bits >> 62) == 3)
+                {
+                    break;
+                }
+                const unsigned high = static_cast<unsigned>(bits >> 63);
+                hist[hp++] = static_cast<std::uint8_t>(((bits >> (56 - high)) & 0x7Fu) | (high << 7));
+                used += 8 + high;
+            }
+        }
+        while (used <= 57 - 9)
+        {
+            const std::uint64_t bits = window << used;
+            if ((bits >> 62) == 3)
+            {
+                break; // a copy or an end code
+            }
+            // 0 and 7 bits, or 1, 0 and 7 bits for 0x80 and above; decoded
+            // without a branch on the first bit, which random data cannot
+            // predict.
+            const unsigned high = static_cast<unsigned>(bits >> 63);
+            const unsigned length = 8 + high;
+            if (pos + used + length > limit)
+            {
+                stop = true;
                 break;
             }
             if (hp >= MPPC_HIST_LEN)
@@ -99,11 +133,15 @@ std::uint64_t Decompress::DecodeTokens(Octets& oin, std::uint64_t totalBits)
                 m_histptr = hp;
                 Fail("MPPC: a literal into a full history");
             }
-            hist[hp++] = high ? static_cast<std::uint8_t>(0x80u | ((w >> 23) & 0x7Fu))
-                              : static_cast<std::uint8_t>(w >> 24);
-            pos += bits;
+            hist[hp++] = static_cast<std::uint8_t>(((bits >> (56 - high)) & 0x7Fu) | (high << 7));
+            used += length;
+        }
+        pos += used;
+        if (used > 0 || stop)
+        {
             continue;
         }
+        const std::uint32_t w = static_cast<std::uint32_t>(window >> 32);
         std::uint32_t offset;
         unsigned offsetBits;
         if ((w >> 28) == 0xFu)
@@ -174,7 +212,17 @@ std::uint64_t Decompress::DecodeTokens(Octets& oin, std::uint64_t totalBits)
         }
         std::uint8_t* dst = hist + hp;
         const std::uint8_t* src = dst - offset;
-        if (offset >= length)
+        if (offset >= 8 && length <= 64 && hp + length + 8 <= MPPC_HIST_LEN)
+        {
+            // A short copy in 8-byte steps: each step reads bytes already
+            // written; the up to 7 bytes written past the copy lie beyond
+            // the history position and are written again before use.
+            for (std::uint32_t i = 0; i < length; i += 8)
+            {
+                std::memcpy(dst + i, src + i, 8);
+            }
+        }
+        else if (offset >= length)
         {
             std::memcpy(dst, src, length);
         }
