@@ -30,6 +30,14 @@ std::uint64_t Peek64(const std::uint8_t* in, std::uint64_t bit)
     return word << (bit & 7);
 }
 
+// The literal at the top of bits, whose first bit is high: 0 and 7 bits, or
+// 1, 0 and 7 bits for 0x80 and above; no branch on the first bit, which
+// random data cannot predict.
+std::uint8_t LiteralOf(std::uint64_t bits, unsigned high)
+{
+    return static_cast<std::uint8_t>(((bits >> (56 - high)) & 0x7Fu) | (high << 7));
+}
+
 std::uint32_t Peek32(const std::uint8_t* in, std::uint64_t bit)
 {
     return static_cast<std::uint32_t>(Peek64(in, bit) >> 32);
@@ -107,7 +115,7 @@ std::uint64_t Decompress::DecodeTokens(Octets& oin, std::uint64_t totalBits)
                     break;
                 }
                 const unsigned high = static_cast<unsigned>(bits >> 63);
-                hist[hp++] = static_cast<std::uint8_t>(((bits >> (56 - high)) & 0x7Fu) | (high << 7));
+                hist[hp++] = LiteralOf(bits, high);
                 used += 8 + high;
             }
         }
@@ -118,9 +126,6 @@ std::uint64_t Decompress::DecodeTokens(Octets& oin, std::uint64_t totalBits)
             {
                 break; // a copy or an end code
             }
-            // 0 and 7 bits, or 1, 0 and 7 bits for 0x80 and above; decoded
-            // without a branch on the first bit, which random data cannot
-            // predict.
             const unsigned high = static_cast<unsigned>(bits >> 63);
             const unsigned length = 8 + high;
             if (pos + used + length > limit)
@@ -133,7 +138,7 @@ std::uint64_t Decompress::DecodeTokens(Octets& oin, std::uint64_t totalBits)
                 m_histptr = hp;
                 Fail("MPPC: a literal into a full history");
             }
-            hist[hp++] = static_cast<std::uint8_t>(((bits >> (56 - high)) & 0x7Fu) | (high << 7));
+            hist[hp++] = LiteralOf(bits, high);
             used += length;
         }
         pos += used;
