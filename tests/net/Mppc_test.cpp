@@ -91,23 +91,28 @@ Bytes DecodeWhole(const Bytes& stream, Decompress& decompress)
     return Of(decompress.Update(o));
 }
 
-// Feeds the stream cut at the given sizes (the rest in one last call) and
-// returns everything delivered.
-Bytes DecodeInPieces(const Bytes& stream, const std::vector<std::size_t>& pieces)
+// Passes the bytes through step cut at the given sizes (the rest in one
+// last call) and returns everything step gave back.
+template <class Step> Bytes InPieces(const Bytes& input, const std::vector<std::size_t>& pieces, Step&& step)
 {
-    Decompress decompress;
     Bytes out;
     std::size_t at = 0;
-    for (std::size_t piece = 0; at < stream.size(); ++piece)
+    for (std::size_t piece = 0; at < input.size(); ++piece)
     {
-        const std::size_t n =
-            piece < pieces.size() ? std::min(pieces[piece], stream.size() - at) : stream.size() - at;
-        Octets o{std::span(stream.data() + at, n)};
-        const Bytes got = Of(decompress.Update(o));
-        out.insert(out.end(), got.begin(), got.end());
+        const std::size_t left = input.size() - at;
+        const std::size_t n = piece < pieces.size() ? std::min(pieces[piece], left) : left;
+        Octets o{std::span(input.data() + at, n)};
+        const Octets& got = step(o);
+        out.insert(out.end(), got.buffer(), got.buffer() + got.size());
         at += n;
     }
     return out;
+}
+
+Bytes DecodeInPieces(const Bytes& stream, const std::vector<std::size_t>& pieces)
+{
+    Decompress decompress;
+    return InPieces(stream, pieces, [&](Octets& o) -> Octets& { return decompress.Update(o); });
 }
 
 // The length code of 8191: eleven ones, a zero and twelve bits.
@@ -277,6 +282,17 @@ Bytes HighBytes(std::size_t count, std::uint32_t seed)
     return bytes;
 }
 
+Bytes RandomBytes(std::size_t count, std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    Bytes bytes(count);
+    for (auto& b : bytes)
+    {
+        b = static_cast<std::uint8_t>(rng());
+    }
+    return bytes;
+}
+
 Bytes RepetitiveBytes(std::size_t count, std::uint32_t seed)
 {
     std::mt19937 rng(seed);
@@ -328,28 +344,13 @@ TEST(MppcRoundTrip, RandomDataUnderRandomChunking)
         const std::size_t size = rng() % 50000;
         const Bytes input = round % 3 == 0   ? HighBytes(size, rng())
                             : round % 3 == 1 ? RepetitiveBytes(size, rng())
-                                             : [&]
-        {
-            Bytes b(size);
-            for (auto& x : b)
-            {
-                x = static_cast<std::uint8_t>(rng());
-            }
-            return b;
-        }();
+                                             : RandomBytes(size, rng());
         // Compressed in random pieces, some calls ending in Final (as the
         // session filter does), some only adding to the history.
         CompressARCFourSecurity::Compress compress;
-        Bytes stream;
-        std::size_t at = 0;
-        for (const std::size_t n : RandomPieces(rng, input.size(), 20000))
-        {
-            const std::size_t take = std::min(n, input.size() - at);
-            Octets o{std::span(input.data() + at, take)};
-            const Bytes got = Of(rng() % 2 ? compress.Final(o) : compress.Update(o));
-            stream.insert(stream.end(), got.begin(), got.end());
-            at += take;
-        }
+        Bytes stream = InPieces(input, RandomPieces(rng, input.size(), 20000),
+                                [&](Octets& o) -> Octets&
+                                { return rng() % 2 ? compress.Final(o) : compress.Update(o); });
         Octets last;
         const Bytes tail = Of(compress.Final(last));
         stream.insert(stream.end(), tail.begin(), tail.end());
@@ -369,26 +370,10 @@ TEST(MppcRoundTrip, CompressionWithRc4ThroughTheRegistry)
     sender->SetParameter(key);
     receiver->SetParameter(key);
     const Bytes input = RepetitiveBytes(30000, 3);
-    Bytes stream;
-    std::size_t at = 0;
-    for (const std::size_t n : RandomPieces(rng, input.size(), 5000))
-    {
-        const std::size_t take = std::min(n, input.size() - at);
-        Octets o{std::span(input.data() + at, take)};
-        const Bytes got = Of(sender->Update(o));
-        stream.insert(stream.end(), got.begin(), got.end());
-        at += take;
-    }
-    Bytes output;
-    at = 0;
-    for (const std::size_t n : RandomPieces(rng, stream.size(), 300))
-    {
-        const std::size_t take = std::min(n, stream.size() - at);
-        Octets o{std::span(stream.data() + at, take)};
-        const Bytes got = Of(receiver->Update(o));
-        output.insert(output.end(), got.begin(), got.end());
-        at += take;
-    }
+    const Bytes stream = InPieces(input, RandomPieces(rng, input.size(), 5000),
+                                  [&](Octets& o) -> Octets& { return sender->Update(o); });
+    const Bytes output = InPieces(stream, RandomPieces(rng, stream.size(), 300),
+                                  [&](Octets& o) -> Octets& { return receiver->Update(o); });
     // The last end code waits for more input; every data byte has come.
     EXPECT_EQ(output, input);
 
