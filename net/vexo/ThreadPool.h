@@ -1,0 +1,37 @@
+// ThreadPool: the library's threads and their one first-in-first-out queue
+// of tasks. A thread runs queued tasks one after another; what a task throws
+// is written to standard output and the thread goes on. A thread ends after
+// a task once it has been asked to (RemoveThread, ShutDown); an idle thread
+// asked to end ends at once. At process exit every thread is asked to end
+// and joined.
+#pragma once
+
+#include "net/vexo/Runnable.h"
+
+#include <memory>
+
+namespace VEXO::Common
+{
+
+class ThreadPool
+{
+public:
+    // Writes "Start thread{n}" to standard output and starts one more thread.
+    static void AddThread();
+    // Queues the task and wakes one waiting thread.
+    static void AddTask(std::shared_ptr<Runnable> r);
+    // Asks one thread to end, if fewer have been asked than are running.
+    static void RemoveThread();
+    // The threads running.
+    static int ThreadCount();
+    // Asks every running thread to end.
+    static void ShutDown();
+
+private:
+    // Made on each pool thread, which it counts as running.
+    ThreadPool();
+    // The loop of one pool thread.
+    void run();
+};
+
+} // namespace VEXO::Common
