@@ -61,7 +61,7 @@ Bytes MppcStream(const Bytes& original)
     CompressARCFourSecurity::Compress compress;
     Octets o{original};
     compress.Final(o);
-    return Bytes(o.buffer(), o.buffer() + o.size());
+    return Bytes(o.buffer()->data(), o.buffer()->data() + o.size());
 }
 
 Bytes ZlibStream(const Bytes& original)
@@ -84,7 +84,7 @@ std::size_t MppcDecode(const Bytes& stream, Octets& buffer)
     {
         const std::size_t n = std::min(kPiece, stream.size() - at);
         buffer.resize(static_cast<int>(n));
-        std::memcpy(buffer.buffer(), stream.data() + at, n);
+        std::memcpy(buffer.buffer()->data(), stream.data() + at, n);
         total += static_cast<std::size_t>(decompress.Update(buffer).size());
     }
     return total;

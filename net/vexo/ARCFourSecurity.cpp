@@ -22,14 +22,14 @@ void ARCFourSecurity::SetParameter(const Octets& key)
     // The schedule reads key[i mod length] for i below 256 only, so a longer
     // key schedules exactly as its first 256 bytes.
     const int length = std::min(key.size(), static_cast<int>(ARCFOUR_MAX_KEY_SIZE));
-    arcfour_set_key(&m_perm, static_cast<std::size_t>(length), key.buffer());
+    arcfour_set_key(&m_perm, static_cast<std::size_t>(length), key.buffer()->data());
 }
 
 Octets& ARCFourSecurity::Update(Octets& o)
 {
     if (o.size() > 0)
     {
-        arcfour_crypt(&m_perm, static_cast<std::size_t>(o.size()), o.buffer(), o.buffer());
+        arcfour_crypt(&m_perm, static_cast<std::size_t>(o.size()), o.buffer()->data(), o.buffer()->data());
     }
     return o;
 }

@@ -136,7 +136,7 @@ Octets& CompressARCFourSecurity::Compress::Update(Octets& oin)
 {
     const std::uint32_t count = static_cast<std::uint32_t>(oin.size());
     const std::uint32_t room = MPPC_HIST_LEN - m_histptr - m_legacyIn;
-    const std::uint8_t* in = oin.buffer();
+    const std::uint8_t* in = oin.buffer()->data();
     if (count < room)
     {
         std::memcpy(m_history.data() + m_histptr + m_legacyIn, in, count);
@@ -154,13 +154,13 @@ Octets& CompressARCFourSecurity::Compress::Update(Octets& oin)
     out.reserve(static_cast<int>(bound));
     std::size_t pos = 0;
     std::memcpy(m_history.data() + m_histptr + m_legacyIn, in, room);
-    compress_block(out.buffer(), pos, m_legacyIn + room);
+    compress_block(out.buffer()->data(), pos, m_legacyIn + room);
     m_histptr = 0;
     in += room;
     for (std::uint32_t i = 0; i < full; ++i, in += MPPC_HIST_LEN)
     {
         std::memcpy(m_history.data(), in, MPPC_HIST_LEN);
-        compress_block(out.buffer(), pos, MPPC_HIST_LEN);
+        compress_block(out.buffer()->data(), pos, MPPC_HIST_LEN);
         m_histptr = 0;
     }
     std::memcpy(m_history.data(), in, rest);
@@ -181,7 +181,7 @@ Octets& CompressARCFourSecurity::Compress::Final(Octets& oin)
     EnsureSize(bound);
     oin.reserve(static_cast<int>(bound));
     std::size_t pos = static_cast<std::size_t>(oin.size());
-    compress_block(oin.buffer(), pos, m_legacyIn);
+    compress_block(oin.buffer()->data(), pos, m_legacyIn);
     oin.resize(static_cast<int>(pos));
     return oin;
 }

@@ -47,7 +47,7 @@ void Append(Octets& out, const std::uint8_t* from, std::uint32_t count)
 {
     if (count > 0)
     {
-        out.insert(out.size(), from, static_cast<int>(count));
+        out.insert(out.size(), std::span<const std::uint8_t>(from, count));
     }
 }
 
@@ -68,7 +68,7 @@ Octets& Decompress::Update(Octets& oin)
     const std::size_t kept = m_legacyIn.size();
     const std::size_t count = static_cast<std::size_t>(oin.size());
     m_legacyIn.resize(kept + count + kPad);
-    std::memcpy(m_legacyIn.data() + kept, oin.buffer(), count);
+    std::memcpy(m_legacyIn.data() + kept, oin.buffer()->data(), count);
     std::memset(m_legacyIn.data() + kept + count, 0, kPad);
     oin.clear();
 

@@ -11,14 +11,14 @@ MD5Hash::MD5Hash() : Security(MD5HASH)
 
 Octets& MD5Hash::Update(Octets& o)
 {
-    md5_update(&m_context, static_cast<std::size_t>(o.size()), o.buffer());
+    md5_update(&m_context, static_cast<std::size_t>(o.size()), o.buffer()->data());
     return o;
 }
 
 Octets& MD5Hash::Final(Octets& digest)
 {
     digest.resize(MD5_DIGEST_SIZE);
-    md5_digest(&m_context, MD5_DIGEST_SIZE, digest.buffer());
+    md5_digest(&m_context, MD5_DIGEST_SIZE, digest.buffer()->data());
     return digest;
 }
 

@@ -12,7 +12,7 @@ namespace VEXO::Common::Security
 
 Octets& Random::Update(Octets& o)
 {
-    std::uint8_t* at = o.buffer();
+    std::uint8_t* at = o.buffer()->data();
     std::size_t left = static_cast<std::size_t>(o.capacity());
     while (left > 0)
     {

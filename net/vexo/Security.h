@@ -5,7 +5,7 @@
 // made filter starts in its initial state.
 #pragma once
 
-#include "net/vexo/FilterBuffer.h"
+#include "net/vexo/common/Octets.h"
 
 #include <memory>
 #include <string_view>
@@ -13,7 +13,7 @@
 namespace VEXO::Common::Security
 {
 
-using Octets = VEXO::Common::FilterBuffer;
+using Octets = VEXO::Common::Octets;
 
 class Security : public std::enable_shared_from_this<Security>
 {

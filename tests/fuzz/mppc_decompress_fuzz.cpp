@@ -39,7 +39,7 @@ std::optional<Bytes> Decode(std::span<const std::uint8_t> stream, std::uint32_t 
             }
             Octets o{stream.subspan(at, n)};
             decompress.Update(o);
-            out.insert(out.end(), o.buffer(), o.buffer() + o.size());
+            out.insert(out.end(), o.buffer()->data(), o.buffer()->data() + o.size());
             at += n;
         }
     }
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CompressARCFourSecurity::Compress compress;
     Octets o{stream};
     compress.Final(o);
-    const std::optional<Bytes> back = Decode(std::span<const std::uint8_t>(o.buffer(), o.size()), data[0]);
+    const std::optional<Bytes> back = Decode(std::span<const std::uint8_t>(o.buffer()->data(), o.size()), data[0]);
     if (!back || !std::equal(back->begin(), back->end(), stream.begin(), stream.end()))
     {
         std::abort(); // the round trip lost or changed bytes

@@ -25,7 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes Of(const Octets& o)
 {
-    return Bytes(o.buffer(), o.buffer() + o.size());
+    return Bytes(o.buffer()->data(), o.buffer()->data() + o.size());
 }
 
 // Bits written most significant first; blanks are ignored; the last byte is
@@ -103,7 +103,7 @@ template <class Step> Bytes InPieces(const Bytes& input, const std::vector<std::
         const std::size_t n = piece < pieces.size() ? std::min(pieces[piece], left) : left;
         Octets o{std::span(input.data() + at, n)};
         const Octets& got = step(o);
-        out.insert(out.end(), got.buffer(), got.buffer() + got.size());
+        out.insert(out.end(), got.buffer()->data(), got.buffer()->data() + got.size());
         at += n;
     }
     return out;

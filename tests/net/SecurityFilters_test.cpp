@@ -38,8 +38,8 @@ std::string Hex(const Octets& o)
     std::string hex;
     for (int i = 0; i < o.size(); ++i)
     {
-        hex += digits[o.buffer()[i] >> 4];
-        hex += digits[o.buffer()[i] & 15];
+        hex += digits[o.buffer()->data()[i] >> 4];
+        hex += digits[o.buffer()->data()[i] & 15];
     }
     return hex;
 }
@@ -135,16 +135,16 @@ TEST(RandomFilter, FillsTheWholeCapacityAndKeepsTheCount)
     const auto filter = Security::Create("RANDOM");
     Octets a;
     a.resize(3);
-    std::fill(a.buffer(), a.buffer() + a.capacity(), 0);
+    std::fill(a.buffer()->data(), a.buffer()->data() + a.capacity(), 0);
     filter->Update(a);
     EXPECT_EQ(a.size(), 3);
     ASSERT_EQ(a.capacity(), Octets::DEFAULT_SIZE);
     // The last bytes of the storage, past the count, are filled too (all
     // 16 of them zero with probability 2^-128).
-    EXPECT_FALSE(std::all_of(a.buffer() + 112, a.buffer() + 128, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_FALSE(std::all_of(a.buffer()->data() + 112, a.buffer()->data() + 128, [](std::uint8_t b) { return b == 0; }));
     Octets b;
     filter->Update(b);
-    EXPECT_FALSE(std::equal(a.buffer(), a.buffer() + 128, b.buffer()));
+    EXPECT_FALSE(std::equal(a.buffer()->data(), a.buffer()->data() + 128, b.buffer()->data()));
 }
 
 // ---- RC4 ----
