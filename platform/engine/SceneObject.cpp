@@ -3,6 +3,7 @@
 #include "platform/engine/SceneObject.h"
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/ComponentType.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Lifecycle.h"
 #include "platform/engine/ObjectPath.h"
@@ -198,6 +199,80 @@ bool SceneObject::VisitInParents(bool includeInactive, const ComponentVisitor& v
         }
     }
     return false;
+}
+
+Component* SceneObject::AddComponent(const ComponentType& type)
+{
+    if (!type.CanCreate())
+    {
+        return nullptr;
+    }
+    return AttachComponent(type.Create());
+}
+
+Component* SceneObject::GetComponent(const ComponentType& type) const
+{
+    Component* found = nullptr;
+    VisitOwn([&](Component* c) { return type.IsInstance(*c) && (found = c) != nullptr; });
+    return found;
+}
+
+void SceneObject::GetComponents(const ComponentType& type, std::vector<Component*>& found) const
+{
+    found.clear();
+    VisitOwn(
+        [&](Component* c)
+        {
+            if (type.IsInstance(*c))
+            {
+                found.push_back(c);
+            }
+            return false;
+        });
+}
+
+Component* SceneObject::GetComponentInChildren(const ComponentType& type, bool includeInactive) const
+{
+    Component* found = nullptr;
+    VisitInChildren(includeInactive, [&](Component* c) { return type.IsInstance(*c) && (found = c) != nullptr; });
+    return found;
+}
+
+std::vector<Component*> SceneObject::GetComponentsInChildren(const ComponentType& type, bool includeInactive) const
+{
+    std::vector<Component*> found;
+    VisitInChildren(includeInactive,
+                    [&](Component* c)
+                    {
+                        if (type.IsInstance(*c))
+                        {
+                            found.push_back(c);
+                        }
+                        return false;
+                    });
+    return found;
+}
+
+Component* SceneObject::GetComponentInParent(const ComponentType& type, bool includeInactive) const
+{
+    Component* found = nullptr;
+    VisitInParents(includeInactive, [&](Component* c) { return type.IsInstance(*c) && (found = c) != nullptr; });
+    return found;
+}
+
+std::vector<Component*> SceneObject::GetComponentsInParent(const ComponentType& type, bool includeInactive) const
+{
+    std::vector<Component*> found;
+    VisitInParents(includeInactive,
+                   [&](Component* c)
+                   {
+                       if (type.IsInstance(*c))
+                       {
+                           found.push_back(c);
+                       }
+                       return false;
+                   });
+    return found;
 }
 
 } // namespace Ostrel
