@@ -40,7 +40,8 @@ public:
     // inactive ones included, to layer, unless the bit (L & 31) of its
     // current layer L is set in exceptLayerMask. With the transform type and
     // mask 0 it sets the layer of the whole hierarchy.
-    template <class T> static void SetComponentsLayer(Ostrel::SceneObject& sceneObj, int layer, int exceptLayerMask)
+    template <class T>
+    static void SetComponentsLayer(Ostrel::SceneObject& sceneObj, int layer, int exceptLayerMask)
     {
         for (T* component : sceneObj.GetComponentsInChildren<T>(true))
         {

@@ -24,8 +24,8 @@ using Record = LuaOstrelEventHandlerImpl::CallbackListInfo;
 using EventKinds =
     std::tuple<PersistentEvent<>, PersistentEvent<bool>, PersistentEvent<std::string>, PersistentEvent<int>,
                PersistentEvent<char16_t>, PersistentEvent<std::uint8_t>, PersistentEvent<float>,
-               PersistentEvent<double>, PersistentEvent<Vector2>, PersistentEvent<Vector3>, PersistentEvent<Color>,
-               PersistentEvent<PointerEventData*>, PersistentEvent<AxisEventData*>,
+               PersistentEvent<double>, PersistentEvent<Vector2>, PersistentEvent<Vector3>,
+               PersistentEvent<Color>, PersistentEvent<PointerEventData*>, PersistentEvent<AxisEventData*>,
                PersistentEvent<std::string, Component*, BaseEventData*>, PersistentEvent<SceneObject*>,
                PersistentEvent<int, int, std::string, std::string>>;
 
@@ -47,7 +47,9 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) int PushArgument(lua
     LuaDLL::lua_pushinteger(L, static_cast<std::int64_t>(value));
     return 1;
 }
-template <class T> requires std::is_floating_point_v<T> int PushArgument(lua_State* L, T value)
+template <class T>
+requires std::is_floating_point_v<T>
+int PushArgument(lua_State* L, T value)
 {
     LuaDLL::lua_pushnumber(L, static_cast<double>(value));
     return 1;
@@ -130,11 +132,13 @@ template <class... A> void OnEvent(const std::weak_ptr<Record>& weak, const A&..
 template <class... A>
 PersistentEventBase::ListenerId Attach(PersistentEvent<A...>& event, const std::shared_ptr<Record>& record)
 {
-    return event.AddListener([weak = std::weak_ptr<Record>(record)](const A&... args) { OnEvent(weak, args...); });
+    return event.AddListener([weak = std::weak_ptr<Record>(record)](const A&... args)
+                             { OnEvent(weak, args...); });
 }
 
 // Attaches the host listener of the event's kind; false for no kind.
-template <std::size_t I = 0> bool AttachByKind(PersistentEventBase& event, const std::shared_ptr<Record>& record)
+template <std::size_t I = 0>
+bool AttachByKind(PersistentEventBase& event, const std::shared_ptr<Record>& record)
 {
     if constexpr (I == std::tuple_size_v<EventKinds>)
         return false;
@@ -155,7 +159,8 @@ template <std::size_t I = 0> bool IsOfAKind(const PersistentEventBase& event)
     if constexpr (I == std::tuple_size_v<EventKinds>)
         return false;
     else
-        return dynamic_cast<const std::tuple_element_t<I, EventKinds>*>(&event) != nullptr || IsOfAKind<I + 1>(event);
+        return dynamic_cast<const std::tuple_element_t<I, EventKinds>*>(&event) != nullptr ||
+               IsOfAKind<I + 1>(event);
 }
 
 // The event of the reference, or null when it holds no event.
@@ -209,7 +214,8 @@ void LuaOstrelEventHandlerImpl::AddHandler(lua_State* L, const ObjectRef& event)
 bool LuaOstrelEventHandlerImpl::RemoveHandler(lua_State* L, const ObjectRef& event)
 {
     Record* record = nullptr;
-    if (const PersistentEventBase* engineEvent = EventOf(event); engineEvent != nullptr && m_callbackMap != nullptr)
+    if (const PersistentEventBase* engineEvent = EventOf(event);
+        engineEvent != nullptr && m_callbackMap != nullptr)
     {
         const auto found = m_callbackMap->find(engineEvent->GetInstanceId());
         record = found != m_callbackMap->end() ? found->second.get() : nullptr;

@@ -328,9 +328,8 @@ public:
     static Ostrel::SceneObject* FindChildRecursively(const Ostrel::SceneObject& obj, std::string_view name);
     // The components of the described class of that full name on obj and
     // its descendants; throws for a name that names no component class.
-    static std::vector<Ostrel::Component*> GetComponentsInChildren(const Ostrel::SceneObject& obj,
-                                                                   std::string_view className,
-                                                                   bool includeInactive);
+    static std::vector<Ostrel::Component*>
+    GetComponentsInChildren(const Ostrel::SceneObject& obj, std::string_view className, bool includeInactive);
     // Every renderer on obj and its active descendants is enabled unless hide.
     static void RenderHide(const Ostrel::SceneObject& obj, bool hide);
 

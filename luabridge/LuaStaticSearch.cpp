@@ -63,14 +63,14 @@ SceneObject* LuaStatic::FindChildRecursively(const SceneObject& obj, std::string
     return found != nullptr ? found->GetSceneObject() : nullptr;
 }
 
-std::vector<Ostrel::Component*> LuaStatic::GetComponentsInChildren(const SceneObject& obj,
-                                                                    std::string_view className,
-                                                                    bool includeInactive)
+std::vector<Ostrel::Component*>
+LuaStatic::GetComponentsInChildren(const SceneObject& obj, std::string_view className, bool includeInactive)
 {
     const HostType* type = HostType::FindByFullName(className);
     const Ostrel::ComponentType* componentType = type != nullptr ? type->GetComponentType() : nullptr;
     if (componentType == nullptr)
-        throw std::invalid_argument("GetComponentsInChildren: no component class named " + std::string(className));
+        throw std::invalid_argument("GetComponentsInChildren: no component class named " +
+                                    std::string(className));
     return obj.GetComponentsInChildren(*componentType, includeInactive);
 }
 

@@ -22,7 +22,8 @@ public:
     using InstanceTest = bool (*)(const Component&);
     using Factory = std::unique_ptr<Component> (*)();
 
-    constexpr ComponentType(InstanceTest isInstance, Factory create) : m_isInstance(isInstance), m_create(create)
+    constexpr ComponentType(InstanceTest isInstance, Factory create)
+        : m_isInstance(isInstance), m_create(create)
     {
     }
     ComponentType(const ComponentType&) = delete;

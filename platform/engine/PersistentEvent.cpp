@@ -20,8 +20,8 @@ PersistentEventBase::ListenerId PersistentEventBase::AddSlot(std::shared_ptr<voi
 
 void PersistentEventBase::RemoveListener(ListenerId id)
 {
-    const auto found =
-        std::find_if(m_slots.begin(), m_slots.end(), [id](const std::shared_ptr<Slot>& s) { return s->id == id; });
+    const auto found = std::find_if(m_slots.begin(), m_slots.end(),
+                                    [id](const std::shared_ptr<Slot>& s) { return s->id == id; });
     if (found == m_slots.end())
         return;
     (*found)->function.reset();

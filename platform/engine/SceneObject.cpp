@@ -234,11 +234,13 @@ void SceneObject::GetComponents(const ComponentType& type, std::vector<Component
 Component* SceneObject::GetComponentInChildren(const ComponentType& type, bool includeInactive) const
 {
     Component* found = nullptr;
-    VisitInChildren(includeInactive, [&](Component* c) { return type.IsInstance(*c) && (found = c) != nullptr; });
+    VisitInChildren(includeInactive,
+                    [&](Component* c) { return type.IsInstance(*c) && (found = c) != nullptr; });
     return found;
 }
 
-std::vector<Component*> SceneObject::GetComponentsInChildren(const ComponentType& type, bool includeInactive) const
+std::vector<Component*> SceneObject::GetComponentsInChildren(const ComponentType& type,
+                                                             bool includeInactive) const
 {
     std::vector<Component*> found;
     VisitInChildren(includeInactive,
@@ -256,11 +258,13 @@ std::vector<Component*> SceneObject::GetComponentsInChildren(const ComponentType
 Component* SceneObject::GetComponentInParent(const ComponentType& type, bool includeInactive) const
 {
     Component* found = nullptr;
-    VisitInParents(includeInactive, [&](Component* c) { return type.IsInstance(*c) && (found = c) != nullptr; });
+    VisitInParents(includeInactive,
+                   [&](Component* c) { return type.IsInstance(*c) && (found = c) != nullptr; });
     return found;
 }
 
-std::vector<Component*> SceneObject::GetComponentsInParent(const ComponentType& type, bool includeInactive) const
+std::vector<Component*> SceneObject::GetComponentsInParent(const ComponentType& type,
+                                                           bool includeInactive) const
 {
     std::vector<Component*> found;
     VisitInParents(includeInactive,

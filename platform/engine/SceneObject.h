@@ -75,9 +75,11 @@ public:
     Component* GetComponent(const ComponentType& type) const;
     void GetComponents(const ComponentType& type, std::vector<Component*>& found) const;
     Component* GetComponentInChildren(const ComponentType& type, bool includeInactive = false) const;
-    std::vector<Component*> GetComponentsInChildren(const ComponentType& type, bool includeInactive = false) const;
+    std::vector<Component*> GetComponentsInChildren(const ComponentType& type,
+                                                    bool includeInactive = false) const;
     Component* GetComponentInParent(const ComponentType& type, bool includeInactive = false) const;
-    std::vector<Component*> GetComponentsInParent(const ComponentType& type, bool includeInactive = false) const;
+    std::vector<Component*> GetComponentsInParent(const ComponentType& type,
+                                                  bool includeInactive = false) const;
 
 protected:
     void DestroyNow() override;

@@ -192,9 +192,21 @@ TEST_F(LuaOstrelEventHandlerTest, EveryArgumentKindReachesLuaAsItsValues)
         {"highest byte", &byteEvent, [&] { byteEvent.Invoke(255); }, "255"},
         {"float", &floatEvent, [&] { floatEvent.Invoke(0.5f); }, "0.5"},
         {"double", &doubleEvent, [&] { doubleEvent.Invoke(0.25); }, "0.25"},
-        {"2-vector", &v2Event, [&] { v2Event.Invoke({1, 2}); }, "1.0 2.0"},
-        {"3-vector", &v3Event, [&] { v3Event.Invoke({1, 2, 3}); }, "1.0 2.0 3.0"},
-        {"colour", &colorEvent, [&] { colorEvent.Invoke({0.5f, 0.25f, 1, 0}); }, "0.5 0.25 1.0 0.0"},
+        {"2-vector", &v2Event,
+         [&] {
+             v2Event.Invoke({1, 2});
+         },
+         "1.0 2.0"},
+        {"3-vector", &v3Event,
+         [&] {
+             v3Event.Invoke({1, 2, 3});
+         },
+         "1.0 2.0 3.0"},
+        {"colour", &colorEvent,
+         [&] {
+             colorEvent.Invoke({0.5f, 0.25f, 1, 0});
+         },
+         "0.5 0.25 1.0 0.0"},
         {"pointer data", &pointerEvent, [&] { pointerEvent.Invoke(&pointer); }, "PointerEventData:7"},
         {"axis data", &axisEvent, [&] { axisEvent.Invoke(&axis); }, "AxisEventData"},
         {"name, no component, data", &hookEvent, [&] { hookEvent.Invoke("OnClick", nullptr, &pointer); },
@@ -218,7 +230,8 @@ TEST_F(LuaOstrelEventHandlerTest, EveryArgumentKindReachesLuaAsItsValues)
     {
         SCOPED_TRACE(c.what);
         SetGlobal("ev", c.event);
-        ASSERT_EQ(Run("received = nil h:RemoveOstrelEventListeners() h:AddOstrelEventListener(ev, record)"), "ok");
+        ASSERT_EQ(Run("received = nil h:RemoveOstrelEventListeners() h:AddOstrelEventListener(ev, record)"),
+                  "ok");
         const int top = LuaDLL::lua_gettop(L);
         c.raise();
         EXPECT_EQ(LuaDLL::lua_gettop(L), top) << "the arguments are popped";

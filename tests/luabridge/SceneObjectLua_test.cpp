@@ -11,8 +11,8 @@
 namespace
 {
 
-using ::testing::HasSubstr;
 using Ostrel::SceneObject;
+using ::testing::HasSubstr;
 
 // root
 //   a
@@ -46,8 +46,8 @@ protected:
         xb->AddComponent<Ostrel::SkinnedMeshRenderer>();
         xb->AddComponent<Ostrel::AudioSource>();
         x->SetActive(false);
-        for (auto [name, obj] : {std::pair{"root", root}, {"a", a}, {"b", b}, {"c", c}, {"bb", bb}, {"x", x},
-                                 {"xb", xb}})
+        for (auto [name, obj] :
+             {std::pair{"root", root}, {"a", a}, {"b", b}, {"c", c}, {"bb", bb}, {"x", x}, {"xb", xb}})
         {
             LuaStatic::AddSceneObject2Lua(L, obj);
             LuaDLL::lua_setglobal(L, name);
@@ -64,7 +64,7 @@ protected:
 
 public:
     SceneObject *root = nullptr, *a = nullptr, *b = nullptr, *c = nullptr, *bb = nullptr, *x = nullptr,
-               *xb = nullptr;
+                *xb = nullptr;
 };
 
 TEST_F(SceneObjectLuaTest, SearchFunctionsOnTheHierarchy)
@@ -108,7 +108,8 @@ TEST_F(SceneObjectLuaTest, SearchFunctionsOnTheHierarchy)
     };
     for (const auto& t : cases)
     {
-        SCOPED_TRACE(std::string(t.name) + " from " + (this->*t.from)->Name() + " by " + std::to_string(t.fn));
+        SCOPED_TRACE(std::string(t.name) + " from " + (this->*t.from)->Name() + " by " +
+                     std::to_string(t.fn));
         const SceneObject& from = *(this->*t.from);
         SceneObject* found = nullptr;
         switch (t.fn)
@@ -137,7 +138,8 @@ TEST_F(SceneObjectLuaTest, ComponentsInChildrenAndRenderHide)
 {
     EXPECT_EQ(LuaStatic::GetComponentsInChildren(*root, "Ostrel.SkinnedMeshRenderer", false).size(), 1u);
     EXPECT_EQ(LuaStatic::GetComponentsInChildren(*root, "Ostrel.SkinnedMeshRenderer", true).size(), 2u);
-    EXPECT_THROW(LuaStatic::GetComponentsInChildren(*root, "SkinnedMeshRenderer", true), std::invalid_argument)
+    EXPECT_THROW(LuaStatic::GetComponentsInChildren(*root, "SkinnedMeshRenderer", true),
+                 std::invalid_argument)
         << "a full name only";
 
     auto* hidden = xb->GetComponent<Ostrel::Renderer>();
@@ -268,8 +270,9 @@ TEST_F(SceneObjectLuaTest, SmoothMoveApproachesTheTargetAndEndRestartsFromRest)
     }
     EXPECT_GT(last, 9.0f);
     // From rest, the first step is smaller than one that carries velocity.
-    ASSERT_EQ(Run("c:SmoothMoveEnd() c.transform.position = _Vector3Ctor_(0, 0, 0) c:SmoothMoveTo(target, 0.3)"),
-              "ok");
+    ASSERT_EQ(
+        Run("c:SmoothMoveEnd() c.transform.position = _Vector3Ctor_(0, 0, 0) c:SmoothMoveTo(target, 0.3)"),
+        "ok");
     const float fromRest = c->GetTransform()->Position().x;
     ASSERT_EQ(Run("c:SmoothMoveTo(target, 0.3)"), "ok");
     EXPECT_GT(c->GetTransform()->Position().x - fromRest, fromRest);
