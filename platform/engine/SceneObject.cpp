@@ -35,6 +35,24 @@ bool MatchesPath(const SceneObject* obj, const std::vector<std::string_view>& pa
     return !rooted || t == nullptr;
 }
 
+// Visitors of the lookups by component type: the first instance, or all.
+std::function<bool(Component*)> FirstOf(const ComponentType& type, Component*& found)
+{
+    return [&type, &found](Component* c) { return type.IsInstance(*c) && (found = c) != nullptr; };
+}
+
+std::function<bool(Component*)> AllOf(const ComponentType& type, std::vector<Component*>& found)
+{
+    return [&type, &found](Component* c)
+    {
+        if (type.IsInstance(*c))
+        {
+            found.push_back(c);
+        }
+        return false;
+    };
+}
+
 } // namespace
 
 SceneObject::SceneObject(std::string name) : Object(std::move(name)) {}
@@ -213,29 +231,20 @@ Component* SceneObject::AddComponent(const ComponentType& type)
 Component* SceneObject::GetComponent(const ComponentType& type) const
 {
     Component* found = nullptr;
-    VisitOwn([&](Component* c) { return type.IsInstance(*c) && (found = c) != nullptr; });
+    VisitOwn(FirstOf(type, found));
     return found;
 }
 
 void SceneObject::GetComponents(const ComponentType& type, std::vector<Component*>& found) const
 {
     found.clear();
-    VisitOwn(
-        [&](Component* c)
-        {
-            if (type.IsInstance(*c))
-            {
-                found.push_back(c);
-            }
-            return false;
-        });
+    VisitOwn(AllOf(type, found));
 }
 
 Component* SceneObject::GetComponentInChildren(const ComponentType& type, bool includeInactive) const
 {
     Component* found = nullptr;
-    VisitInChildren(includeInactive,
-                    [&](Component* c) { return type.IsInstance(*c) && (found = c) != nullptr; });
+    VisitInChildren(includeInactive, FirstOf(type, found));
     return found;
 }
 
@@ -243,23 +252,14 @@ std::vector<Component*> SceneObject::GetComponentsInChildren(const ComponentType
                                                              bool includeInactive) const
 {
     std::vector<Component*> found;
-    VisitInChildren(includeInactive,
-                    [&](Component* c)
-                    {
-                        if (type.IsInstance(*c))
-                        {
-                            found.push_back(c);
-                        }
-                        return false;
-                    });
+    VisitInChildren(includeInactive, AllOf(type, found));
     return found;
 }
 
 Component* SceneObject::GetComponentInParent(const ComponentType& type, bool includeInactive) const
 {
     Component* found = nullptr;
-    VisitInParents(includeInactive,
-                   [&](Component* c) { return type.IsInstance(*c) && (found = c) != nullptr; });
+    VisitInParents(includeInactive, FirstOf(type, found));
     return found;
 }
 
@@ -267,15 +267,7 @@ std::vector<Component*> SceneObject::GetComponentsInParent(const ComponentType& 
                                                            bool includeInactive) const
 {
     std::vector<Component*> found;
-    VisitInParents(includeInactive,
-                   [&](Component* c)
-                   {
-                       if (type.IsInstance(*c))
-                       {
-                           found.push_back(c);
-                       }
-                       return false;
-                   });
+    VisitInParents(includeInactive, AllOf(type, found));
     return found;
 }
 
