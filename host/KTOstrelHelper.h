@@ -5,6 +5,7 @@
 
 #include "luabridge/HostType.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/SceneObject.h"
 
 #include <string>
 
@@ -34,6 +35,21 @@ public:
     // thread); returns the id for UnregisterLogCallback.
     static int RegisterLogCallback(Ostrel::LogHandler handler);
     static void UnregisterLogCallback(int handlerId);
+
+    // Moves the scene object of every T on sceneObj and its descendants,
+    // inactive ones included, to layer, unless the bit (L & 31) of its
+    // current layer L is set in exceptLayerMask. With the transform type and
+    // mask 0 it sets the layer of the whole hierarchy.
+    template <class T>
+    static void SetComponentsLayer(Ostrel::SceneObject& sceneObj, int layer, int exceptLayerMask)
+    {
+        for (T* component : sceneObj.GetComponentsInChildren<T>(true))
+        {
+            Ostrel::SceneObject* owner = component->GetSceneObject();
+            if ((exceptLayerMask & (1 << (owner->Layer() & 31))) == 0)
+                owner->SetLayer(layer);
+        }
+    }
 };
 
 KT_HOST_TYPE(KTOstrelHelper);

@@ -9,6 +9,7 @@
 #include "luabridge/HostObject.h"
 #include "luabridge/LuaBind.h"
 #include "luabridge/LuaStatic.h"
+#include "luabridge/SceneObjectLuaFunctions.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Scene.h"
 
@@ -45,6 +46,46 @@ template <void (*DestroyObject)(Object*)> void DestroyFromLua(Object* obj)
         LuaStatic::RemoveDestroyedObject(key);
 }
 
+// The quaternion operator and its numbers-only forms.
+int QuaternionMul(lua_State* L)
+{
+    const Quaternion q = LuaStatic::CheckObj<Quaternion>(L, 1);
+    const int type = LuaDLL::lua_type(L, 2);
+    if (type == LUA_TUSERDATA)
+        LuaStatic::AddValue(L, q * LuaStatic::CheckObj<Quaternion>(L, 2));
+    else if (type == LUA_TTABLE)
+        LuaStatic::WriteVector3ToLua(L, q * LuaStatic::ReadVector3FromLua(L, 2));
+    else
+        LuaStatic::ThrowWithTraceback(L, "Quaternion_mul #2 must be Quaternion or table");
+    return 1;
+}
+
+Quaternion CheckQuaternionAt(lua_State* L, int index)
+{
+    return Quaternion(static_cast<float>(LuaDLL::luaL_checknumber(L, index)),
+                      static_cast<float>(LuaDLL::luaL_checknumber(L, index + 1)),
+                      static_cast<float>(LuaDLL::luaL_checknumber(L, index + 2)),
+                      static_cast<float>(LuaDLL::luaL_checknumber(L, index + 3)));
+}
+
+int ExpandMultiplyVector(lua_State* L)
+{
+    const Quaternion q = CheckQuaternionAt(L, 1);
+    const Vector3 v(static_cast<float>(LuaDLL::luaL_checknumber(L, 5)),
+                    static_cast<float>(LuaDLL::luaL_checknumber(L, 6)),
+                    static_cast<float>(LuaDLL::luaL_checknumber(L, 7)));
+    LuaStatic::ExpandWriteVector3ToLua(L, q * v);
+    return 3;
+}
+
+int ExpandMultiplyQuaternion(lua_State* L)
+{
+    const Quaternion a = CheckQuaternionAt(L, 1);
+    const Quaternion b = CheckQuaternionAt(L, 5);
+    LuaStatic::ExpandWriteQuaternionToLua(L, a * b);
+    return 4;
+}
+
 } // namespace
 
 KT_BIND_CLASS(Ostrel::Object, HostObject, "Ostrel.Object", true,
@@ -54,18 +95,96 @@ KT_BIND_CLASS(Ostrel::Object, HostObject, "Ostrel.Object", true,
               LuaBind::StaticMethod<&DestroyFromLua<&Object::DestroyImmediate>>("DestroyImmediate"),
               LuaBind::StaticMethod<&Scenes::DontDestroyOnLoad>("DontDestroyOnLoad"));
 
-KT_BIND_CLASS(Ostrel::SceneObject, Ostrel::Object, "Ostrel.SceneObject", true,
-              LuaBind::Constructor<&CreateSceneObject>(), LuaBind::Constructor<&SceneObject::Create>(),
-              LuaBind::StaticMethod<&SceneObject::Find>("Find"),
-              LuaBind::Property<&SceneObject::GetTransform, nullptr>("transform"),
-              LuaBind::Property<&SceneObject::Layer, &SceneObject::SetLayer>("layer"),
-              LuaBind::Property<&SceneObject::ActiveSelf, nullptr>("activeSelf"),
-              LuaBind::Property<&SceneObject::ActiveInHierarchy, nullptr>("activeInHierarchy"),
-              LuaBind::Method<&SceneObject::SetActive>("SetActive"));
+KT_BIND_CLASS(
+    Ostrel::SceneObject, Ostrel::Object, "Ostrel.SceneObject", true,
+    LuaBind::Constructor<&CreateSceneObject>(), LuaBind::Constructor<&SceneObject::Create>(),
+    LuaBind::StaticMethod<&SceneObject::Find>("Find"),
+    LuaBind::Property<&SceneObject::GetTransform, nullptr>("transform"),
+    LuaBind::Property<&SceneObject::Layer, &SceneObject::SetLayer>("layer"),
+    LuaBind::Property<&SceneObject::ActiveSelf, nullptr>("activeSelf"),
+    LuaBind::Property<&SceneObject::ActiveInHierarchy, nullptr>("activeInHierarchy"),
+    LuaBind::Method<&SceneObject::SetActive>("SetActive"),
+    LuaBind::Function("GetComponent", &LuaCFunction<&SceneObjectLuaFunctions::GetComponent<SceneObject>>),
+    LuaBind::Function("AddComponent", &LuaCFunction<&SceneObjectLuaFunctions::AddComponent>),
+    LuaBind::Function("GetComponentInChildren",
+                      &LuaCFunction<&SceneObjectLuaFunctions::GetComponentInChildren<SceneObject>>),
+    LuaBind::Function("GetComponentInParent",
+                      &LuaCFunction<&SceneObjectLuaFunctions::GetComponentInParent<SceneObject>>),
+    LuaBind::Function("GetComponents", &LuaCFunction<&SceneObjectLuaFunctions::GetComponents<SceneObject>>),
+    LuaBind::Function("GetComponentsInChildren",
+                      &LuaCFunction<&SceneObjectLuaFunctions::GetComponentsInChildren<SceneObject>>),
+    LuaBind::Function("GetComponentsInParent",
+                      &LuaCFunction<&SceneObjectLuaFunctions::GetComponentsInParent<SceneObject>>),
+    LuaBind::Function("GetMeshRenderersInChildren",
+                      &LuaCFunction<&SceneObjectLuaFunctions::GetMeshRenderersInChildren>),
+    LuaBind::Function("GetRenderersInChildren",
+                      &LuaCFunction<&SceneObjectLuaFunctions::GetRenderersInChildren>),
+    LuaBind::Function("GetAudioSourceInChildren",
+                      &LuaCFunction<&SceneObjectLuaFunctions::GetAudioSourceInChildren>),
+    LuaBind::Function("SetLayer", &LuaCFunction<&SceneObjectLuaFunctions::SetLayer>),
+    LuaBind::Function("FindChildDirect", &LuaCFunction<&SceneObjectLuaFunctions::FindChildDirect>),
+    LuaBind::Function("FindChildByPrefix", &LuaCFunction<&SceneObjectLuaFunctions::FindChildByPrefix>),
+    LuaBind::Function("RequireChild", &LuaCFunction<&SceneObjectLuaFunctions::RequireChild>),
+    LuaBind::Function("RequireComponent", &LuaCFunction<&SceneObjectLuaFunctions::RequireComponent>),
+    LuaBind::Function("RequireChildComponent",
+                      &LuaCFunction<&SceneObjectLuaFunctions::RequireChildComponent>),
+    LuaBind::Function("BringUIPanelTopDepth", &LuaCFunction<&SceneObjectLuaFunctions::BringUIPanelTopDepth>),
+    LuaBind::Function("RenderHide", &LuaCFunction<&SceneObjectLuaFunctions::RenderHide>),
+    LuaBind::Function("RemoveOstrelEventListeners",
+                      &LuaCFunction<&SceneObjectLuaFunctions::RemoveOstrelEventListeners>),
+    LuaBind::Function("RemoveOstrelEventListenersInChildren",
+                      &LuaCFunction<&SceneObjectLuaFunctions::RemoveOstrelEventListenersInChildren>),
+    LuaBind::Function("SmoothMoveTo", &LuaCFunction<&SceneObjectLuaFunctions::SmoothMoveTo>),
+    LuaBind::Function("SmoothMoveEnd", &LuaCFunction<&SceneObjectLuaFunctions::SmoothMoveEnd>));
 
-KT_BIND_CLASS(Ostrel::Component, Ostrel::Object, "Ostrel.Component", true,
-              LuaBind::Property<&Component::GetSceneObject, nullptr>("sceneObject"),
-              LuaBind::Property<&Component::GetTransform, nullptr>("transform"));
+KT_BIND_CLASS(
+    Ostrel::Component, Ostrel::Object, "Ostrel.Component", true,
+    LuaBind::Property<&Component::GetSceneObject, nullptr>("sceneObject"),
+    LuaBind::Property<&Component::GetTransform, nullptr>("transform"),
+    LuaBind::Function("GetComponent", &LuaCFunction<&SceneObjectLuaFunctions::GetComponent<Component>>),
+    LuaBind::Function("GetComponentInChildren",
+                      &LuaCFunction<&SceneObjectLuaFunctions::GetComponentInChildren<Component>>),
+    LuaBind::Function("GetComponentInParent",
+                      &LuaCFunction<&SceneObjectLuaFunctions::GetComponentInParent<Component>>),
+    LuaBind::Function("GetComponents", &LuaCFunction<&SceneObjectLuaFunctions::GetComponents<Component>>),
+    LuaBind::Function("GetComponentsInChildren",
+                      &LuaCFunction<&SceneObjectLuaFunctions::GetComponentsInChildren<Component>>),
+    LuaBind::Function("GetComponentsInParent",
+                      &LuaCFunction<&SceneObjectLuaFunctions::GetComponentsInParent<Component>>),
+    LuaBind::Function("IsLuaOstrelEventHandler",
+                      &LuaCFunction<&SceneObjectLuaFunctions::IsLuaOstrelEventHandler>),
+    LuaBind::Function("AddOstrelEventListener",
+                      &LuaCFunction<&SceneObjectLuaFunctions::AddOstrelEventListener>),
+    LuaBind::Function("RemoveOstrelEventListener",
+                      &LuaCFunction<&SceneObjectLuaFunctions::RemoveOstrelEventListener>),
+    LuaBind::Function("RemoveOstrelEventListeners",
+                      &LuaCFunction<&SceneObjectLuaFunctions::RemoveComponentOstrelEventListeners>));
+
+KT_BIND_CLASS(Ostrel::Renderer, Ostrel::Component, "Ostrel.Renderer", true,
+              LuaBind::Property<&Renderer::Enabled, &Renderer::SetEnabled>("enabled"));
+KT_BIND_CLASS(Ostrel::MeshRenderer, Ostrel::Renderer, "Ostrel.MeshRenderer", true);
+KT_BIND_CLASS(Ostrel::SkinnedMeshRenderer, Ostrel::Renderer, "Ostrel.SkinnedMeshRenderer", true);
+
+KT_BIND_CLASS(Ostrel::AudioSource, Ostrel::Behaviour, "Ostrel.AudioSource", true,
+              LuaBind::Method<&AudioSource::Play>("Play"), LuaBind::Method<&AudioSource::Stop>("Stop"),
+              LuaBind::Property<&AudioSource::IsPlaying, nullptr>("isPlaying"),
+              LuaBind::Property<&AudioSource::Volume, &AudioSource::SetVolume>("volume"));
+
+// The persistent events are reached by the Lua callbacks' store, not as a
+// class; the event data are bound classes.
+KT_HOST_TYPE_INFO(Ostrel::Events::PersistentEventBase, Ostrel::Object, "Ostrel.Events.PersistentEventBase",
+                  false);
+KT_HOST_TYPE_INFO(Ostrel::Events::BaseEventData, Ostrel::Object, "Ostrel.Events.BaseEventData", false);
+KT_BIND_CLASS(
+    Ostrel::Events::PointerEventData, Ostrel::Events::BaseEventData, "Ostrel.Events.PointerEventData", true,
+    LuaBind::Property<&Events::PointerEventData::PointerId, &Events::PointerEventData::SetPointerId>(
+        "pointerId"),
+    LuaBind::Property<&Events::PointerEventData::Position, &Events::PointerEventData::SetPosition>(
+        "position"));
+KT_BIND_CLASS(Ostrel::Events::AxisEventData, Ostrel::Events::BaseEventData, "Ostrel.Events.AxisEventData",
+              true,
+              LuaBind::Property<&Events::AxisEventData::MoveVector, &Events::AxisEventData::SetMoveVector>(
+                  "moveVector"));
 
 KT_BIND_CLASS(Ostrel::Behaviour, Ostrel::Component, "Ostrel.Behaviour", true,
               LuaBind::Property<&Behaviour::Enabled, &Behaviour::SetEnabled>("enabled"),
@@ -120,7 +239,10 @@ KT_BIND_CLASS(
     LuaBind::StaticMethod<&Quaternion::AngleAxis>("AngleAxis"),
     LuaBind::StaticMethod<&Quaternion::Inverse>("Inverse"),
     LuaBind::StaticMethod<&Quaternion::Normalize>("Normalize"),
-    LuaBind::StaticMethod<&Quaternion::Dot>("Dot"));
+    LuaBind::StaticMethod<&Quaternion::Dot>("Dot"),
+    LuaBind::Metamethod("__mul", &LuaCFunction<&QuaternionMul>),
+    LuaBind::Function("expand_MultiplyVector", &LuaCFunction<&ExpandMultiplyVector>),
+    LuaBind::Function("expand__MultiplyQuaternion", &LuaCFunction<&ExpandMultiplyQuaternion>));
 
 KT_BIND_CLASS(Ostrel::Color, HostObject, "Ostrel.Color", true, LuaBind::Ctor<Color>(),
               LuaBind::Ctor<Color, float, float, float, float>(), LuaBind::Ctor<Color, float, float, float>(),

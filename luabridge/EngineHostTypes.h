@@ -3,16 +3,20 @@
 #pragma once
 
 #include "luabridge/HostType.h"
+#include "platform/engine/AudioSource.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Bounds.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Color32.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EventData.h"
 #include "platform/engine/Matrix4x4.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/PersistentEvent.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Rect.h"
 #include "platform/engine/RectLayoutTransform.h"
+#include "platform/engine/Renderer.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector2.h"
@@ -25,6 +29,14 @@ KT_HOST_TYPE(Ostrel::Component);
 KT_HOST_TYPE(Ostrel::Behaviour);
 KT_HOST_TYPE(Ostrel::Transform);
 KT_HOST_TYPE(Ostrel::RectLayoutTransform);
+KT_HOST_TYPE(Ostrel::Renderer);
+KT_HOST_TYPE(Ostrel::MeshRenderer);
+KT_HOST_TYPE(Ostrel::SkinnedMeshRenderer);
+KT_HOST_TYPE(Ostrel::AudioSource);
+KT_HOST_TYPE(Ostrel::Events::PersistentEventBase);
+KT_HOST_TYPE(Ostrel::Events::BaseEventData);
+KT_HOST_TYPE(Ostrel::Events::PointerEventData);
+KT_HOST_TYPE(Ostrel::Events::AxisEventData);
 
 KT_HOST_TYPE(Ostrel::Vector2);
 KT_HOST_TYPE(Ostrel::Vector3);

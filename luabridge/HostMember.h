@@ -23,6 +23,7 @@ enum class HostMemberKind : std::uint8_t
     Getter, // of a property or field
     Setter,
     Constructor,
+    Metamethod, // a hand-written Lua function of the userdata metatable ("__mul")
 };
 
 // What a parameter or result is, as far as conversions from and to Lua go.

@@ -17,6 +17,12 @@ std::unordered_map<std::type_index, const HostType*>& EnrolledTypes()
     return *s_types;
 }
 
+std::unordered_map<const HostType*, const Ostrel::ComponentType*>& EnrolledComponentTypes()
+{
+    static auto* s_types = new std::unordered_map<const HostType*, const Ostrel::ComponentType*>();
+    return *s_types;
+}
+
 } // namespace
 
 std::string HostType::LuaName() const
@@ -47,4 +53,27 @@ const HostType* HostType::Find(const std::type_info& type)
     const auto& types = EnrolledTypes();
     const auto found = types.find(std::type_index(type));
     return found != types.end() ? found->second : nullptr;
+}
+
+bool HostType::EnrolComponentType(const HostType& descriptor, const Ostrel::ComponentType& type)
+{
+    EnrolledComponentTypes().emplace(&descriptor, &type);
+    return true;
+}
+
+const Ostrel::ComponentType* HostType::GetComponentType() const
+{
+    const auto& types = EnrolledComponentTypes();
+    const auto found = types.find(this);
+    return found != types.end() ? found->second : nullptr;
+}
+
+const HostType* HostType::FindByFullName(std::string_view fullName)
+{
+    for (const auto& [type, descriptor] : EnrolledTypes())
+    {
+        if (descriptor->FullName() == fullName)
+            return descriptor;
+    }
+    return nullptr;
 }

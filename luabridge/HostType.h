@@ -27,6 +27,7 @@
 #pragma once
 
 #include "luabridge/HostMember.h"
+#include "platform/engine/ComponentType.h"
 
 #include <span>
 #include <string>
@@ -76,6 +77,13 @@ public:
     static bool Enrol(const std::type_info& type, const HostType& descriptor);
     // The descriptor recorded for the C++ type; null when there is none.
     static const HostType* Find(const std::type_info& type);
+    // The enrolled descriptor of that full name; null when there is none.
+    static const HostType* FindByFullName(std::string_view fullName);
+    // Records the engine's component type of a described component class.
+    static bool EnrolComponentType(const HostType& descriptor, const Ostrel::ComponentType& type);
+    // The engine's component type of this descriptor's class; null when it
+    // is no component class.
+    const Ostrel::ComponentType* GetComponentType() const;
 
 private:
     std::string_view m_fullName;
@@ -102,6 +110,16 @@ template <class T> constexpr HostType::Kind HostTypeKindOf()
 
 class HostObject;
 
+// The enrolments of a described C++ type T: its type_info and, for a
+// component class, its component type. Returns true.
+template <class T> bool EnrolHostType(const HostType& descriptor)
+{
+    HostType::Enrol(typeid(T), descriptor);
+    if constexpr (std::is_base_of_v<Ostrel::Component, T>)
+        HostType::EnrolComponentType(descriptor, Ostrel::ComponentType::Of<T>());
+    return true;
+}
+
 #define KT_HOST_TYPE(...)                                                                                    \
     template <> struct HostTypeOf<__VA_ARGS__>                                                               \
     {                                                                                                        \
@@ -117,4 +135,4 @@ class HostObject;
     constinit const HostType HostTypeOf<T>::info{FULLNAME, &HostTypeOf<BASE>::info, HostTypeKindOf<T>(),     \
                                                  REGISTERED __VA_OPT__(, ) __VA_ARGS__};                     \
     [[maybe_unused]] static const bool KT_HOST_TYPE_CONCAT(s_hostTypeEnrolled, __LINE__) =                   \
-        HostType::Enrol(typeid(T), HostTypeOf<T>::info)
+        EnrolHostType<T>(HostTypeOf<T>::info)

@@ -809,6 +809,15 @@ constexpr Detail::Declared Function(std::string_view name, lua_CFunction functio
     return d;
 }
 
+// A metamethod of the class's handles ("__mul"): stored in the userdata
+// metatable by the link pass, not in the class table.
+constexpr Detail::Declared Metamethod(std::string_view name, lua_CFunction function)
+{
+    Detail::Declared d{name, false};
+    d.Add("", HostMemberKind::Metamethod, function, false, nullptr);
+    return d;
+}
+
 // A member reached by the reflection path only: not in the class table.
 constexpr Detail::Declared ReflectionOnly(Detail::Declared d)
 {

@@ -1,28 +1,38 @@
-// LuaOstrelEventHandler: the registry of the components that carry Lua
-// callbacks on their engine events (ILuaOstrelEventHandler), active or not,
-// so that the game stop can remove every Lua handler before the Lua state
-// goes. The components themselves come with the Lua event work. Main thread
-// only.
+// LuaOstrelEventHandler: the component base of the client's components that
+// carry Lua callbacks on their engine events (the UI triggers, the gestures,
+// the animation event trigger ...). Its store is made on first use and
+// emptied when the component is destroyed; ClearAllInstance empties the
+// store of every such component the engine holds, active or not, at the
+// game stop. Main thread only.
 #pragma once
 
-#include <vector>
+#include "luabridge/HostType.h"
+#include "luabridge/ILuaOstrelEventHandler.h"
+#include "luabridge/LuaOstrelEventHandlerImpl.h"
+#include "platform/engine/Behaviour.h"
 
-class ILuaOstrelEventHandler
+#include <memory>
+
+class LuaOstrelEventHandler : public Ostrel::Behaviour, public ILuaOstrelEventHandler
 {
 public:
-    virtual ~ILuaOstrelEventHandler() = default;
-    // Drops every Lua handler the component holds.
-    virtual void ClearLuaHandlers() = 0;
-};
+    LuaOstrelEventHandler() = default;
 
-class LuaOstrelEventHandler
-{
-public:
-    static void AddInstance(ILuaOstrelEventHandler* handler);
-    static void RemoveInstance(ILuaOstrelEventHandler* handler);
-    // ClearLuaHandlers on every registered component.
+    LuaOstrelEventHandlerImpl& GetLuaOstrelEventHandlerImpl() override;
+
+    // Tells scripts that removing a callback also releases its reference.
+    static bool verionFlag_RemoveHandlerUnrefFixed() { return true; }
+
+    // RemoveAllHandlers on the store of every LuaOstrelEventHandler in the
+    // loaded and persistent scenes, inactive ones included (making an empty
+    // store where there was none).
     static void ClearAllInstance();
 
+protected:
+    void OnDestroy() override;
+
 private:
-    static inline std::vector<ILuaOstrelEventHandler*> s_instances;
+    std::unique_ptr<LuaOstrelEventHandlerImpl> m_impl;
 };
+
+KT_HOST_TYPE(LuaOstrelEventHandler);

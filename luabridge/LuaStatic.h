@@ -35,6 +35,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
 // What LuaStatic::CheckObj<T> gives (see there).
 template <class T>
@@ -94,6 +95,9 @@ public:
     // Lua traceback and raises it as a Lua error. Does not return; call only
     // where no object with a destructor is alive (LuaCFunction does).
     [[noreturn]] static void PushExceptionTracebackToLua(lua_State* L, const char* exceptionText);
+    // Throws LuaFixedError with text followed by the Lua traceback, for the
+    // errors that carry their own message and a traceback.
+    [[noreturn]] static void ThrowWithTraceback(lua_State* L, const std::string& text);
     // Pushes debug.traceback(err, 1) (an unprotected call) and returns 1.
     static int traceback(lua_State* L, const char* err);
 
@@ -311,6 +315,30 @@ public:
     // The bytes of a ByteArray handle (the same array), or a copy of the
     // bytes of a string or number; null for any other value.
     static std::shared_ptr<const LuaDLL::Bytes> ReadBytesFromLua(lua_State* L, int index);
+
+    // ==== Scene-object search ====
+    // No Lua state involved; main thread. "Found" results are null when
+    // nothing is found.
+    // The path lookup below t ("a/b" level by level); failing that, the same
+    // search below each child of t in child order, depth first.
+    static Ostrel::Transform* FindChildRecursive(const Ostrel::Transform& t, std::string_view name);
+    // "." is obj, ".." its parent's object (null for a root); otherwise the
+    // path lookup below obj, or FindChildRecursive when recursive.
+    static Ostrel::SceneObject* FindChildDirect(const Ostrel::SceneObject& obj, std::string_view name,
+                                                bool recursive);
+    // The first child (pre-order, depth first when recursive) whose name
+    // starts with prefix (ordinal).
+    static Ostrel::SceneObject* FindChildByPrefix(const Ostrel::SceneObject& obj, std::string_view prefix,
+                                                  bool recursive);
+    // Null for a name that begins with "/"; a plain name as
+    // FindChildDirect(obj, name, true); a path by the path lookup below obj.
+    static Ostrel::SceneObject* FindChildRecursively(const Ostrel::SceneObject& obj, std::string_view name);
+    // The components of the described class of that full name on obj and
+    // its descendants; throws for a name that names no component class.
+    static std::vector<Ostrel::Component*>
+    GetComponentsInChildren(const Ostrel::SceneObject& obj, std::string_view className, bool includeInactive);
+    // Every renderer on obj and its active descendants is enabled unless hide.
+    static void RenderHide(const Ostrel::SceneObject& obj, bool hide);
 
     // ==== State of the object bridge ====
     // Never destroyed, so that collection handlers that run while statics go

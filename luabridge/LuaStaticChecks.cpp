@@ -3,6 +3,8 @@
 // Lua value or the full name of the wrong host type.
 #include "luabridge/LuaStatic.h"
 
+#include "luabridge/LuaException.h"
+
 #include <string>
 
 namespace
@@ -78,4 +80,10 @@ KTString LuaStatic::CheckNullableString(lua_State* L, int index)
     if (LuaDLL::lua_isnil(L, index))
         return nullptr;
     return LuaDLL::luaL_checkstring(L, index);
+}
+
+void LuaStatic::ThrowWithTraceback(lua_State* L, const std::string& text)
+{
+    const KTString withTraceback = GetTraceBack(L, MakeKTString(text));
+    throw LuaFixedError(withTraceback != nullptr ? *withTraceback : text);
 }

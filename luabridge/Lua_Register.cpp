@@ -87,7 +87,7 @@ void Lua_Register::Register(lua_State* L, const HostType& type)
 {
     LuaDLL::lua_newtable(L);
     for (const HostMember& member : type.Members())
-        if (member.registered)
+        if (member.registered && member.kind != HostMemberKind::Metamethod)
             LuaStatic::RegisterCFunction(L, member.function, member.name);
     LuaStatic::RegisterClassTable(L, type);
     LuaDLL::lua_pop(L, 1);
@@ -105,6 +105,9 @@ void Lua_Register::SetMtLink(lua_State* L, const HostType& type)
     LuaDLL::lua_setfield(L, -2, "name");
     LuaDLL::lua_pushcfunction_keepref(L, LuaStatic::SceneObjectGC);
     LuaDLL::lua_setfield(L, -2, "__gc");
+    for (const HostMember& member : type.Members())
+        if (member.registered && member.kind == HostMemberKind::Metamethod)
+            LuaStatic::RegisterCFunction(L, member.function, member.name);
 
     LuaDLL::lua_newtable(L); // C, the metatable of B
     LuaDLL::lua_getglobal(L, "createhltable");

@@ -2,10 +2,25 @@
 #include "luabridge/registration/LuaStateWiring.h"
 
 #include "host/EntryPoint.h"
+#include "host/KTOstrelHelper.h"
+#include "host/OstrelDebugHelper.h"
+#include "luabridge/SceneObjectLuaHooks.h"
+#include "platform/engine/Transform.h"
 #include "scriptlib/GameLuaInterface.h"
+
+namespace
+{
+
+void SetLayerInHierarchy(Ostrel::SceneObject& obj, int layer)
+{
+    KTOstrelHelper::SetComponentsLayer<Ostrel::Transform>(obj, layer, 0);
+}
+
+} // namespace
 
 void LuaStateWiring::Install()
 {
     Lua_Register::SetEntries(RegistrationEntries());
     EntryPoint::SetLuaLibraryInstaller(&GameLuaInterface::Register);
+    SceneObjectLuaHooks::Install(&OstrelDebugHelper::FormatSceneObjectPath, &SetLayerInHierarchy);
 }

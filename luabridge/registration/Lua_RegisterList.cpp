@@ -10,9 +10,11 @@
 #include "host/PlatformConfig.h"
 #include "host/PreviewServerUtility.h"
 #include "luabridge/ByteArray.h"
+#include "luabridge/CoreRandom.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/HostObject.h"
 #include "luabridge/LuaEvent.h"
+#include "luabridge/LuaOstrelEventHandler.h"
 #include "luabridge/LuaStringToTypeMapper.h"
 #include "luabridge/ThreadJobForLua.h"
 #include "luabridge/fixtures/MyComponent.h"
@@ -38,7 +40,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Core.BinaryWriter", &HostTypeOf<BinaryWriterForLua>::info},
     {"Core.Array", nullptr},
     {"Core.Directory", nullptr},
-    {"Core.Random", nullptr},
+    {"Core.Random", &HostTypeOf<Core::Random>::info},
     // The engine's classes.
     {"Ostrel.Object", &HostTypeOf<Ostrel::Object>::info},
     {"Ostrel.SceneObject", &HostTypeOf<Ostrel::SceneObject>::info},
@@ -69,9 +71,9 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.LensFlare", nullptr},
     {"Ostrel.Light", nullptr},
     {"Ostrel.RenderSettings", nullptr},
-    {"Ostrel.Renderer", nullptr},
-    {"Ostrel.MeshRenderer", nullptr},
-    {"Ostrel.SkinnedMeshRenderer", nullptr},
+    {"Ostrel.Renderer", &HostTypeOf<Ostrel::Renderer>::info},
+    {"Ostrel.MeshRenderer", &HostTypeOf<Ostrel::MeshRenderer>::info},
+    {"Ostrel.SkinnedMeshRenderer", &HostTypeOf<Ostrel::SkinnedMeshRenderer>::info},
     {"Ostrel.SpriteRenderer", nullptr},
     {"Ostrel.LineRenderer", nullptr},
     {"Ostrel.ParticleRenderer", nullptr},
@@ -121,7 +123,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.AnimatorController", nullptr},
     {"Ostrel.AnimatorOverrideController", nullptr},
     {"Ostrel.AudioClip", nullptr},
-    {"Ostrel.AudioSource", nullptr},
+    {"Ostrel.AudioSource", &HostTypeOf<Ostrel::AudioSource>::info},
     {"Ostrel.AudioListener", nullptr},
     {"Ostrel.AudioMixer", nullptr},
     {"Ostrel.AudioMixerGroup", nullptr},
@@ -149,8 +151,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Events.UIBehaviour", nullptr},
     {"Ostrel.Events.EventSystem", nullptr},
     {"Ostrel.Events.StandaloneInputModule", nullptr},
-    {"Ostrel.Events.PointerEventData", nullptr},
-    {"Ostrel.Events.AxisEventData", nullptr},
+    {"Ostrel.Events.PointerEventData", &HostTypeOf<Ostrel::Events::PointerEventData>::info},
+    {"Ostrel.Events.AxisEventData", &HostTypeOf<Ostrel::Events::AxisEventData>::info},
     {"Ostrel.UI.CanvasScaler", nullptr},
     {"Ostrel.UI.GraphicRaycaster", nullptr},
     {"Ostrel.UI.Graphic", nullptr},
@@ -218,7 +220,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.LinearLayoutGroup", nullptr},
     {"Ostrel.UI.AutoResizeScrollText", nullptr},
     {"Ostrel.UI.ImageSpriteSelector", nullptr},
-    {"LuaOstrelEventHandler", nullptr},
+    {"LuaOstrelEventHandler", &HostTypeOf<LuaOstrelEventHandler>::info},
     {"MyComponent", &HostTypeOf<MyComponent>::info},
     {"OstrelAssist.NestedPrefab", nullptr},
     {"OstrelAssist.HelpPath", nullptr},

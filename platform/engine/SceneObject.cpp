@@ -3,6 +3,7 @@
 #include "platform/engine/SceneObject.h"
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/ComponentType.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Lifecycle.h"
 #include "platform/engine/ObjectPath.h"
@@ -32,6 +33,24 @@ bool MatchesPath(const SceneObject* obj, const std::vector<std::string_view>& pa
         t = t->Parent();
     }
     return !rooted || t == nullptr;
+}
+
+// Visitors of the lookups by component type: the first instance, or all.
+std::function<bool(Component*)> FirstOf(const ComponentType& type, Component*& found)
+{
+    return [&type, &found](Component* c) { return type.IsInstance(*c) && (found = c) != nullptr; };
+}
+
+std::function<bool(Component*)> AllOf(const ComponentType& type, std::vector<Component*>& found)
+{
+    return [&type, &found](Component* c)
+    {
+        if (type.IsInstance(*c))
+        {
+            found.push_back(c);
+        }
+        return false;
+    };
 }
 
 } // namespace
@@ -198,6 +217,58 @@ bool SceneObject::VisitInParents(bool includeInactive, const ComponentVisitor& v
         }
     }
     return false;
+}
+
+Component* SceneObject::AddComponent(const ComponentType& type)
+{
+    if (!type.CanCreate())
+    {
+        return nullptr;
+    }
+    return AttachComponent(type.Create());
+}
+
+Component* SceneObject::GetComponent(const ComponentType& type) const
+{
+    Component* found = nullptr;
+    VisitOwn(FirstOf(type, found));
+    return found;
+}
+
+void SceneObject::GetComponents(const ComponentType& type, std::vector<Component*>& found) const
+{
+    found.clear();
+    VisitOwn(AllOf(type, found));
+}
+
+Component* SceneObject::GetComponentInChildren(const ComponentType& type, bool includeInactive) const
+{
+    Component* found = nullptr;
+    VisitInChildren(includeInactive, FirstOf(type, found));
+    return found;
+}
+
+std::vector<Component*> SceneObject::GetComponentsInChildren(const ComponentType& type,
+                                                             bool includeInactive) const
+{
+    std::vector<Component*> found;
+    VisitInChildren(includeInactive, AllOf(type, found));
+    return found;
+}
+
+Component* SceneObject::GetComponentInParent(const ComponentType& type, bool includeInactive) const
+{
+    Component* found = nullptr;
+    VisitInParents(includeInactive, FirstOf(type, found));
+    return found;
+}
+
+std::vector<Component*> SceneObject::GetComponentsInParent(const ComponentType& type,
+                                                           bool includeInactive) const
+{
+    std::vector<Component*> found;
+    VisitInParents(includeInactive, AllOf(type, found));
+    return found;
 }
 
 } // namespace Ostrel

@@ -17,6 +17,7 @@
 namespace Ostrel
 {
 
+class ComponentType;
 class Scene;
 class Transform;
 
@@ -66,6 +67,19 @@ public:
     // This object and its ancestors, nearest first; inactive objects only
     // with includeInactive.
     template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+
+    // The same lookups for a class named at run time: the components that
+    // are instances of type, in the orders above. GetComponents fills the
+    // given list (cleared first).
+    Component* AddComponent(const ComponentType& type);
+    Component* GetComponent(const ComponentType& type) const;
+    void GetComponents(const ComponentType& type, std::vector<Component*>& found) const;
+    Component* GetComponentInChildren(const ComponentType& type, bool includeInactive = false) const;
+    std::vector<Component*> GetComponentsInChildren(const ComponentType& type,
+                                                    bool includeInactive = false) const;
+    Component* GetComponentInParent(const ComponentType& type, bool includeInactive = false) const;
+    std::vector<Component*> GetComponentsInParent(const ComponentType& type,
+                                                  bool includeInactive = false) const;
 
 protected:
     void DestroyNow() override;

@@ -45,6 +45,11 @@ struct Vector3
     static float Distance(const Vector3& a, const Vector3& b);
     // Interpolates with t clamped to [0, 1].
     static Vector3 Lerp(const Vector3& a, const Vector3& b, float t);
+    // One step of deltaTime of a critically damped spring from current
+    // toward target that settles in about smoothTime (at least 1e-4 s),
+    // starting with velocity, which is updated. Never passes the target.
+    static Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity,
+                              float smoothTime, float deltaTime);
 
     constexpr Vector3 operator+(const Vector3& o) const { return {x + o.x, y + o.y, z + o.z}; }
     constexpr Vector3 operator-(const Vector3& o) const { return {x - o.x, y - o.y, z - o.z}; }

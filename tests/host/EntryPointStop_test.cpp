@@ -7,6 +7,7 @@
 
 #include "host/EntryPointTimers.h"
 #include "host/KTTimerList.h"
+#include "luabridge/CustomOstrelEvent.h"
 #include "luabridge/LuaOstrelEventHandler.h"
 #include "platform/engine/Scene.h"
 #include "platform/native/NativeFile.h"
@@ -45,13 +46,6 @@ void RegisterTestResets()
     (void)s_registered;
 }
 
-class CountingHandler : public ILuaOstrelEventHandler
-{
-public:
-    void ClearLuaHandlers() override { ++clears; }
-    int clears = 0;
-};
-
 class EntryPointStopTest : public EntryPointFixture
 {
 protected:
@@ -86,17 +80,22 @@ function StartGame() print("StartGame") GameUtil.AddGlobalTimer(5, false, functi
 TEST_F(EntryPointStopTest, StopResetsInReverseOrderWhileTheStateExistsThenClosesIt)
 {
     EntryPoint* entry = StartGame(std::string(kPrintingGame) + kRestartingGame);
-    CountingHandler handler;
-    LuaOstrelEventHandler::AddInstance(&handler);
+    // An inactive handler component with one Lua callback on an event.
+    Ostrel::SceneObject* holder = Ostrel::SceneObject::Create("Handler");
+    holder->SetActive(false);
+    auto* handler = holder->AddComponent<LuaOstrelEventHandler>();
+    CustomOstrelEvent<> event;
+    LuaDLL::lua_getglobal(wLua::Current(), "ReleaseGame");
+    handler->GetLuaOstrelEventHandlerImpl().AddHandler(wLua::Current(), ObjectRef(&event));
+    ASSERT_EQ(event.ListenerCount(), 1);
     EXPECT_EQ(KTTimerList::TotalCount(), 1);
     ServiceRecorder::Clear();
 
     entry->StopGame();
     EXPECT_TRUE(entry->IsInited()) << "the stop waits one frame first";
     RunFrames(1);
-    LuaOstrelEventHandler::RemoveInstance(&handler);
 
-    EXPECT_EQ(handler.clears, 1);
+    EXPECT_EQ(event.ListenerCount(), 0) << "the stop removed the inactive component's Lua handlers";
     EXPECT_THAT(Trace(), ::testing::IsSupersetOf({"ReleaseGame", "lua_close"}));
     EXPECT_THAT(ResetLog(), ElementsAre("C+lua", "B+lua", "A+lua"));
     EXPECT_EQ(KTTimerList::TotalCount(), 0) << "the timers' references went while the state existed";
