@@ -55,7 +55,6 @@ protected:
 
     void TearDown() override
     {
-        ThreadJobForLua::SetProcessing(false);
         StreamingAssetHelper::ClearDebugBaseDir();
         BridgeFixture::TearDown();
     }
@@ -115,8 +114,10 @@ TEST_F(ClientBindings, StaticMembersFromLua)
 
 TEST_F(ClientBindings, StaticStateWrittenFromLuaReachesTheHost)
 {
+    // The one refused write: with no job started, the flag stays clear.
     EXPECT_EQ(Run("assert(ThreadJobForLua.Processing == false); ThreadJobForLua.Processing = true"), "ok");
-    EXPECT_TRUE(ThreadJobForLua::Processing());
+    EXPECT_FALSE(ThreadJobForLua::Processing());
+    EXPECT_TRUE(Logged(Ostrel::LogType::Warning, "ThreadJobForLua.Processing = true is ignored"));
 
     const std::string ignored = "client bindings: an ignored message";
     EXPECT_EQ(Run("KTOstrelHelper.AddIgoredLog('" + ignored + "')"), "ok");
