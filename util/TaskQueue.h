@@ -70,9 +70,12 @@ public:
     // Makes the driver's scene object and component when there is none.
     void CheckInit();
 
-    // Throws std::out_of_range for a priority outside Low..RealTime. With
-    // DisableQueue the action runs at once; a RealTime one runs at once
-    // through RunAction; others wait in their priority's queue.
+    // Throws std::out_of_range, "invalid priority 'P' (expect 0 <= priority
+    // < 4)", for a priority outside Low..RealTime.
+    static void CheckPriority(TaskQueuePriority priority);
+    // Checks the priority first. With DisableQueue the action runs at once;
+    // a RealTime one runs at once through RunAction; others wait in their
+    // priority's queue.
     void ScheduleAction(Action action, TaskQueuePriority priority = TaskQueuePriority::Normal);
     // Any thread: queued for the next frame step (RealTime too).
     void ScheduleActionInSubThread(Action action, TaskQueuePriority priority = TaskQueuePriority::Normal);
@@ -118,8 +121,6 @@ private:
     };
 
     explicit TaskQueue(std::string sceneObjectName);
-
-    static void CheckPriority(TaskQueuePriority priority);
 
     void BeginTask();
     bool TryBeginTask();

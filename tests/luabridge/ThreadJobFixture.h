@@ -1,10 +1,11 @@
 // Shared set-up of the worker-thread Lua job tests: the bridge fixture with
-// the job's class registered, frames run by
+// the job's class and the task queue's Lua class registered, frames run by
 // the engine (the job's driver starts and collects it), and the job and the
 // task queue ended after each test.
 #pragma once
 
 #include "BridgeFixture.h"
+#include "host/TaskQueueForLua.h"
 #include "luabridge/ThreadJobForLua.h"
 #include "util/TaskQueue.h"
 
@@ -18,6 +19,7 @@ protected:
         static const HostType* const types[] = {
             &TypeOf<HostObject>(),
             &TypeOf<ThreadJobForLua>(),
+            &TypeOf<TaskQueueForLua>(),
         };
         return types;
     }
