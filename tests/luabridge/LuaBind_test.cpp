@@ -173,7 +173,11 @@ TEST_F(Binder, TheReflectionFixtureHasOnlyItsTwoExportFunctions)
 // An extension that takes the object by shared ownership.
 KTString SharedDesc(const std::shared_ptr<TestClass>& tc, int a)
 {
-    return MakeKTString(std::to_string(tc.use_count() > 1) + std::to_string(a));
+    // Appended, not concatenated: g++ 12 at -O3 warns falsely (-Wrestrict)
+    // on the sum of two short strings.
+    std::string text = tc.use_count() > 1 ? "1" : "0";
+    text += std::to_string(a);
+    return MakeKTString(text);
 }
 
 TEST_F(Binder, AnExtensionTakesItsObjectSharedWhenItAsks)
