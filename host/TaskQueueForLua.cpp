@@ -71,6 +71,11 @@ int ScheduleCoroutineBody(lua_State* L)
 {
     LuaStatic::CheckFunction(L, 1);
     LuaStatic::CheckFunction(L, 2);
+    // Making the queue makes engine objects, which the worker may not.
+    if (ThreadJobForLua::IsWorkerThread() && !TaskQueue::HasInstance())
+        throw std::logic_error(
+            "TaskQueueForLua.ScheduleCoroutine: the task queue is made on the main thread, and "
+            "there is none yet");
     const int coroutineFuncRef = RefFunction(L, 1);
     const int onFinishRef = RefFunction(L, 2);
     TaskQueue::Instance().ScheduleCoroutine(TaskQueueForLua::CoroutineForLua(coroutineFuncRef, onFinishRef));

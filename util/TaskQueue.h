@@ -54,6 +54,8 @@ public:
 
     // The one queue; made on first use together with its driver.
     static TaskQueue& Instance();
+    // Whether the queue has been made (and not reset since).
+    static bool HasInstance() { return m_instance != nullptr; }
     // The game-stop reset: Clear() and forget the queue, so the next use
     // makes a fresh one. Registered with StopGameCleaner.
     static void ClearStaticState();

@@ -241,6 +241,16 @@ TEST_F(TaskQueueForLuaTest, WorkerJobMayOnlyScheduleRoutines)
     EXPECT_FALSE(TaskQueue::DisableQueue());
     RunFrames(1);
     EXPECT_EQ(Text("said()"), "main routine finished true");
+
+    // Without a queue the worker may not make one.
+    TaskQueue::ClearStaticState();
+    ASSERT_EQ(Run("function DoThreadJob() "
+                  "ok, err = pcall(TaskQueueForLua.ScheduleCoroutine, function() end, function() end) end"),
+              "ok");
+    StartJobNow();
+    ASSERT_TRUE(RunThroughHost("assert(not ok)"));
+    EXPECT_THAT(Text("err"), HasSubstr("the task queue is made on the main thread, and there is none yet"));
+    EXPECT_FALSE(TaskQueue::HasInstance());
 }
 
 } // namespace
