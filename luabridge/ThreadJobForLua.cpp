@@ -124,7 +124,7 @@ void ThreadJobForLua::StartJob()
     {
         if (Processing())
             return;
-        // The worker gets the state before the caller can enter Lua again.
+        // Set before the signal, so every later request for the state waits.
         s_processing = true;
         m_StartEvent.Set();
         return;
