@@ -8,8 +8,6 @@
 #include "luabridge/Lua_Register.h"
 #include "platform/engine/EngineLog.h"
 
-#include <thread>
-
 namespace
 {
 
@@ -114,12 +112,6 @@ int LuaState::Bootstrap(lua_State* L)
     LuaDLL::lua_pushvalue(L, loaderIndex);
     LuaDLL::lua_rawseti(L, -2, 1);
     return 0;
-}
-
-void LuaState::WaitForWorkerJob()
-{
-    if (std::this_thread::get_id() != ThreadJobForLua::ThreadId())
-        ThreadJobForLua::WaitForJobFinish();
 }
 
 bool LuaState::Call(int nArgs, int nResults)

@@ -35,7 +35,7 @@ public:
     lua_State* L() const
     {
         if (ThreadJobForLua::Processing())
-            WaitForWorkerJob();
+            ThreadJobForLua::WaitForRunningJob();
         return globalL;
     }
 
@@ -87,8 +87,6 @@ private:
     // Steps 3 to 9 of the bootstrap, run under a protected call; returns the
     // number of values left (1: the bootstrap text's error).
     int Bootstrap(lua_State* L);
-    // The slow part of L(): waits for the job unless called on its worker.
-    static void WaitForWorkerJob();
 
     lua_State* globalL = nullptr;
 };

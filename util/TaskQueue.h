@@ -54,6 +54,8 @@ public:
 
     // The one queue; made on first use together with its driver.
     static TaskQueue& Instance();
+    // Whether the queue has been made (and not reset since).
+    static bool HasInstance() { return m_instance != nullptr; }
     // The game-stop reset: Clear() and forget the queue, so the next use
     // makes a fresh one. Registered with StopGameCleaner.
     static void ClearStaticState();
@@ -70,9 +72,12 @@ public:
     // Makes the driver's scene object and component when there is none.
     void CheckInit();
 
-    // Throws std::out_of_range for a priority outside Low..RealTime. With
-    // DisableQueue the action runs at once; a RealTime one runs at once
-    // through RunAction; others wait in their priority's queue.
+    // Throws std::out_of_range, "invalid priority 'P' (expect 0 <= priority
+    // < 4)", for a priority outside Low..RealTime.
+    static void CheckPriority(TaskQueuePriority priority);
+    // Checks the priority first. With DisableQueue the action runs at once;
+    // a RealTime one runs at once through RunAction; others wait in their
+    // priority's queue.
     void ScheduleAction(Action action, TaskQueuePriority priority = TaskQueuePriority::Normal);
     // Any thread: queued for the next frame step (RealTime too).
     void ScheduleActionInSubThread(Action action, TaskQueuePriority priority = TaskQueuePriority::Normal);
@@ -118,8 +123,6 @@ private:
     };
 
     explicit TaskQueue(std::string sceneObjectName);
-
-    static void CheckPriority(TaskQueuePriority priority);
 
     void BeginTask();
     bool TryBeginTask();

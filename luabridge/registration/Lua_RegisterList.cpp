@@ -9,6 +9,7 @@
 #include "host/OstrelDebugHelper.h"
 #include "host/PlatformConfig.h"
 #include "host/PreviewServerUtility.h"
+#include "host/TaskQueueForLua.h"
 #include "luabridge/ByteArray.h"
 #include "luabridge/CoreRandom.h"
 #include "luabridge/EngineHostTypes.h"
@@ -305,7 +306,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"KTUtility", &HostTypeOf<KTUtility>::info},
     {"KTOstrelHelper", &HostTypeOf<KTOstrelHelper>::info},
     {"KTUtilityForLua", nullptr},
-    {"TaskQueueForLua", nullptr},
+    {"TaskQueueForLua", &HostTypeOf<TaskQueueForLua>::info},
     {"KTUIFingerSimulateManager", nullptr},
     {"Ostrel.UI.UIHelper", nullptr},
     {"ColliderClickComponent", nullptr},

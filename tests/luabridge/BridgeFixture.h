@@ -48,6 +48,13 @@ protected:
         m_logHandler = Ostrel::EngineLog::AddHandler(
             [this](const std::string& condition, const std::string&, Ostrel::LogType type)
             { m_logs.emplace_back(type, condition); });
+        CreateState();
+    }
+
+    // A new Lua state host in wLua with the bridge's registry tables, the
+    // value constructors and the registered classes (as a restart makes it).
+    void CreateState()
+    {
         wLua::L = std::make_unique<LuaState>();
         L = wLua::L->L();
         LuaStatic::MakeObjectReferenceTable(L);

@@ -55,7 +55,6 @@ protected:
 
     void TearDown() override
     {
-        ThreadJobForLua::SetProcessing(false);
         StreamingAssetHelper::ClearDebugBaseDir();
         BridgeFixture::TearDown();
     }
@@ -115,8 +114,10 @@ TEST_F(ClientBindings, StaticMembersFromLua)
 
 TEST_F(ClientBindings, StaticStateWrittenFromLuaReachesTheHost)
 {
+    // The one refused write: with no job started, the flag stays clear.
     EXPECT_EQ(Run("assert(ThreadJobForLua.Processing == false); ThreadJobForLua.Processing = true"), "ok");
-    EXPECT_TRUE(ThreadJobForLua::Processing());
+    EXPECT_FALSE(ThreadJobForLua::Processing());
+    EXPECT_TRUE(Logged(Ostrel::LogType::Warning, "ThreadJobForLua.Processing = true is ignored"));
 
     const std::string ignored = "client bindings: an ignored message";
     EXPECT_EQ(Run("KTOstrelHelper.AddIgoredLog('" + ignored + "')"), "ok");
@@ -175,7 +176,7 @@ TEST_F(ClientBindings, BooleanParametersTakeOnlyABoolean)
         {"debug.IsClientMove = true; assert(debug.IsClientMove)", nullptr},
         {"ThreadJobForLua.Processing = 1", "(boolean expected, got number)"},
         {"ThreadJobForLua.set_Processing()", "to 'set_Processing' (boolean expected, got no value)"},
-        {"ThreadJobForLua.Processing = true; assert(ThreadJobForLua.Processing)", nullptr},
+        {"ThreadJobForLua.Processing = false; assert(not ThreadJobForLua.Processing)", nullptr},
     };
     for (const auto& c : cases)
     {

@@ -1,21 +1,18 @@
 // The Lua state host: its bootstrap, the module loader over the package
 // files, the replaced globals and the Debug table with what they log, the
-// logged and unlogged protected calls, and the wait for the worker job.
+// logged and unlogged protected calls.
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "luabridge/LuaStringToTypeMapper.h"
-#include "luabridge/ThreadJobForLua.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/native/PackageFileExports.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -426,36 +423,6 @@ TEST_F(LuaStateHost, CloseLeavesAnEmptyHost)
     EXPECT_EQ(m_host->L(), nullptr);
     m_host->Close();
     m_host->ClearHLFuncs();
-}
-
-TEST_F(LuaStateHost, StateAccessorWaitsWhileTheWorkerJobHoldsTheState)
-{
-    std::atomic<bool> jobHoldsState{false};
-    std::atomic<bool> mainAsking{false};
-    std::atomic<bool> mainGotState{false};
-    std::thread worker(
-        [&]
-        {
-            ThreadJobForLua::SetThreadId(std::this_thread::get_id());
-            ThreadJobForLua::SetProcessing(true);
-            EXPECT_EQ(m_host->L(), L) << "the worker itself passes at once";
-            jobHoldsState = true;
-            while (!mainAsking)
-                std::this_thread::yield();
-            for (int i = 0; i < 1000; ++i)
-                std::this_thread::yield();
-            EXPECT_FALSE(mainGotState) << "the main thread got the state while the job held it";
-            ThreadJobForLua::NotifyJobFinished();
-        });
-    while (!jobHoldsState)
-        std::this_thread::yield();
-    mainAsking = true;
-    EXPECT_EQ(m_host->L(), L);
-    mainGotState = true;
-    worker.join();
-    EXPECT_FALSE(ThreadJobForLua::Processing()) << "collected by the wait";
-    EXPECT_FALSE(ThreadJobForLua::WaitForJobFinish()) << "no job running";
-    EXPECT_EQ(m_host->L(), L);
 }
 
 } // namespace
