@@ -20,6 +20,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 namespace
 {
@@ -31,13 +33,20 @@ char kNoneMark;
 
 constexpr int kMaxCachedKeys = 4096;
 
+// The bookkeeping of a closure's caches, a userdata upvalue.
+struct CacheState
+{
+    std::uint64_t generation = 0; // 0: not filled yet
+    int keys = 0;
+};
+static_assert(std::is_trivially_destructible_v<CacheState>, "a userdata without __gc");
+
 // Upvalues of every closure.
 constexpr int kClassTable = 1;
 constexpr int kClassObject = 2;
-constexpr int kGeneration = 3;
-constexpr int kCount = 4;
-constexpr int kResolved = 5;
-constexpr int kGetters = 6; // index closures only
+constexpr int kState = 3;
+constexpr int kResolved = 4;
+constexpr int kGetters = 5; // index closures only
 
 int Up(int n)
 {
@@ -45,12 +54,13 @@ int Up(int n)
 }
 
 // Drops the caches when the class tables changed since they were filled, or
-// when they hold too many keys.
-void CheckCaches(lua_State* L, bool withGetters)
+// when they hold too many keys; returns the bookkeeping.
+CacheState& CheckCaches(lua_State* L, bool withGetters)
 {
-    const auto generation = static_cast<lua_Integer>(g_generation.load(std::memory_order_relaxed));
-    if (lua_tointeger(L, Up(kGeneration)) == generation && lua_tointeger(L, Up(kCount)) < kMaxCachedKeys)
-        return;
+    CacheState& state = *static_cast<CacheState*>(lua_touserdata(L, Up(kState)));
+    const std::uint64_t generation = g_generation.load(std::memory_order_relaxed);
+    if (state.generation == generation && state.keys < kMaxCachedKeys)
+        return state;
     lua_newtable(L);
     lua_replace(L, Up(kResolved));
     if (withGetters)
@@ -58,10 +68,9 @@ void CheckCaches(lua_State* L, bool withGetters)
         lua_newtable(L);
         lua_replace(L, Up(kGetters));
     }
-    lua_pushinteger(L, generation);
-    lua_replace(L, Up(kGeneration));
-    lua_pushinteger(L, 0);
-    lua_replace(L, Up(kCount));
+    state.generation = generation;
+    state.keys = 0;
+    return state;
 }
 
 // Stores the value on top under the key at 2 in the cache table of upvalue n;
@@ -71,12 +80,6 @@ void Remember(lua_State* L, int n)
     lua_pushvalue(L, 2);
     lua_pushvalue(L, -2);
     lua_rawset(L, Up(n));
-}
-
-void CountKey(lua_State* L)
-{
-    lua_pushinteger(L, lua_tointeger(L, Up(kCount)) + 1);
-    lua_replace(L, Up(kCount));
 }
 
 // Pushes the class table's value of prefix .. key (key at 2); metamethods
@@ -100,12 +103,12 @@ int Index(lua_State* L, bool instance)
         lua_gettable(L, Up(kClassTable));
         return 1;
     }
-    CheckCaches(L, true);
+    CacheState& state = CheckCaches(L, true);
     lua_pushvalue(L, 2);
     if (lua_rawget(L, Up(kResolved)) == LUA_TNIL)
     {
         lua_pop(L, 1);
-        CountKey(L);
+        ++state.keys;
         lua_pushvalue(L, 2);
         if (lua_gettable(L, Up(kClassTable)) != LUA_TNIL)
         {
@@ -144,7 +147,7 @@ int Index(lua_State* L, bool instance)
     {
         return 1;
     }
-    // The getter is on top.
+    // The getter is on top; one result, as (get(obj)) gives.
     if (instance)
         lua_pushvalue(L, 1);
     lua_call(L, instance ? 1 : 0, 1);
@@ -174,12 +177,12 @@ int NewIndex(lua_State* L, bool instance)
     lua_settop(L, 3);
     if (lua_type(L, 2) != LUA_TSTRING)
         RaiseCannotSet(L);
-    CheckCaches(L, false);
+    CacheState& state = CheckCaches(L, false);
     lua_pushvalue(L, 2);
     if (lua_rawget(L, Up(kResolved)) == LUA_TNIL)
     {
         lua_pop(L, 1);
-        CountKey(L);
+        ++state.keys;
         PushAccessor(L, "set_");
         if (!lua_toboolean(L, -1))
         {
@@ -219,8 +222,7 @@ int ClassNewIndex(lua_State* L)
 template <lua_CFunction Handler, bool WithGetters> int MakeHandler(lua_State* L)
 {
     lua_settop(L, 2);
-    lua_pushinteger(L, 0); // no generation yet: the first access fills the caches
-    lua_pushinteger(L, 0);
+    new (lua_newuserdata(L, sizeof(CacheState))) CacheState(); // trivially destructible
     lua_newtable(L);
     if (WithGetters)
         lua_newtable(L);
