@@ -92,8 +92,8 @@ public:
     void InsertOrAssign(Key key, Value value) { TryEmplace(key).first->second = std::move(value); }
 
     // Removes the entry (a pointer from Find); the values after it in its
-    // probe run move back. An array left less than one eighth full shrinks
-    // to a quarter of its size.
+    // probe run move back. An array of more than kShrinkFloor slots left
+    // less than one eighth full shrinks to a quarter of its size.
     void Erase(Entry* entry)
     {
         std::size_t hole = static_cast<std::size_t>(entry - m_slots.data());
@@ -114,7 +114,7 @@ public:
         }
         m_slots[hole] = Entry{};
         --m_size;
-        if (m_slots.size() > kMinCapacity && m_size * 8 < m_slots.size())
+        if (m_slots.size() > kShrinkFloor && m_size * 8 < m_slots.size())
             Rehash(m_slots.size() / 4);
     }
     bool Erase(Key key)
@@ -142,6 +142,9 @@ public:
 
 private:
     static constexpr std::size_t kMinCapacity = 64;
+    // Arrays up to this size stay as they are: they are small enough to stay
+    // cached, and a map that swings around a small size rehashes no more.
+    static constexpr std::size_t kShrinkFloor = 4096;
 
     std::size_t Mask() const { return m_slots.size() - 1; }
     std::size_t Next(std::size_t i) const { return (i + 1) & Mask(); }
