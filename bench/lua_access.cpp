@@ -1,14 +1,14 @@
 // What scripts do most often with bound objects, timed from a Lua loop, each
 // against the same operation bound with the plain Lua C API in the same run
 // (compare each pair's "op" counter, the time of one operation):
-//   BM_HostMethodCall     vs BM_PlainMethodCall      obj:Get() (plain: the
+//   HostLoop/MethodCall    vs PlainLoop/MethodCall    obj:Get() (plain: the
 //                                                     methods table as __index)
-//   BM_HostPropertyRead   vs BM_PlainPropertyRead    x = obj.Value (plain: a C
-//   BM_HostPropertyWrite  vs BM_PlainPropertyWrite   __index / __newindex)
-//   BM_HostStaticCall     vs BM_PlainStaticCall      Class.StaticAdd(1, 2)
+//   HostLoop/PropertyRead  vs PlainLoop/PropertyRead  x = obj.Value (plain: a C
+//   HostLoop/PropertyWrite vs PlainLoop/PropertyWrite __index / __newindex)
+//   HostLoop/StaticCall    vs PlainLoop/StaticCall    Class.StaticAdd(1, 2)
 //                                                     (plain: a table of C
 //                                                     functions)
-//   BM_HostNewObject      vs BM_PlainNewObject       a C function that returns
+//   BM_HostNewObject       vs BM_PlainNewObject       a C function that returns
 //                                                     a new object, 2 million
 //                                                     times with the collector
 //                                                     running (plain: a
@@ -16,13 +16,10 @@
 //                                                     object, with __gc)
 // The new-object pair also reports the most objects alive at once
 // ("peak_live"), sampled every 100,000 calls: how far the collector lags.
+#include "bench/support/BenchBridgeState.h"
 #include "luabridge/LuaBind.h"
-#include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
-#include "luabridge/Lua_Register.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/EngineLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,33 +73,13 @@ function StaticCall(n) local C = Class for i = 1, n do C.StaticAdd(1, 2) end end
 function NewObject(n) local make = make for i = 1, n do make() end end
 )lua";
 
+const HostType* const kAccessTypes[] = {&TypeOf<HostObject>(), &TypeOf<AccessObject>()};
+
 // A Lua state with the bridge, AccessObject registered and the loops.
-class AccessState
+class AccessState : public BenchBridgeState
 {
 public:
-    AccessState()
-    {
-        Ostrel::EngineLog::SetEchoToStderr(false);
-        Ostrel::Engine::Instance().Reset();
-        wLua::L = std::make_unique<LuaState>();
-        L = wLua::L->L();
-        LuaStatic::MakeObjectReferenceTable(L);
-        LuaProtectedCall(
-            L, 0, 0,
-            [](lua_State* L)
-            {
-                static const HostType* const types[] = {&TypeOf<HostObject>(), &TypeOf<AccessObject>()};
-                Lua_Register::Initialize(L, types);
-                return 0;
-            });
-        wLua::L->DoString(kLoops, false);
-    }
-    ~AccessState()
-    {
-        wLua::L.reset();
-        LuaStatic::Clear();
-        Ostrel::Engine::Instance().Reset();
-    }
+    AccessState() : BenchBridgeState(kAccessTypes) { wLua::L->DoString(kLoops, false); }
 
     // The host's forms of the globals obj, Class and make.
     void UseHostBindings()
@@ -131,8 +108,6 @@ public:
             throw std::runtime_error(error != nullptr ? *error : "loop failed");
         }
     }
-
-    lua_State* L = nullptr;
 };
 
 // ---- The plain bindings ----
@@ -269,46 +244,14 @@ void PlainLoop(benchmark::State& state, const char* loop, bool handlers)
     TimeLoop(state, lua, loop);
 }
 
-void BM_PlainMethodCall(benchmark::State& state)
-{
-    PlainLoop(state, "MethodCall", false);
-}
-void BM_HostMethodCall(benchmark::State& state)
-{
-    HostLoop(state, "MethodCall");
-}
-void BM_PlainPropertyRead(benchmark::State& state)
-{
-    PlainLoop(state, "PropertyRead", true);
-}
-void BM_HostPropertyRead(benchmark::State& state)
-{
-    HostLoop(state, "PropertyRead");
-}
-void BM_PlainPropertyWrite(benchmark::State& state)
-{
-    PlainLoop(state, "PropertyWrite", true);
-}
-void BM_HostPropertyWrite(benchmark::State& state)
-{
-    HostLoop(state, "PropertyWrite");
-}
-void BM_PlainStaticCall(benchmark::State& state)
-{
-    PlainLoop(state, "StaticCall", false);
-}
-void BM_HostStaticCall(benchmark::State& state)
-{
-    HostLoop(state, "StaticCall");
-}
-BENCHMARK(BM_PlainMethodCall);
-BENCHMARK(BM_HostMethodCall);
-BENCHMARK(BM_PlainPropertyRead);
-BENCHMARK(BM_HostPropertyRead);
-BENCHMARK(BM_PlainPropertyWrite);
-BENCHMARK(BM_HostPropertyWrite);
-BENCHMARK(BM_PlainStaticCall);
-BENCHMARK(BM_HostStaticCall);
+BENCHMARK_CAPTURE(PlainLoop, MethodCall, "MethodCall", false);
+BENCHMARK_CAPTURE(HostLoop, MethodCall, "MethodCall");
+BENCHMARK_CAPTURE(PlainLoop, PropertyRead, "PropertyRead", true);
+BENCHMARK_CAPTURE(HostLoop, PropertyRead, "PropertyRead");
+BENCHMARK_CAPTURE(PlainLoop, PropertyWrite, "PropertyWrite", true);
+BENCHMARK_CAPTURE(HostLoop, PropertyWrite, "PropertyWrite");
+BENCHMARK_CAPTURE(PlainLoop, StaticCall, "StaticCall", false);
+BENCHMARK_CAPTURE(HostLoop, StaticCall, "StaticCall");
 
 // kNewObjects calls of make in loops of kNewObjectsPerSample, with the
 // automatic collector running; live() tells how many objects are alive.
