@@ -173,7 +173,11 @@ TEST_F(Binder, TheReflectionFixtureHasOnlyItsTwoExportFunctions)
 // An extension that takes the object by shared ownership.
 KTString SharedDesc(const std::shared_ptr<TestClass>& tc, int a)
 {
-    return MakeKTString(std::to_string(tc.use_count() > 1) + std::to_string(a));
+    // Appended, not joined with +: g++ 12 at -O3 reports a false overlap
+    // (-Wrestrict) for the sum of two temporary strings.
+    std::string text = std::to_string(tc.use_count() > 1);
+    text += std::to_string(a);
+    return MakeKTString(text);
 }
 
 TEST_F(Binder, AnExtensionTakesItsObjectSharedWhenItAsks)
