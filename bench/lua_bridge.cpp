@@ -12,12 +12,8 @@
 //   BM_CheckObjExactClass / BM_CheckObjBaseClass vs BM_PlainTestUdata: the
 //     typed check of a scene object's handle as its own class and as its
 //     base class against luaL_testudata.
-#include "luabridge/LuaProtectedCall.h"
-#include "luabridge/LuaState.h"
+#include "bench/support/BenchBridgeState.h"
 #include "luabridge/LuaStatic.h"
-#include "luabridge/Lua_Register.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneObject.h"
 
 #include <benchmark/benchmark.h>
@@ -34,36 +30,15 @@ class BenchObject final : public HostObject
 {
 };
 
+const HostType* const kBridgeTypes[] = {&TypeOf<HostObject>(), &TypeOf<Ostrel::Object>(),
+                                        &TypeOf<Ostrel::SceneObject>(), &TypeOf<Ostrel::Component>(),
+                                        &TypeOf<Ostrel::Transform>()};
+
 // A Lua state with the bridge and the engine's object classes registered.
-class BridgeState
+class BridgeState : public BenchBridgeState
 {
 public:
-    BridgeState()
-    {
-        Ostrel::EngineLog::SetEchoToStderr(false);
-        Ostrel::Engine::Instance().Reset();
-        wLua::L = std::make_unique<LuaState>();
-        L = wLua::L->L();
-        LuaStatic::MakeObjectReferenceTable(L);
-        LuaProtectedCall(L, 0, 0,
-                         [](lua_State* L)
-                         {
-                             static const HostType* const types[] = {
-                                 &TypeOf<HostObject>(), &TypeOf<Ostrel::Object>(),
-                                 &TypeOf<Ostrel::SceneObject>(), &TypeOf<Ostrel::Component>(),
-                                 &TypeOf<Ostrel::Transform>()};
-                             Lua_Register::Initialize(L, types);
-                             return 0;
-                         });
-    }
-    ~BridgeState()
-    {
-        wLua::L.reset();
-        LuaStatic::Clear();
-        Ostrel::Engine::Instance().Reset();
-    }
-
-    lua_State* L = nullptr;
+    BridgeState() : BenchBridgeState(kBridgeTypes) {}
 };
 
 // A plain registry table of userdata by light-userdata key, and a plain

@@ -3,7 +3,10 @@
 // Entries are stored inline in one power-of-two array with linear probing
 // and backward-shift deletion, so that binding and forgetting a handle
 // allocate nothing once the array has grown, and a look-up touches one or
-// two cache lines. Key 0 marks a free slot and is not a valid key.
+// two cache lines. Key 0 marks a free slot and is not a valid key. The
+// array also shrinks again when erasures leave it mostly empty, so that a
+// burst of entries (handles the collector has not reached yet) does not
+// leave every later look-up in a large, cold array.
 //
 // Insertion and erasure invalidate pointers to entries and iterators.
 #pragma once
@@ -77,7 +80,7 @@ public:
         if (Entry* found = Find(key))
             return {found, false};
         if ((m_size + 1) * 4 > m_slots.size() * 3)
-            Grow();
+            Rehash(m_slots.empty() ? kMinCapacity : m_slots.size() * 2);
         std::size_t i = Home(key);
         while (m_slots[i].first != Key{})
             i = Next(i);
@@ -89,7 +92,8 @@ public:
     void InsertOrAssign(Key key, Value value) { TryEmplace(key).first->second = std::move(value); }
 
     // Removes the entry (a pointer from Find); the values after it in its
-    // probe run move back.
+    // probe run move back. An array of more than kShrinkFloor slots left
+    // less than one eighth full shrinks to a quarter of its size.
     void Erase(Entry* entry)
     {
         std::size_t hole = static_cast<std::size_t>(entry - m_slots.data());
@@ -110,6 +114,8 @@ public:
         }
         m_slots[hole] = Entry{};
         --m_size;
+        if (m_slots.size() > kShrinkFloor && m_size * 8 < m_slots.size())
+            Rehash(m_slots.size() / 4);
     }
     bool Erase(Key key)
     {
@@ -131,7 +137,15 @@ public:
         std::swap(m_size, other.m_size);
     }
 
+    // The number of slots of the array.
+    std::size_t capacity() const { return m_slots.size(); }
+
 private:
+    static constexpr std::size_t kMinCapacity = 64;
+    // Arrays up to this size stay as they are: they are small enough to stay
+    // cached, and a map that swings around a small size rehashes no more.
+    static constexpr std::size_t kShrinkFloor = 4096;
+
     std::size_t Mask() const { return m_slots.size() - 1; }
     std::size_t Next(std::size_t i) const { return (i + 1) & Mask(); }
     // Fibonacci hashing: the high bits of key times 2^64 / phi.
@@ -145,13 +159,13 @@ private:
         return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> m_shift);
     }
 
-    void Grow()
+    // Moves every entry into a new array of `slots` slots (a power of two).
+    void Rehash(std::size_t slots)
     {
         std::vector<Entry> old;
         old.swap(m_slots);
-        const std::size_t capacity = old.empty() ? 64 : old.size() * 2;
-        m_slots.resize(capacity);
-        m_shift = 64 - std::countr_zero(capacity);
+        m_slots.resize(slots);
+        m_shift = 64 - std::countr_zero(slots);
         m_size = 0;
         for (Entry& entry : old)
         {

@@ -414,7 +414,9 @@ template <LuaHostClass T> int LuaStatic::AddSceneObject2Lua(lua_State* L, const 
         return 1;
     }
     const HostObject* hostObject = object.get();
-    if (PushExisting(L, ObjectRef::KeyOf(hostObject)))
+    // The maps hold a share of every object that has a handle, so an object
+    // that nobody else shares (one just made) has none: no look-up needed.
+    if (object.use_count() > 1 && PushExisting(L, ObjectRef::KeyOf(hostObject)))
         return 1;
     return PushNewHandle(L, ObjectRef(std::static_pointer_cast<HostObject>(object)),
                          hostObject->GetHostType());

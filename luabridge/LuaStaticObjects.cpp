@@ -31,6 +31,26 @@ void EraseReverseEntry(ObjectRef::Key key, void* handle)
         LuaStatic::m_luaObjs.Erase(found);
 }
 
+// Host memory behind one handle that Lua does not see: the entries of the two
+// maps and a small host object. Zero-size userdata weigh little in Lua's own
+// count, so without it the collector would fall far behind the handles made
+// (and the maps grow with the handles it has not reached).
+constexpr int kUnseenBytesPerHandle = 256;
+constexpr int kCollectorStepKb = 16;
+int s_unseenBytes = 0;
+
+// Adds the unseen memory of a new handle to the collector's debt, in steps
+// of kCollectorStepKb, unless the collector is stopped. Finalizers may run.
+void TellCollectorOfNewHandle(lua_State* L)
+{
+    s_unseenBytes += kUnseenBytesPerHandle;
+    if (s_unseenBytes < kCollectorStepKb * 1024)
+        return;
+    s_unseenBytes = 0;
+    if (LuaDLL::lua_gc(L, LUA_GCISRUNNING, 0) != 0)
+        LuaDLL::lua_gc(L, LUA_GCSTEP, kCollectorStepKb);
+}
+
 int SceneObjectGCBody(lua_State* L)
 {
     LuaStatic::RemoveSceneObjectOnGC(LuaDLL::lua_touserdata(L, 1));
@@ -168,6 +188,7 @@ int LuaStatic::PushNewHandle(lua_State* L, ObjectRef object, const HostType& typ
     LuaDLL::lua_pop(L, 1);
     LuaDLL::lua_insert(L, -2);
     LuaDLL::lua_setmetatable(L, -2);
+    TellCollectorOfNewHandle(L);
     return 1;
 }
 
@@ -200,12 +221,14 @@ void LuaStatic::RegisterClassTable(lua_State* L, const HostType& type)
     LuaDLL::lua_setfield(L, -2, "__index");
     LuaDLL::lua_rawset(L, -3);
     LuaDLL::lua_pop(L, 1);
+    ::wlua_ClassTablesChanged();
 }
 
 void LuaStatic::RegisterUserdataMetatable(lua_State* L, const HostType& type)
 {
     CheckTableOnTop(L);
     StoreTopInRegistryTable(L, m_UserdataMetatableReference, type);
+    ::wlua_ClassTablesChanged();
 }
 
 void LuaStatic::GetClassTable(lua_State* L, const HostType& type)
@@ -223,12 +246,14 @@ void LuaStatic::RegisterCFunctionWords(lua_State* L, lua_CFunction f, std::span<
     const char* name = MakeNullEndBytes(words);
     LuaDLL::lua_pushcfunction_keepref(L, f);
     LuaDLL::lua_setfield(L, -2, name);
+    ::wlua_ClassTablesChanged();
 }
 
 void LuaStatic::RegisterCFunction(lua_State* L, lua_CFunction f, std::string_view name)
 {
     LuaDLL::lua_pushcfunction_keepref(L, f);
     LuaDLL::lua_setfield(L, -2, name);
+    ::wlua_ClassTablesChanged();
 }
 
 void LuaStatic::RegisterCFunction(lua_State* L, lua_CFunction f, const LuaMemberName& name)

@@ -97,7 +97,10 @@ void Lua_Register::SetMtLink(lua_State* L, const HostType& type)
 {
     LuaStatic::GetClassTable(L, type); // A
     if (LuaStatic::GetClassMetatable(L, &type))
+    {
         LuaDLL::lua_setmetatable(L, -2);
+        ::wlua_ClassTablesChanged(); // the chain behind A has changed
+    }
 
     // No host object may be alive across the calls below, which may raise.
     LuaDLL::lua_newtable(L); // B, the class object

@@ -61,6 +61,13 @@ extern "C"
     // A key without member or accessor reads as nil; assigning one raises
     // "cannot set 'k' on NAME", NAME being the class object's name field.
     // The class object's own fields (name, __gc, __index, __newindex) are
-    // found before any static member of the same name.
+    // found before any static member of the same name. The handlers keep
+    // what they resolve per key; see wlua_ClassTablesChanged.
     void wlua_openlibs(lua_State* L);
+
+    // Tells the member-access handlers that a class table, or the chain of
+    // class tables behind one, has changed: each handler resolves every key
+    // afresh on its next access. Callers that fill or link class tables call
+    // it after the change.
+    void wlua_ClassTablesChanged(void);
 }

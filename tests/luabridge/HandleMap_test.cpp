@@ -1,6 +1,7 @@
 // The identity maps' hash map: against std::unordered_map through many
 // insertions and erasures (keys that crowd few home slots, so that probe
-// runs wrap around the array end and erasures shift entries back).
+// runs wrap around the array end and erasures shift entries back), and its
+// shrinking after a burst.
 #include "luabridge/HandleMap.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,28 @@ TEST(HandleMap, BehavesAsAMapThroughInsertionsAndErasures)
     }
     EXPECT_EQ(iterated, reference.size());
     EXPECT_EQ(map.Find(123456789), nullptr);
+}
+
+// After a burst, the array shrinks back as the entries go, and what is left
+// is still found.
+TEST(HandleMap, ShrinksAgainWhenMostEntriesAreGone)
+{
+    HandleMap<std::uintptr_t, int> map;
+    constexpr int kBurst = 100000;
+    for (int i = 1; i <= kBurst; ++i)
+        map.InsertOrAssign(static_cast<std::uintptr_t>(i) * 16, i);
+    const std::size_t burstCapacity = map.capacity();
+    for (int i = 1; i <= kBurst - 10; ++i)
+        ASSERT_TRUE(map.Erase(static_cast<std::uintptr_t>(i) * 16));
+    EXPECT_EQ(map.size(), 10u);
+    EXPECT_LE(map.capacity(), 8192u);
+    EXPECT_LT(map.capacity(), burstCapacity);
+    for (int i = kBurst - 9; i <= kBurst; ++i)
+    {
+        const auto* found = map.Find(static_cast<std::uintptr_t>(i) * 16);
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(found->second, i);
+    }
 }
 
 TEST(HandleMap, TryEmplaceTellsANewEntryAndClearEmpties)

@@ -74,6 +74,41 @@ TEST_F(ObjectBridge, ObjectsEqualByTheirOwnEqualityGetTwoHandles)
     EXPECT_EQ(LuaStatic::GetObjCount(), before + 2);
 }
 
+// A new handle tells the collector of the host memory it holds, but a
+// stopped collector stays stopped: no handle is collected until it runs.
+TEST_F(ObjectBridge, NewHandlesLeaveAStoppedCollectorStopped)
+{
+    constexpr int kHandles = 5000;
+    LuaDLL::lua_gc(L, LUA_GCSTOP, 0);
+    for (int i = 0; i < kHandles; ++i)
+    {
+        LuaStatic::AddSceneObject2Lua(L, std::make_shared<TestHostObject>(i));
+        LuaDLL::lua_pop(L, 1);
+    }
+    EXPECT_EQ(LuaStatic::GetObjCount(), kHandles);
+    LuaDLL::lua_gc(L, LUA_GCRESTART, 0);
+    FullCollect();
+    EXPECT_EQ(LuaStatic::GetObjCount(), 0);
+}
+
+// An object that nobody but the caller holds gets a new handle without a
+// look-up; one that the bridge also holds is found again, whoever else
+// holds it.
+TEST_F(ObjectBridge, AnObjectThatTheBridgeSharesIsFoundAgain)
+{
+    LuaStatic::AddSceneObject2Lua(L, std::make_shared<TestHostObject>(4));
+    void* const handle = TopHandle();
+    std::shared_ptr<TestHostObject> again = LuaStatic::CheckObj<TestHostObject>(L, -1);
+    const std::weak_ptr<TestHostObject> watch = again;
+    LuaStatic::AddSceneObject2Lua(L, again);
+    EXPECT_EQ(TopHandle(), handle);
+    again.reset();
+    LuaStatic::AddSceneObject2Lua(L, watch.lock());
+    EXPECT_EQ(TopHandle(), handle);
+    EXPECT_EQ(LuaStatic::GetObjCount(), 1);
+    LuaDLL::lua_pop(L, 3);
+}
+
 TEST_F(ObjectBridge, CollectionForgetsTheHandleAndANewPushMakesANewOne)
 {
     auto host = std::make_shared<TestHostObject>(1);
@@ -227,6 +262,27 @@ TEST_F(ObjectBridge, MembersAreFoundThroughTheClassTableChain)
     EXPECT_EQ(Run("assert(b:GetTag() == 'behaviour' and b.tag == 'behaviour')"), "ok");
     EXPECT_EQ(Run("assert(b.Missing == nil)"), "ok");
     EXPECT_NE(Run("b.tag = 'x'").find("cannot set 'tag' on TestBehaviour"), std::string::npos);
+}
+
+int ExtraBody(lua_State* L)
+{
+    LuaDLL::lua_pushstring(L, "extra");
+    return 1;
+}
+
+// What the access handlers resolved before a registration does not hide what
+// it adds: a member and an accessor registered into a base's class table
+// after the derived object's first accesses.
+TEST_F(ObjectBridge, MembersRegisteredAfterAnAccessAreFound)
+{
+    LuaStatic::AddSceneObject2Lua(L, m_behaviour);
+    LuaDLL::lua_setglobal(L, "b");
+    EXPECT_EQ(Run("assert(b.extra == nil and b.Extra == nil and b.tag == 'behaviour')"), "ok");
+    LuaStatic::GetClassTable(L, TypeOf<Ostrel::Behaviour>());
+    LuaStatic::RegisterCFunction(L, &LuaCFunction<&ExtraBody>, std::string_view("get_extra"));
+    LuaStatic::RegisterCFunction(L, &LuaCFunction<&ExtraBody>, std::string_view("Extra"));
+    LuaDLL::lua_pop(L, 1);
+    EXPECT_EQ(Run("assert(b.extra == 'extra' and b:Extra() == 'extra' and b.tag == 'behaviour')"), "ok");
 }
 
 TEST_F(ObjectBridge, GetClassMetatableIsThatOfTheNearestRegisteredBase)

@@ -184,33 +184,35 @@ TEST_F(LuaExtras, UserdataLookupFindsOnlyLiveEntriesOfTheWeakTable)
 }
 
 // A class pair as the registration builds it: Base with a method and a
-// property, Derived inheriting through its class table's metatable.
+// property, Derived inheriting through its class table's metatable; the
+// class tables are the globals baseTable and derivedTable.
+constexpr const char* kClassPair =
+    "function createhltable(mt, hlt, hlmt) "
+    "  hlt.__index = hl_index(mt, hlt) hlt.__newindex = hl_newindex(mt, hlt) "
+    "  hlmt.__index = hlmt_index(mt, hlt) hlmt.__newindex = hlmt_newindex(mt, hlt) "
+    "end "
+    "store = {} count = 5 "
+    "local function class(name, members, base) "
+    "  if base then setmetatable(members, {__index = base}) end "
+    "  local B, C = {name = name}, {} "
+    "  createhltable(members, B, C) "
+    "  setmetatable(B, C) "
+    "  return members, B "
+    "end "
+    "baseTable, Base = class('Base', { "
+    "  Hello = function(self) return 'hello ' .. store[self] end, "
+    "  get_Label = function(self) return 'label ' .. store[self] end, "
+    "  set_Label = function(self, v) store[self] = v end, "
+    "  get_Count = function() return count end, "
+    "  set_Count = function(v) count = v end }) "
+    "derivedTable, Derived = class('Derived', { Extra = function() return 'extra' end }, baseTable) "
+    "function new(B, value) "
+    "  local obj = setmetatable({}, B) store[obj] = value return obj "
+    "end";
+
 TEST_F(LuaExtras, AccessHandlersGiveClassTablesMembersAccessorsAndInheritance)
 {
-    Run("function createhltable(mt, hlt, hlmt) "
-        "  hlt.__index = hl_index(mt, hlt) hlt.__newindex = hl_newindex(mt, hlt) "
-        "  hlmt.__index = hlmt_index(mt, hlt) hlmt.__newindex = hlmt_newindex(mt, hlt) "
-        "end "
-        "store = {} count = 5 "
-        "local function class(name, members, base) "
-        "  if base then setmetatable(members, {__index = base}) end "
-        "  local B, C = {name = name}, {} "
-        "  createhltable(members, B, C) "
-        "  setmetatable(B, C) "
-        "  return members, B "
-        "end "
-        "local baseTable "
-        "baseTable, Base = class('Base', { "
-        "  Hello = function(self) return 'hello ' .. store[self] end, "
-        "  get_Label = function(self) return 'label ' .. store[self] end, "
-        "  set_Label = function(self, v) store[self] = v end, "
-        "  get_Count = function() return count end, "
-        "  set_Count = function(v) count = v end }) "
-        "local derivedTable "
-        "derivedTable, Derived = class('Derived', { Extra = function() return 'extra' end }, baseTable) "
-        "function new(B, value) "
-        "  local obj = setmetatable({}, B) store[obj] = value return obj "
-        "end");
+    Run(kClassPair);
     Run("local d = new(Derived, 'd') "
         "assert(d:Hello() == 'hello d') "
         "assert(d.Label == 'label d') "
@@ -223,6 +225,65 @@ TEST_F(LuaExtras, AccessHandlersGiveClassTablesMembersAccessorsAndInheritance)
         "assert(Base.name == 'Base')");
     EXPECT_NE(Fails("new(Derived, 'd').Nope = 1").find("cannot set 'Nope' on Derived"), std::string::npos);
     EXPECT_NE(Fails("Base.Nope = 1").find(":1: cannot set 'Nope' on Base"), std::string::npos);
+}
+
+// The handlers keep what they resolved; a change to the class tables, once
+// announced, is seen on the next access of every kind.
+TEST_F(LuaExtras, AccessHandlersResolveAgainAfterTheClassTablesChange)
+{
+    struct Case
+    {
+        const char* what;
+        const char* before; // fills the handlers' caches
+        const char* change;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a derived member shadows the base's", "assert(d:Hello() == 'hello d')",
+         "derivedTable.Hello = function() return 'shadow' end", "assert(d:Hello() == 'shadow')"},
+        {"a getter appears for a key that read as nil", "assert(d.Fresh == nil and Derived.Fresh == nil)",
+         "baseTable.get_Fresh = function(self) return self and 'object' or 'class' end",
+         "assert(d.Fresh == 'object' and Derived.Fresh == 'class')"},
+        {"a getter is replaced", "assert(d.Label == 'label d' and Base.Count == 5)",
+         "baseTable.get_Label = function() return 'new' end baseTable.get_Count = function() return 7 end",
+         "assert(d.Label == 'new' and Base.Count == 7)"},
+        {"a setter is removed", "d.Label = 'x' Base.Count = 1",
+         "baseTable.set_Label = nil baseTable.set_Count = nil",
+         "assert(not pcall(function() d.Label = 1 end)) assert(not pcall(function() Base.Count = 1 end))"},
+        {"a setter appears", "assert(not pcall(function() d.Other = 1 end))",
+         "baseTable.set_Other = function(self, v) store[self] = 'other ' .. v end",
+         "d.Other = 1 assert(d.Label == 'label other 1')"},
+        {"the chain is relinked", "assert(d:Hello() == 'hello d' and d.Label == 'label d')",
+         "setmetatable(derivedTable, {__index = {Hello = function() return 'other' end}})",
+         "assert(d:Hello() == 'other' and d.Label == nil)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Run(kClassPair);
+        Run("d = new(Derived, 'd')");
+        Run(c.before);
+        Run(c.change);
+        wlua_ClassTablesChanged();
+        Run(c.after);
+    }
+}
+
+TEST_F(LuaExtras, AccessHandlersTreatOtherKeysAndFailingAccessorsAsTheClassTableDoes)
+{
+    Run(kClassPair);
+    Run("baseTable[1] = 'one' "
+        "baseTable.get_Broken = function() error('broken getter') end "
+        "d = new(Derived, 'd')");
+    wlua_ClassTablesChanged();
+    Run("assert(d[1] == 'one' and Derived[1] == 'one' and d[true] == nil)");
+    EXPECT_NE(Fails("d[1] = 2").find(":1: cannot set '1' on Derived"), std::string::npos);
+    EXPECT_NE(Fails("local x = d.Broken").find("broken getter"), std::string::npos);
+    EXPECT_NE(Fails("local x = d.Broken").find("broken getter"), std::string::npos);
+    Run("assert(d.Label == 'label d')");
+    // Far more distinct keys than a handler keeps: the answers stay right.
+    Run("for i = 1, 10000 do assert(d['k' .. i] == nil) end "
+        "assert(d.Label == 'label d' and d:Hello() == 'hello d' and Derived.Count == 5)");
 }
 
 } // namespace
