@@ -17,6 +17,11 @@
 #include "luabridge/ThreadJobForLua.h"
 #include "luabridge/fixtures/MyComponent.h"
 #include "luabridge/fixtures/TestReflection.h"
+#include "luabridge/reflection/HostTypeObject.h"
+#include "luabridge/reflection/LuaConstructorInfo.h"
+#include "luabridge/reflection/LuaMethodInfo.h"
+#include "luabridge/reflection/LuaValueInfo.h"
+#include "luabridge/reflection/ReflectionUtils.h"
 #include "luabridge/registration/UtilBindings.h"
 #include "resources/AFilePackageDiffUtility.h"
 #include "resources/StreamingAssetHelper.h"
@@ -29,7 +34,7 @@ namespace
 constexpr Lua_Register::Entry kEntries[] = {
     // The base library's types.
     {"Core.Object", &HostTypeOf<HostObject>::info},
-    {"Core.Type", nullptr},
+    {"Core.Type", &HostTypeOf<HostTypeObject>::info},
     {"Core.WaitHandle", nullptr},
     {"Core.BinaryReader", nullptr},
     {"Core.BinaryWriter", nullptr},
@@ -292,10 +297,10 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.CooldownButton", nullptr},
     {"OstrelAssist.ScreenOrientationSelector", nullptr},
     {"AssetUtility.ResourceManager", nullptr},
-    {"LuaReflection.LuaConstructorInfo", nullptr},
-    {"LuaReflection.LuaMethodInfo", nullptr},
-    {"LuaReflection.LuaValueInfo", nullptr},
-    {"LuaReflection.ReflectionUtils", nullptr},
+    {"LuaReflection.LuaConstructorInfo", &HostTypeOf<LuaReflection::LuaConstructorInfo>::info},
+    {"LuaReflection.LuaMethodInfo", &HostTypeOf<LuaReflection::LuaMethodInfo>::info},
+    {"LuaReflection.LuaValueInfo", &HostTypeOf<LuaReflection::LuaValueInfo>::info},
+    {"LuaReflection.ReflectionUtils", &HostTypeOf<LuaReflection::ReflectionUtils>::info},
     {"TestNamespace.TestReflection", &HostTypeOf<TestNamespace::TestReflection>::info},
     {"KTUtility", &HostTypeOf<KTUtility>::info},
     {"KTOstrelHelper", &HostTypeOf<KTOstrelHelper>::info},
