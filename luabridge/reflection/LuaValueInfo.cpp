@@ -51,7 +51,7 @@ namespace
 int GetValueBody(lua_State* L)
 {
     const LuaValueInfo* info = CheckDescriptor<LuaValueInfo>(L);
-    const HostValue object = LuaStatic::GetValue(L, 2);
+    const HostValue object = LuaDLL::lua_isnoneornil(L, 2) ? HostValue() : LuaStatic::GetValue(L, 2);
     ReflectionValue::PushValue(L, info->GetValue(object));
     return 1;
 }
