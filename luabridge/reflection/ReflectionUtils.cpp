@@ -92,11 +92,15 @@ bool AtLeastAsSpecific(std::span<const ReflectionParameter> a, std::span<const R
     return true;
 }
 
+struct Candidate
+{
+    const HostMember* member;
+    std::vector<ReflectionParameter> parameters;
+};
+
 // The most specific of the applicable candidates; null when there is none;
 // throws the ambiguity text when no one is more specific than all others.
-template <class Candidate, class Parameters>
-const Candidate* MostSpecific(const std::vector<Candidate>& applicable, Parameters parametersOf,
-                              const std::string& what)
+const Candidate* MostSpecific(const std::vector<Candidate>& applicable, const std::string& what)
 {
     const Candidate* best = nullptr;
     for (const Candidate& candidate : applicable)
@@ -104,7 +108,7 @@ const Candidate* MostSpecific(const std::vector<Candidate>& applicable, Paramete
         bool beatsAll = true;
         for (const Candidate& other : applicable)
         {
-            if (&other != &candidate && !AtLeastAsSpecific(parametersOf(candidate), parametersOf(other)))
+            if (&other != &candidate && !AtLeastAsSpecific(candidate.parameters, other.parameters))
                 beatsAll = false;
         }
         if (beatsAll)
@@ -118,12 +122,6 @@ const Candidate* MostSpecific(const std::vector<Candidate>& applicable, Paramete
         throw ReflectionException("Ambiguous match found: " + what);
     return best;
 }
-
-struct Candidate
-{
-    const HostMember* member;
-    std::vector<ReflectionParameter> parameters;
-};
 
 std::vector<Candidate> Constructors(const HostType& type)
 {
@@ -142,6 +140,23 @@ std::string ConstructorNotFound(const HostType& type, std::span<const HostType* 
     for (const HostType* given : types)
         list += std::string(given != nullptr ? given->FullName() : "null") + ",";
     return "Can not find constructor: " + std::string(type.ShortName()) + "(" + list + ")";
+}
+
+// The most specific constructor of the type whose parameters take the
+// types; takes(parameters) tells whether they do.
+template <class Takes>
+const HostMember& PickConstructor(const HostType& type, std::span<const HostType* const> types, Takes takes)
+{
+    std::vector<Candidate> applicable;
+    for (Candidate& candidate : Constructors(type))
+    {
+        if (takes(candidate.parameters))
+            applicable.push_back(std::move(candidate));
+    }
+    const Candidate* best = MostSpecific(applicable, ConstructorNotFound(type, types));
+    if (best == nullptr)
+        throw ReflectionException(ConstructorNotFound(type, types));
+    return *best->member;
 }
 
 [[noreturn]] void ThrowOutOfRange(const HostType& type)
@@ -359,8 +374,7 @@ std::shared_ptr<LuaMethodInfo> ReflectionUtils::GetMethodInfo(const HostType& ty
         if (TakesTypes(candidate.parameters, *types))
             applicable.push_back(std::move(candidate));
     }
-    const Candidate* best = MostSpecific(
-        applicable, [](const Candidate& c) { return std::span(c.parameters); }, std::string(name));
+    const Candidate* best = MostSpecific(applicable, std::string(name));
     if (best == nullptr)
         throw ReflectionException(notFound);
     return std::make_shared<LuaMethodInfo>(*best->member);
@@ -378,18 +392,10 @@ std::vector<std::shared_ptr<LuaMethodInfo>> ReflectionUtils::TryGetMethodInfo(co
 std::shared_ptr<LuaConstructorInfo>
 ReflectionUtils::GetConstructorInfo(const HostType& type, std::span<const HostType* const> types)
 {
-    std::vector<Candidate> applicable;
-    for (Candidate& candidate : Constructors(type))
-    {
-        if (TakesTypes(candidate.parameters, types))
-            applicable.push_back(std::move(candidate));
-    }
-    const Candidate* best = MostSpecific(
-        applicable, [](const Candidate& c) { return std::span(c.parameters); },
-        ConstructorNotFound(type, types));
-    if (best == nullptr)
-        throw ReflectionException(ConstructorNotFound(type, types));
-    return std::make_shared<LuaConstructorInfo>(type, *best->member);
+    return std::make_shared<LuaConstructorInfo>(
+        type, PickConstructor(type, types,
+                              [&](std::span<const ReflectionParameter> parameters)
+                              { return TakesTypes(parameters, types); }));
 }
 
 HostValue ReflectionUtils::NewInstance(const HostType& type, std::span<const HostValue> args)
@@ -397,24 +403,19 @@ HostValue ReflectionUtils::NewInstance(const HostType& type, std::span<const Hos
     std::vector<const HostType*> types;
     for (const HostValue& arg : args)
         types.push_back(ReflectionValue::TypeOfValue(arg));
-    std::vector<Candidate> applicable;
-    for (Candidate& candidate : Constructors(type))
-    {
-        bool takes = candidate.parameters.size() == args.size();
-        for (std::size_t i = 0; takes && i < args.size(); ++i)
+    const HostMember& constructor = PickConstructor(
+        type, types,
+        [&](std::span<const ReflectionParameter> parameters)
         {
-            const HostType& parameter = candidate.parameters[i].type->WithoutByRef();
-            takes = types[i] == nullptr ? !parameter.IsValueType() : types[i]->IsSubtypeOf(parameter);
-        }
-        if (takes)
-            applicable.push_back(std::move(candidate));
-    }
-    const Candidate* best = MostSpecific(
-        applicable, [](const Candidate& c) { return std::span(c.parameters); },
-        ConstructorNotFound(type, types));
-    if (best == nullptr)
-        throw ReflectionException(ConstructorNotFound(type, types));
-    return LuaConstructorInfo(type, *best->member).Invoke(args);
+            bool takes = parameters.size() == args.size();
+            for (std::size_t i = 0; takes && i < args.size(); ++i)
+            {
+                const HostType& parameter = parameters[i].type->WithoutByRef();
+                takes = types[i] == nullptr ? !parameter.IsValueType() : types[i]->IsSubtypeOf(parameter);
+            }
+            return takes;
+        });
+    return LuaConstructorInfo(type, constructor).Invoke(args);
 }
 
 // ---- Values ----
