@@ -281,3 +281,5 @@ KT_BIND_CLASS(Ostrel::Matrix4x4, HostObject, "Ostrel.Matrix4x4", true, LuaBind::
               LuaBind::Method<&Matrix4x4::MultiplyPoint>("MultiplyPoint"),
               LuaBind::Method<&Matrix4x4::MultiplyPoint3x4>("MultiplyPoint3x4"),
               LuaBind::Method<&Matrix4x4::MultiplyVector>("MultiplyVector"));
+
+KT_HOST_ENUM_INFO(Ostrel::LogType, "Ostrel.LogType", 0, 1, 2, 3, 4);

@@ -1,5 +1,6 @@
 // Descriptors of the engine stand-in's types that Lua reaches: the object
-// classes (held by weak handles) and the value types.
+// classes (held by weak handles), the value types and the log message
+// type enumeration.
 #pragma once
 
 #include "luabridge/HostType.h"
@@ -9,6 +10,7 @@
 #include "platform/engine/Color.h"
 #include "platform/engine/Color32.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/engine/EventData.h"
 #include "platform/engine/Matrix4x4.h"
 #include "platform/engine/Object.h"
@@ -45,5 +47,6 @@ KT_HOST_TYPE(Ostrel::Quaternion);
 KT_HOST_TYPE(Ostrel::Color);
 KT_HOST_TYPE(Ostrel::Color32);
 KT_HOST_TYPE(Ostrel::Rect);
+KT_HOST_TYPE(Ostrel::LogType);
 KT_HOST_TYPE(Ostrel::Bounds);
 KT_HOST_TYPE(Ostrel::Matrix4x4);

@@ -3,7 +3,9 @@
 // (method, accessor, constructor or a hand-written Lua function), whether it
 // is static or in its expanded form, whether the class table holds it or it
 // is reached by reflection only, and the kinds of its parameters and result.
-// The binder (LuaBind.h) fills these from the member's C++ signature.
+// The binder (LuaBind.h) fills these from the member's C++ signature, and
+// gives each method, accessor and constructor a reflection invoker of its
+// own: the host call over host values, apart from its Lua function.
 #pragma once
 
 #include "luabridge/LuaMemberName.h"
@@ -15,6 +17,16 @@
 #include <string_view>
 
 class HostType;
+class HostValue;
+
+// The reflection invoker of a member: calls it with the object (null for a
+// static member and a constructor) and one host value per declared
+// parameter, in the forms the reflection path's conversion gives (an
+// output parameter's slot is not read). Afterwards each by-reference and
+// output parameter's slot holds its value. Returns the result (the new
+// object of a constructor; null for none). Throws when the object or an
+// argument does not fit.
+using HostInvoker = HostValue (*)(const HostValue& self, std::span<HostValue> args);
 
 enum class HostMemberKind : std::uint8_t
 {
@@ -69,6 +81,9 @@ struct HostParam
     // The described type for objects and values; null otherwise.
     const HostType* type = nullptr;
     HostParamMode mode = HostParamMode::In;
+    // The parameter's full type (without the by-reference of Ref and Out;
+    // array, list and map types are made at run time); null for Void.
+    const HostType& (*typeOf)() = nullptr;
 };
 
 struct HostSignature
@@ -91,4 +106,7 @@ struct HostMember
     bool registered = true;
     // Null for hand-written functions.
     const HostSignature* signature = nullptr;
+    // Null for hand-written functions and extensions (the methods of other
+    // classes, which the reflection path does not list under this one).
+    HostInvoker invoke = nullptr;
 };

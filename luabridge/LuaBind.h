@@ -31,6 +31,12 @@
 // then every by-reference and output parameter in order. A value-type self
 // of a non-const member is written back into its handle. Failures are
 // thrown and become Lua errors at the trampoline (LuaCFunction.h).
+//
+// Every method, accessor and constructor also gets its reflection invoker
+// (HostMember::invoke): the same host call over host values in the
+// reflection path's forms (ReflectionValue), the by-reference and output
+// values written back into their slots. Extensions and hand-written
+// functions have none.
 #pragma once
 
 #include "luabridge/HostObject.h"
@@ -38,17 +44,22 @@
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaStatic.h"
+#include "luabridge/reflection/ReflectionValue.h"
 #include "util/NullableString.h"
 
 #include <array>
 #include <cstddef>
+#include <list>
+#include <map>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // An output parameter of a bound member: no Lua argument; its final value
 // is a result.
@@ -103,6 +114,27 @@ template <> inline constexpr int kExpandWidth<Ostrel::Quaternion> = 4;
 
 template <class T>
 inline constexpr bool kIsText = std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>;
+
+template <class T> struct IsVector : std::false_type
+{
+};
+template <class T> struct IsVector<std::vector<T>> : std::true_type
+{
+};
+template <class T> struct IsStdList : std::false_type
+{
+};
+template <class T> struct IsStdList<std::list<T>> : std::true_type
+{
+};
+template <class T> struct IsContainer : std::bool_constant<IsVector<T>::value || IsStdList<T>::value>
+{
+};
+template <class K, class V> struct IsContainer<std::map<K, V>> : std::true_type
+{
+};
+// std::vector<HostValue> is the general list (HostList), read from a table.
+template <class T> inline constexpr bool kIsContainer = IsContainer<T>::value && !std::is_same_v<T, HostList>;
 
 // What a read argument is kept as while the host call runs.
 template <class T> struct StorageOf
@@ -165,6 +197,19 @@ template <class T> constexpr HostParam ParamOf(HostParamMode mode = HostParamMod
         kind = K::Map;
     else if constexpr (std::is_same_v<T, HostValue>)
         kind = K::Any;
+    else if constexpr (std::is_same_v<T, const HostType*>)
+        kind = K::Object, type = &HostTypeOf<HostTypeObject>::info;
+    else if constexpr (kIsContainer<T>)
+    {
+        // The described base of the container's type (see typeOf).
+        kind = K::Object;
+        if constexpr (IsVector<T>::value)
+            type = &HostTypeOf<HostArray>::info;
+        else if constexpr (IsStdList<T>::value)
+            type = &HostTypeOf<HostGenericList>::info;
+        else
+            type = &HostTypeOf<HostDictionary>::info;
+    }
     else if constexpr (std::is_pointer_v<T>)
         kind = K::Object, type = &HostTypeOf<std::remove_cv_t<std::remove_pointer_t<T>>>::info;
     else if constexpr (IsSharedPtr<T>::value)
@@ -173,7 +218,10 @@ template <class T> constexpr HostParam ParamOf(HostParamMode mode = HostParamMod
         kind = K::Object, type = &HostTypeOf<std::remove_cv_t<typename IsHandle<T>::Held>>::info;
     else
         kind = K::Value, type = &HostTypeOf<T>::info;
-    return HostParam{kind, type, mode};
+    const HostType& (*typeOf)() = nullptr;
+    if constexpr (!std::is_void_v<T>)
+        typeOf = &ReflectionValue::FullTypeOf<T>;
+    return HostParam{kind, type, mode, typeOf};
 }
 
 template <class T, bool Expand> Storage<T> ReadValue(lua_State* L, int index)
@@ -240,6 +288,19 @@ template <class T, bool Expand> Storage<T> ReadValue(lua_State* L, int index)
         return LuaStatic::ReadHashtableFromLua(L, index);
     else if constexpr (std::is_same_v<T, HostValue>)
         return LuaStatic::GetValue(L, index);
+    else if constexpr (std::is_same_v<T, const HostType*>)
+    {
+        const std::shared_ptr<HostTypeObject> type = LuaStatic::OptObj<HostTypeObject>(L, index);
+        return type != nullptr ? &type->Type() : nullptr;
+    }
+    else if constexpr (kIsContainer<T>)
+    {
+        // Arrays, lists and maps cross as handles of the reflection path's
+        // containers.
+        const HostValue value =
+            LuaStatic::OptObj<HostObject>(L, index) != nullptr ? LuaStatic::GetValue(L, index) : HostValue();
+        return ReflectionValue::From<T>(value);
+    }
     else if constexpr (std::is_pointer_v<T>)
         return LuaStatic::OptObj<std::remove_cv_t<std::remove_pointer_t<T>>>(L, index);
     else if constexpr (IsSharedPtr<T>::value)
@@ -296,6 +357,8 @@ template <class T, bool Expand> int PushValue(lua_State* L, const T& value)
         LuaStatic::WriteArrayListToLua(L, value);
     else if constexpr (std::is_same_v<T, HostMap>)
         LuaStatic::WriteHashtableToLua(L, value);
+    else if constexpr (std::is_same_v<T, const HostType*> || kIsContainer<T>)
+        ReflectionValue::PushObject(L, ReflectionValue::To<T>(value));
     else
         LuaStatic::AddValue(L, value);
     return 1;
@@ -479,6 +542,31 @@ struct Signature<R (C::*)(P...) const noexcept> : Signature<R (C::*)(P...) const
 {
 };
 
+// The plain function type R(P...) of a function or member function pointer.
+template <class F> struct PlainFunction;
+template <class R, class... P> struct PlainFunction<R (*)(P...)>
+{
+    using type = R(P...);
+};
+template <class R, class... P> struct PlainFunction<R (*)(P...) noexcept> : PlainFunction<R (*)(P...)>
+{
+};
+template <class R, class C, class... P> struct PlainFunction<R (C::*)(P...)> : PlainFunction<R (*)(P...)>
+{
+};
+template <class R, class C, class... P>
+struct PlainFunction<R (C::*)(P...) const> : PlainFunction<R (*)(P...)>
+{
+};
+template <class R, class C, class... P>
+struct PlainFunction<R (C::*)(P...) noexcept> : PlainFunction<R (*)(P...)>
+{
+};
+template <class R, class C, class... P>
+struct PlainFunction<R (C::*)(P...) const noexcept> : PlainFunction<R (*)(P...)>
+{
+};
+
 // ---- Generated bodies ----
 
 template <auto F, bool Expand> struct MethodBody
@@ -616,6 +704,194 @@ template <auto M, bool Expand> struct FieldBody
     }
 };
 
+// ---- Reflection invokers ----
+
+// A declared parameter P on the reflection path: taken from its slot,
+// written back to it when by reference or output.
+template <class P> struct InvokeParam
+{
+    using Value = Plain<P>;
+    static constexpr bool kOut = IsOut<Value>::value;
+    static constexpr bool kRef =
+        !kOut && std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>;
+    using Inner = std::conditional_t<kOut, typename OutValue<Value>::type, Value>;
+    using Kept = std::conditional_t<kOut, Value, Storage<Value>>;
+
+    static Kept Take(const HostValue& slot)
+    {
+        if constexpr (kOut)
+            return Value{};
+        else
+            return ReflectionValue::From<Value>(slot);
+    }
+    static void Give(HostValue& slot, const Kept& kept)
+    {
+        if constexpr (kOut)
+            slot = ReflectionValue::To<Inner>(kept.value);
+        else if constexpr (kRef)
+            slot = ReflectionValue::To<Value>(kept);
+    }
+};
+
+[[noreturn]] inline void ThrowInvokeArgumentCount(std::size_t expected, std::size_t given)
+{
+    throw ReflectionException("the member takes " + std::to_string(expected) + " arguments, got " +
+                              std::to_string(given));
+}
+
+// The object of an instance member: the host or engine object, or the
+// boxed value itself (so that a member changing it changes the box).
+template <class C> C& InvokeSelf(const HostValue& self)
+{
+    if constexpr (LuaValueType<C>)
+    {
+        const ObjectRef* object = self.TryGet<ObjectRef>();
+        auto* boxed = object != nullptr ? dynamic_cast<Boxed<C>*>(object->GetHostObject().get()) : nullptr;
+        if (boxed == nullptr)
+        {
+            if (self.IsNull())
+                throw NullReferenceError(std::string(TypeOf<C>().FullName()) + ": the object is null");
+            ReflectionValue::ThrowMismatch(self, TypeOf<C>());
+        }
+        return boxed->Value();
+    }
+    else
+    {
+        C* object = ReflectionValue::From<C*>(self);
+        if (object == nullptr)
+            throw NullReferenceError(std::string(TypeOf<C>().FullName()) +
+                                     ": the object is null or destroyed");
+        return *object;
+    }
+}
+
+// Runs the call; its result as a host value (null for none).
+template <class R, class Call> HostValue CallAndWrap(Call&& call)
+{
+    if constexpr (std::is_void_v<R>)
+    {
+        call();
+        return HostValue();
+    }
+    else
+    {
+        decltype(auto) result = call();
+        return ReflectionValue::To<Plain<R>>(result);
+    }
+}
+
+// Takes the parameters P... from args, runs call(kept...) and writes the
+// by-reference values back.
+template <class R, class... P, class Call> HostValue InvokeWith(std::span<HostValue> args, Call&& call)
+{
+    if (args.size() != sizeof...(P))
+        ThrowInvokeArgumentCount(sizeof...(P), args.size());
+    return [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        std::tuple<typename InvokeParam<P>::Kept...> kept{InvokeParam<P>::Take(args[I])...};
+        HostValue result = CallAndWrap<R>([&]() -> decltype(auto) { return call(std::get<I>(kept)...); });
+        (InvokeParam<P>::Give(args[I], std::get<I>(kept)), ...);
+        return result;
+    }
+    (std::index_sequence_for<P...>{});
+}
+
+template <auto F> struct Invoker
+{
+    template <class R, class... P> static HostValue Static(std::span<HostValue> args, R (*)(P...))
+    {
+        return InvokeWith<R, P...>(args, [](auto&... kept) -> decltype(auto) { return F(kept...); });
+    }
+    template <class C, class R, class... P>
+    static HostValue Member(const HostValue& self, std::span<HostValue> args, R (*)(P...))
+    {
+        C& object = InvokeSelf<C>(self);
+        return InvokeWith<R, P...>(args,
+                                   [&](auto&... kept) -> decltype(auto) { return (object.*F)(kept...); });
+    }
+    // A free function taking the object first (accessors over one).
+    template <class R, class S, class... P>
+    static HostValue ObjectFirst(const HostValue& self, std::span<HostValue> args, R (*)(S, P...))
+    {
+        using Declared = std::remove_pointer_t<Plain<S>>;
+        if constexpr (IsSharedPtr<Declared>::value)
+        {
+            using Object = std::remove_cv_t<typename Declared::element_type>;
+            InvokeSelf<Object>(self);
+            const auto object = ReflectionValue::From<std::shared_ptr<Object>>(self);
+            return InvokeWith<R, P...>(args,
+                                       [&](auto&... kept) -> decltype(auto) { return F(object, kept...); });
+        }
+        else
+        {
+            auto& object = InvokeSelf<std::remove_cv_t<Declared>>(self);
+            return InvokeWith<R, P...>(args,
+                                       [&](auto&... kept) -> decltype(auto)
+                                       {
+                                           if constexpr (std::is_pointer_v<Plain<S>>)
+                                               return F(&object, kept...);
+                                           else
+                                               return F(object, kept...);
+                                       });
+        }
+    }
+
+    static HostValue Invoke(const HostValue& self, std::span<HostValue> args)
+    {
+        using Sig = Signature<decltype(F)>;
+        using Plain = typename PlainFunction<decltype(F)>::type;
+        if constexpr (!std::is_void_v<typename Sig::Self>)
+            return Member<typename Sig::Self>(self, args, static_cast<Plain*>(nullptr));
+        else
+            return Static(args, static_cast<Plain*>(nullptr));
+    }
+    static HostValue InvokeObjectFirst(const HostValue& self, std::span<HostValue> args)
+    {
+        return ObjectFirst(self, args, static_cast<typename PlainFunction<decltype(F)>::type*>(nullptr));
+    }
+};
+
+template <class C, class... P> HostValue InvokeCtor(const HostValue&, std::span<HostValue> args)
+{
+    using Made = std::conditional_t<LuaHostClass<C>, std::shared_ptr<C>, C>;
+    return InvokeWith<Made, P...>(args,
+                                  [](auto&... kept)
+                                  {
+                                      if constexpr (LuaHostClass<C>)
+                                          return std::make_shared<C>(kept...);
+                                      else
+                                          return C(kept...);
+                                  });
+}
+
+template <auto M> struct FieldInvoker
+{
+    using Pointer = FieldPointer<decltype(M)>;
+    using Value = Plain<typename Pointer::Type>;
+    static constexpr bool kInstance = !std::is_void_v<typename Pointer::Class>;
+
+    static Value& Target(const HostValue& self)
+    {
+        if constexpr (kInstance)
+            return InvokeSelf<typename Pointer::Class>(self).*M;
+        else
+            return *M;
+    }
+    static HostValue Get(const HostValue& self, std::span<HostValue> args)
+    {
+        if (!args.empty())
+            ThrowInvokeArgumentCount(0, args.size());
+        return ReflectionValue::To<Value>(Target(self));
+    }
+    static HostValue Set(const HostValue& self, std::span<HostValue> args)
+    {
+        if (args.size() != 1)
+            ThrowInvokeArgumentCount(1, args.size());
+        Target(self) = ReflectionValue::From<Value>(args[0]);
+        return HostValue();
+    }
+};
+
 // ---- Declarations ----
 
 // One Lua function a declaration makes.
@@ -626,6 +902,7 @@ struct Emitted
     lua_CFunction function = nullptr;
     bool expanded = false;
     const HostSignature* signature = nullptr;
+    HostInvoker invoke = nullptr;
 };
 
 // A declared member: up to four Lua functions (plain and "expand_", for
@@ -640,9 +917,10 @@ struct Declared
     int count = 0;
 
     constexpr void Add(std::string_view prefix, HostMemberKind kind, lua_CFunction function, bool expanded,
-                       const HostSignature* signature)
+                       const HostSignature* signature, HostInvoker invoke = nullptr)
     {
-        emitted[static_cast<std::size_t>(count++)] = Emitted{prefix, kind, function, expanded, signature};
+        emitted[static_cast<std::size_t>(count++)] =
+            Emitted{prefix, kind, function, expanded, signature, invoke};
     }
 };
 
@@ -679,9 +957,14 @@ template <auto F, HostMemberKind Kind>
 constexpr void AddAccessor(Declared& d, std::string_view prefix, std::string_view expandPrefix)
 {
     using Sig = Signature<decltype(F)>;
-    d.Add(prefix, Kind, AccessorBody<F, false, Kind>(), false, &Sig::kMeta);
+    HostInvoker invoke = nullptr;
+    if constexpr (kTakesObjectFirst<F, Kind>)
+        invoke = &Invoker<F>::InvokeObjectFirst;
+    else
+        invoke = &Invoker<F>::Invoke;
+    d.Add(prefix, Kind, AccessorBody<F, false, Kind>(), false, &Sig::kMeta, invoke);
     if constexpr (Sig::kExpandable)
-        d.Add(expandPrefix, Kind, AccessorBody<F, true, Kind>(), true, &Sig::kMeta);
+        d.Add(expandPrefix, Kind, AccessorBody<F, true, Kind>(), true, &Sig::kMeta, invoke);
 }
 
 template <class T> struct FieldMeta
@@ -708,9 +991,10 @@ template <auto F> constexpr Detail::Declared Method(std::string_view name)
     using namespace Detail;
     using Sig = Signature<decltype(F)>;
     Declared d{name, std::is_void_v<typename Sig::Self>, true};
-    d.Add("", HostMemberKind::Method, CallableBody<F, false>(), false, &Sig::kMeta);
+    d.Add("", HostMemberKind::Method, CallableBody<F, false>(), false, &Sig::kMeta, &Invoker<F>::Invoke);
     if constexpr (Sig::kExpandable)
-        d.Add("expand_", HostMemberKind::Method, CallableBody<F, true>(), true, &Sig::kMeta);
+        d.Add("expand_", HostMemberKind::Method, CallableBody<F, true>(), true, &Sig::kMeta,
+              &Invoker<F>::Invoke);
     return d;
 }
 
@@ -761,17 +1045,17 @@ template <auto M> constexpr Detail::Declared Field(std::string_view name)
     using V = Plain<T>;
     Declared d{name, !FieldBody<M, false>::kInstance};
     d.Add("get_", HostMemberKind::Getter, &LuaCFunction<&FieldBody<M, false>::Get>, false,
-          &FieldMeta<V>::kGet);
+          &FieldMeta<V>::kGet, &FieldInvoker<M>::Get);
     if constexpr (kExpandWidth < V >> 0)
         d.Add("expand_get_", HostMemberKind::Getter, &LuaCFunction<&FieldBody<M, true>::Get>, true,
-              &FieldMeta<V>::kGet);
+              &FieldMeta<V>::kGet, &FieldInvoker<M>::Get);
     if constexpr (!std::is_const_v<T>)
     {
         d.Add("set_", HostMemberKind::Setter, &LuaCFunction<&FieldBody<M, false>::Set>, false,
-              &FieldMeta<V>::kSet);
+              &FieldMeta<V>::kSet, &FieldInvoker<M>::Set);
         if constexpr (kExpandWidth < V >> 0)
             d.Add("expand_set_", HostMemberKind::Setter, &LuaCFunction<&FieldBody<M, true>::Set>, true,
-                  &FieldMeta<V>::kSet);
+                  &FieldMeta<V>::kSet, &FieldInvoker<M>::Set);
     }
     return d;
 }
@@ -783,11 +1067,11 @@ template <class C, class... P> constexpr Detail::Declared Ctor()
     using namespace Detail;
     using Sig = Signature<void (*)(P...)>;
     Declared d{{}, true, true};
-    d.Add("", HostMemberKind::Constructor, &LuaCFunction<&CtorBody<C, false, P...>::Body>, false,
-          &Sig::kMeta);
+    d.Add("", HostMemberKind::Constructor, &LuaCFunction<&CtorBody<C, false, P...>::Body>, false, &Sig::kMeta,
+          &InvokeCtor<C, P...>);
     if constexpr (Sig::kExpandable)
         d.Add("expand_", HostMemberKind::Constructor, &LuaCFunction<&CtorBody<C, true, P...>::Body>, true,
-              &Sig::kMeta);
+              &Sig::kMeta, &InvokeCtor<C, P...>);
     return d;
 }
 
@@ -853,7 +1137,8 @@ consteval Detail::MemberTable<sizeof...(D)> MakeMembers(std::string_view fullNam
                                                     d.isStatic,
                                                     emitted.expanded,
                                                     d.registered,
-                                                    emitted.signature};
+                                                    emitted.signature,
+                                                    emitted.invoke};
         }
     }
     return table;

@@ -83,7 +83,23 @@ void LuaStringToTypeMapper::Clear()
     m_finishedAddingClassType = false;
 }
 
+namespace
+{
+
+// AddClassType as scripts call it, with a type handle (nil fails).
+void AddClassTypeFromLua(const HostType* type)
+{
+    if (type == nullptr)
+        throw NullReferenceError("LuaStringToTypeMapper.AddClassType: the type is null");
+    LuaStringToTypeMapper::AddClassType(*type);
+}
+
+} // namespace
+
 KT_BIND_CLASS(LuaStringToTypeMapper, HostObject, "LuaStringToTypeMapper", true,
+              LuaBind::StaticMethod<&AddClassTypeFromLua>("AddClassType"),
               LuaBind::StaticMethod<&LuaStringToTypeMapper::FinishAddingClassType>("FinishAddingClassType"),
               LuaBind::StaticMethod<&LuaStringToTypeMapper::IsValidTypeShortName>("IsValidTypeShortName"),
+              LuaBind::StaticMethod<&LuaStringToTypeMapper::GetTypeByName>("GetTypeByName"),
+              LuaBind::StaticMethod<&LuaStringToTypeMapper::RequireTypeByName>("RequireTypeByName"),
               LuaBind::StaticMethod<&LuaStringToTypeMapper::Clear>("Clear"));

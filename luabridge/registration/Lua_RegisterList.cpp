@@ -22,6 +22,11 @@
 #include "luabridge/fixtures/TestReflection.h"
 #include "luabridge/registration/BinaryReaderForLua.h"
 #include "luabridge/registration/BinaryWriterForLua.h"
+#include "luabridge/reflection/HostTypeObject.h"
+#include "luabridge/reflection/LuaConstructorInfo.h"
+#include "luabridge/reflection/LuaMethodInfo.h"
+#include "luabridge/reflection/LuaValueInfo.h"
+#include "luabridge/reflection/ReflectionUtils.h"
 #include "luabridge/registration/UtilBindings.h"
 #include "net/vexo/common/OctetsStream.h"
 #include "resources/AFilePackageDiffUtility.h"
@@ -35,7 +40,7 @@ namespace
 constexpr Lua_Register::Entry kEntries[] = {
     // The base library's types.
     {"Core.Object", &HostTypeOf<HostObject>::info},
-    {"Core.Type", nullptr},
+    {"Core.Type", &HostTypeOf<HostTypeObject>::info},
     {"Core.WaitHandle", nullptr},
     {"Core.BinaryReader", &HostTypeOf<BinaryReaderForLua>::info},
     {"Core.BinaryWriter", &HostTypeOf<BinaryWriterForLua>::info},
@@ -298,10 +303,10 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.CooldownButton", nullptr},
     {"OstrelAssist.ScreenOrientationSelector", nullptr},
     {"AssetUtility.ResourceManager", nullptr},
-    {"LuaReflection.LuaConstructorInfo", nullptr},
-    {"LuaReflection.LuaMethodInfo", nullptr},
-    {"LuaReflection.LuaValueInfo", nullptr},
-    {"LuaReflection.ReflectionUtils", nullptr},
+    {"LuaReflection.LuaConstructorInfo", &HostTypeOf<LuaReflection::LuaConstructorInfo>::info},
+    {"LuaReflection.LuaMethodInfo", &HostTypeOf<LuaReflection::LuaMethodInfo>::info},
+    {"LuaReflection.LuaValueInfo", &HostTypeOf<LuaReflection::LuaValueInfo>::info},
+    {"LuaReflection.ReflectionUtils", &HostTypeOf<LuaReflection::ReflectionUtils>::info},
     {"TestNamespace.TestReflection", &HostTypeOf<TestNamespace::TestReflection>::info},
     {"KTUtility", &HostTypeOf<KTUtility>::info},
     {"KTOstrelHelper", &HostTypeOf<KTOstrelHelper>::info},
