@@ -9,6 +9,7 @@ PACKAGES=(
   liblua5.3-dev zlib1g-dev libpugixml-dev
   libhowardhinnant-date-dev tzdata
   libarchive-dev libgif-dev libpng-dev
+  libcurl4-openssl-dev nginx-light openssl python3
 )
 
 missing=()
