@@ -341,7 +341,7 @@ void HttpTransfer::CheckDeadlines(Clock::time_point now)
     }
 }
 
-void HttpTransfer::Step(int waitMs, bool throwOnError)
+void HttpTransfer::Step(int waitMs)
 {
     if (!m_finished && m_canceled.load())
     {
@@ -397,10 +397,6 @@ void HttpTransfer::Step(int waitMs, bool throwOnError)
             Fail(HttpError(HttpErrorKind::Canceled, "The request was canceled."));
         }
     }
-    if (throwOnError)
-    {
-        ThrowIfFailed();
-    }
 }
 
 void HttpTransfer::Unpause()
@@ -414,10 +410,16 @@ void HttpTransfer::Unpause()
 
 void HttpTransfer::WaitForHeaders()
 {
-    Step(0, true);
-    while (!m_headersDone)
+    // A failure after the headers (a reset mid-body) waits for Read, behind
+    // the bytes that came before it.
+    Step(0);
+    while (!m_headersDone && !m_finished)
     {
-        Step(kMaxWaitMs, true);
+        Step(kMaxWaitMs);
+    }
+    if (!m_headersDone)
+    {
+        ThrowIfFailed();
     }
 }
 
@@ -449,11 +451,11 @@ std::size_t HttpTransfer::Read(char* buffer, std::size_t size)
         {
             m_waitingForBody = true;
             m_lastBodyActivity = Clock::now();
-            Step(0, true);
+            Step(0);
         }
         else
         {
-            Step(kMaxWaitMs, true);
+            Step(kMaxWaitMs);
         }
         if (m_buffer.size() > m_bufferStart)
         {
@@ -466,7 +468,7 @@ bool HttpTransfer::Poll()
 {
     m_keepWholeBody = true;
     m_waitingForBody = true;
-    Step(0, false);
+    Step(0);
     return m_finished;
 }
 

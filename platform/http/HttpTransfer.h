@@ -74,8 +74,8 @@ private:
 
     void Configure();
     // Drives the transfer once; waits up to `waitMs` for activity first when
-    // positive. Throws the failure when `throwOnError`.
-    void Step(int waitMs, bool throwOnError);
+    // positive. A failure ends the transfer and is kept in m_error.
+    void Step(int waitMs);
     void Fail(HttpError error);
     void ThrowIfFailed() const;
     void CheckDeadlines(Clock::time_point now);

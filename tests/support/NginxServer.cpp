@@ -98,6 +98,18 @@ NginxServer::~NginxServer()
     std::filesystem::remove_all(m_scratch, error);
 }
 
+std::vector<std::string> NginxServer::TakeRequests()
+{
+    std::vector<std::string> lines;
+    std::ifstream log(m_scratch / "access.log");
+    for (std::string line; std::getline(log, line);)
+    {
+        lines.push_back(line);
+    }
+    std::ofstream(m_scratch / "access.log", std::ios::trunc).flush();
+    return lines;
+}
+
 std::string NginxServer::Url(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(m_port) + path;
@@ -151,7 +163,8 @@ void NginxServer::WriteConfig()
     conf << "pid " << dir << "/nginx.pid;\n"
          << "events { worker_connections 64; }\n"
          << "http {\n"
-         << "  access_log off;\n"
+         << "  log_format requests '$request_uri $status $http_range';\n"
+         << "  access_log " << dir << "/access.log requests;\n"
          << "  log_not_found off;\n"
          << "  default_type application/octet-stream;\n"
          << "  client_body_temp_path " << dir << "/temp/body;\n"

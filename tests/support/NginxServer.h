@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 class NginxServer
 {
@@ -31,6 +32,10 @@ public:
     // Writes a file below the document root: `size` bytes i % 251, with the
     // given modification time (seconds since the epoch).
     void WriteFile(const std::string& path, std::size_t size, long mtime = 1700000000);
+
+    // The requests served since the last call, one "<uri> <status> <range>"
+    // line each ("-" for no range).
+    std::vector<std::string> TakeRequests();
 
     // A loopback port that nothing listens on right now.
     static int FreePort();

@@ -15,6 +15,7 @@ LAST_MODIFIED. Paths:
   /delay/<ms>/<n>           waits ms before the headers, then /file/<n>
   /stall/<n>/<sent>/<ms>    Content-Length n, <sent> bytes, ms of silence, close
   /badrange/<n>             like /file/<n>, but a range is answered from byte 0
+  /flaky/<n>                the first request /file/<n>, every later one 503
   /garbage                  a reply that is not HTTP
   /echo                     200 with the request's head and body as the body
 """
@@ -28,6 +29,8 @@ MAX_CONNECTIONS = 256
 HEAD_LIMIT = 64 * 1024
 BODY_LIMIT = 16 * 1024 * 1024
 LAST_MODIFIED = "Mon, 01 Jan 2024 00:00:00 GMT"
+FLAKY_SEEN = set()
+FLAKY_LOCK = threading.Lock()
 
 
 def body_bytes(start, end):
@@ -122,6 +125,14 @@ def handle(conn):
     elif kind == "delay" and len(args) == 2:
         time.sleep(args[0] / 1000.0)
         serve_file(conn, headers, args[1])
+    elif kind == "flaky" and len(args) == 1:
+        with FLAKY_LOCK:
+            first = target not in FLAKY_SEEN
+            FLAKY_SEEN.add(target)
+        if first:
+            serve_file(conn, headers, args[0])
+        else:
+            send_head(conn, 503, "Service Unavailable", [("Content-Length", "0")])
     elif kind == "garbage":
         conn.sendall(b"NOT AN HTTP REPLY\r\n\r\n")
     elif kind == "echo":
