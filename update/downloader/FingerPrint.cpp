@@ -33,6 +33,12 @@ std::string EscapeAttribute(std::string_view text)
         case '\t':
             escaped += "&#9;";
             break;
+        case '\n':
+            escaped += "&#10;";
+            break;
+        case '\r':
+            escaped += "&#13;";
+            break;
         default:
             escaped += c;
         }

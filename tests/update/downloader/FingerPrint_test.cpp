@@ -12,7 +12,7 @@ TEST(FingerPrint, IsWrittenInItsLayoutAndReadBackWithItsEscapes)
     EXPECT_EQ((FingerPrint{"Tue, 14 Nov 2023 22:13:20 GMT", 5000}.Format()),
               "<finger_print time_stamp=\"Tue, 14 Nov 2023 22:13:20 GMT\"\nfile_size=\"5000\"/>\n");
     for (const FingerPrint& print :
-         {FingerPrint{"a\"<b>&'\tc", -1}, FingerPrint{"", 0}, FingerPrint{"x", 1LL << 40}})
+         {FingerPrint{"a\"<b>&'\tc\r\n", -1}, FingerPrint{"", 0}, FingerPrint{"x", 1LL << 40}})
     {
         EXPECT_EQ(FingerPrint::Parse(print.Format()), print) << print.timeStamp;
     }
