@@ -124,13 +124,19 @@ void NginxServer::WriteFile(const std::string& path, std::size_t size, long mtim
 {
     const std::filesystem::path file = m_root / path;
     std::filesystem::create_directories(file.parent_path());
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
+    // In blocks, so a large file costs no memory of its own.
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::string block;
+    for (std::size_t written = 0; written < size; written += block.size())
     {
-        bytes[i] = static_cast<char>(i % 251);
+        block.clear();
+        for (std::size_t i = written; i < size && block.size() < 65536; ++i)
+        {
+            block += static_cast<char>(i % 251);
+        }
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
-    std::ofstream(file, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(size));
+    out.close();
     const utimbuf times{mtime, mtime};
     ::utime(file.c_str(), &times);
 }
