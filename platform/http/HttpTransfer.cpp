@@ -275,7 +275,8 @@ std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
     else if ((line.front() == ' ' || line.front() == '\t') && !transfer.m_blockHeaders.empty())
     {
         std::string& value = transfer.m_blockHeaders.back().second;
-        value += " " + Trim(line);
+        value += ' ';
+        value += Trim(line);
     }
     else if (const auto colon = line.find(':'); colon != std::string_view::npos)
     {
