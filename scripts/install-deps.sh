@@ -10,6 +10,9 @@ PACKAGES=(
   libhowardhinnant-date-dev tzdata
   libarchive-dev libgif-dev libpng-dev
   nettle-dev
+  libcurl4-openssl-dev nginx-light openssl python3
+  # the baseline of the download benchmark
+  curl
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // The frame driver: the phases of one frame, deferred destruction, quit and
 // reset.
 #include "platform/engine/Engine.h"
+#include "platform/engine/WebRequest.h"
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Behaviour.h"
@@ -74,6 +75,7 @@ bool Engine::RunFrame()
     Screen::ApplyPending();
     Input::BeginFrame();
     EngineLog::DeliverQueued();
+    WebRequest::PollAll();
 
     RunUpdatePhase();
     m_routines.ResumeWaiting(Time::FrameCount());
@@ -247,6 +249,7 @@ void Engine::Reset()
     Input::Reset();
     Application::Reset();
     EngineLog::Reset();
+    WebRequest::ResetAll();
     s_mainThread = std::this_thread::get_id();
 }
 

@@ -1,5 +1,6 @@
 // The frame driver and owner of every scene object. One frame, in order:
-//   input (time step, screen changes, keys, log messages from other threads),
+//   input (time step, screen changes, keys, log messages from other threads,
+//   running web requests),
 //   Start where due and Update, in execution order,
 //   routines whose wait ended,
 //   LateUpdate, in execution order,
