@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/AssetStore.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Input.h"
@@ -74,6 +75,7 @@ bool Engine::RunFrame()
     Screen::ApplyPending();
     Input::BeginFrame();
     EngineLog::DeliverQueued();
+    AssetStore::Instance().BeginFrame();
 
     RunUpdatePhase();
     m_routines.ResumeWaiting(Time::FrameCount());
@@ -236,6 +238,7 @@ void Engine::Reset()
         m_sceneObjects.clear();
     }
     CollectGraveyardIfIdle();
+    AssetStore::Instance().Reset();
 
     m_scenes.clear();
     CreateInitialScene();
