@@ -1,8 +1,6 @@
 // Bundle files from a header and a body, or from their text description.
 #include "resources/BundleFileWriter.h"
 
-#include "util/StringCacheByChars.h"
-
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
@@ -36,7 +34,7 @@ public:
 
 KTString Text(const std::string& text)
 {
-    return StringCacheByChars::GetUniqueStringFromChars(text);
+    return std::make_shared<const std::string>(text);
 }
 
 } // namespace
