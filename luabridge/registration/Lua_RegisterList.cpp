@@ -19,6 +19,7 @@
 #include "luabridge/fixtures/TestReflection.h"
 #include "luabridge/registration/UtilBindings.h"
 #include "resources/AFilePackageDiffUtility.h"
+#include "resources/ResourceManagerBinding.h"
 #include "resources/StreamingAssetHelper.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
@@ -291,7 +292,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.CenterOnChild", nullptr},
     {"Ostrel.UI.CooldownButton", nullptr},
     {"OstrelAssist.ScreenOrientationSelector", nullptr},
-    {"AssetUtility.ResourceManager", nullptr},
+    {"AssetUtility.ResourceManager", &HostTypeOf<ResourceManager>::info},
     {"LuaReflection.LuaConstructorInfo", nullptr},
     {"LuaReflection.LuaMethodInfo", nullptr},
     {"LuaReflection.LuaValueInfo", nullptr},
