@@ -183,8 +183,12 @@ TEST_F(ResourceManagerTest, OverridesChangeTheFileAndThePatchedKeyIsAskedOnce)
     ASSERT_NE(patched, nullptr);
     EXPECT_NE(ResourceManager::FindAssetCache("arts/plat/arts/z.rzbext"), nullptr);
     EXPECT_EQ(ResourceManager::TryPatchUnifiedPath("arts/c.rzbext"), "arts/c.rzbext") << "no patched file";
-    m_tree.Pack("other.png", {});
     ResourceManager::SetPatchPackageName("");
+
+    // An override target is opened through the package file system's checks.
+    ResourceManager::AddPathOverride("arts/escape/", "../");
+    EXPECT_EQ(ResourceManager::LoadResource("arts/escape/arts.png", finished), nullptr);
+    EXPECT_TRUE(Logged(Ostrel::LogType::Warning, "Failed to LoadFile: ../arts.png"));
 }
 
 TEST_F(ResourceManagerTest, ReleasesWhileLoadingTwiceAndDuplicatesFollowTheProtocol)
