@@ -31,8 +31,8 @@ ResourceManager::LoadFinished ResourceManager::MakeDelivery(const std::string& p
                                                             const ResLoadOptions& loadOptions,
                                                             LoadFinished onLoadFinish)
 {
-    KTString shared =
-        FindAssetCache(path) ? FindAssetCache(path)->path : std::make_shared<const std::string>(path);
+    const std::shared_ptr<AssetCache> cache = FindAssetCache(path);
+    KTString shared = cache ? cache->path : std::make_shared<const std::string>(path);
     return ActionCache<int, Ostrel::Object*>::Generate(
         Delivery{std::move(onLoadFinish), loadOptions.priority, std::move(shared)},
         [](int id, Ostrel::Object* asset, Delivery delivery)
@@ -233,32 +233,37 @@ int ResourceManager::LoadResourceManuallyAndCleanUp(const std::string& path, Ost
     return id;
 }
 
-void ResourceManager::SetLoadingFlag(int id, bool released)
+namespace
 {
-    if (m_spareLoadingRows.empty())
+
+// Inserts a row into an id map, reusing a node of an earlier row when one
+// is spare, so that the row costs no allocation.
+template <class Map, class Value>
+void InsertReusingNode(Map& map, std::vector<typename Map::node_type>& spare, std::int32_t key,
+                       const Value& value)
+{
+    if (spare.empty())
     {
-        m_loadingResIdToReleaseFlagMap[id] = released;
+        map[key] = value;
         return;
     }
-    auto node = std::move(m_spareLoadingRows.back());
-    m_spareLoadingRows.pop_back();
-    node.key() = id;
-    node.mapped() = released;
-    m_loadingResIdToReleaseFlagMap.insert(std::move(node));
+    typename Map::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.key() = key;
+    node.mapped() = value;
+    map.insert(std::move(node));
+}
+
+} // namespace
+
+void ResourceManager::SetLoadingFlag(int id, bool released)
+{
+    InsertReusingNode(m_loadingResIdToReleaseFlagMap, m_spareLoadingRows, id, released);
 }
 
 void ResourceManager::AddTopRow(int id, const ManualResIndex& index)
 {
-    if (m_spareTopRows.empty())
-    {
-        m_resIdToTopResIndexMap[id] = index;
-        return;
-    }
-    auto node = std::move(m_spareTopRows.back());
-    m_spareTopRows.pop_back();
-    node.key() = id;
-    node.mapped() = index;
-    m_resIdToTopResIndexMap.insert(std::move(node));
+    InsertReusingNode(m_resIdToTopResIndexMap, m_spareTopRows, id, index);
 }
 
 void ResourceManager::IdCompletion(int id, Ostrel::Object* asset, const LoadFinished& onLoadFinish)
@@ -457,7 +462,12 @@ void ResourceManager::QueueUnloadCachedBundleRecursively(const std::string& path
 
 void ResourceManager::Log(const std::string& str)
 {
-    std::string line = "F" + std::to_string(Ostrel::Time::FrameCount()) + ", T" + TimeText() + ": " + str;
+    std::string line = "F";
+    line += std::to_string(Ostrel::Time::FrameCount());
+    line += ", T";
+    line += TimeText();
+    line += ": ";
+    line += str;
     if (m_bPrintLog)
         Ostrel::EngineLog::Log(line);
     m_logBuffer.push_back(std::move(line));
