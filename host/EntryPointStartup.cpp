@@ -268,7 +268,7 @@ void EntryPoint::DestroyGameUpdateBackgroundDialog()
 
 Ostrel::Routine EntryPoint::StartGame_PostUpdate()
 {
-    ResourceLoader::m_CreateImmidiateThreshold = kCreateImmediateThreshold;
+    ResourceLoader::SetCreateImmidiateThreshold(kCreateImmediateThreshold);
     Ostrel::EngineLog::Log("EntryPoint.StartGame_PostUpdate: " + RealTimeText());
     VantixAgent::ConfigDebugMode(false);
     VantixAgent::ConfigAutoReportLogLevel(LogSeverity::LogErrorCode);

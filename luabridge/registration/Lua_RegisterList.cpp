@@ -30,6 +30,7 @@
 #include "luabridge/registration/UtilBindings.h"
 #include "net/vexo/common/OctetsStream.h"
 #include "resources/AFilePackageDiffUtility.h"
+#include "resources/ResourceManagerBinding.h"
 #include "resources/StreamingAssetHelper.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
@@ -302,7 +303,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.CenterOnChild", nullptr},
     {"Ostrel.UI.CooldownButton", nullptr},
     {"OstrelAssist.ScreenOrientationSelector", nullptr},
-    {"AssetUtility.ResourceManager", nullptr},
+    {"AssetUtility.ResourceManager", &HostTypeOf<ResourceManager>::info},
     {"LuaReflection.LuaConstructorInfo", &HostTypeOf<LuaReflection::LuaConstructorInfo>::info},
     {"LuaReflection.LuaMethodInfo", &HostTypeOf<LuaReflection::LuaMethodInfo>::info},
     {"LuaReflection.LuaValueInfo", &HostTypeOf<LuaReflection::LuaValueInfo>::info},

@@ -4,6 +4,7 @@
 #include "platform/engine/WebRequest.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/AssetStore.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Input.h"
@@ -76,6 +77,7 @@ bool Engine::RunFrame()
     Input::BeginFrame();
     EngineLog::DeliverQueued();
     WebRequest::PollAll();
+    AssetStore::Instance().BeginFrame();
 
     RunUpdatePhase();
     m_routines.ResumeWaiting(Time::FrameCount());
@@ -238,6 +240,7 @@ void Engine::Reset()
         m_sceneObjects.clear();
     }
     CollectGraveyardIfIdle();
+    AssetStore::Instance().Reset();
 
     m_scenes.clear();
     CreateInitialScene();
