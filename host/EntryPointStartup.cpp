@@ -130,7 +130,7 @@ void EntryPoint::Init()
 {
     static const bool s_registered = StopGameCleaner::Register(&EntryPoint::ClearStaticState);
     (void)s_registered;
-    VantixAgent::InitWithAppId(VantixAppId);
+    VantixAgent::InitWithAppId(m_VantixAppId);
     m_instance = Ostrel::Handle<EntryPoint>(this);
     GetSceneObject()->AddComponent<EntryPointEarlyUpdate>();
     GetSceneObject()->AddComponent<EntryPointLastUpdate>();

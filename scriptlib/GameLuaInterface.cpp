@@ -7,9 +7,7 @@ using GameLuaArea = void (*)(GameLuaFuncs&);
 
 // Every area of the library, in registration order.
 constexpr GameLuaArea kAreas[] = {
-    &GameLuaInterface::AddCoreFuncs,
-    &GameLuaInterface::AddTimerFuncs,
-    &GameLuaInterface::AddTimeFuncs,
+    &GameLuaInterface::AddCoreFuncs,   &GameLuaInterface::AddTimerFuncs,    &GameLuaInterface::AddTimeFuncs,
 };
 } // namespace
 

@@ -3,6 +3,8 @@
 
 #include "platform/services/ServiceRecorder.h"
 
+#include <cstdlib>
+#include <malloc.h>
 #include <utility>
 
 namespace
@@ -55,6 +57,18 @@ void DeviceServices::SetSleepTimeout(int timeout)
 {
     State().sleepTimeout = timeout;
     ServiceRecorder::Record("Screen", "sleepTimeout", {std::to_string(timeout)});
+}
+
+std::size_t DeviceServices::UsedHeapSize()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void DeviceServices::ForceCrash()
+{
+    ServiceRecorder::Record("Device", "ForceCrash");
+    std::abort();
 }
 
 void DeviceServices::Reset()

@@ -5,6 +5,7 @@
 // sleep timeout is recorded (service "Screen"). Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class DeviceServices
@@ -17,6 +18,13 @@ public:
 
     static int SleepTimeout();
     static void SetSleepTimeout(int timeout);
+
+    // The engine profiler's used heap: bytes allocated by the process.
+    static std::size_t UsedHeapSize();
+
+    // The engine's forced crash of the fatal-error kind: ends the process
+    // (SIGABRT) after recording the call (service "Device", "ForceCrash").
+    [[noreturn]] static void ForceCrash();
 
     // The model, the sleep timeout (-2) as at start.
     static void Reset();
