@@ -1,6 +1,7 @@
 // The start-up of the entry component: the creation step, the Lua state,
 // the start-up routine and the post-update routine up to Lua StartGame.
 #include "host/ANativeRuntime.h"
+#include "host/DeadLockDetector.h"
 #include "host/EntryPoint.h"
 #include "host/EntryPointCache.h"
 #include "host/EntryPointEarlyUpdate.h"
@@ -156,6 +157,7 @@ void EntryPoint::Init()
     EntryPointCache::SetLastUpdateTime(now);
     EntryPointCache::SetLastResumeTime(now - kInitialResumeAge);
     EntryPointTimers::Attach(*this);
+    DeadLockDetector::Attach(*this);
     m_onTickGame = [](float deltaTime) { KTGame::Instance().Tick(deltaTime); };
     m_onLateTickGame = [] { KTGame::Instance().LateTick(m_DeltaTime); };
     m_onUnloadAllResources = []

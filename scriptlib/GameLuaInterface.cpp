@@ -8,6 +8,7 @@ using GameLuaArea = void (*)(GameLuaFuncs&);
 // Every area of the library, in registration order.
 constexpr GameLuaArea kAreas[] = {
     &GameLuaInterface::AddCoreFuncs,   &GameLuaInterface::AddTimerFuncs,    &GameLuaInterface::AddTimeFuncs,
+    &GameLuaInterface::AddVantixFuncs, &GameLuaInterface::AddDeadLockFuncs,
 };
 } // namespace
 

@@ -43,6 +43,7 @@ public:
     static void AddTimerFuncs(GameLuaFuncs& funcs);
     static void AddTimeFuncs(GameLuaFuncs& funcs);
     static void AddVantixFuncs(GameLuaFuncs& funcs);
+    static void AddDeadLockFuncs(GameLuaFuncs& funcs);
 
     // ---- Core functions ----
     // SetLoadTimeLimit(seconds): the task queue's per-frame time limit; a
