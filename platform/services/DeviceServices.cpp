@@ -16,6 +16,7 @@ struct DeviceState
 {
     std::string model = kDefaultModel;
     int sleepTimeout = -2;
+    std::string language = "English";
 };
 
 DeviceState& State()
@@ -57,6 +58,21 @@ void DeviceServices::SetSleepTimeout(int timeout)
 {
     State().sleepTimeout = timeout;
     ServiceRecorder::Record("Screen", "sleepTimeout", {std::to_string(timeout)});
+}
+
+void DeviceServices::Vibrate()
+{
+    ServiceRecorder::Record("Device", "Vibrate");
+}
+
+const std::string& DeviceServices::SystemLanguage()
+{
+    return State().language;
+}
+
+void DeviceServices::SetSystemLanguage(std::string language)
+{
+    State().language = std::move(language);
 }
 
 std::size_t DeviceServices::UsedHeapSize()
