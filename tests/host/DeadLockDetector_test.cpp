@@ -9,6 +9,7 @@
 #include "platform/services/ServiceRecorder.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "support/ChildProcess.h"
+#include "support/GameUtilState.h"
 
 #include <gmock/gmock.h>
 
@@ -170,14 +171,7 @@ TEST_F(DeadLockDetectorTest, NoTicksCountWhilePaused)
 
 TEST_F(DeadLockDetectorTest, ScriptsSwitchItOnLaterAndASecondStartChangesNothing)
 {
-    lua_State* L = LuaDLL::luaL_newstate();
-    LuaDLL::luaL_openlibs(L);
-    LuaProtectedCall(L, 0, 0,
-                     [](lua_State* state)
-                     {
-                         GameLuaInterface::Register(state);
-                         return 0;
-                     });
+    lua_State* L = NewGameUtilState();
     ASSERT_EQ(LuaDLL::luaL_dostring(L, "GameUtil.SetDeadLockDetectActive(false)"
                                        "GameUtil.StartDeadLockDetect(1, '0.1')"),
               LUA_OK);

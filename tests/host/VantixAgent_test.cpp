@@ -9,6 +9,7 @@
 #include "platform/services/ServiceRecorder.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "support/ChildProcess.h"
+#include "support/GameUtilState.h"
 
 #include <gmock/gmock.h>
 
@@ -219,14 +220,7 @@ TEST_F(VantixAgentTest, TestVantixRecordsTheCodeAndCrashes)
         []
         {
             ServiceRecorder::SetEcho(true);
-            lua_State* L = LuaDLL::luaL_newstate();
-            LuaDLL::luaL_openlibs(L);
-            LuaProtectedCall(L, 0, 0,
-                             [](lua_State* state)
-                             {
-                                 GameLuaInterface::Register(state);
-                                 return 0;
-                             });
+            lua_State* L = NewGameUtilState();
             LuaDLL::luaL_dostring(L, "GameUtil.TestVantix()");
         });
     EXPECT_FALSE(child.timedOut);

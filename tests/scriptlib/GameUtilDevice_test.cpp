@@ -9,6 +9,7 @@
 #include "platform/services/MobileNotifications.h"
 #include "platform/services/ServiceRecorder.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "support/GameUtilState.h"
 
 #include <gmock/gmock.h>
 
@@ -28,14 +29,7 @@ protected:
         DeviceServices::Reset();
         MobileNotifications::Reset();
         ServiceRecorder::Clear();
-        m_L = LuaDLL::luaL_newstate();
-        LuaDLL::luaL_openlibs(m_L);
-        LuaProtectedCall(m_L, 0, 0,
-                         [](lua_State* L)
-                         {
-                             GameLuaInterface::Register(L);
-                             return 0;
-                         });
+        m_L = NewGameUtilState();
         Run("G = GameUtil");
     }
     void TearDown() override
