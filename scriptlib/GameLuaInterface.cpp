@@ -6,11 +6,12 @@ namespace
 using GameLuaArea = void (*)(GameLuaFuncs&);
 
 // Every area of the library, in registration order.
+// clang-format off: one area a line
 constexpr GameLuaArea kAreas[] = {
-    &GameLuaInterface::AddCoreFuncs,
-    &GameLuaInterface::AddTimerFuncs,
-    &GameLuaInterface::AddTimeFuncs,
+    &GameLuaInterface::AddCoreFuncs,   &GameLuaInterface::AddTimerFuncs,    &GameLuaInterface::AddTimeFuncs,
+    &GameLuaInterface::AddVantixFuncs, &GameLuaInterface::AddDeadLockFuncs, &GameLuaInterface::AddDeviceFuncs,
 };
+// clang-format on
 } // namespace
 
 void GameLuaInterface::Register(lua_State* L)

@@ -42,6 +42,9 @@ public:
     static void AddCoreFuncs(GameLuaFuncs& funcs);
     static void AddTimerFuncs(GameLuaFuncs& funcs);
     static void AddTimeFuncs(GameLuaFuncs& funcs);
+    static void AddVantixFuncs(GameLuaFuncs& funcs);
+    static void AddDeadLockFuncs(GameLuaFuncs& funcs);
+    static void AddDeviceFuncs(GameLuaFuncs& funcs);
 
     // ---- Core functions ----
     // SetLoadTimeLimit(seconds): the task queue's per-frame time limit; a

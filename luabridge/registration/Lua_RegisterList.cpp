@@ -6,6 +6,7 @@
 
 #include "host/KTDebug.h"
 #include "host/KTOstrelHelper.h"
+#include "host/LuaCodeSampler.h"
 #include "host/OstrelDebugHelper.h"
 #include "host/PlatformConfig.h"
 #include "host/PreviewServerUtility.h"
@@ -333,7 +334,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"ObjectsCounter", nullptr},
     {"Follow", nullptr},
     {"HUDTextItem", nullptr},
-    {"LuaCodeSampler", nullptr},
+    {"LuaCodeSampler", &HostTypeOf<LuaCodeSampler>::info},
     {"Ostrel.UI.CanvasSortingOrderHelper", nullptr},
     {"OstrelDebugHelper", &HostTypeOf<OstrelDebugHelper>::info},
     {"Ostrel.UI.UIVideoPlayer", nullptr},

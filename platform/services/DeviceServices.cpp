@@ -3,6 +3,8 @@
 
 #include "platform/services/ServiceRecorder.h"
 
+#include <cstdlib>
+#include <malloc.h>
 #include <utility>
 
 namespace
@@ -14,6 +16,7 @@ struct DeviceState
 {
     std::string model = kDefaultModel;
     int sleepTimeout = -2;
+    std::string language = "English";
 };
 
 DeviceState& State()
@@ -55,6 +58,33 @@ void DeviceServices::SetSleepTimeout(int timeout)
 {
     State().sleepTimeout = timeout;
     ServiceRecorder::Record("Screen", "sleepTimeout", {std::to_string(timeout)});
+}
+
+void DeviceServices::Vibrate()
+{
+    ServiceRecorder::Record("Device", "Vibrate");
+}
+
+const std::string& DeviceServices::SystemLanguage()
+{
+    return State().language;
+}
+
+void DeviceServices::SetSystemLanguage(std::string language)
+{
+    State().language = std::move(language);
+}
+
+std::size_t DeviceServices::UsedHeapSize()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void DeviceServices::ForceCrash()
+{
+    ServiceRecorder::Record("Device", "ForceCrash");
+    std::abort();
 }
 
 void DeviceServices::Reset()

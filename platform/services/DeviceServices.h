@@ -5,6 +5,7 @@
 // sleep timeout is recorded (service "Screen"). Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class DeviceServices
@@ -18,6 +19,20 @@ public:
     static int SleepTimeout();
     static void SetSleepTimeout(int timeout);
 
-    // The model, the sleep timeout (-2) as at start.
+    // One vibration of the device (recorded: service "Device", "Vibrate").
+    static void Vibrate();
+    // The engine's name of the device's language ("English", "Chinese", ...,
+    // "Unknown"); settable for tests.
+    static const std::string& SystemLanguage();
+    static void SetSystemLanguage(std::string language);
+
+    // The engine profiler's used heap: bytes allocated by the process.
+    static std::size_t UsedHeapSize();
+
+    // The engine's forced crash of the fatal-error kind: ends the process
+    // (SIGABRT) after recording the call (service "Device", "ForceCrash").
+    [[noreturn]] static void ForceCrash();
+
+    // The model, the sleep timeout (-2) and the language as at start.
     static void Reset();
 };
