@@ -21,13 +21,14 @@
 #include "luabridge/ThreadJobForLua.h"
 #include "luabridge/fixtures/MyComponent.h"
 #include "luabridge/fixtures/TestReflection.h"
-#include "luabridge/registration/BinaryReaderForLua.h"
-#include "luabridge/registration/BinaryWriterForLua.h"
+#include "luabridge/reflection/HostContainers.h"
 #include "luabridge/reflection/HostTypeObject.h"
 #include "luabridge/reflection/LuaConstructorInfo.h"
 #include "luabridge/reflection/LuaMethodInfo.h"
 #include "luabridge/reflection/LuaValueInfo.h"
 #include "luabridge/reflection/ReflectionUtils.h"
+#include "luabridge/registration/BinaryReaderForLua.h"
+#include "luabridge/registration/BinaryWriterForLua.h"
 #include "luabridge/registration/UtilBindings.h"
 #include "net/vexo/common/OctetsStream.h"
 #include "resources/AFilePackageDiffUtility.h"
@@ -46,7 +47,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Core.WaitHandle", nullptr},
     {"Core.BinaryReader", &HostTypeOf<BinaryReaderForLua>::info},
     {"Core.BinaryWriter", &HostTypeOf<BinaryWriterForLua>::info},
-    {"Core.Array", nullptr},
+    {"Core.Array", &HostTypeOf<HostArray>::info},
     {"Core.Directory", nullptr},
     {"Core.Random", &HostTypeOf<Core::Random>::info},
     // The engine's classes.
