@@ -95,18 +95,53 @@ bool Engine::RunFrame()
     return !m_stopped;
 }
 
+namespace
+{
+
+// Runs one frame callback; what it throws is logged. Unlike
+// Lifecycle::Invoke it opens no callback scope: inside the frame the memory
+// of destroyed objects waits for the frame's end anyway.
+template <class F> void InvokeInFrame(F&& callback)
+{
+    try
+    {
+        callback();
+    }
+    catch (...)
+    {
+        Lifecycle::LogCallbackException(std::current_exception());
+    }
+}
+
+} // namespace
+
 void Engine::RunUpdatePhase()
 {
     m_behaviours.MergePending();
     // Added behaviours wait in the pending list, so the size holds.
     const std::size_t count = m_behaviours.Size();
-    for (std::size_t i = 0; i < count; ++i)
+    if (m_behaviours.MayHaveUnstarted())
     {
-        Behaviour* b = m_behaviours.At(i);
-        if (b != nullptr && !b->m_started && Lifecycle::IsFrameCallable(b))
+        bool allStarted = true;
+        for (std::size_t i = 0; i < count; ++i)
         {
-            b->m_started = true;
-            Lifecycle::Invoke([b] { b->Start(); });
+            Behaviour* b = m_behaviours.At(i);
+            if (b != nullptr && !b->m_started)
+            {
+                if (Lifecycle::IsFrameCallable(b))
+                {
+                    b->m_started = true;
+                    InvokeInFrame([b] { b->Start(); });
+                }
+                else
+                {
+                    allStarted = false;
+                }
+            }
+        }
+        if (allStarted)
+        {
+            m_behaviours.SetAllStarted();
         }
     }
     for (std::size_t i = 0; i < count; ++i)
@@ -114,7 +149,7 @@ void Engine::RunUpdatePhase()
         Behaviour* b = m_behaviours.At(i);
         if (b != nullptr && b->m_started && Lifecycle::IsFrameCallable(b))
         {
-            Lifecycle::Invoke([b] { b->Update(); });
+            InvokeInFrame([b] { b->Update(); });
         }
     }
 }
@@ -127,7 +162,7 @@ void Engine::RunLateUpdatePhase()
         Behaviour* b = m_behaviours.At(i);
         if (b != nullptr && b->m_started && Lifecycle::IsFrameCallable(b))
         {
-            Lifecycle::Invoke([b] { b->LateUpdate(); });
+            InvokeInFrame([b] { b->LateUpdate(); });
         }
     }
 }
