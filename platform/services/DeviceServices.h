@@ -14,10 +14,13 @@ public:
     static void SetDeviceModel(std::string model);
     static const std::string& OperatingSystem();
     static const std::string& EngineVersion();
+    // The device's unique identifier; settable for tests.
+    static const std::string& DeviceUniqueIdentifier();
+    static void SetDeviceUniqueIdentifier(std::string id);
 
     static int SleepTimeout();
     static void SetSleepTimeout(int timeout);
 
-    // The model, the sleep timeout (-2) as at start.
+    // The model, the identifier, the sleep timeout (-2) as at start.
     static void Reset();
 };
