@@ -8,7 +8,10 @@ namespace
 {
 
 // (threshold seconds, interval seconds, crash switch?)
-int StartDeadLockDetect(lua_State* L)
+
+} // namespace
+
+int GameLuaInterface::StartDeadLockDetect(lua_State* L)
 {
     const float threshold = LuaDLL::luaL_checkfloat(L, 1);
     const float interval = LuaDLL::luaL_checkfloat(L, 2);
@@ -16,16 +19,8 @@ int StartDeadLockDetect(lua_State* L)
     return 0;
 }
 
-int SetDeadLockDetectActive(lua_State* L)
+int GameLuaInterface::SetDeadLockDetectActive(lua_State* L)
 {
     DeadLockDetector::SetActive(LuaDLL::lua_toboolean(L, 1));
     return 0;
-}
-
-} // namespace
-
-void GameLuaInterface::AddDeadLockFuncs(GameLuaFuncs& funcs)
-{
-    funcs.emplace_back("StartDeadLockDetect", LuaCFunction<&StartDeadLockDetect>);
-    funcs.emplace_back("SetDeadLockDetectActive", LuaCFunction<&SetDeadLockDetectActive>);
 }

@@ -37,38 +37,46 @@ std::string Text(lua_State* L, int index)
     return OptText(L, index).value_or(std::string());
 }
 
-int AddSleepTimeoutController(lua_State* L)
+// (path, cancel on input, scaling mode): errors without traceback.
+
+// (id, title, importance, description)
+
+// (id, title, text, delay seconds, channel id, intent data)
+
+} // namespace
+
+int GameLuaInterface::AddSleepTimeoutController(lua_State* L)
 {
     LuaDLL::lua_pushinteger(L, SleepTimeoutManager::Instance().addController());
     return 1;
 }
 
-int SetSleepTimeoutController(lua_State* L)
+int GameLuaInterface::SetSleepTimeoutController(lua_State* L)
 {
     SleepTimeoutManager::Instance().setController(LuaDLL::lua_tointeger(L, 1), LuaDLL::lua_tointeger(L, 2),
                                                   LuaDLL::lua_tointeger(L, 3));
     return 0;
 }
 
-int RemoveSleepTimeoutController(lua_State* L)
+int GameLuaInterface::RemoveSleepTimeoutController(lua_State* L)
 {
     SleepTimeoutManager::Instance().removeController(LuaDLL::lua_tointeger(L, 1));
     return 0;
 }
 
-int SetShakeDetectorParam(lua_State* L)
+int GameLuaInterface::SetShakeDetectorParam(lua_State* L)
 {
     ShakeDetector::SetParam(LuaDLL::lua_tofloat(L, 1), LuaDLL::lua_tofloat(L, 2), LuaDLL::lua_tofloat(L, 3));
     return 0;
 }
 
-int Vibrate(lua_State* /*L*/)
+int GameLuaInterface::Vibrate(lua_State* /*L*/)
 {
     DeviceServices::Vibrate();
     return 0;
 }
 
-int ShowSoftInput(lua_State* L)
+int GameLuaInterface::ShowSoftInput(lua_State* L)
 {
     const int flags = LuaDLL::luaL_checkinteger(L, 1);
     Ostrel::EngineLog::Log("android showSoftInput");
@@ -76,7 +84,7 @@ int ShowSoftInput(lua_State* L)
     return 0;
 }
 
-int HideSoftInput(lua_State* L)
+int GameLuaInterface::HideSoftInput(lua_State* L)
 {
     const int flags = LuaDLL::luaL_checkinteger(L, 1);
     Ostrel::EngineLog::Log("android hideSoftInput");
@@ -84,7 +92,7 @@ int HideSoftInput(lua_State* L)
     return 0;
 }
 
-int ToggleSoftInput(lua_State* L)
+int GameLuaInterface::ToggleSoftInput(lua_State* L)
 {
     const int showFlags = LuaDLL::luaL_checkinteger(L, 1);
     const int hideFlags = LuaDLL::luaL_checkinteger(L, 2);
@@ -94,8 +102,7 @@ int ToggleSoftInput(lua_State* L)
     return 0;
 }
 
-// (path, cancel on input, scaling mode): errors without traceback.
-int PlayFullScreenMovie(lua_State* L)
+int GameLuaInterface::PlayFullScreenMovie(lua_State* L)
 {
     if (!LuaDLL::lua_isstring(L, 1))
         throw LuaFixedError("PlayFullScreenMovie: #1 param must be string");
@@ -109,13 +116,7 @@ int PlayFullScreenMovie(lua_State* L)
     return 0;
 }
 
-int SetWindowResizability(lua_State* L)
-{
-    LuaDLL::lua_pushboolean(L, false);
-    return 1;
-}
-
-int GetCursorPos(lua_State* L)
+int GameLuaInterface::GetCursorPos(lua_State* L)
 {
     int x = 0;
     int y = 0;
@@ -126,7 +127,7 @@ int GetCursorPos(lua_State* L)
     return 3;
 }
 
-int SetCursorPos(lua_State* L)
+int GameLuaInterface::SetCursorPos(lua_State* L)
 {
     const int x = LuaDLL::luaL_checkinteger(L, 1);
     const int y = LuaDLL::luaL_checkinteger(L, 2);
@@ -134,28 +135,26 @@ int SetCursorPos(lua_State* L)
     return 1;
 }
 
-int ShowCursor(lua_State* L)
+int GameLuaInterface::ShowCursor(lua_State* L)
 {
     LuaDLL::lua_pushinteger(L, KTInputUtility::ShowCursor(LuaDLL::lua_toboolean(L, 1)));
     return 1;
 }
 
-int GetSystemLanguage(lua_State* L)
+int GameLuaInterface::GetSystemLanguage(lua_State* L)
 {
     LuaDLL::lua_pushstring(L, DeviceServices::SystemLanguage().c_str());
     return 1;
 }
 
-// (id, title, importance, description)
-int MobileNotification_RegisterChannel(lua_State* L)
+int GameLuaInterface::MobileNotification_RegisterChannel(lua_State* L)
 {
     Ostrel::EngineLog::LogWarning("MobielNotificationOstrel RegisterChannel");
     MobileNotifications::RegisterChannel({Text(L, 1), Text(L, 2), LuaDLL::lua_tointeger(L, 3), Text(L, 4)});
     return 0;
 }
 
-// (id, title, text, delay seconds, channel id, intent data)
-int MobileNotification_Send(lua_State* L)
+int GameLuaInterface::MobileNotification_Send(lua_State* L)
 {
     Ostrel::EngineLog::LogWarning("MobielNotificationOstrel SendNotification");
     const auto now =
@@ -172,21 +171,21 @@ int MobileNotification_Send(lua_State* L)
     return 0;
 }
 
-int MobileNotification_CancelAll(lua_State* /*L*/)
+int GameLuaInterface::MobileNotification_CancelAll(lua_State* /*L*/)
 {
     Ostrel::EngineLog::LogWarning("MobielNotificationOstrel CancelAll");
     MobileNotifications::CancelAllNotifications();
     return 0;
 }
 
-int MobileNotification_CancelNotification(lua_State* L)
+int GameLuaInterface::MobileNotification_CancelNotification(lua_State* L)
 {
     Ostrel::EngineLog::LogWarning("MobielNotificationOstrel CancelNotification");
     MobileNotifications::CancelNotification(LuaDLL::lua_tointeger(L, 1));
     return 0;
 }
 
-int MobileNotification_GetLastNotificationIntent(lua_State* L)
+int GameLuaInterface::MobileNotification_GetLastNotificationIntent(lua_State* L)
 {
     const std::optional<int> id = MobileNotifications::LastNotificationIntentId();
     if (id)
@@ -194,32 +193,4 @@ int MobileNotification_GetLastNotificationIntent(lua_State* L)
     else
         LuaDLL::lua_pushnil(L);
     return 1;
-}
-
-} // namespace
-
-void GameLuaInterface::AddDeviceFuncs(GameLuaFuncs& funcs)
-{
-    funcs.emplace_back("AddSleepTimeoutController", LuaCFunction<&AddSleepTimeoutController>);
-    funcs.emplace_back("SetSleepTimeoutController", LuaCFunction<&SetSleepTimeoutController>);
-    funcs.emplace_back("RemoveSleepTimeoutController", LuaCFunction<&RemoveSleepTimeoutController>);
-    funcs.emplace_back("SetShakeDetectorParam", LuaCFunction<&SetShakeDetectorParam>);
-    funcs.emplace_back("Vibrate", LuaCFunction<&Vibrate>);
-    funcs.emplace_back("ShowSoftInput", LuaCFunction<&ShowSoftInput>);
-    funcs.emplace_back("HideSoftInput", LuaCFunction<&HideSoftInput>);
-    funcs.emplace_back("ToggleSoftInput", LuaCFunction<&ToggleSoftInput>);
-    funcs.emplace_back("PlayFullScreenMovie", LuaCFunction<&PlayFullScreenMovie>);
-    funcs.emplace_back("SetWindowResizability", LuaCFunction<&SetWindowResizability>);
-    funcs.emplace_back("GetCursorPos", LuaCFunction<&GetCursorPos>);
-    funcs.emplace_back("SetCursorPos", LuaCFunction<&SetCursorPos>);
-    funcs.emplace_back("ShowCursor", LuaCFunction<&ShowCursor>);
-    funcs.emplace_back("GetSystemLanguage", LuaCFunction<&GetSystemLanguage>);
-    funcs.emplace_back("MobileNotification_RegisterChannel",
-                       LuaCFunction<&MobileNotification_RegisterChannel>);
-    funcs.emplace_back("MobileNotification_Send", LuaCFunction<&MobileNotification_Send>);
-    funcs.emplace_back("MobileNotification_CancelAll", LuaCFunction<&MobileNotification_CancelAll>);
-    funcs.emplace_back("MobileNotification_CancelNotification",
-                       LuaCFunction<&MobileNotification_CancelNotification>);
-    funcs.emplace_back("MobileNotification_GetLastNotificationIntent",
-                       LuaCFunction<&MobileNotification_GetLastNotificationIntent>);
 }

@@ -1,7 +1,6 @@
 // The timer functions of the "GameUtil" library: over the timers of a scene
 // object and over the entry component's two timer lists.
 #include "host/EntryPointTimers.h"
-#include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaException.h"
 #include "luabridge/LuaStatic.h"
@@ -42,21 +41,6 @@ int AddEntryTimer(lua_State* L, bool late, bool bUnscale)
     return 1;
 }
 } // namespace
-
-void GameLuaInterface::AddTimerFuncs(GameLuaFuncs& funcs)
-{
-    funcs.emplace_back("AddTimer", LuaCFunction<&AddTimer>);
-    funcs.emplace_back("RemoveTimer", LuaCFunction<&RemoveTimer>);
-    funcs.emplace_back("ResetTimer", LuaCFunction<&ResetTimer>);
-    funcs.emplace_back("AddGlobalTimer", LuaCFunction<&AddGlobalTimer>);
-    funcs.emplace_back("AddUnscaledGlobalTimer", LuaCFunction<&AddUnScaledGlobalTimer>);
-    funcs.emplace_back("AddUnScaledGlobalLateTimer", LuaCFunction<&AddUnScaledGlobalLateTimer>);
-    funcs.emplace_back("AddGlobalLateTimer", LuaCFunction<&AddGlobalLateTimer>);
-    funcs.emplace_back("RemoveGlobalTimer", LuaCFunction<&RemoveGlobalTimer>);
-    funcs.emplace_back("ResetGlobalTimer", LuaCFunction<&ResetGlobalTimer>);
-    funcs.emplace_back("GetAllTimerDebugInfo", LuaCFunction<&GetAllTimerDebugInfo>);
-    funcs.emplace_back("GetTotalTimerCount", LuaCFunction<&GetTotalTimerCount>);
-}
 
 int GameLuaInterface::AddTimer(lua_State* L)
 {

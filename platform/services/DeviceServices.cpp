@@ -11,10 +11,12 @@ namespace
 {
 
 constexpr const char* kDefaultModel = "Headless Host Device";
+constexpr const char* kDefaultUniqueIdentifier = "6c1f3e0a9b7d4c2e8f5a0b1c2d3e4f50";
 
 struct DeviceState
 {
     std::string model = kDefaultModel;
+    std::string uniqueIdentifier = kDefaultUniqueIdentifier;
     int sleepTimeout = -2;
     std::string language = "English";
 };
@@ -47,6 +49,16 @@ const std::string& DeviceServices::EngineVersion()
 {
     static const std::string s_version = "Ostrel stand-in 1.0";
     return s_version;
+}
+
+const std::string& DeviceServices::DeviceUniqueIdentifier()
+{
+    return State().uniqueIdentifier;
+}
+
+void DeviceServices::SetDeviceUniqueIdentifier(std::string id)
+{
+    State().uniqueIdentifier = std::move(id);
 }
 
 int DeviceServices::SleepTimeout()

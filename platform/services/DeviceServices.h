@@ -15,6 +15,9 @@ public:
     static void SetDeviceModel(std::string model);
     static const std::string& OperatingSystem();
     static const std::string& EngineVersion();
+    // The device's unique identifier; settable for tests.
+    static const std::string& DeviceUniqueIdentifier();
+    static void SetDeviceUniqueIdentifier(std::string id);
 
     static int SleepTimeout();
     static void SetSleepTimeout(int timeout);
@@ -33,6 +36,7 @@ public:
     // (SIGABRT) after recording the call (service "Device", "ForceCrash").
     [[noreturn]] static void ForceCrash();
 
-    // The model, the sleep timeout (-2) and the language as at start.
+    // The model, the identifier, the sleep timeout (-2) and the language as at
+    // start.
     static void Reset();
 };
