@@ -14,6 +14,7 @@ struct DeviceState
 {
     std::string model = kDefaultModel;
     int sleepTimeout = -2;
+    SystemLanguage language = SystemLanguage::English;
 };
 
 DeviceState& State()
@@ -44,6 +45,16 @@ const std::string& DeviceServices::EngineVersion()
 {
     static const std::string s_version = "Ostrel stand-in 1.0";
     return s_version;
+}
+
+SystemLanguage DeviceServices::GetSystemLanguage()
+{
+    return State().language;
+}
+
+void DeviceServices::SetSystemLanguage(SystemLanguage language)
+{
+    State().language = language;
 }
 
 int DeviceServices::SleepTimeout()

@@ -1,9 +1,12 @@
 // DeviceServices: what the engine reports of the device and the settings it
 // applies to it: the device model, the operating-system text, the engine's
-// version text and the screen's sleep timeout (-1 never sleeps, -2 the
-// system's setting, else seconds). The model can be set (tests); setting the
+// version text, the system language and the screen's sleep timeout (-1 never sleeps, -2 the
+// system's setting, else seconds). The model and the language can be set
+// (tests); setting the
 // sleep timeout is recorded (service "Screen"). Main thread only.
 #pragma once
+
+#include "platform/services/SystemLanguage.h"
 
 #include <string>
 
@@ -14,10 +17,13 @@ public:
     static void SetDeviceModel(std::string model);
     static const std::string& OperatingSystem();
     static const std::string& EngineVersion();
+    // English unless set.
+    static SystemLanguage GetSystemLanguage();
+    static void SetSystemLanguage(SystemLanguage language);
 
     static int SleepTimeout();
     static void SetSleepTimeout(int timeout);
 
-    // The model, the sleep timeout (-2) as at start.
+    // The model, the language, the sleep timeout (-2) as at start.
     static void Reset();
 };
