@@ -123,7 +123,11 @@ private:
             if (++count > m_limits.maxEntries)
                 return Refuse("too many entries");
             if (std::string why = CheckEntry(entry); !why.empty())
-                return Refuse(why + " " + LogicalPath::Quoted(EntryName(entry) ? EntryName(entry) : ""));
+            {
+                why += ' ';
+                why += LogicalPath::Quoted(EntryName(entry) != nullptr ? EntryName(entry) : "");
+                return Refuse(why);
+            }
             if (archive_read_data_skip(handle.get()) != ARCHIVE_OK)
                 return Refuse("damaged archive");
         }
@@ -176,7 +180,7 @@ private:
 
     bool WriteFile(archive* handle, const fs::path& path)
     {
-        std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+        std::string pattern = (path.parent_path() / HiddenName(path, ".XXXXXX")).string();
         const int fd = mkstemp(pattern.data());
         if (fd < 0)
             return Refuse("cannot create a file");
@@ -242,8 +246,20 @@ private:
     static fs::path TemporaryName(const fs::path& path)
     {
         static std::atomic<std::uint64_t> counter{0};
-        return path.parent_path() / ("." + path.filename().string() + ".link-" + std::to_string(getpid()) +
-                                     "-" + std::to_string(++counter));
+        std::string suffix = ".link-";
+        suffix += std::to_string(getpid());
+        suffix += '-';
+        suffix += std::to_string(++counter);
+        return path.parent_path() / HiddenName(path, suffix);
+    }
+
+    // "." + the file name + suffix, appended piece by piece.
+    static std::string HiddenName(const fs::path& path, const std::string& suffix)
+    {
+        std::string name = ".";
+        name += path.filename().string();
+        name += suffix;
+        return name;
     }
 
     // Moves a finished temporary file or link to its final name; the

@@ -25,10 +25,10 @@ std::int32_t Finish(int result, void* output, std::int32_t outputSize, uLongf pr
     return result == Z_OK ? 1 : 0;
 }
 
-} // namespace
-
-extern "C" std::int32_t exp_zlib_compress(const void* data, std::int32_t dataLength, void* output,
-                                          std::int32_t outputSize)
+// Runs one zlib call into output when the arguments are sound; zeroes what
+// it did not produce.
+template <class Call>
+std::int32_t Run(const void* data, std::int32_t dataLength, void* output, std::int32_t outputSize, Call call)
 {
     if (!ValidArguments(data, dataLength, output, outputSize))
     {
@@ -37,23 +37,25 @@ extern "C" std::int32_t exp_zlib_compress(const void* data, std::int32_t dataLen
         return 0;
     }
     uLongf produced = static_cast<uLongf>(outputSize);
-    const int result = compress2(static_cast<Bytef*>(output), &produced, static_cast<const Bytef*>(data),
-                                 static_cast<uLong>(dataLength), Z_DEFAULT_COMPRESSION);
+    const int result = call(static_cast<Bytef*>(output), &produced, static_cast<const Bytef*>(data),
+                            static_cast<uLong>(dataLength));
     return Finish(result, output, outputSize, produced);
+}
+
+} // namespace
+
+extern "C" std::int32_t exp_zlib_compress(const void* data, std::int32_t dataLength, void* output,
+                                          std::int32_t outputSize)
+{
+    return Run(data, dataLength, output, outputSize,
+               [](Bytef* out, uLongf* produced, const Bytef* in, uLong inLength)
+               { return compress2(out, produced, in, inLength, Z_DEFAULT_COMPRESSION); });
 }
 
 extern "C" std::int32_t exp_zlib_uncompress(const void* data, std::int32_t dataLength, void* output,
                                             std::int32_t uncompressedSize)
 {
-    if (!ValidArguments(data, dataLength, output, uncompressedSize))
-    {
-        if (output != nullptr && uncompressedSize > 0)
-            std::memset(output, 0, static_cast<std::size_t>(uncompressedSize));
-        return 0;
-    }
-    uLongf produced = static_cast<uLongf>(uncompressedSize);
-    uLong consumed = static_cast<uLong>(dataLength);
-    const int result =
-        uncompress2(static_cast<Bytef*>(output), &produced, static_cast<const Bytef*>(data), &consumed);
-    return Finish(result, output, uncompressedSize, produced);
+    return Run(data, dataLength, output, uncompressedSize,
+               [](Bytef* out, uLongf* produced, const Bytef* in, uLong inLength)
+               { return uncompress2(out, produced, in, &inLength); });
 }

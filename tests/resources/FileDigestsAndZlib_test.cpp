@@ -130,9 +130,9 @@ TEST_F(Zlib, WrongStatedSizesAndCorruptStreams)
     // Too large: the bytes, then zeros.
     const auto larger = ZlibWrapper::uncompress(stream, static_cast<std::int32_t>(original.size() + 10));
     ASSERT_TRUE(larger.has_value());
-    std::vector<std::uint8_t> expected = original;
-    expected.resize(original.size() + 10, 0);
-    EXPECT_EQ(*larger, expected);
+    ASSERT_EQ(larger->size(), original.size() + 10);
+    EXPECT_TRUE(std::equal(original.begin(), original.end(), larger->begin()));
+    EXPECT_EQ(std::count(larger->begin() + static_cast<long>(original.size()), larger->end(), 0), 10);
     // Corrupt or cut streams, negative sizes.
     std::vector<std::uint8_t> corrupt = stream;
     corrupt[corrupt.size() / 2] ^= 0x55;
