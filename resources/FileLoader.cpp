@@ -5,6 +5,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "resources/FileJobPool.h"
 #include "resources/ResourceText.h"
 #include "util/IOErrors.h"
 #include "util/StopGameCleaner.h"
@@ -119,6 +120,7 @@ std::string FileLoader::GetLog()
 void FileLoader::OnApplicationQuit()
 {
     m_worker->Stop();
+    FileJobPool::Shutdown();
 }
 
 void FileLoader::ClearStaticState()

@@ -55,6 +55,7 @@ public:
     static void ClearStaticState();
 
 protected:
+    // Stops the file-open worker and joins the file job pool.
     void OnApplicationQuit() override;
 
 private:

@@ -12,6 +12,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/services/AndroidJavaBridge.h"
 #include "platform/services/DeviceServices.h"
+#include "platform/services/SystemLanguage.h"
 #include "platform/services/MobileNotifications.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "ui/KTInputUtility.h"
@@ -143,7 +144,8 @@ int GameLuaInterface::ShowCursor(lua_State* L)
 
 int GameLuaInterface::GetSystemLanguage(lua_State* L)
 {
-    LuaDLL::lua_pushstring(L, DeviceServices::SystemLanguage().c_str());
+    const std::string_view name = SystemLanguageName(DeviceServices::GetSystemLanguage());
+    LuaDLL::lua_pushlstring(L, name.data(), name.size());
     return 1;
 }
 

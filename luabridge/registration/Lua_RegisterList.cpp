@@ -4,6 +4,7 @@
 // of work that builds a bound class puts its descriptor in its place.
 #include "luabridge/registration/LuaStateWiring.h"
 
+#include "host/AFilePackageDiffUtility.h"
 #include "host/KTDebug.h"
 #include "host/KTOstrelHelper.h"
 #include "host/LuaCodeSampler.h"
@@ -31,8 +32,11 @@
 #include "luabridge/registration/BinaryWriterForLua.h"
 #include "luabridge/registration/UtilBindings.h"
 #include "net/vexo/common/OctetsStream.h"
-#include "resources/AFilePackageDiffUtility.h"
+#include "resources/AtlasLoader.h"
+#include "resources/ExtractZipFileForLua.h"
+#include "resources/FileMd5ForLua.h"
 #include "resources/ResourceManagerBinding.h"
+#include "resources/SHA1Util.h"
 #include "resources/StreamingAssetHelper.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
@@ -322,8 +326,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"LongPress", nullptr},
     {"SpringArm", nullptr},
     {"FileDownloaderForLua", nullptr},
-    {"FileMd5ForLua", nullptr},
-    {"ExtractZipFileForLua", nullptr},
+    {"FileMd5ForLua", &HostTypeOf<FileMd5ForLua>::info},
+    {"ExtractZipFileForLua", &HostTypeOf<ExtractZipFileForLua>::info},
     {"UninteractableClick", nullptr},
     {"Hold", nullptr},
     {"Hold2", nullptr},
@@ -341,12 +345,12 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.UIVideoPlayer", nullptr},
     {"TestNamespace.TestReflection", &HostTypeOf<TestNamespace::TestReflection>::info},
     {"PointFollow", nullptr},
-    {"AtlasLoader", nullptr},
+    {"AtlasLoader", &HostTypeOf<AtlasLoader>::info},
     {"TarlinAnimation.TarlinAnimationComponent", nullptr},
     {"TarlinAnimation.TarlinAnimation_Scale", nullptr},
     {"TarlinAnimation.Core.TarlinTweenOptions", nullptr},
     {"Ostrel.UI.TextTyper", nullptr},
-    {"SHA1Util", nullptr},
+    {"SHA1Util", &HostTypeOf<SHA1Util>::info},
     {"TarlinAnimation.TarlinAnimation_Position", nullptr},
     {"TarlinAnimation.TarlinAnimation_Rotation", nullptr},
     {"PlayUISound", nullptr},

@@ -12,6 +12,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/SpriteAtlasRequests.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
@@ -288,6 +289,7 @@ void Engine::Reset()
     Application::Reset();
     EngineLog::Reset();
     WebRequest::ResetAll();
+    SpriteAtlasRequests::Reset();
     s_mainThread = std::this_thread::get_id();
 }
 

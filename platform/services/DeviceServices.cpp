@@ -18,7 +18,7 @@ struct DeviceState
     std::string model = kDefaultModel;
     std::string uniqueIdentifier = kDefaultUniqueIdentifier;
     int sleepTimeout = -2;
-    std::string language = "English";
+    SystemLanguage language = SystemLanguage::English;
 };
 
 DeviceState& State()
@@ -61,6 +61,16 @@ void DeviceServices::SetDeviceUniqueIdentifier(std::string id)
     State().uniqueIdentifier = std::move(id);
 }
 
+SystemLanguage DeviceServices::GetSystemLanguage()
+{
+    return State().language;
+}
+
+void DeviceServices::SetSystemLanguage(SystemLanguage language)
+{
+    State().language = language;
+}
+
 int DeviceServices::SleepTimeout()
 {
     return State().sleepTimeout;
@@ -75,16 +85,6 @@ void DeviceServices::SetSleepTimeout(int timeout)
 void DeviceServices::Vibrate()
 {
     ServiceRecorder::Record("Device", "Vibrate");
-}
-
-const std::string& DeviceServices::SystemLanguage()
-{
-    return State().language;
-}
-
-void DeviceServices::SetSystemLanguage(std::string language)
-{
-    State().language = std::move(language);
 }
 
 std::size_t DeviceServices::UsedHeapSize()

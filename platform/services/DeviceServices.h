@@ -1,9 +1,12 @@
 // DeviceServices: what the engine reports of the device and the settings it
 // applies to it: the device model, the operating-system text, the engine's
-// version text and the screen's sleep timeout (-1 never sleeps, -2 the
-// system's setting, else seconds). The model can be set (tests); setting the
+// version text, the unique identifier, the system language and the screen's
+// sleep timeout (-1 never sleeps, -2 the system's setting, else seconds).
+// The model, the identifier and the language can be set (tests); setting the
 // sleep timeout is recorded (service "Screen"). Main thread only.
 #pragma once
+
+#include "platform/services/SystemLanguage.h"
 
 #include <cstddef>
 #include <string>
@@ -18,16 +21,15 @@ public:
     // The device's unique identifier; settable for tests.
     static const std::string& DeviceUniqueIdentifier();
     static void SetDeviceUniqueIdentifier(std::string id);
+    // English unless set.
+    static SystemLanguage GetSystemLanguage();
+    static void SetSystemLanguage(SystemLanguage language);
 
     static int SleepTimeout();
     static void SetSleepTimeout(int timeout);
 
     // One vibration of the device (recorded: service "Device", "Vibrate").
     static void Vibrate();
-    // The engine's name of the device's language ("English", "Chinese", ...,
-    // "Unknown"); settable for tests.
-    static const std::string& SystemLanguage();
-    static void SetSystemLanguage(std::string language);
 
     // The engine profiler's used heap: bytes allocated by the process.
     static std::size_t UsedHeapSize();

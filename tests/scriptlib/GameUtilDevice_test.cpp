@@ -130,7 +130,7 @@ TEST_F(GameUtilDeviceTest, AssistantWindowLanguageAndShakeParameters)
     EXPECT_EQ(Eval("G.SetCursorPos(10, 20)"), "false");
     EXPECT_EQ(Eval("G.ShowCursor(true)"), "0");
     EXPECT_EQ(Eval("G.SetWindowResizability(true)"), "false");
-    DeviceServices::SetSystemLanguage("ChineseSimplified");
+    DeviceServices::SetSystemLanguage(SystemLanguage::ChineseSimplified);
     EXPECT_EQ(Eval("G.GetSystemLanguage()"), "ChineseSimplified");
     Run("G.SetShakeDetectorParam(2, '0.5', 'x')");
     EXPECT_EQ(ShakeDetector::m_shakeAccelerationThreshold, 2.0f);
