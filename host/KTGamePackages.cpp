@@ -3,6 +3,7 @@
 // request, and their release when the game stops.
 #include "host/EntryPoint.h"
 #include "host/KTGame.h"
+#include "host/KTRuntime.h"
 #include "host/PreviewServerUtility.h"
 #include "host/ProgramUpdate.h"
 #include "platform/engine/EngineLog.h"
@@ -73,7 +74,7 @@ bool KTGame::Init()
     }
     if (!InputCtrl.Init())
         Ostrel::EngineLog::LogWarning("Failed to initialize input control");
-    ResCacheMan::Instance().Init();
+    ResCacheMan::Instance().Init(KTRuntime::Instance());
     return true;
 }
 

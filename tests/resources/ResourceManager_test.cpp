@@ -204,7 +204,9 @@ TEST_F(ResourceManagerTest, ReleasesWhileLoadingTwiceAndDuplicatesFollowTheProto
     ASSERT_TRUE(RunUntil([&] { return released.calls > 0 && failed.calls > 0; }));
     EXPECT_EQ(released.id, 0);
     EXPECT_EQ(released.asset.Get(), nullptr);
-    EXPECT_EQ(RefCount("arts/a.rzbext"), 0) << "the references of completion are dropped again";
+    RunFrames(2);
+    EXPECT_EQ(ResourceManager::FindAssetCache("arts/a.rzbext"), nullptr)
+        << "the references of completion are dropped again and the freed entry deleted";
     EXPECT_EQ(failed.id, -1);
     EXPECT_EQ(ResourceManager::ManualResourceCount(), 0);
 
