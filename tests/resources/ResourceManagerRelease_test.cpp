@@ -13,15 +13,6 @@
 namespace
 {
 
-const ResLoadOptions kAsync{false, false, TaskQueuePriority::Normal};
-
-struct Result
-{
-    int calls = 0;
-    int id = 0;
-    Ostrel::Handle<Ostrel::Object> asset;
-};
-
 class ResourceManagerReleaseTest : public ResourceFixture
 {
 protected:
@@ -30,16 +21,6 @@ protected:
         ResourceLoader::LargePrefabLock().UnlockExclusive();
         ResourceManager::SetDoDeleteUnusedAssetCache(true);
         ResourceFixture::TearDown();
-    }
-
-    static ResourceManager::LoadFinished Into(Result& result)
-    {
-        return [&result](int id, Ostrel::Object* asset)
-        {
-            ++result.calls;
-            result.id = id;
-            result.asset = asset;
-        };
     }
 
     Result Load(const std::string& path, bool manually)

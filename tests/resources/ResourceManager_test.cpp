@@ -11,15 +11,6 @@
 namespace
 {
 
-const ResLoadOptions kAsync{false, false, TaskQueuePriority::Normal};
-
-struct Result
-{
-    int calls = 0;
-    int id = 0;
-    Ostrel::Handle<Ostrel::Object> asset;
-};
-
 class ResourceManagerTest : public ResourceFixture
 {
 protected:
@@ -27,16 +18,6 @@ protected:
     {
         ExpectSettled();
         ResourceFixture::TearDown();
-    }
-
-    static ResourceManager::LoadFinished Into(Result& result)
-    {
-        return [&result](int id, Ostrel::Object* asset)
-        {
-            ++result.calls;
-            result.id = id;
-            result.asset = asset;
-        };
     }
 
     static int RecursiveSize(const std::string& path)
