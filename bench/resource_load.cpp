@@ -2,8 +2,9 @@
 // release) of a bundle three deep, the callback delivered, against calling
 // the callback directly, with the heap allocations per hit after warm-up;
 // and a cold load of 500 small bundles from a pack, against reading the
-// same entries whole, with the cost per bundle. Ratios > 1: the manager is
-// slower than its baseline.
+// same entries whole, with the cost per bundle; and the release routine
+// giving back 500 held bundles over frames, against loading them. Ratios
+// > 1: the manager is slower than its baseline.
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -210,5 +212,70 @@ void BM_ColdLoad500(benchmark::State& state)
     state.counters["ratio"] = candidateUs / baselineUs;
 }
 BENCHMARK(BM_ColdLoad500)->Unit(benchmark::kMillisecond);
+
+// The release routine giving back 500 manually held bundles over frames
+// with a budget of 5 ms a frame, against loading them: the cost per released
+// bundle, the frames it took and the longest frame against the budget.
+void BM_ReleaseRoutine500(benchmark::State& state)
+{
+    constexpr int kBundles = 500;
+    constexpr float kBudget = 0.005f;
+    std::vector<std::pair<std::string, std::string>> bundles;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kBundles; ++i)
+    {
+        paths.push_back("arts/held" + std::to_string(i) + ".rzbext");
+        bundles.push_back({paths.back(), "name held" + std::to_string(i) + "\nprefab p\ntexture t 8 8\n"});
+    }
+    BenchPack pack(bundles);
+    if (!pack.Ok())
+    {
+        state.SkipWithError("pack not made");
+        return;
+    }
+    TaskQueue::Instance().SetTaskTimeLimit(kBudget);
+    Clock::duration loadTime{};
+    Clock::duration releaseTime{};
+    Clock::duration longestFrame{};
+    long frames = 0;
+    std::vector<int> ids(paths.size());
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        bool finished = false;
+        for (std::size_t i = 0; i < paths.size(); ++i)
+        {
+            Ostrel::Object* asset = nullptr;
+            ids[i] = ResourceManager::LoadResourceManually(paths[i], asset, finished);
+            if (asset == nullptr)
+                state.SkipWithError("a bundle did not load");
+        }
+        const auto t1 = Clock::now();
+        for (const int id : ids)
+            ResourceManager::AsyncReleaseResourceManually(id);
+        while (!ResourceManager::ManuallyReleaseQueue().empty())
+        {
+            const auto f0 = Clock::now();
+            Ostrel::Engine::Instance().RunFrame();
+            longestFrame = std::max(longestFrame, Clock::now() - f0);
+            ++frames;
+        }
+        const auto t2 = Clock::now();
+        loadTime += t1 - t0;
+        releaseTime += t2 - t1;
+        if (!ResourceManager::AllAssetCaches().empty())
+            state.SkipWithError("entries were not deleted");
+    }
+    const double n = static_cast<double>(state.iterations()) * kBundles;
+    const double loadUs = std::chrono::duration<double, std::micro>(loadTime).count() / n;
+    const double releaseUs = std::chrono::duration<double, std::micro>(releaseTime).count() / n;
+    state.counters["load_us_per_bundle"] = loadUs;
+    state.counters["release_us_per_bundle"] = releaseUs;
+    state.counters["ratio"] = releaseUs / loadUs;
+    state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["longest_frame_per_budget"] =
+        std::chrono::duration<double>(longestFrame).count() / static_cast<double>(kBudget);
+}
+BENCHMARK(BM_ReleaseRoutine500)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "host/EntryPoint.h"
 #include "host/EntryPointParam.h"
 #include "host/KTGame.h"
+#include "host/KTRuntime.h"
 #include "host/PreviewServerUtility.h"
 #include "host/ProgramUpdate.h"
 #include "platform/engine/EngineLog.h"
@@ -74,7 +75,7 @@ bool KTGame::Init()
     }
     if (!InputCtrl.Init())
         Ostrel::EngineLog::LogWarning("Failed to initialize input control");
-    ResCacheMan::Instance().Init();
+    ResCacheMan::Instance().Init(KTRuntime::Instance());
     return true;
 }
 

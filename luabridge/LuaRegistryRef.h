@@ -74,6 +74,8 @@ public:
     bool hasRef() const { return m_refValue != LUA_NOREF; }
     bool hasNonNilRef() const { return m_refValue != LUA_NOREF && m_refValue != LUA_REFNIL; }
     lua_State* State() const { return m_L; }
+    // Whether the reference was taken in L's state (not one closed before).
+    bool BelongsTo(lua_State* L) const { return m_stateId != 0 && StateIdentity(L) == m_stateId; }
     // Where the reference was taken; null unless traced.
     const KTString& StackTrace() const { return m_stackTrace; }
 

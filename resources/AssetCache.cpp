@@ -1,6 +1,8 @@
 // The resource manager's entry per bundle path.
 #include "resources/AssetCache.h"
 
+#include "platform/engine/Assets.h"
+
 namespace
 {
 
@@ -116,4 +118,56 @@ void AssetCache::SetUseGC()
 {
     useGC = true;
     bundleIdToResItemMap.reset();
+}
+
+void AssetCache::ReleaseResource(std::int32_t bundleId)
+{
+    if (useGC || !bundleIdToResItemMap)
+        return;
+    const auto found = bundleIdToResItemMap->find(bundleId);
+    if (found == bundleIdToResItemMap->end() || found->second.refCount > 0 ||
+        (dependedLoadingCount > 0 && bundleId == lastAssetBunbleId))
+        return;
+    const AssetArray assets = std::move(found->second.assets);
+    bundleIdToResItemMap->erase(found);
+    if (bundleId == lastAssetBunbleId)
+        UnloadAssetBundle();
+    if (!assets)
+        return;
+    for (const Ostrel::AssetRef& slot : *assets)
+    {
+        if (Ostrel::Object* obj = slot.Get())
+            Ostrel::DestroyImmediate(obj, true);
+    }
+}
+
+bool AssetCache::IsFree() const
+{
+    return !useGC && (!bundleIdToResItemMap || bundleIdToResItemMap->empty()) && dependedLoadingCount == 0;
+}
+
+int AssetCache::ReleaseCopiableAssetsByUniqueRef(std::int32_t bundleId)
+{
+    if (useGC || (dependedLoadingCount > 0 && bundleId == lastAssetBunbleId))
+        return 0;
+    const ManualResItem* item = FindItem(bundleId);
+    if (item == nullptr || item->refCount != 1)
+        return 0;
+    return DestroyObjectTemplates(item->assets);
+}
+
+int AssetCache::DestroyObjectTemplates(const AssetArray& assets)
+{
+    if (!assets)
+        return 0;
+    int destroyed = 0;
+    for (const Ostrel::AssetRef& slot : *assets)
+    {
+        if (auto* objectTemplate = dynamic_cast<Ostrel::ObjectTemplate*>(slot.Get()))
+        {
+            Ostrel::DestroyImmediate(objectTemplate, true);
+            ++destroyed;
+        }
+    }
+    return destroyed;
 }

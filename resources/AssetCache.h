@@ -90,6 +90,19 @@ public:
     void Unload();
     // GC mode: every item's assets dropped, the item map discarded.
     void SetUseGC();
+    // Gives back an instance whose reference count fell to 0: its item
+    // removed, its assets destroyed at once and, when it is the current
+    // instance, the bundle unloaded. Nothing in GC mode, for an item
+    // referenced again, or for the current instance while requests depend
+    // on the entry.
+    void ReleaseResource(std::int32_t bundleId);
+    // Not in GC mode, no item left and no request depending on it.
+    bool IsFree() const;
+    // Destroys the object templates of an instance that exactly one
+    // reference holds; the number destroyed.
+    int ReleaseCopiableAssetsByUniqueRef(std::int32_t bundleId);
+    // Destroys the object templates of an asset array; the number destroyed.
+    static int DestroyObjectTemplates(const AssetArray& assets);
 
 private:
     AssetArray AddImplicitAssets(const std::vector<Ostrel::Object*>& assets) const;

@@ -7,6 +7,7 @@
 #include "platform/engine/Time.h"
 #include "resources/AFileWrapper.h"
 #include "resources/ResourceLoader.h"
+#include "resources/ResourceManagerCacheMap.h"
 #include "resources/ResourceText.h"
 #include "util/StringCacheByChars.h"
 #include "util/StringUtility.h"
@@ -14,38 +15,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-
-// Entries by key in the order they were made.
-class ResourceManager::CacheMap
-{
-public:
-    std::shared_ptr<AssetCache> Find(std::string_view key) const
-    {
-        const auto found = m_index.find(key);
-        return found == m_index.end() ? nullptr : *found->second;
-    }
-    void Add(const std::shared_ptr<AssetCache>& cache)
-    {
-        m_order.push_back(cache);
-        m_index.emplace(*cache->path, std::prev(m_order.end()));
-    }
-    void Clear()
-    {
-        m_index.clear();
-        m_order.clear();
-    }
-    const std::list<std::shared_ptr<AssetCache>>& Entries() const { return m_order; }
-
-private:
-    struct Hash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::list<std::shared_ptr<AssetCache>> m_order;
-    std::unordered_map<std::string, std::list<std::shared_ptr<AssetCache>>::iterator, Hash, std::equal_to<>>
-        m_index;
-};
 
 // One top-level request: its manual id, what its entries were counted up by,
 // and the continuation of its completion.
@@ -61,8 +30,12 @@ ResourceManager::ResourceManager() : m_assetCacheMap(std::make_unique<CacheMap>(
 
 ResourceManager& ResourceManager::Instance()
 {
-    static ResourceManager s_instance;
-    return s_instance;
+    if (!m_instance)
+    {
+        m_instance = std::shared_ptr<ResourceManager>(new ResourceManager());
+        TaskQueue::Instance().ScheduleCoroutine(ReleaseResourceCoroutine(m_instance));
+    }
+    return *m_instance;
 }
 
 std::string ResourceManager::TimeText()
@@ -146,16 +119,6 @@ std::vector<std::shared_ptr<AssetCache>> ResourceManager::AllAssetCaches()
 {
     const auto& entries = Instance().m_assetCacheMap->Entries();
     return {entries.begin(), entries.end()};
-}
-
-void ResourceManager::UnloadAllResources()
-{
-    ResourceManager& self = Instance();
-    for (const std::shared_ptr<AssetCache>& cache : AllAssetCaches())
-        cache->Unload();
-    self.m_assetCacheMap->Clear();
-    self.m_loadingResIdToReleaseFlagMap.clear();
-    self.m_resIdToTopResIndexMap.clear();
 }
 
 std::shared_ptr<AssetCache> ResourceManager::MakeEntry(std::string_view path)
@@ -545,7 +508,11 @@ void ResourceManager::OnAssetsLoaded(const std::shared_ptr<AssetCache>& cache,
 {
     if (assets == nullptr || assets->empty() || assets->front() == nullptr)
         Ostrel::EngineLog::LogError("Failed to load asset of: " + *cache->path);
+    Ostrel::Object* before = nullptr;
+    cache->GetCachedAsset(before);
     cache->SetAssets(assets);
+    if (assets != nullptr && before == nullptr && ShouldKeepResCache(*cache))
+        m_donotReleaseAssetHolder.push_back(cache->assetsRef);
     if (IsLogging(LogLevel::Verbose))
         Log("LoadAsset finish: " + *cache->path + "@ " + TimeText());
     FinishCacheLoading(cache, cache->asset.Get());

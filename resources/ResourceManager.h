@@ -9,9 +9,17 @@
 // A dependency cycle in the bundle headers is cut: a nested request for an
 // entry whose running load (directly or through its own pending
 // dependencies) waits for the requesting entry calls back null at once.
+//
+// Memory goes back through the release routine on the task queue, one
+// queued item per step; the keep lists protect bundles from the unloads by
+// path. The release routine deletes an entry from the map only while the
+// map still holds that entry, so a path loaded again after
+// UnloadAllResources keeps its new entry.
 #pragma once
 
+#include "luabridge/LuaDLL.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Routine.h"
 #include "resources/AssetCache.h"
 #include "resources/ResLoadOptions.h"
 #include "util/NullableString.h"
@@ -103,11 +111,50 @@ public:
     // Every entry, in the order they were made.
     static std::vector<std::shared_ptr<AssetCache>> AllAssetCaches();
     static std::int32_t GenUniqueId() { return m_nextUniqueId++; }
-    // Unloads every bundle and forgets every entry and manual id.
+    // Releases, unloads and removals.
+    // Unloads every bundle, clears every entry's assets and forgets every
+    // entry, manual id and keep list; the release queues stay.
     static void UnloadAllResources();
-    // Queues the path's bundles for unloading by the release routine.
+    // Queues the exact cache key for the release routine's bundle unload.
     static void QueueUnloadCachedBundleRecursively(const std::string& path);
-    static void ForceUseGC(bool force) { Instance().m_forceUseGC = force; }
+    // Posts the same unload, of the unified path, as an action.
+    static void UnloadCachedBundleRecursively(const std::string& path);
+    static void AddDonotReleaseResPath(const std::string& path);
+    static void AddDonotReleaseBundlePath(const std::string& path);
+    // Unloads the bundles of GC-mode entries whose main asset is gone.
+    static void UnloadUsedAssetBundles();
+    // The engine's unloading of unused assets, waited for.
+    static Ostrel::Routine UnloadUnusedAssetsCoroutine();
+    static bool RemoveAssetCache(const std::string& path);
+    static bool RemoveSceneAssetCache(const std::string& path);
+    // Destroys the object templates of every entry nothing depends on; the
+    // number destroyed.
+    static int ReleaseCopiableAssets();
+    // Every entry and every later request in GC mode.
+    static void ForceUseGC();
+    // Keep rules of an entry.
+    static bool ShouldKeepResCache(const AssetCache& cache);
+    static bool ShouldKeepBundle(const AssetCache& cache);
+    // The registered reset at a stop.
+    static void ClearStaticState();
+
+    // Listings.
+    static std::string GetAllCachedBundles();
+    static std::string GetAllBundlesWithStream();
+    static std::string GetAllCachedAssets();
+    static std::string GetAllLoadingResources();
+    static std::string GetAllResources();
+    static std::string GetAllManualResources(bool onlyInCache);
+    static std::string GetAllUseGCResources(bool onlyInCache);
+    // Throws std::out_of_range for a path without entry.
+    static std::string GetUseGCDependencies(const std::string& path);
+    // Throws std::out_of_range for an id whose items GC mode discarded.
+    static std::string GetResInfoById(int resId);
+    static std::string SearchInstanceID(int instanceID);
+    // The caller owns the bundle.
+    static Ostrel::AssetBundle* LoadAssetBundleRaw(const std::string& path);
+    // Lua: two tables, by path and bundle id, and by manual id.
+    static int GetAllManualResInfoForLua(lua_State* L);
 
     // Manual ids holding or loading.
     static int ManualResourceCount();
@@ -132,6 +179,17 @@ public:
     // The resource log.
     static void SetLogLevel(LogLevel level);
     static LogLevel GetLogLevel() { return m_logLevel; }
+    // Switches stored for the scripts; the manager reads none of them.
+    static bool LogBeforeLoadAssetsEnabled() { return m_logBeforeLoadAssetsEnabled; }
+    static void SetLogBeforeLoadAssetsEnabled(bool value) { m_logBeforeLoadAssetsEnabled = value; }
+    static bool LogAfterLoadAssetsEnabled() { return m_logAfterLoadAssetsEnabled; }
+    static void SetLogAfterLoadAssetsEnabled(bool value) { m_logAfterLoadAssetsEnabled = value; }
+    static bool LogBeforeUnloadAssetsEnabled() { return m_logBeforeUnloadAssetsEnabled; }
+    static void SetLogBeforeUnloadAssetsEnabled(bool value) { m_logBeforeUnloadAssetsEnabled = value; }
+    static bool LogAfterUnloadAssetsEnabled() { return m_logAfterUnloadAssetsEnabled; }
+    static void SetLogAfterUnloadAssetsEnabled(bool value) { m_logAfterUnloadAssetsEnabled = value; }
+    static bool LogAfterFxLoadEnabled() { return m_logAfterFxLoadEnabled; }
+    static void SetLogAfterFxLoadEnabled(bool value) { m_logAfterFxLoadEnabled = value; }
     static void EnableLogPrint(bool enable) { m_bPrintLog = enable; }
     static std::string GetLog();
     // Appends "F{frame}, T{seconds}: {text}"; the callers check the level.
@@ -145,8 +203,30 @@ private:
     struct Posted;
     class CacheMap;
 
+    // What one step of the release routine did.
+    enum class ReleaseStep
+    {
+        Gone,
+        Empty,
+        Wait,
+        Skipped,
+        Done,
+    };
+
     ResourceManager();
     static ResourceManager& Instance();
+
+    // The release routine of the manager it was made for; it ends when that
+    // manager is dropped.
+    static StepRoutine ReleaseResourceCoroutine(std::weak_ptr<ResourceManager> owner);
+    static ReleaseStep RunReleaseStep(const std::weak_ptr<ResourceManager>& owner, int phase);
+    void ReleaseQueuedIndex(const ManualResIndex& index);
+    void ReleaseCopiableManualResRecursively(const ManualResIndex& index);
+    void UnloadCachedBundleRecursivelyInner(std::string_view path);
+    void DeleteEntry(const std::shared_ptr<AssetCache>& cache);
+    static std::string ListEntries(const std::function<bool(const AssetCache&)>& listed);
+    void AppendResInfo(const ManualResIndex& index, std::string& text);
+    void AppendUseGCDependencies(const AssetCache& cache, std::string& text);
 
     static std::string NormalisePath(const std::string& path);
     static std::string TimeText();
@@ -211,6 +291,9 @@ private:
     std::deque<std::int32_t> m_releaseCopiableManualResRecursivelyQueue;
     std::deque<std::string> m_unloadCachedBundleQueue;
     std::unordered_map<std::string, bool> m_FileExistMap;
+    std::set<std::string, std::less<>> m_donotReleaseResPathSet;
+    std::vector<AssetArray> m_donotReleaseAssetHolder;
+    std::set<std::string, std::less<>> m_donotReleaseBundlePathSet;
     bool m_forceUseGC = false;
 
     // Spare nodes of the two id maps, so that a row costs no allocation.
@@ -221,6 +304,7 @@ private:
     std::vector<TopRequest*> m_freeTopRequests;
     std::vector<const AssetCache*> m_walkStack;
 
+    static inline std::shared_ptr<ResourceManager> m_instance;
     static inline bool m_DoDeleteUnusedAssetCache = true;
     static inline std::int32_t m_LargePrefabBundleSize = 2147483647;
     static inline std::int32_t m_LargeMergedPrefabBundleFileSize = 2147483647;
@@ -236,4 +320,9 @@ private:
     static inline float m_totalLoadTime = 0.0f;
     static inline float m_totalCreateFromMemoryImmediateEndTime = 0.0f;
     static inline float m_createFromMemoryImmediateBeginTime = 0.0f;
+    static inline bool m_logBeforeLoadAssetsEnabled = false;
+    static inline bool m_logAfterLoadAssetsEnabled = false;
+    static inline bool m_logBeforeUnloadAssetsEnabled = false;
+    static inline bool m_logAfterUnloadAssetsEnabled = false;
+    static inline bool m_logAfterFxLoadEnabled = false;
 };

@@ -1,6 +1,6 @@
 // The Lua description of the resource manager's bound class
-// "AssetUtility.ResourceManager": its size properties, the switch of the
-// deletion of unused entries and the path overrides.
+// "AssetUtility.ResourceManager": its properties, the keep lists, the path
+// overrides, the resource log, the listings and the group releases.
 #pragma once
 
 #include "luabridge/HostType.h"

@@ -32,6 +32,26 @@
 class ResourceFixture : public ::testing::Test
 {
 protected:
+    static constexpr ResLoadOptions kAsync{false, false, TaskQueuePriority::Normal};
+
+    // What a load called back with.
+    struct Result
+    {
+        int calls = 0;
+        int id = 0;
+        Ostrel::Handle<Ostrel::Object> asset;
+    };
+
+    static ResourceManager::LoadFinished Into(Result& result)
+    {
+        return [&result](int id, Ostrel::Object* asset)
+        {
+            ++result.calls;
+            result.id = id;
+            result.asset = asset;
+        };
+    }
+
     struct Bundle
     {
         Bundle(std::string n, bool c = false, std::string d = {})

@@ -11,15 +11,6 @@
 namespace
 {
 
-const ResLoadOptions kAsync{false, false, TaskQueuePriority::Normal};
-
-struct Result
-{
-    int calls = 0;
-    int id = 0;
-    Ostrel::Handle<Ostrel::Object> asset;
-};
-
 class ResourceManagerTest : public ResourceFixture
 {
 protected:
@@ -27,16 +18,6 @@ protected:
     {
         ExpectSettled();
         ResourceFixture::TearDown();
-    }
-
-    static ResourceManager::LoadFinished Into(Result& result)
-    {
-        return [&result](int id, Ostrel::Object* asset)
-        {
-            ++result.calls;
-            result.id = id;
-            result.asset = asset;
-        };
     }
 
     static int RecursiveSize(const std::string& path)
@@ -204,7 +185,9 @@ TEST_F(ResourceManagerTest, ReleasesWhileLoadingTwiceAndDuplicatesFollowTheProto
     ASSERT_TRUE(RunUntil([&] { return released.calls > 0 && failed.calls > 0; }));
     EXPECT_EQ(released.id, 0);
     EXPECT_EQ(released.asset.Get(), nullptr);
-    EXPECT_EQ(RefCount("arts/a.rzbext"), 0) << "the references of completion are dropped again";
+    RunFrames(2);
+    EXPECT_EQ(ResourceManager::FindAssetCache("arts/a.rzbext"), nullptr)
+        << "the references of completion are dropped again and the freed entry deleted";
     EXPECT_EQ(failed.id, -1);
     EXPECT_EQ(ResourceManager::ManualResourceCount(), 0);
 
