@@ -60,8 +60,6 @@ public:
     // releases nothing; a second call does nothing.
     virtual void Unref(lua_State* L);
 
-    // Whether the reference was taken in L's state.
-    bool BelongsTo(lua_State* L) const { return StateIdentity(L) == m_stateId; }
     // Forgets a reference of a state that has been closed (its registry went
     // with it) without touching Lua; the destructor then releases nothing.
     void Abandon()
