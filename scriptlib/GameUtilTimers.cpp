@@ -2,7 +2,6 @@
 // object and over the entry component's two timer lists.
 #include "host/EntryPointTimers.h"
 #include "luabridge/LuaDLL.h"
-#include "luabridge/LuaException.h"
 #include "luabridge/LuaStatic.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "world/KTObjectTimer.h"
@@ -12,13 +11,6 @@
 
 namespace
 {
-// Fails with the text followed by the calling script's Lua traceback.
-[[noreturn]] void ThrowWithTraceback(lua_State* L, const std::string& text)
-{
-    const KTString traceback = LuaStatic::GetTraceBack(L, MakeKTString(text));
-    throw LuaFixedError(traceback ? *traceback : text);
-}
-
 // Registry reference of argument index; none (-2) for a missing or nil one.
 int OptionalRef(lua_State* L, int index)
 {
@@ -51,7 +43,8 @@ int GameLuaInterface::AddTimer(lua_State* L)
     const bool late = top > 5 && LuaDLL::lua_toboolean(L, 6);
     const bool bUnscale = top > 6 && LuaDLL::lua_toboolean(L, 7);
     if (obj == nullptr || obj->GetComponent<KTObjectTimer>() == nullptr)
-        ThrowWithTraceback(L, (obj != nullptr ? obj->Name() : std::string()) + "has no KTObjectTimer");
+        LuaStatic::ThrowWithTraceback(L, (obj != nullptr ? obj->Name() : std::string()) +
+                                             "has no KTObjectTimer");
     // A missing or nil callback gives no valid reference: AddTimer refuses it.
     LuaDLL::lua_pushvalue(L, 4);
     const int cb = LuaDLL::luaL_ref(L, LUA_REGISTRYINDEX);
@@ -70,7 +63,7 @@ int GameLuaInterface::RemoveTimer(lua_State* L)
     Ostrel::SceneObject* obj = LuaStatic::CheckObj<Ostrel::SceneObject>(L, 1);
     const int id = LuaDLL::lua_tointeger(L, 2);
     if (obj == nullptr || !ObjectTimerAccess::RemoveTimer(*obj, id))
-        ThrowWithTraceback(L, "param 1 has no KTObjectComponent");
+        LuaStatic::ThrowWithTraceback(L, "param 1 has no KTObjectComponent");
     return 0;
 }
 
@@ -78,10 +71,10 @@ int GameLuaInterface::ResetTimer(lua_State* L)
 {
     ObjectRef object;
     if (!LuaDLL::lua_isuserdata(L, 1) || !LuaStatic::RawGetObj(LuaDLL::lua_touserdata(L, 1), object))
-        ThrowWithTraceback(L, "Lua traceback:");
+        LuaStatic::ThrowWithTraceback(L, "Lua traceback:");
     auto* obj = dynamic_cast<Ostrel::SceneObject*>(object.GetEngineObject());
     if (obj == nullptr || !ObjectTimerAccess::ResetTimer(*obj, LuaDLL::lua_tointeger(L, 2)))
-        ThrowWithTraceback(L, "Lua traceback:");
+        LuaStatic::ThrowWithTraceback(L, "Lua traceback:");
     return 0;
 }
 
