@@ -1,7 +1,7 @@
 // Whole-text decoding with a named encoding and byte order mark detection.
 #include "resources/TextDecoding.h"
 
-#include "platform/base/Utf8Codec.h"
+#include "platform/base/Utf16Codec.h"
 #include "util/ArgumentErrors.h"
 #include "util/UTF8StringUtility.h"
 
@@ -10,39 +10,9 @@
 #include <cctype>
 #include <utility>
 
-namespace
-{
-constexpr char32_t Replacement = 0xFFFD;
-} // namespace
-
 std::string TextDecoding::DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian)
 {
-    auto unit = [&](std::size_t i) -> char16_t
-    {
-        return bigEndian ? static_cast<char16_t>(bytes[i] << 8 | bytes[i + 1])
-                         : static_cast<char16_t>(bytes[i + 1] << 8 | bytes[i]);
-    };
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    for (; i + 1 < bytes.size(); i += 2)
-    {
-        const char16_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size())
-        {
-            const char16_t low = unit(i + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF)
-            {
-                Utf8Codec::AppendCodePoint(0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00), out);
-                i += 2;
-                continue;
-            }
-        }
-        Utf8Codec::AppendCodePoint((u >= 0xD800 && u <= 0xDFFF) ? Replacement : char32_t(u), out);
-    }
-    if (i < bytes.size())
-        Utf8Codec::AppendCodePoint(Replacement, out);
-    return out;
+    return Utf16Codec::Decode(bytes, bigEndian);
 }
 
 std::string TextDecoding::DecodeUtf8(std::span<const std::uint8_t> bytes)

@@ -7,6 +7,7 @@
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "platform/engine/EngineLog.h"
+#include "util/ArgumentErrors.h"
 
 namespace GameLuaConventions
 {
@@ -49,6 +50,20 @@ std::string ToBytes(lua_State* L, int n)
     std::size_t length = 0;
     const char* bytes = LuaDLL::lua_tolstring(L, n, &length);
     return std::string(bytes, length);
+}
+
+std::string RequireText(lua_State* L, int n, const char* paramName)
+{
+    if (!LuaDLL::lua_isstring(L, n))
+        throw ArgumentNullException(paramName);
+    return ToText(L, n);
+}
+
+std::string RequireBytes(lua_State* L, int n, const char* paramName)
+{
+    if (!LuaDLL::lua_isstring(L, n))
+        throw ArgumentNullException(paramName);
+    return ToBytes(L, n);
 }
 
 void PushBytes(lua_State* L, std::string_view bytes)

@@ -32,6 +32,11 @@ std::string CheckBytesParam(lua_State* L, std::string_view func, int n);
 std::string ToText(lua_State* L, int n);
 // The bytes of argument n read leniently (empty for a non-string).
 std::string ToBytes(lua_State* L, int n);
+// Argument n read leniently where the function cannot go on without it: the
+// text (or the exact bytes) of a string or number; nil or any other value
+// throws ArgumentNullException(paramName).
+std::string RequireText(lua_State* L, int n, const char* paramName);
+std::string RequireBytes(lua_State* L, int n, const char* paramName);
 // Pushes the bytes as a Lua string of exactly their length.
 void PushBytes(lua_State* L, std::string_view bytes);
 

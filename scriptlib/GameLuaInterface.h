@@ -169,6 +169,44 @@ public:
     static int MobileNotification_CancelNotification(lua_State* L);
     static int MobileNotification_GetLastNotificationIntent(lua_State* L);
 
+    // The device file system (GameUtilFiles.cpp): paths used as given.
+    static int CreateDirectoryForFile(lua_State* L);
+    static int CheckDirExist(lua_State* L);
+    static int CheckFileExist(lua_State* L);
+    static int ClearFilesInDir(lua_State* L);
+    static int CopyFile(lua_State* L);
+    static int MoveFile(lua_State* L);
+    static int ListDir(lua_State* L);
+    static int MoveDir(lua_State* L);
+    static int DeleteFile(lua_State* L);
+    static int DeleteDirectory(lua_State* L);
+    static int ReadSystemFileAllContent(lua_State* L);
+    static int ReadSystemFileAllContentBytes(lua_State* L);
+    static int IsSystemFileExsit(lua_State* L);
+    static int GetFileLastAccessTime(lua_State* L);
+    static int SetFileLastAccessTime(lua_State* L);
+    static int GetDiskFreeSpace(lua_State* L);
+
+    // The package file system (GameUtilPackages.cpp): paths checked by it.
+    static int AppendFilePackageLayer(lua_State* L);
+    static int OpenUncompressCachePackageLayer(lua_State* L);
+    static int FlushUncompressCachePackageLayer(lua_State* L);
+    static int ReadFileAllContent(lua_State* L);
+    static int ReadStreamingAssetFileAllContent(lua_State* L);
+    static int GetFileInfoInRealPckFile(lua_State* L);
+    static int HasDebugResourcePath(lua_State* L);
+    static int HasDebugStreamingAssetPath(lua_State* L);
+    static int gifConvertPng(lua_State* L);
+
+    // The encodings (GameUtilEncodings.cpp).
+    static int Utf8ToUnicode(lua_State* L);
+    static int UnicodeToUtf8(lua_State* L);
+    static int md5(lua_State* L);
+    static int Base64Encode(lua_State* L);
+    static int Base64Decode(lua_State* L);
+    static int Compress(lua_State* L);
+    static int Uncompress(lua_State* L);
+
 private:
     static inline GameLuaFuncs m_Lua_funcs;
 };

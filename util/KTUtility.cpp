@@ -1,5 +1,7 @@
-// The process clock of KTUtility.
+// The process clock and the UTF-16 conversions of KTUtility.
 #include "util/KTUtility.h"
+
+#include "platform/base/Utf16Codec.h"
 
 #include <ctime>
 #include <utility>
@@ -31,4 +33,14 @@ double KTUtility::GetTime()
 void KTUtility::SetTimeSource(TimeSource source)
 {
     CustomTimeSource() = std::move(source);
+}
+
+std::vector<std::uint8_t> KTUtility::Utf8ToUnicode(std::string_view str)
+{
+    return Utf16Codec::EncodeLittleEndian(str);
+}
+
+std::string KTUtility::UnicodeToUtf8(std::span<const std::uint8_t> bytes)
+{
+    return Utf16Codec::Decode(bytes, false);
 }

@@ -49,11 +49,11 @@ std::shared_ptr<WebRequest> WebRequest::PostForm(const std::string& url, const W
     return request;
 }
 
-std::shared_ptr<WebRequest> WebRequest::GetTexture(const std::string& url)
+std::shared_ptr<WebRequest> WebRequest::GetLocalFile(const std::string& url)
 {
     if (!url.starts_with("file://"))
     {
-        throw std::invalid_argument("A texture request takes a file:// URL: \"" + url + "\".");
+        throw std::invalid_argument("A local-file request takes a file:// URL: \"" + url + "\".");
     }
     std::shared_ptr<WebRequest> request(new WebRequest());
     request->m_request.url = url;
@@ -81,12 +81,21 @@ std::shared_ptr<AsyncOperation> WebRequest::Send()
     if (!m_fileUrl.empty())
     {
         std::ifstream file(m_fileUrl, std::ios::binary);
-        if (file)
+        try
         {
-            m_body.assign(std::istreambuf_iterator<char>(file), {});
+            if (file)
+            {
+                m_body.assign(std::istreambuf_iterator<char>(file), {});
+            }
         }
-        else
+        catch (const std::ios_base::failure&)
         {
+            // A folder opens but fails its first read.
+            file.setstate(std::ios::badbit);
+        }
+        if (!file || file.bad())
+        {
+            m_body.clear();
             m_error = "Cannot read file: " + m_fileUrl;
         }
         m_operation->Complete();

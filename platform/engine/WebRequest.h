@@ -1,7 +1,8 @@
 // The engine's web requests over the HTTP layer. A WebRequest is made unsent
 // (URL, method, headers, raw upload data, an optional response buffer) and
 // started by Send; WebObject starts a GET, or a form POST, at once. The
-// texture request reads a local "file://" path. Running requests advance
+// local-file and texture requests read a "file://" path, completely within
+// Send, so they may be sent and waited for on any thread. Running requests advance
 // once per frame on the main thread (Engine::RunFrame polls them); a routine
 // waits for one by yielding the operation Send returns.
 #pragma once
@@ -32,8 +33,12 @@ public:
                                               Http::HttpMethod method = Http::HttpMethod::Get);
     // A form POST with a response buffer.
     static std::shared_ptr<WebRequest> PostForm(const std::string& url, const WebForm& form);
-    // Reads the local file of a "file://" URL, with a response buffer.
-    static std::shared_ptr<WebRequest> GetTexture(const std::string& url);
+    // Reads the local file of a "file://" URL, with a response buffer;
+    // throws std::invalid_argument for another URL. A file that cannot be
+    // read (missing, a folder) completes with an error.
+    static std::shared_ptr<WebRequest> GetLocalFile(const std::string& url);
+    // The texture request: GetLocalFile.
+    static std::shared_ptr<WebRequest> GetTexture(const std::string& url) { return GetLocalFile(url); }
 
     // Throws std::invalid_argument for a name or value with a line break.
     void SetRequestHeader(const std::string& name, const std::string& value);
