@@ -7,6 +7,7 @@
 #include "host/OstrelDebugHelper.h"
 #include "host/PlatformConfig.h"
 #include "host/PreviewServerUtility.h"
+#include "luabridge/ByteArray.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/ThreadJobForLua.h"
 #include "luabridge/registration/UtilBindings.h"
@@ -41,6 +42,7 @@ protected:
             &TypeOf<ThreadJobForLua>(),
             &TypeOf<AFilePackageDiffUtility>(),
             &TypeOf<StreamingAssetHelper>(),
+            &TypeOf<ByteArray>(),
             &TypeOf<KTDebug>(),
             &TypeOf<PreviewServerUtility>(),
             &TypeOf<KTOstrelHelper>(),
@@ -135,7 +137,11 @@ TEST_F(ClientBindings, StaticStateWrittenFromLuaReachesTheHost)
         assert(StreamingAssetHelper.DebugDir == ')" +
                   (base / "streamingassets").string() + R"(')
         assert(StreamingAssetHelper.ReadFileText('a.txt') == 'text of a')
-        assert(StreamingAssetHelper.ReadFileText('missing.txt') == nil))"),
+        assert(StreamingAssetHelper.ReadFileText('missing.txt') == nil)
+        assert(StreamingAssetHelper.ReadFileBytes('a.txt').string == 'text of a')
+        assert(StreamingAssetHelper.ReadFileBytes('missing.txt') == nil)
+        assert(StreamingAssetHelper.TryReadAllBytes(StreamingAssetHelper.DebugDir .. '/a.txt').string == 'text of a')
+        assert(StreamingAssetHelper.MakePath('x/y.txt'):sub(-8) == '/x/y.txt'))"),
               "ok");
     fs::remove_all(base);
 }
