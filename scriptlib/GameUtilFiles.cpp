@@ -34,7 +34,7 @@ using namespace GameLuaConventions;
 namespace
 {
 
-// Seconds from 0001-01-01 to 1970-01-01, and the ticks (100 ns) a second.
+// Ticks (100 ns) from 0001-01-01 to 1970-01-01, and the ticks a second.
 constexpr std::int64_t kEpochTicks = 621355968000000000;
 constexpr std::int64_t kTicksPerSecond = 10000000;
 // The time the system reports for a file that does not exist:
