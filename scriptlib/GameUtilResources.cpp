@@ -1,11 +1,14 @@
 // The resource functions of the "GameUtil" library: script loads over the
-// resource manager with one-shot Lua callbacks, manual ids, and the options
-// and limits of the loader and the task queue.
+// resource manager with one-shot Lua callbacks, manual ids, bulk release and
+// unloading, and the options and limits of the loader and the task queue.
 //
 // Each asynchronous load takes a completion record from a pool and hands the
 // resource manager a callback that captures only the record's address, which
-// std::function keeps without allocating; the record returns to the pool when
-// its callback has run, so loads allocate nothing in the steady state.
+// std::function keeps without allocating; the record (its path's storage
+// included) returns to the pool when its callback has run, so loads allocate
+// nothing of their own in the steady state.
+#include "luabridge/HostStackTrace.h"
+#include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
@@ -79,11 +82,25 @@ void WarnIfSuspicious(lua_State* L, const std::string& path)
         WarnWithTraceback(L, "Probably wrong resource path: " + path);
 }
 
+// Gives the record back to the pool when the handler leaves, however it
+// leaves; the callback may start further loads meanwhile.
+class RecordLoan
+{
+public:
+    explicit RecordLoan(AsyncLoadEx_Manually_CallbackExtraArg* record) : m_record(record) {}
+    ~RecordLoan() { Pool().Give(m_record); }
+    RecordLoan(const RecordLoan&) = delete;
+    RecordLoan& operator=(const RecordLoan&) = delete;
+
+private:
+    AsyncLoadEx_Manually_CallbackExtraArg* m_record;
+};
+
 // The shared completion handler of every asynchronous script load.
 void OnAsyncLoadFinished(AsyncLoadEx_Manually_CallbackExtraArg* record, int id, Ostrel::Object* asset)
 {
-    const AsyncLoadEx_Manually_CallbackExtraArg arg = *record;
-    Pool().Give(record);
+    const RecordLoan loan(record);
+    const AsyncLoadEx_Manually_CallbackExtraArg& arg = *record;
     if (arg.clearBundle)
         ResourceManager::QueueUnloadCachedBundleRecursively(arg.resname);
     LuaState* const lua = wLua::L.get();
@@ -280,5 +297,48 @@ int GameLuaInterface::DuplicateResourceManually(lua_State* L)
 int GameLuaInterface::ClearResourceCache(lua_State*)
 {
     ResourceManager::UnloadAllResources();
+    return 0;
+}
+
+int GameLuaInterface::AddDonotReleaseResPath(lua_State* L)
+{
+    ResourceManager::AddDonotReleaseResPath(AFileWrapper::checkAndUnifyPath(L, 1));
+    return 0;
+}
+
+int GameLuaInterface::UnloadUsedAssetBundles(lua_State*)
+{
+    try
+    {
+        ResourceManager::UnloadUsedAssetBundles();
+    }
+    catch (const std::exception& e)
+    {
+        Ostrel::EngineLog::LogException(ExceptionFullText(e), HostStackTrace());
+    }
+    return 0;
+}
+
+namespace
+{
+
+// Waits for the engine's unloading of unused assets, then makes the one-shot
+// call of the kept callback.
+Ostrel::Routine UnloadUnusedAssetsRoutine(int callbackRef)
+{
+    co_yield ResourceManager::UnloadUnusedAssetsCoroutine();
+    lua_State* L = nullptr;
+    if (PushOnceCallback(L, callbackRef))
+        wLua::L->Call(0);
+}
+
+} // namespace
+
+int GameLuaInterface::UnloadUnusedAssets(lua_State* L)
+{
+    if (LuaDLL::lua_gettop(L) == 0)
+        LuaDLL::lua_pushnil(L);
+    const int callbackRef = LuaDLL::luaL_ref(L, LUA_REGISTRYINDEX);
+    StartEntryRoutine(UnloadUnusedAssetsRoutine(callbackRef));
     return 0;
 }
