@@ -9,8 +9,11 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -23,6 +26,9 @@ protected:
     static constexpr const char* kGame = R"(
 function GetGameDataSendFilter() return {} end
 function StartGame() GameUtil.SetLoadTimeLimit(1) end
+function EarlyTickGame() end
+function TickGame() end
+function LateTickGame() end
 )";
 
     void SetUp() override
@@ -33,16 +39,22 @@ function StartGame() GameUtil.SetLoadTimeLimit(1) end
 
     void Run(const std::string& chunk) const { ASSERT_TRUE(wLua::L->DoString(chunk, true)) << chunk; }
 
-    // Runs frames until the expression is true (at most limit frames).
-    bool RunUntil(const std::string& expression, int limit = 200)
+    // Runs frames until done() (at most about two seconds: the file-open
+    // worker answers on its own thread).
+    bool RunUntil(const std::function<bool()>& done)
     {
-        for (int frame = 0; frame < limit; ++frame)
+        for (int frame = 0; frame < 2000; ++frame)
         {
-            if (Eval(expression) == "true")
+            if (done())
                 return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             RunFrames(1);
         }
-        return Eval(expression) == "true";
+        return done();
+    }
+    bool RunUntil(const std::string& expression)
+    {
+        return RunUntil([&] { return Eval(expression) == "true"; });
     }
 
     void WriteGameFile(const std::string& relative, const std::string& bytes) const
@@ -112,8 +124,7 @@ TEST_F(GameUtilResourceRoutines, TheSkillEffectCheckLoadsEachListedEffectInTurn)
     // The first load has started before the call returned, the second waits.
     EXPECT_TRUE(Logged(Ostrel::LogType::Warning, {"gfx load: arts/c.rzbext"}));
     EXPECT_FALSE(Logged(Ostrel::LogType::Warning, {"gfx load: arts/missing.rzbext"}));
-    for (int frame = 0; frame < 200 && !Logged(Ostrel::LogType::Warning, {"Check skill gfx finished"}); ++frame)
-        RunFrames(1);
+    EXPECT_TRUE(RunUntil([&] { return Logged(Ostrel::LogType::Warning, {"Check skill gfx finished"}); }));
     EXPECT_THAT(Messages(Ostrel::LogType::Warning),
                 ::testing::IsSupersetOf({"gfx load: arts/c.rzbext", "gfx load: arts/missing.rzbext", "load failed",
                                          "Check skill gfx finished, count = 2"}));

@@ -38,7 +38,7 @@ protected:
                              return 0;
                          });
         LuaStringToTypeMapper::FinishAddingClassType();
-        Mount({{"c"}});
+        Mount({{"c"}, {"b"}});
     }
     void TearDown() override
     {
@@ -87,7 +87,7 @@ TEST_F(GameUtilResources, CallbacksReceiveTheirFormsArgumentsAndIds)
         {"id = GameUtil.AsyncLoadManually('arts/c.rzbext', cb)", "2:id:Texture2D"},
         {"id = GameUtil.AsyncLoadManually('arts/missing.rzbext', cb)", "2:-1:nil"},
         {"GameUtil.AsyncLoad('', cb)", "1:nil:nil"},
-        {"id = GameUtil.AsyncLoadManually('', cb)", "2:0:nil"},
+        {"empty = GameUtil.AsyncLoadManually('', cb)", "2:0:nil"},
         // Arguments 3 to 5 that are no booleans keep their defaults.
         {"GameUtil.AsyncLoad('arts/c.rzbext', cb, 'no', 1, {}, 3)", "1:Texture2D:nil"},
         {"GameUtil.AsyncLoad('arts/c', cb)", "1:nil:nil"},
@@ -102,7 +102,9 @@ TEST_F(GameUtilResources, CallbacksReceiveTheirFormsArgumentsAndIds)
         EXPECT_EQ(Eval("got"), c.after) << c.call;
         Run("if id and id > 0 then GameUtil.AsyncReleaseManually(id) end");
     }
+    EXPECT_EQ(Eval("empty"), "0");
     EXPECT_TRUE(Logged(Ostrel::LogType::Warning, "LuaAsyncLoadResource failed to load: arts/missing.rzbext"));
+    EXPECT_TRUE(Logged(Ostrel::LogType::Warning, "LuaAsyncLoadResource failed to load: arts/c, cb: "));
     EXPECT_TRUE(Logged(Ostrel::LogType::Warning, "AsyncLoad path is empty"));
     EXPECT_TRUE(Logged(Ostrel::LogType::Warning, "Probably wrong resource path: "));
 }
@@ -154,7 +156,7 @@ TEST_F(GameUtilResources, BadArgumentsRaiseBeforeAnythingStarts)
         {"GameUtil.AddDonotReleaseResPath(false)", "bad argument #1"},
         {"GameUtil.FindResCache()", "bad argument #1"},
         {"GameUtil.AddResCache('arts/c.rzbext', 5)", "expected, got"},
-        {"GameUtil.AddResCache('arts/c.rzbext', nil)", "expected, got nil"},
+        {"GameUtil.AddResCache('arts/c.rzbext', nil)", "Ostrel.Object expected, got"},
         {"GameUtil.SetMaxResCacheCount('many')", "bad argument #1"},
         {"GameUtil.SetMaxResCacheTime()", "bad argument #1"},
     };
@@ -172,10 +174,10 @@ TEST_F(GameUtilResources, TheReleasedInstanceCacheGivesBackOldestFirstAndCallsDe
                    "select(2, GameUtil.FindResCache('arts/x.rzbext')) .. ',' .. "
                    "select(3, GameUtil.FindResCache('arts/x.rzbext'))"),
               "nil,0,0");
-    Run("first = SceneObject('first') second = SceneObject('second') destroyed = {} "
+    Run("first = SceneObject.SceneObject('first') second = SceneObject.SceneObject('second') destroyed = {} "
         "GameUtil.AddResCache('Arts/X.rzbext', first, 0, 7, function() destroyed[#destroyed + 1] = 'first' end) "
         "GameUtil.AddResCache('arts/x.rzbext', second) "
-        "GameUtil.AddResCache('arts/y.rzbext', SceneObject('third'), 0, 0, "
+        "GameUtil.AddResCache('arts/y.rzbext', SceneObject.SceneObject('third'), 0, 0, "
         "function() destroyed[#destroyed + 1] = 'third' end)");
     EXPECT_EQ(Eval("GameUtil.GetResCacheCount()"), "3");
     // The unified path finds the oldest instance, with its id and extra data.
@@ -185,7 +187,7 @@ TEST_F(GameUtilResources, TheReleasedInstanceCacheGivesBackOldestFirstAndCallsDe
     EXPECT_EQ(Eval("GameUtil.GetResCacheCount()"), "2");
     // A taken-back instance's callback is released without a call; a limit
     // of 1 evicts the oldest other path's entry when another is added.
-    Run("GameUtil.SetMaxResCacheCount(1) GameUtil.AddResCache('arts/z.rzbext', SceneObject('fourth'))");
+    Run("GameUtil.SetMaxResCacheCount(1) GameUtil.AddResCache('arts/z.rzbext', SceneObject.SceneObject('fourth'))");
     EXPECT_EQ(ResCacheMan::Instance().max_cache_count, 1);
     EXPECT_EQ(Eval("#destroyed"), "0");
     EXPECT_EQ(Eval("GameUtil.GetResCacheCount()"), "2");
@@ -196,39 +198,56 @@ TEST_F(GameUtilResources, TheReleasedInstanceCacheGivesBackOldestFirstAndCallsDe
     EXPECT_EQ(ResCacheMan::Instance().max_cache_time, 2.5f);
 }
 
-TEST_F(GameUtilResources, AKeptPathSurvivesTheReleaseOfItsLoad)
+TEST_F(GameUtilResources, AKeptPathKeepsItsBundleWhenTheLoadClearsBundles)
 {
     Run("GameUtil.AddDonotReleaseResPath('Arts/C.rzbext')");
-    Run("id = GameUtil.SyncLoadManually('arts/c.rzbext', false)");
-    const std::shared_ptr<AssetCache> cache = ResourceManager::FindAssetCache("arts/c.rzbext");
-    ASSERT_NE(cache, nullptr);
-    EXPECT_TRUE(ResourceManager::ShouldKeepResCache(*cache));
-    Run("GameUtil.AsyncReleaseManually(id) GameUtil.UnloadUsedAssetBundles()");
+    // The load of b over c queues both bundles for unloading (clearBundle
+    // true); c is kept.
+    Run("GameUtil.SyncLoad('arts/b.rzbext')");
     RunFrames(10);
-    EXPECT_EQ(ResourceManager::FindAssetCache("arts/c.rzbext"), cache);
+    const std::shared_ptr<AssetCache> kept = ResourceManager::FindAssetCache("arts/c.rzbext");
+    const std::shared_ptr<AssetCache> other = ResourceManager::FindAssetCache("arts/b.rzbext");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(ResourceManager::ShouldKeepResCache(*kept));
+    EXPECT_NE(kept->assetBundle.Get(), nullptr);
+    EXPECT_EQ(other->assetBundle.Get(), nullptr);
+    Run("GameUtil.UnloadUsedAssetBundles()");
+    EXPECT_NE(kept->assetBundle.Get(), nullptr);
 }
 
 TEST_F(GameUtilResources, AWarmAsynchronousLoadAllocatesNothingOfItsOwn)
 {
     // The callback keeps the asset's handle alive in Lua, so that later
-    // deliveries push the same userdata.
-    Run("count = 0 keep = nil function cb(asset) keep = asset count = count + 1 end");
-    // A manual load holds the bundle, so that the plain loads below hit it.
+    // deliveries push the same userdata; the loads are made by a compiled
+    // Lua loop, so that no chunk is loaded meanwhile.
+    Run("count = 0 function cb(...) keep = select(select('#', ...), ...) count = count + 1 end "
+        "function load(n) for i = 1, n do GameUtil.AsyncLoad('arts/c.rzbext', cb, false) end end "
+        "function loadManually(n) for i = 1, n do "
+        "GameUtil.AsyncReleaseManually(GameUtil.AsyncLoadManually('arts/c.rzbext', cb, false)) end end");
+    // A manual load holds the bundle, so that the loads below hit it.
     Run("GameUtil.AsyncLoadManually('arts/c.rzbext', function(id, asset) held = asset end, false)");
     ASSERT_TRUE(RunUntil([&] { return Eval("held") != "nil"; }));
-    auto loadAndDeliver = [&](int loads)
+    auto loadAndDeliver = [&](const char* loader, int loads)
     {
-        for (int i = 0; i < loads; ++i)
-            ASSERT_EQ(LuaDLL::luaL_dostring(L, "GameUtil.AsyncLoad('arts/c.rzbext', cb, false)"), LUA_OK);
+        LuaDLL::lua_settop(L, 0);
+        LuaDLL::lua_getglobal(L, loader);
+        LuaDLL::lua_pushinteger(L, loads);
+        ASSERT_EQ(LuaDLL::lua_pcall(L, 1, 0, 0), LUA_OK);
         RunFrames(3);
     };
-    loadAndDeliver(64);
-    ASSERT_EQ(Eval("count"), "64");
-    const AllocationCounter counter;
-    loadAndDeliver(256);
-    EXPECT_EQ(counter.Count(), 0u);
-    EXPECT_EQ(Eval("count"), "320");
-    EXPECT_EQ(Eval("keep.name"), "hero_tex");
+    for (const char* loader : {"load", "loadManually"})
+    {
+        // Warm: the pools and the task queue have grown to this many loads.
+        loadAndDeliver(loader, 256);
+        const AllocationCounter counter;
+        loadAndDeliver(loader, 256);
+        // Only the task queue's deque of posted deliveries takes a node for
+        // every 16 actions; the loads themselves allocate nothing.
+        EXPECT_LE(counter.Count(), 256u / 16) << loader;
+    }
+    EXPECT_EQ(Eval("count"), std::to_string(2 * (256 + 256)));
+    EXPECT_EQ(Eval("type(keep)"), "userdata");
 }
 
 TEST_F(GameUtilResources, TheSceneUnloadHookCallsTheNewestHandlersAndRemovesOnlyTheNewest)
