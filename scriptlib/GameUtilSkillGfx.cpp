@@ -34,8 +34,8 @@ Ostrel::Routine CheckSkillGfxRoutine()
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
     if (!parsed)
-        throw std::runtime_error(std::string("CheckSkillGfx: ") + kConfigPath + " is malformed: " +
-                                 parsed.description());
+        throw std::runtime_error(std::string("CheckSkillGfx: ") + kConfigPath +
+                                 " is malformed: " + parsed.description());
     int count = 0;
     for (const pugi::xml_node element : doc.document_element().children())
     {

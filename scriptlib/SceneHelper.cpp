@@ -69,14 +69,16 @@ void SceneHelper::Detach(Ostrel::Scenes::ListenerId listener)
     std::erase_if(s_attached, [listener](const Attached& handler) { return handler.listener == listener; });
 }
 
-void SceneHelper::OnSceneUnloaded(const std::shared_ptr<LuaRegistryRef>& callbackRef, Ostrel::SceneHandle scene)
+void SceneHelper::OnSceneUnloaded(const std::shared_ptr<LuaRegistryRef>& callbackRef,
+                                  Ostrel::SceneHandle scene)
 {
     lua_State* L = wLua::Current();
     if (L == nullptr || !callbackRef->BelongsTo(L))
     {
         // Its state has closed: it can never be called again.
-        const auto self = std::find_if(s_attached.begin(), s_attached.end(), [&](const Attached& handler)
-                                       { return handler.callbackRef == callbackRef; });
+        const auto self =
+            std::find_if(s_attached.begin(), s_attached.end(),
+                         [&](const Attached& handler) { return handler.callbackRef == callbackRef; });
         if (self != s_attached.end())
         {
             if (self->listener == unLoadedAction)

@@ -41,7 +41,8 @@ private:
         std::shared_ptr<LuaRegistryRef> callbackRef;
     };
 
-    static void OnSceneUnloaded(const std::shared_ptr<LuaRegistryRef>& callbackRef, Ostrel::SceneHandle scene);
+    static void OnSceneUnloaded(const std::shared_ptr<LuaRegistryRef>& callbackRef,
+                                Ostrel::SceneHandle scene);
     static void Detach(Ostrel::Scenes::ListenerId listener);
 
     static inline std::vector<Attached> s_attached;

@@ -50,9 +50,7 @@ bool SceneHandle::IsLoaded() const
     return scene != nullptr && scene->IsLoaded();
 }
 
-Scene::Scene(std::string name) : m_handle(s_nextSceneHandle++), m_name(std::move(name))
-{
-}
+Scene::Scene(std::string name) : m_handle(s_nextSceneHandle++), m_name(std::move(name)) {}
 
 std::vector<SceneObject*> Scene::GetRootObjects() const
 {
@@ -111,8 +109,9 @@ Scenes::ListenerId Scenes::AddSceneUnloaded(SceneUnloadedListener listener)
 void Scenes::RemoveSceneUnloaded(ListenerId id)
 {
     UnloadedSlots& slots = Engine::Instance().m_sceneUnloaded;
-    const auto found = std::find_if(slots.begin(), slots.end(),
-                                    [id](const std::shared_ptr<UnloadedSlot>& slot) { return slot->id == id; });
+    const auto found =
+        std::find_if(slots.begin(), slots.end(),
+                     [id](const std::shared_ptr<UnloadedSlot>& slot) { return slot->id == id; });
     if (found == slots.end())
     {
         return;

@@ -126,9 +126,10 @@ TEST_F(GameUtilResourceRoutines, TheSkillEffectCheckLoadsEachListedEffectInTurn)
     EXPECT_FALSE(Logged(Ostrel::LogType::Warning, {"gfx load: arts/missing.rzbext"}));
     EXPECT_TRUE(RunUntil([&] { return Logged(Ostrel::LogType::Warning, {"Check skill gfx finished"}); }));
     EXPECT_THAT(Messages(Ostrel::LogType::Warning),
-                ::testing::IsSupersetOf({"gfx load: arts/c.rzbext", "gfx load: arts/missing.rzbext", "load failed",
-                                         "Check skill gfx finished, count = 2"}));
-    EXPECT_EQ(ReadFile(CheckLog()), "arts/c.rzbext\narts/missing.rzbext\nCheck skill gfx finished, count = 2");
+                ::testing::IsSupersetOf({"gfx load: arts/c.rzbext", "gfx load: arts/missing.rzbext",
+                                         "load failed", "Check skill gfx finished, count = 2"}));
+    EXPECT_EQ(ReadFile(CheckLog()),
+              "arts/c.rzbext\narts/missing.rzbext\nCheck skill gfx finished, count = 2");
     int failures = 0;
     for (const std::string& line : Messages(Ostrel::LogType::Warning))
         failures += line == "load failed";
@@ -145,7 +146,8 @@ TEST_F(GameUtilResourceRoutines, ABadConfigurationEndsTheCheckWithTheFailureLogg
     } kCases[] = {
         {nullptr, "Configs/SkillGfxData.xml", ""},
         {"<SkillGfxData><SkillGfx FilePath='arts/a.rzbext'", "malformed", ""},
-        {"<SkillGfxData><SkillGfx/><SkillGfx FilePath='arts/b.rzbext'/></SkillGfxData>", "has no FilePath", ""},
+        {"<SkillGfxData><SkillGfx/><SkillGfx FilePath='arts/b.rzbext'/></SkillGfxData>", "has no FilePath",
+         ""},
     };
     for (const auto& c : kCases)
     {

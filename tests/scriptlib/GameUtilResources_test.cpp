@@ -147,7 +147,8 @@ TEST_F(GameUtilResources, BadArgumentsRaiseBeforeAnythingStarts)
         const char* error;
     } kCases[] = {
         {"GameUtil.AsyncLoad({}, function() end)", "bad argument #1"},
-        {"GameUtil.AsyncLoad('arts/c.rzbext', 5)", "bad argument #2 to 'AsyncLoad' (function expected, got number)"},
+        {"GameUtil.AsyncLoad('arts/c.rzbext', 5)",
+         "bad argument #2 to 'AsyncLoad' (function expected, got number)"},
         {"GameUtil.AsyncLoadManually('arts/c.rzbext')", "bad argument #2"},
         {"GameUtil.SyncLoad(nil)", "bad argument #1"},
         {"GameUtil.AsyncReleaseManually('1')", "bad argument #1 to 'AsyncReleaseManually' (number expected"},
@@ -175,7 +176,8 @@ TEST_F(GameUtilResources, TheReleasedInstanceCacheGivesBackOldestFirstAndCallsDe
                    "select(3, GameUtil.FindResCache('arts/x.rzbext'))"),
               "nil,0,0");
     Run("first = SceneObject.SceneObject('first') second = SceneObject.SceneObject('second') destroyed = {} "
-        "GameUtil.AddResCache('Arts/X.rzbext', first, 0, 7, function() destroyed[#destroyed + 1] = 'first' end) "
+        "GameUtil.AddResCache('Arts/X.rzbext', first, 0, 7, function() destroyed[#destroyed + 1] = 'first' "
+        "end) "
         "GameUtil.AddResCache('arts/x.rzbext', second) "
         "GameUtil.AddResCache('arts/y.rzbext', SceneObject.SceneObject('third'), 0, 0, "
         "function() destroyed[#destroyed + 1] = 'third' end)");
@@ -187,7 +189,8 @@ TEST_F(GameUtilResources, TheReleasedInstanceCacheGivesBackOldestFirstAndCallsDe
     EXPECT_EQ(Eval("GameUtil.GetResCacheCount()"), "2");
     // A taken-back instance's callback is released without a call; a limit
     // of 1 evicts the oldest other path's entry when another is added.
-    Run("GameUtil.SetMaxResCacheCount(1) GameUtil.AddResCache('arts/z.rzbext', SceneObject.SceneObject('fourth'))");
+    Run("GameUtil.SetMaxResCacheCount(1) GameUtil.AddResCache('arts/z.rzbext', "
+        "SceneObject.SceneObject('fourth'))");
     EXPECT_EQ(ResCacheMan::Instance().max_cache_count, 1);
     EXPECT_EQ(Eval("#destroyed"), "0");
     EXPECT_EQ(Eval("GameUtil.GetResCacheCount()"), "2");
