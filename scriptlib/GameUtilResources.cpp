@@ -10,6 +10,7 @@
 #include "luabridge/HostStackTrace.h"
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaDLL.h"
+#include "luabridge/LuaRegistryRef.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "platform/engine/EngineLog.h"
@@ -323,13 +324,20 @@ namespace
 {
 
 // Waits for the engine's unloading of unused assets, then makes the one-shot
-// call of the kept callback.
-Ostrel::Routine UnloadUnusedAssetsRoutine(int callbackRef)
+// call of the kept callback. A routine that never gets there (no entry
+// component, a game stop) releases the reference with its frame.
+Ostrel::Routine UnloadUnusedAssetsRoutine(std::shared_ptr<LuaRegistryRef> callback)
 {
     co_yield ResourceManager::UnloadUnusedAssetsCoroutine();
-    lua_State* L = nullptr;
-    if (PushOnceCallback(L, callbackRef))
+    lua_State* L = wLua::Current();
+    if (L == nullptr || !callback->BelongsTo(L))
+        co_return;
+    callback->PushValue(L);
+    callback->Unref(L);
+    if (LuaDLL::lua_isfunction(L, -1))
         wLua::L->Call(0);
+    else
+        LuaDLL::lua_pop(L, 1);
 }
 
 } // namespace
@@ -338,7 +346,6 @@ int GameLuaInterface::UnloadUnusedAssets(lua_State* L)
 {
     if (LuaDLL::lua_gettop(L) == 0)
         LuaDLL::lua_pushnil(L);
-    const int callbackRef = LuaDLL::luaL_ref(L, LUA_REGISTRYINDEX);
-    StartEntryRoutine(UnloadUnusedAssetsRoutine(callbackRef));
+    StartEntryRoutine(UnloadUnusedAssetsRoutine(LuaRegistryRef::CreateRef(L)));
     return 0;
 }

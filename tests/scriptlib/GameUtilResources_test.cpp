@@ -105,6 +105,8 @@ TEST_F(GameUtilResources, CallbacksReceiveTheirFormsArgumentsAndIds)
     EXPECT_EQ(Eval("empty"), "0");
     EXPECT_TRUE(Logged(Ostrel::LogType::Warning, "LuaAsyncLoadResource failed to load: arts/missing.rzbext"));
     EXPECT_TRUE(Logged(Ostrel::LogType::Warning, "LuaAsyncLoadResource failed to load: arts/c, cb: "));
+    // A manual load released before it ended reports 0 and nil silently.
+    EXPECT_FALSE(Logged(Ostrel::LogType::Warning, "LuaAsyncLoadResource failed to load: arts/c.rzbext"));
     EXPECT_TRUE(Logged(Ostrel::LogType::Warning, "AsyncLoad path is empty"));
     EXPECT_TRUE(Logged(Ostrel::LogType::Warning, "Probably wrong resource path: "));
 }
