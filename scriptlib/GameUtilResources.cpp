@@ -42,6 +42,9 @@ struct AsyncLoadEx_Manually_CallbackExtraArg
     std::string resname;
     int callbackRef = LUA_NOREF;
     bool clearBundle = true;
+    // The state the reference was taken in; a load that ends after a
+    // restart finds another state and calls nothing.
+    std::uint64_t stateId = 0;
 };
 
 class CompletionPool
@@ -106,7 +109,7 @@ void OnAsyncLoadFinished(AsyncLoadEx_Manually_CallbackExtraArg* record, int id, 
         ResourceManager::QueueUnloadCachedBundleRecursively(arg.resname);
     LuaState* const lua = wLua::L.get();
     lua_State* const L = lua != nullptr ? lua->L() : nullptr;
-    if (L == nullptr)
+    if (L == nullptr || LuaRegistryRef::StateIdentity(L) != arg.stateId)
         return;
     LuaDLL::lua_rawgeti(L, LUA_REGISTRYINDEX, arg.callbackRef);
     LuaDLL::luaL_unref(L, LUA_REGISTRYINDEX, arg.callbackRef);
@@ -164,6 +167,7 @@ int AsyncLoadScript(lua_State* L, bool manually)
     record->resname = path;
     record->clearBundle = clearBundle;
     record->callbackRef = KeepValue(L, 2);
+    record->stateId = LuaRegistryRef::StateIdentity(L);
     if (manually)
     {
         const int id = ResourceManager::AsyncLoadResourceManually(

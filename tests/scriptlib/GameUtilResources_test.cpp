@@ -27,6 +27,29 @@ protected:
     void SetUp() override
     {
         ResourceFixture::SetUp();
+        NewState();
+        Mount({{"c"}, {"b"}});
+    }
+    void TearDown() override
+    {
+        ResCacheMan::ClearStaticState();
+        SceneHelper::DetachAll();
+        wLua::L.reset();
+        LuaStatic::Clear();
+        LuaStringToTypeMapper::Clear();
+        ResourceFixture::TearDown();
+    }
+
+    // A new Lua state with the bound classes and "GameUtil", in place of
+    // the current one.
+    void NewState()
+    {
+        if (wLua::L)
+        {
+            wLua::L.reset();
+            LuaStatic::Clear();
+            LuaStringToTypeMapper::Clear();
+        }
         wLua::L = std::make_unique<LuaState>();
         L = wLua::L->L();
         LuaStatic::MakeObjectReferenceTable(L);
@@ -38,16 +61,6 @@ protected:
                              return 0;
                          });
         LuaStringToTypeMapper::FinishAddingClassType();
-        Mount({{"c"}, {"b"}});
-    }
-    void TearDown() override
-    {
-        ResCacheMan::ClearStaticState();
-        SceneHelper::DetachAll();
-        wLua::L.reset();
-        LuaStatic::Clear();
-        LuaStringToTypeMapper::Clear();
-        ResourceFixture::TearDown();
     }
 
     void Run(const std::string& chunk) { ASSERT_TRUE(wLua::L->DoString(chunk, true)) << chunk; }
@@ -119,6 +132,18 @@ TEST_F(GameUtilResources, SynchronousLoadsReturnIdAssetAndFinished)
     EXPECT_EQ(Eval("(GameUtil.SyncLoadManually('arts/missing.rzbext'))"), "-1.0");
     EXPECT_EQ(Eval("GameUtil.SyncLoad('arts/missing.rzbext')"), "nil");
     EXPECT_TRUE(Logged(Ostrel::LogType::Warning, "LuaSyncLoadResource failed to load: arts/missing.rzbext"));
+}
+
+TEST_F(GameUtilResources, ALoadThatEndsInTheNextLuaStateCallsNothingThere)
+{
+    Run("GameUtil.AsyncLoad('arts/c.rzbext', function() end)");
+    NewState();
+    // Its callback takes the same registry number in the new state.
+    Run("got = {} GameUtil.AsyncLoadManually('arts/c.rzbext', "
+        "function(...) got[#got + 1] = select('#', ...) end)");
+    EXPECT_TRUE(RunUntil([&] { return Eval("#got") != "0"; }));
+    RunFrames(3);
+    EXPECT_EQ(Eval("table.concat(got, ',')"), "2");
 }
 
 TEST_F(GameUtilResources, AFailedCallbackIsLoggedAndTheNextLoadStillCallsBack)
@@ -298,11 +323,7 @@ TEST_F(GameUtilResources, SceneUnloadHandlersNeverCallIntoAClosedState)
     Run("GameUtil.SetSceneUnloadedAction(false, function() called = true end)");
     Run("GameUtil.SetSceneUnloadedAction(false, function() called = true end)");
     // The state closes without the game stop's reset; a new one follows.
-    wLua::L.reset();
-    LuaStatic::Clear();
-    wLua::L = std::make_unique<LuaState>();
-    L = wLua::L->L();
-    LuaStatic::MakeObjectReferenceTable(L);
+    NewState();
     Ostrel::Scenes::LoadScene("Next");
     EXPECT_EQ(SceneHelper::HandlerCount(), 0);
     EXPECT_EQ(Ostrel::Scenes::SceneUnloadedListenerCount(), 0);
