@@ -282,4 +282,10 @@ KT_BIND_CLASS(Ostrel::Matrix4x4, HostObject, "Ostrel.Matrix4x4", true, LuaBind::
               LuaBind::Method<&Matrix4x4::MultiplyPoint3x4>("MultiplyPoint3x4"),
               LuaBind::Method<&Matrix4x4::MultiplyVector>("MultiplyVector"));
 
+KT_BIND_CLASS(Ostrel::SceneHandle, HostObject, "Ostrel.Scene", true,
+              LuaBind::Field<&SceneHandle::handle>("handle"),
+              LuaBind::Property<&SceneHandle::Name, nullptr>("name"),
+              LuaBind::Property<&SceneHandle::IsLoaded, nullptr>("isLoaded"),
+              LuaBind::Method<&SceneHandle::IsValid>("IsValid"));
+
 KT_HOST_ENUM_INFO(Ostrel::LogType, "Ostrel.LogType", 0, 1, 2, 3, 4);

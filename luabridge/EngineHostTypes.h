@@ -1,6 +1,6 @@
 // Descriptors of the engine stand-in's types that Lua reaches: the object
-// classes (held by weak handles), the value types and the log message
-// type enumeration.
+// classes (held by weak handles), the value types (the scene among them, as
+// its handle) and the log message type enumeration.
 #pragma once
 
 #include "luabridge/HostType.h"
@@ -19,6 +19,7 @@
 #include "platform/engine/Rect.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/Renderer.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector2.h"
@@ -50,3 +51,4 @@ KT_HOST_TYPE(Ostrel::Rect);
 KT_HOST_TYPE(Ostrel::LogType);
 KT_HOST_TYPE(Ostrel::Bounds);
 KT_HOST_TYPE(Ostrel::Matrix4x4);
+KT_HOST_TYPE(Ostrel::SceneHandle);

@@ -96,6 +96,22 @@ public:
     static int ReleaseCopiableResourceManually(lua_State* L);
     static int DuplicateResourceManually(lua_State* L);
     static int ClearResourceCache(lua_State* L);
+    static int AddDonotReleaseResPath(lua_State* L);
+    // Logs a failure of the manager as an exception instead of raising it.
+    static int UnloadUsedAssetBundles(lua_State* L);
+    // (callback): the value on top of the stack is called once, with no
+    // arguments, when the engine has unloaded the unused assets.
+    static int UnloadUnusedAssets(lua_State* L);
+    // (remove, callback?): see SceneHelper.
+    static int SetSceneUnloadedAction(lua_State* L);
+    static int CheckSkillGfx(lua_State* L);
+    // The released-instance cache (GameUtilResCache.cpp).
+    static int FindResCache(lua_State* L);
+    static int AddResCache(lua_State* L);
+    static int RemoveAllResCache(lua_State* L);
+    static int GetResCacheCount(lua_State* L);
+    static int SetMaxResCacheCount(lua_State* L);
+    static int SetMaxResCacheTime(lua_State* L);
 
     // ---- Timer functions of a scene object ----
     // (obj, ttl, once, callback, param?, late?, unscaled?) -> id, on the

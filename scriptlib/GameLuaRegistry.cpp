@@ -36,8 +36,8 @@ constexpr std::array<GameLuaEntry, 254> kEntries = {{
     {"ReleaseCopiableResourceManually", LuaCFunction<&GameLuaInterface::ReleaseCopiableResourceManually>},
     {"DuplicateResourceManually", LuaCFunction<&GameLuaInterface::DuplicateResourceManually>},
     {"ClearResourceCache", LuaCFunction<&GameLuaInterface::ClearResourceCache>},
-    {"AddDonotReleaseResPath", nullptr},
-    {"UnloadUsedAssetBundles", nullptr},
+    {"AddDonotReleaseResPath", LuaCFunction<&GameLuaInterface::AddDonotReleaseResPath>},
+    {"UnloadUsedAssetBundles", LuaCFunction<&GameLuaInterface::UnloadUsedAssetBundles>},
     {"SetParticleSystemEmissionConstant", nullptr},
     // 21-30
     {"SetFileLoaderLowPriority", LuaCFunction<&GameLuaInterface::SetFileLoaderLowPriority>},
@@ -131,10 +131,10 @@ constexpr std::array<GameLuaEntry, 254> kEntries = {{
     {"EnableHudText", nullptr},
     {"EnableIOLog", LuaCFunction<&GameLuaInterface::EnableIOLog>},
     {"GetIOLog", LuaCFunction<&GameLuaInterface::GetIOLog>},
-    {"FindResCache", nullptr},
-    {"AddResCache", nullptr},
-    {"RemoveAllResCache", nullptr},
-    {"GetResCacheCount", nullptr},
+    {"FindResCache", LuaCFunction<&GameLuaInterface::FindResCache>},
+    {"AddResCache", LuaCFunction<&GameLuaInterface::AddResCache>},
+    {"RemoveAllResCache", LuaCFunction<&GameLuaInterface::RemoveAllResCache>},
+    {"GetResCacheCount", LuaCFunction<&GameLuaInterface::GetResCacheCount>},
     {"CreateFencingMesh", nullptr},
     {"CreateDirectoryForFile", LuaCFunction<&GameLuaInterface::CreateDirectoryForFile>},
     {"ListDir", LuaCFunction<&GameLuaInterface::ListDir>},
@@ -152,9 +152,9 @@ constexpr std::array<GameLuaEntry, 254> kEntries = {{
     // 121-130
     {"IsForceGuest", nullptr},
     {"ReleaseAll", LuaCFunction<&GameLuaInterface::ReleaseAll>},
-    {"UnloadUnusedAssets", nullptr},
-    {"SetMaxResCacheCount", nullptr},
-    {"SetMaxResCacheTime", nullptr},
+    {"UnloadUnusedAssets", LuaCFunction<&GameLuaInterface::UnloadUnusedAssets>},
+    {"SetMaxResCacheCount", LuaCFunction<&GameLuaInterface::SetMaxResCacheCount>},
+    {"SetMaxResCacheTime", LuaCFunction<&GameLuaInterface::SetMaxResCacheTime>},
     {"BeginSample", LuaCFunction<&GameLuaInterface::BeginSample>},
     {"EndSample", LuaCFunction<&GameLuaInterface::EndSample>},
     {"StartDeadLockDetect", LuaCFunction<&GameLuaInterface::StartDeadLockDetect>},
@@ -194,7 +194,7 @@ constexpr std::array<GameLuaEntry, 254> kEntries = {{
     {"AddNotifyFontTextureChangeFont", nullptr},
     {"IsFontTextureChanged", nullptr},
     // 161-170
-    {"CheckSkillGfx", nullptr},
+    {"CheckSkillGfx", LuaCFunction<&GameLuaInterface::CheckSkillGfx>},
     {"SetAllRendererViewVisible", nullptr},
     {"SetAllTrailRendererLayer", nullptr},
     {"GetBundleVersionInfo", nullptr},
@@ -295,7 +295,7 @@ constexpr std::array<GameLuaEntry, 254> kEntries = {{
     // 251-254
     {"ApplyScenePack", nullptr},
     {"GetApplyScenePackProgress", nullptr},
-    {"SetSceneUnloadedAction", nullptr},
+    {"SetSceneUnloadedAction", LuaCFunction<&GameLuaInterface::SetSceneUnloadedAction>},
     {"GetUpdateAddresses", nullptr},
 }};
 // clang-format on

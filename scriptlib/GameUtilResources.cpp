@@ -1,12 +1,16 @@
 // The resource functions of the "GameUtil" library: script loads over the
-// resource manager with one-shot Lua callbacks, manual ids, and the options
-// and limits of the loader and the task queue.
+// resource manager with one-shot Lua callbacks, manual ids, bulk release and
+// unloading, and the options and limits of the loader and the task queue.
 //
 // Each asynchronous load takes a completion record from a pool and hands the
 // resource manager a callback that captures only the record's address, which
-// std::function keeps without allocating; the record returns to the pool when
-// its callback has run, so loads allocate nothing in the steady state.
+// std::function keeps without allocating; the record (its path's storage
+// included) returns to the pool when its callback has run, so loads allocate
+// nothing of their own in the steady state.
+#include "luabridge/HostStackTrace.h"
+#include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaDLL.h"
+#include "luabridge/LuaRegistryRef.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "platform/engine/EngineLog.h"
@@ -38,6 +42,9 @@ struct AsyncLoadEx_Manually_CallbackExtraArg
     std::string resname;
     int callbackRef = LUA_NOREF;
     bool clearBundle = true;
+    // The state the reference was taken in; a load that ends after a
+    // restart finds another state and calls nothing.
+    std::uint64_t stateId = 0;
 };
 
 class CompletionPool
@@ -79,16 +86,30 @@ void WarnIfSuspicious(lua_State* L, const std::string& path)
         WarnWithTraceback(L, "Probably wrong resource path: " + path);
 }
 
+// Gives the record back to the pool when the handler leaves, however it
+// leaves; the callback may start further loads meanwhile.
+class RecordLoan
+{
+public:
+    explicit RecordLoan(AsyncLoadEx_Manually_CallbackExtraArg* record) : m_record(record) {}
+    ~RecordLoan() { Pool().Give(m_record); }
+    RecordLoan(const RecordLoan&) = delete;
+    RecordLoan& operator=(const RecordLoan&) = delete;
+
+private:
+    AsyncLoadEx_Manually_CallbackExtraArg* m_record;
+};
+
 // The shared completion handler of every asynchronous script load.
 void OnAsyncLoadFinished(AsyncLoadEx_Manually_CallbackExtraArg* record, int id, Ostrel::Object* asset)
 {
-    const AsyncLoadEx_Manually_CallbackExtraArg arg = *record;
-    Pool().Give(record);
+    const RecordLoan loan(record);
+    const AsyncLoadEx_Manually_CallbackExtraArg& arg = *record;
     if (arg.clearBundle)
         ResourceManager::QueueUnloadCachedBundleRecursively(arg.resname);
     LuaState* const lua = wLua::L.get();
     lua_State* const L = lua != nullptr ? lua->L() : nullptr;
-    if (L == nullptr)
+    if (L == nullptr || LuaRegistryRef::StateIdentity(L) != arg.stateId)
         return;
     LuaDLL::lua_rawgeti(L, LUA_REGISTRYINDEX, arg.callbackRef);
     LuaDLL::luaL_unref(L, LUA_REGISTRYINDEX, arg.callbackRef);
@@ -146,6 +167,7 @@ int AsyncLoadScript(lua_State* L, bool manually)
     record->resname = path;
     record->clearBundle = clearBundle;
     record->callbackRef = KeepValue(L, 2);
+    record->stateId = LuaRegistryRef::StateIdentity(L);
     if (manually)
     {
         const int id = ResourceManager::AsyncLoadResourceManually(
@@ -280,5 +302,54 @@ int GameLuaInterface::DuplicateResourceManually(lua_State* L)
 int GameLuaInterface::ClearResourceCache(lua_State*)
 {
     ResourceManager::UnloadAllResources();
+    return 0;
+}
+
+int GameLuaInterface::AddDonotReleaseResPath(lua_State* L)
+{
+    ResourceManager::AddDonotReleaseResPath(AFileWrapper::checkAndUnifyPath(L, 1));
+    return 0;
+}
+
+int GameLuaInterface::UnloadUsedAssetBundles(lua_State*)
+{
+    try
+    {
+        ResourceManager::UnloadUsedAssetBundles();
+    }
+    catch (const std::exception& e)
+    {
+        Ostrel::EngineLog::LogException(ExceptionFullText(e), HostStackTrace());
+    }
+    return 0;
+}
+
+namespace
+{
+
+// Waits for the engine's unloading of unused assets, then makes the one-shot
+// call of the kept callback. A routine that never gets there (no entry
+// component, a game stop) releases the reference with its frame.
+Ostrel::Routine UnloadUnusedAssetsRoutine(std::shared_ptr<LuaRegistryRef> callback)
+{
+    co_yield ResourceManager::UnloadUnusedAssetsCoroutine();
+    lua_State* L = wLua::Current();
+    if (L == nullptr || !callback->BelongsTo(L))
+        co_return;
+    callback->PushValue(L);
+    callback->Unref(L);
+    if (LuaDLL::lua_isfunction(L, -1))
+        wLua::L->Call(0);
+    else
+        LuaDLL::lua_pop(L, 1);
+}
+
+} // namespace
+
+int GameLuaInterface::UnloadUnusedAssets(lua_State* L)
+{
+    if (LuaDLL::lua_gettop(L) == 0)
+        LuaDLL::lua_pushnil(L);
+    StartEntryRoutine(UnloadUnusedAssetsRoutine(LuaRegistryRef::CreateRef(L)));
     return 0;
 }

@@ -64,7 +64,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.RectLayoutTransform", &HostTypeOf<Ostrel::RectLayoutTransform>::info},
     {"Ostrel.RectLayoutUtility", nullptr},
     {"Ostrel.SceneManager", nullptr},
-    {"Ostrel.Scene", nullptr},
+    {"Ostrel.Scene", &HostTypeOf<Ostrel::SceneHandle>::info},
     {"Ostrel.Application", nullptr},
     {"Ostrel.Screen", nullptr},
     {"Ostrel.Resolution", nullptr},

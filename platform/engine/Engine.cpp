@@ -279,6 +279,7 @@ void Engine::Reset()
     AssetStore::Instance().Reset();
 
     m_scenes.clear();
+    m_sceneUnloaded.clear();
     CreateInitialScene();
     m_quitRequested = false;
     m_stopped = false;

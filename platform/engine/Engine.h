@@ -13,6 +13,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/RoutineScheduler.h"
+#include "platform/engine/Scene.h"
 
 #include <cstdint>
 #include <map>
@@ -23,7 +24,6 @@ namespace Ostrel
 {
 
 class Object;
-class Scene;
 class SceneObject;
 
 class Engine
@@ -73,6 +73,7 @@ private:
     friend class Behaviour;
     friend class Lifecycle;
     friend class Scenes;
+    friend struct SceneHandle;
     friend class Application;
 
     Engine();
@@ -107,6 +108,7 @@ private:
     std::vector<Scene*> m_loadedScenes;
     Scene* m_activeScene = nullptr;
     std::unique_ptr<Scene> m_persistentScene;
+    Scenes::UnloadedSlots m_sceneUnloaded;
 
     int m_callbackDepth = 0;
     bool m_inFrame = false;

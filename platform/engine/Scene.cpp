@@ -8,11 +8,49 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 namespace Ostrel
 {
+
+namespace
+{
+
+int s_nextSceneHandle = 1;
+Scenes::ListenerId s_nextListenerId = 1;
+
+} // namespace
+
+Scene* SceneHandle::Get() const
+{
+    if (handle == 0)
+        return nullptr;
+    Engine& engine = Engine::Instance();
+    if (engine.m_persistentScene != nullptr && engine.m_persistentScene->Handle() == handle)
+        return engine.m_persistentScene.get();
+    for (const std::unique_ptr<Scene>& scene : engine.m_scenes)
+    {
+        if (scene->Handle() == handle)
+            return scene.get();
+    }
+    return nullptr;
+}
+
+std::string SceneHandle::Name() const
+{
+    const Scene* scene = Get();
+    return scene != nullptr ? scene->Name() : std::string();
+}
+
+bool SceneHandle::IsLoaded() const
+{
+    const Scene* scene = Get();
+    return scene != nullptr && scene->IsLoaded();
+}
+
+Scene::Scene(std::string name) : m_handle(s_nextSceneHandle++), m_name(std::move(name)) {}
 
 std::vector<SceneObject*> Scene::GetRootObjects() const
 {
@@ -51,6 +89,64 @@ void Scenes::LoadScene(std::string name, LoadSceneMode mode)
         for (const Handle<SceneObject>& root : roots)
         {
             Object::DestroyImmediate(root.Get());
+        }
+    }
+    for (const Scene* old : unloading)
+    {
+        RaiseSceneUnloaded(*old);
+    }
+}
+
+Scenes::ListenerId Scenes::AddSceneUnloaded(SceneUnloadedListener listener)
+{
+    auto slot = std::make_shared<UnloadedSlot>();
+    slot->id = s_nextListenerId++;
+    slot->listener = std::make_shared<SceneUnloadedListener>(std::move(listener));
+    Engine::Instance().m_sceneUnloaded.push_back(slot);
+    return slot->id;
+}
+
+void Scenes::RemoveSceneUnloaded(ListenerId id)
+{
+    UnloadedSlots& slots = Engine::Instance().m_sceneUnloaded;
+    const auto found =
+        std::find_if(slots.begin(), slots.end(),
+                     [id](const std::shared_ptr<UnloadedSlot>& slot) { return slot->id == id; });
+    if (found == slots.end())
+    {
+        return;
+    }
+    (*found)->listener.reset();
+    slots.erase(found);
+}
+
+int Scenes::SceneUnloadedListenerCount()
+{
+    return static_cast<int>(Engine::Instance().m_sceneUnloaded.size());
+}
+
+void Scenes::RaiseSceneUnloaded(const Scene& scene)
+{
+    Engine& engine = Engine::Instance();
+    const Engine::CallbackScope scope(engine);
+    const SceneHandle handle{scene.m_handle};
+    // A snapshot, so that listeners may add and remove listeners.
+    const UnloadedSlots slots = engine.m_sceneUnloaded;
+    for (const std::shared_ptr<UnloadedSlot>& slot : slots)
+    {
+        // A copy, so that a listener removing itself keeps its function alive.
+        const std::shared_ptr<SceneUnloadedListener> listener = slot->listener;
+        if (listener == nullptr)
+        {
+            continue;
+        }
+        try
+        {
+            (*listener)(handle);
+        }
+        catch (const std::exception& e)
+        {
+            EngineLog::LogException(e.what());
         }
     }
 }

@@ -184,6 +184,8 @@ TEST(Kthost, SampleGameQuitsByItself)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_THAT(run.output, HasSubstr("asking the host to quit"));
     EXPECT_THAT(run.output, HasSubstr("sample game: quit after"));
+    // Its hero came from the pack of bundles through GameUtil.AsyncLoad.
+    EXPECT_THAT(run.output, HasSubstr("sample game: loaded arts/hero.rzbext, the hero template \"hero\""));
 }
 
 TEST(Kthost, ShowsTheStartUpStepsAndRestartsOnce)

@@ -5,10 +5,16 @@
 -- OnOstrelLog takes the engine's messages (the host keeps them for the game
 -- until it has this function); the sample counts them by type and reports
 -- the count when it is released.
+-- At start it loads its hero from the bundles (package/arts.png) through
+-- GameUtil.AsyncLoad and tells when the hero has arrived.
 local Clock = require "game.clock"
 local Walker = require "game.walker"
 
 local DEFAULT_QUIT_AFTER = 5
+local HERO_BUNDLE = "arts/hero.rzbext"
+-- Seconds of each frame that queued loading work may take; loads wait
+-- until this is positive.
+local LOAD_TIME_LIMIT = 0.01
 
 local clock
 local walker
@@ -30,6 +36,14 @@ function StartGame()
     end)
     print(string.format("sample game started: scripts under %s, quit after %s s", config.LuaPath,
         quitAfter > 0 and tostring(quitAfter) or "never"))
+    GameUtil.SetLoadTimeLimit(LOAD_TIME_LIMIT)
+    GameUtil.AsyncLoad(HERO_BUNDLE, function(hero)
+        if hero then
+            print(string.format("sample game: loaded %s, the hero template %q", HERO_BUNDLE, hero.name))
+        else
+            print(string.format("sample game: could not load %s", HERO_BUNDLE))
+        end
+    end)
 end
 
 function EarlyTickGame(deltaTime)
