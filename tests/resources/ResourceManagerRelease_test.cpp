@@ -223,10 +223,15 @@ TEST_F(ResourceManagerReleaseTest, ListingsReadWithoutChangingTheMode)
     ResourceManager::AsyncReleaseResourceManually(loading);
     EXPECT_EQ(ResourceManager::GetResInfoById(loading), "<released res>");
     EXPECT_EQ(ResourceManager::GetResInfoById(12345), "<invalid resId>");
-    RunFrames(3);
+    // The released load still ends on the loader's thread; its bundle is then
+    // unloaded over later frames, so c comes back as a's dependency below.
+    ASSERT_TRUE(RunUntil(
+        [] {
+            return ResourceManager::GetAllLoadingResources() == "count: 0\n" && !HasBundle("arts/c.rzbext");
+        }));
     const Result gc = Load("arts/a.rzbext", false);
     EXPECT_EQ(ResourceManager::GetAllUseGCResources(false),
-              "count: 3\narts/c.rzbext\narts/a.rzbext\narts/b.rzbext\n")
+              "count: 3\narts/a.rzbext\narts/b.rzbext\narts/c.rzbext\n")
         << "in map order";
     EXPECT_EQ(ResourceManager::GetUseGCDependencies("arts/a.rzbext"),
               "arts/a.rzbext\narts/b.rzbext\narts/c.rzbext\n");
@@ -237,7 +242,7 @@ TEST_F(ResourceManagerReleaseTest, ListingsReadWithoutChangingTheMode)
     EXPECT_GT(manual.id, 0) << "a search leaves manual requests manual";
     EXPECT_EQ(ResourceManager::GetAllManualResources(true), "count: 1\narts/kept.rzbext\n");
     EXPECT_EQ(ResourceManager::GetAllCachedBundles(),
-              "count: 4\narts/c.rzbext\narts/a.rzbext\narts/b.rzbext\narts/kept.rzbext\n");
+              "count: 4\narts/a.rzbext\narts/b.rzbext\narts/c.rzbext\narts/kept.rzbext\n");
 
     lua_State* L = luaL_newstate();
     ASSERT_EQ(ResourceManager::GetAllManualResInfoForLua(L), 2);
