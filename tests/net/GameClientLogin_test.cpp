@@ -21,6 +21,10 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -212,6 +216,68 @@ TEST(GameClientTest, ServerThatClosesAtOnceGivesOneDisconnect)
     std::lock_guard guard(inbox.lock);
     EXPECT_EQ(inbox.events, (std::vector<int>{VEXO::EVENT_ADDSESSION, VEXO::EVENT_DISCONNECT}));
     EXPECT_EQ(client->GetSession(), nullptr);
+}
+
+// A listener whose accept queue is full: a further connect stays pending.
+class FullListener
+{
+public:
+    FullListener()
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), length);
+        ::listen(m_listen, 0);
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &length);
+        m_port = ntohs(a.sin_port);
+        for (int i = 0; i < 3; ++i)
+        {
+            const int fill = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(fill, reinterpret_cast<sockaddr*>(&a), length);
+            m_fillers.push_back(fill);
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    ~FullListener()
+    {
+        for (int fd : m_fillers)
+            ::close(fd);
+        ::close(m_listen);
+    }
+    int Port() const { return m_port; }
+
+private:
+    int m_listen = -1;
+    int m_port = 0;
+    std::vector<int> m_fillers;
+};
+
+TEST(GameClientTest, DisconnectDuringAPendingConnectAbortsIt)
+{
+    VEXO::IO::PollIO::Init();
+    FullListener listener;
+    auto client = std::make_shared<GameClient>();
+    Inbox inbox;
+    client->Attach([&](const EventData& d, const std::shared_ptr<Session>& s, int e)
+                   { return inbox.Callback(d, s, e); });
+    auto pending = client->Connect("127.0.0.1", listener.Port(), 0, 0);
+    std::this_thread::sleep_for(200ms);
+    client->Disconnect(false);
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    bool closed = false;
+    while (!closed && std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(5ms);
+        std::lock_guard guard(pending->ilock);
+        closed = pending->IsClosed();
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(client->SessionCount(), 0u);
+    std::lock_guard guard(inbox.lock);
+    EXPECT_TRUE(inbox.events.empty());
 }
 
 TEST(DirClientTest, StoresTheReplyAndPrefersOverrides)
