@@ -1,7 +1,9 @@
 // kpack: the pack tool. Builds a pack file from a folder, lists the entries
-// of a pack and checks that every entry of a pack reads back whole.
+// of a pack, checks that every entry of a pack reads back whole and writes
+// bundle files from their descriptions.
 #include "platform/native/PackFile.h"
 #include "platform/native/PackWriter.h"
+#include "resources/BundleFileWriter.h"
 #include "util/StringUtility.h"
 
 #include <algorithm>
@@ -34,6 +36,9 @@ constexpr const char* Usage = R"(usage:
       stored size and original size.
   kpack check PACK
       Reads every entry of PACK whole; exits with 1 at the first that fails.
+  kpack bundle OUT.rzbext DESC
+      Writes the bundle file (client header and engine body) that the text
+      description DESC gives (resources/BundleFileWriter.h).
   kpack --help
       Prints this text.
 )";
@@ -200,6 +205,37 @@ int Check(const std::vector<std::string>& args)
     return 0;
 }
 
+int Bundle(const std::vector<std::string>& args)
+{
+    if (args.size() != 2)
+        return UsageError("bundle needs OUT.rzbext and DESC");
+    std::ifstream in(args[1], std::ios::binary);
+    if (!in)
+    {
+        std::cerr << "kpack: cannot read " << args[1] << "\n";
+        return 1;
+    }
+    const std::string description((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    try
+    {
+        bytes = BundleFileWriter::FromDescription(description);
+    }
+    catch (const std::invalid_argument& e)
+    {
+        std::cerr << "kpack: " << args[1] << ": " << e.what() << "\n";
+        return 1;
+    }
+    std::ofstream out(args[0], std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+    {
+        std::cerr << "kpack: cannot write " << args[0] << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -220,5 +256,7 @@ int main(int argc, char** argv)
         return List(rest);
     if (command == "check")
         return Check(rest);
+    if (command == "bundle")
+        return Bundle(rest);
     return UsageError("unknown command " + command);
 }

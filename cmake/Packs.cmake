@@ -3,10 +3,12 @@
 # tests/resources/fixtures/<stack>/<folder>, each packed for its logical
 # folder into <build>/fixtures/<stack>/package/<folder>.png.
 
-# kt_pack(OUT out.png DIR folder [ROOT prefix] [COMPRESS_EXT ext,ext])
+# kt_pack(OUT out.png DIR folder [ROOT prefix] [COMPRESS_EXT ext,ext]
+#         [DEPENDS generated files])
 function(kt_pack)
-  cmake_parse_arguments(ARG "" "OUT;DIR;ROOT;COMPRESS_EXT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUT;DIR;ROOT;COMPRESS_EXT" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${ARG_DIR}/*)
+  list(APPEND inputs ${ARG_DEPENDS})
   set(args build ${ARG_OUT} ${ARG_DIR})
   if(ARG_ROOT)
     list(APPEND args --root ${ARG_ROOT})
@@ -23,6 +25,31 @@ function(kt_pack)
                      VERBATIM)
   set_property(GLOBAL APPEND PROPERTY KT_PACKS ${ARG_OUT})
 endfunction()
+
+# kt_bundles(OUT_DIR dir DESCS desc...): one bundle file <dir>/<name>.rzbext
+# per description <name>.bundle, written by "kpack bundle"; the files made
+# are appended to the variable named by VAR.
+function(kt_bundles)
+  cmake_parse_arguments(ARG "" "OUT_DIR;VAR" "DESCS" ${ARGN})
+  set(made "")
+  foreach(desc IN LISTS ARG_DESCS)
+    get_filename_component(name ${desc} NAME_WE)
+    set(out ${ARG_OUT_DIR}/${name}.rzbext)
+    add_custom_command(OUTPUT ${out}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUT_DIR}
+                       COMMAND kpack bundle ${out} ${desc}
+                       DEPENDS kpack ${desc}
+                       COMMENT "Writing bundle ${out}"
+                       VERBATIM)
+    list(APPEND made ${out})
+  endforeach()
+  set(${ARG_VAR} ${made} PARENT_SCOPE)
+endfunction()
+
+# The bundles of the resource tests, <build>/fixtures/bundles/<name>.rzbext.
+file(GLOB kt_test_bundle_descs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/resources/bundles/*.bundle)
+kt_bundles(OUT_DIR ${PROJECT_BINARY_DIR}/fixtures/bundles DESCS ${kt_test_bundle_descs} VAR kt_test_bundles)
+set_property(GLOBAL APPEND PROPERTY KT_PACKS ${kt_test_bundles})
 
 set(kt_fixture_src ${PROJECT_SOURCE_DIR}/tests/resources/fixtures)
 file(GLOB kt_fixture_folders LIST_DIRECTORIES true CONFIGURE_DEPENDS ${kt_fixture_src}/*/*)
@@ -48,7 +75,12 @@ endif()
 set(kt_game_assets ${PROJECT_BINARY_DIR}/game/assets)
 kt_pack(OUT ${kt_game_assets}/package/lua.png DIR ${PROJECT_SOURCE_DIR}/samples/game/Lua
         ROOT lua COMPRESS_EXT lua)
-add_custom_target(kt_game_assets ALL DEPENDS ${kt_game_assets}/package/lua.png)
+# The sample game's bundles, packed for the logical folder "arts".
+file(GLOB kt_game_bundle_descs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/samples/game/bundles/*.bundle)
+kt_bundles(OUT_DIR ${PROJECT_BINARY_DIR}/game/bundles DESCS ${kt_game_bundle_descs} VAR kt_game_bundles)
+kt_pack(OUT ${kt_game_assets}/package/arts.png DIR ${PROJECT_BINARY_DIR}/game/bundles ROOT arts
+        DEPENDS ${kt_game_bundles})
+add_custom_target(kt_game_assets ALL DEPENDS ${kt_game_assets}/package/lua.png ${kt_game_assets}/package/arts.png)
 if(TARGET kthost)
   add_dependencies(kthost kt_game_assets)
 endif()

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct lua_State;
@@ -69,8 +70,10 @@ public:
     static void SetLuaLibraryInstaller(LuaLibraryInstaller installer) { m_luaLibraryInstaller = installer; }
 
     // ---- Start-up ----
-    // The crash-report agent's application id.
-    static constexpr const char* VantixAppId = "b41f09ce25";
+    // The crash-report agent's application id, a setting read by the
+    // creation step; set it before the entry component is made.
+    static const std::string& VantixAppId() { return m_VantixAppId; }
+    static void SetVantixAppId(std::string appId) { m_VantixAppId = std::move(appId); }
 
     struct FullScreenMovieConfig
     {
@@ -221,6 +224,7 @@ private:
     static inline int m_lastUpdateFrameCount = -1;
     static inline bool m_bReleaseAllFlag = false;
     static inline LuaLibraryInstaller m_luaLibraryInstaller = nullptr;
+    static inline std::string m_VantixAppId = "b41f09ce25";
 
     bool m_bInited = false;
     bool m_isQuiting = false;

@@ -2,6 +2,7 @@
 // base-resource folders and the development-assets folder.
 #include "host/EntryPointSettings.h"
 
+#include "host/EntryPointParam.h"
 #include "host/PreviewServerUtility.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
@@ -89,8 +90,11 @@ std::string EntryPointSettings::GetOrvelPrologueStatFilePath() const
 void EntryPointSettings::SetupAssetsPath()
 {
     m_AssetsPath = GetAssetPath(m_UsePrologueRes, false);
-    Ostrel::EngineLog::Log("AssetsPath: " + m_AssetsPath + ", PreviewFlag: " +
-                           (PreviewServerUtility::HasPreviewModeFlag() ? "True" : "False"));
+    // Settings that are not the entry component's have no flag to read.
+    const bool previewFlag =
+        !EntryPointParam::AssetsPath().empty() && PreviewServerUtility::HasPreviewModeFlag();
+    Ostrel::EngineLog::Log("AssetsPath: " + m_AssetsPath +
+                           ", PreviewFlag: " + (previewFlag ? "True" : "False"));
     AFileWrapper::SetPckDebugDir(PathCombine(m_AssetsPath, "pck"));
 }
 

@@ -1,6 +1,7 @@
 // The start-up of the entry component: the creation step, the Lua state,
 // the start-up routine and the post-update routine up to Lua StartGame.
 #include "host/ANativeRuntime.h"
+#include "host/DeadLockDetector.h"
 #include "host/EntryPoint.h"
 #include "host/EntryPointCache.h"
 #include "host/EntryPointEarlyUpdate.h"
@@ -29,11 +30,11 @@
 #include "platform/services/DeviceServices.h"
 #include "platform/services/EngineAssets.h"
 #include "resources/AFileWrapper.h"
+#include "resources/AtlasLoader.h"
 #include "resources/ObbHelper.h"
 #include "resources/ResLoadOptions.h"
 #include "resources/ResourceLoader.h"
 #include "resources/ResourceManager.h"
-#include "ui/AtlasLoader.h"
 #include "ui/GUIRoot.h"
 #include "ui/HyperText.h"
 #include "ui/ModelView.h"
@@ -130,7 +131,7 @@ void EntryPoint::Init()
 {
     static const bool s_registered = StopGameCleaner::Register(&EntryPoint::ClearStaticState);
     (void)s_registered;
-    VantixAgent::InitWithAppId(VantixAppId);
+    VantixAgent::InitWithAppId(m_VantixAppId);
     m_instance = Ostrel::Handle<EntryPoint>(this);
     GetSceneObject()->AddComponent<EntryPointEarlyUpdate>();
     GetSceneObject()->AddComponent<EntryPointLastUpdate>();
@@ -156,6 +157,7 @@ void EntryPoint::Init()
     EntryPointCache::SetLastUpdateTime(now);
     EntryPointCache::SetLastResumeTime(now - kInitialResumeAge);
     EntryPointTimers::Attach(*this);
+    DeadLockDetector::Attach(*this);
     m_onTickGame = [](float deltaTime) { KTGame::Instance().Tick(deltaTime); };
     m_onLateTickGame = [] { KTGame::Instance().LateTick(m_DeltaTime); };
     m_onUnloadAllResources = []
@@ -268,7 +270,7 @@ void EntryPoint::DestroyGameUpdateBackgroundDialog()
 
 Ostrel::Routine EntryPoint::StartGame_PostUpdate()
 {
-    ResourceLoader::m_CreateImmidiateThreshold = kCreateImmediateThreshold;
+    ResourceLoader::SetCreateImmidiateThreshold(kCreateImmediateThreshold);
     Ostrel::EngineLog::Log("EntryPoint.StartGame_PostUpdate: " + RealTimeText());
     VantixAgent::ConfigDebugMode(false);
     VantixAgent::ConfigAutoReportLogLevel(LogSeverity::LogErrorCode);

@@ -76,12 +76,12 @@ Ostrel::Routine EntryPoint::ReleaseLoadingAssetBundles()
     for (bool complete = requests.empty(); !complete;)
     {
         complete = true;
-        for (const std::shared_ptr<AssetBundleCreateRequest>& request : requests)
+        for (const std::shared_ptr<Ostrel::AssetBundleCreateRequest>& request : requests)
         {
             if (!request->IsDone())
                 complete = false;
-            else if (request->HasBundle())
-                request->UnloadBundle(true);
+            else if (Ostrel::AssetBundle* bundle = request->assetBundle())
+                bundle->Unload(true);
         }
         co_yield nullptr;
     }

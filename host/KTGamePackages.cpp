@@ -1,12 +1,14 @@
 // The game core's package layers: the standard stack and its packs at
 // start-up, layers appended and the cache layer inserted at the scripts'
 // request, and their release when the game stops.
+#include "host/AFilePackageDiffUtility.h"
 #include "host/EntryPoint.h"
+#include "host/EntryPointParam.h"
 #include "host/KTGame.h"
+#include "host/KTRuntime.h"
 #include "host/PreviewServerUtility.h"
 #include "host/ProgramUpdate.h"
 #include "platform/engine/EngineLog.h"
-#include "resources/AFilePackageDiffUtility.h"
 #include "resources/AFileWrapper.h"
 #include "resources/ResCacheMan.h"
 #include "resources/ResourceManager.h"
@@ -73,7 +75,7 @@ bool KTGame::Init()
     }
     if (!InputCtrl.Init())
         Ostrel::EngineLog::LogWarning("Failed to initialize input control");
-    ResCacheMan::Instance().Init();
+    ResCacheMan::Instance().Init(KTRuntime::Instance());
     return true;
 }
 
@@ -87,7 +89,10 @@ bool KTGame::InitAFilePacks(const EntryPointSettings& settings, bool previewMode
     AFileWrapper::exp_af_SetAlgorithmID(kAlgorithmId);
     const std::string patchName = settings.m_UsePlatformPatch ? PlatformPatchName(settings.Platform()) : "";
     ResourceManager::SetPatchPackageName(patchName);
-    AFileWrapper::exp_af_SetFilePackageDiffName(AFilePackageDiffUtility::GetDiffName());
+    // Settings that are not the entry component's (no assets folder of the
+    // run) mount without a variant.
+    if (!EntryPointParam::AssetsPath().empty())
+        AFileWrapper::exp_af_SetFilePackageDiffName(TextOrEmpty(AFilePackageDiffUtility::GetDiffName()));
 
     const bool devMode = settings.m_DevMode;
     int count = 0;

@@ -5,8 +5,16 @@
 // itself comes with the client-update work.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+
+// The update's version parameters, as far as the preview mode reads them.
+struct VersionParam
+{
+    // The program version from which preview mode is forced; 0 for none.
+    std::int32_t previewVersion = 0;
+};
 
 struct ProgramVersionInfo
 {
@@ -33,6 +41,11 @@ public:
     // Set by the update's directory step from the server's version entry.
     static inline bool m_isEvaluation = false;
     static inline bool m_isEvaluationUpdate = false;
+    // Set by the update's directory step: whether the directory information
+    // names a preview directory server, and the version parameters (none
+    // until known).
+    static inline bool m_hasPreviewDirServer = false;
+    static inline std::optional<VersionParam> m_versionParam;
 
 private:
     static inline std::optional<ProgramVersionInfo> s_programVersionInfo;

@@ -1,15 +1,17 @@
 // VantixAgent: the agent in front of the crash-report service's native agent
-// (a Java class reached through the engine's Java bridge). The start-up
-// starts it with the application id, and after the update switches its
-// debug mode off, lowers the automatic report level and installs the log
-// preprocessor. The reports themselves (the engine log handler, the
-// unhandled-exception handler, the message parsing) come with the
-// crash-report work. Every native call is guarded: a failure is dropped.
-// Main thread only.
+// (a Java class reached through the engine's Java bridge). It starts the
+// native agent with the application id, listens to the engine log and to the
+// run time's unhandled exceptions (a std::terminate handler), turns messages
+// and exceptions into reports (name, reason, stack text) under a severity
+// threshold and posts them. Every native call is guarded: a failure is
+// dropped, the crash service never stops the game. The state is guarded by
+// one lock, so reports may come from any thread.
 #pragma once
 
 #include "platform/engine/EngineLog.h"
 
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +29,9 @@ enum class LogSeverity
     LogException = 7,
 };
 
+// "Log", "LogDebug", ... "LogException".
+const char* LogSeverityName(LogSeverity level);
+
 class VantixAgent
 {
 public:
@@ -34,36 +39,69 @@ public:
     // drops the message.
     using LogPreprocessHandler = std::function<bool(std::string& condition, std::string& stackTrace,
                                                     Ostrel::LogType& type, std::string& name)>;
+    // Sees every engine message first.
+    using LogCallbackHandler = std::function<void(const std::string& condition, const std::string& stackTrace,
+                                                  Ostrel::LogType type)>;
 
     static constexpr const char* GameAgentClassName = "com.mirabel.vantix.agent.GameAgent";
+    static constexpr const char* PluginVersion = "1.5.1";
 
-    // Starts the native agent once: the package name, the game type,
-    // initCrashReport with the id, then the engine version. A null or empty
-    // id does nothing.
+    // Starts the native agent once (package name, game type, initCrashReport
+    // with the id and the start parameters), then registers the engine log
+    // handler and the unhandled-exception handler and sends the engine
+    // version. A null or empty id does nothing. The id is never logged.
     static void InitWithAppId(const std::string& appId);
+    // Registers the handlers without starting the native agent.
+    static void EnableExceptionHandler();
     // Debug lines on or off, also in the native agent.
     static void ConfigDebugMode(bool enable);
     static void ConfigAutoReportLogLevel(LogSeverity level);
+    static void ConfigAutoQuitApplication(bool autoQuit);
+    // Sets the reporter type (2 selects the package "com.mirabel.vantix.qsdk");
+    // the level is ignored.
+    static void ConfigCrashReporter(int type, int logLevel);
+    // The four start parameters of initCrashReport.
+    static void ConfigDefault(const std::string& channel, const std::string& version, const std::string& user,
+                              std::int64_t delay);
     static void SetPreProcessCallback(LogPreprocessHandler handler);
+    // Adds a handler that sees every message; an empty one is ignored.
+    // Returns an id for UnregisterLogCallback (0 for an empty handler).
+    static int RegisterLogCallback(LogCallbackHandler handler);
+    static void UnregisterLogCallback(int id);
 
-    static bool IsInitialized() { return _isInitialized; }
-    static LogSeverity AutoReportLogLevel() { return _autoReportLogLevel; }
-    static const LogPreprocessHandler& PreProcessCallback() { return _LogPreprocessEventHandler; }
+    // When initialised: setUserId, setUserSceneTag, putUserData.
+    static void SetUserId(const std::string& userId);
+    static void SetScene(int sceneId);
+    static void AddSceneData(const std::string& key, const std::string& value);
 
-private:
-    // A static method of the native agent's class, failures dropped; the
-    // first use of the class sends the game type.
-    static void CallGameAgent(const std::string& method, std::vector<std::string> args);
-    static void ConfigCrashReporterPackage();
-    static void DebugLog(const std::string& tag, const std::string& text);
+    // Caught reports (no threshold). The first form reports an exception
+    // object: its short type name, its message (and "\n***" + message when
+    // one is given) and the current stack.
+    static void ReportException(const std::exception& exception, const std::string& message = {});
+    static void ReportException(const std::string& name, const std::string& message,
+                                const std::string& stackTrace);
+    // Posts "testException", "test", "stacktrace".
+    static void TestReport();
 
-    static inline bool hasSetGameType = false;
-    static inline bool _configCrashReporterPackage = false;
-    static inline bool _isInitialized = false;
-    static inline bool _debugMode = false;
-    static inline LogSeverity _autoReportLogLevel = LogSeverity::LogError;
-    static inline LogPreprocessHandler _LogPreprocessEventHandler;
-    static inline const std::string _crashReporterPackage = "com.mirabel.vantix";
+    // Nothing for an empty format; else the text goes to the native agent's
+    // log as "<Severity> - text".
+    static void PrintLog(LogSeverity level, const std::string& text);
+
+    static bool IsInitialized();
+    static bool AutoQuitApplicationAfterReport();
+    static LogSeverity AutoReportLogLevel();
+    static LogPreprocessHandler PreProcessCallback();
+
+    // The engine log handler: every engine message passes here.
+    static void OnLogCallbackHandler(const std::string& condition, const std::string& stackTrace,
+                                     Ostrel::LogType type);
+    // The unhandled-exception handler's report of the exception being
+    // thrown: a std::exception is reported as uncaught; anything else is
+    // ignored.
+    static void OnUnhandledException(std::exception_ptr exception);
+
+    // Back to the state before the first start (tests).
+    static void Reset();
 };
 
 // The client's preprocessor of crash-report messages.

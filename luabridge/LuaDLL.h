@@ -28,6 +28,7 @@
 #pragma once
 
 #include "luabridge/LuaException.h"
+#include "platform/native/LuaCodeHooks.h"
 #include "platform/native/LuaExtras.h"
 #include "util/NullableString.h"
 #include "util/StringCacheByChars.h"
@@ -399,9 +400,11 @@ public:
     {
         return ::lua_setupvalue(L, funcindex, n);
     }
+    // With the native library's extra events LUA_HOOKENTERLUACODE and
+    // LUA_HOOKLEAVELUACODE (mask bits 1 << 5 and 1 << 6).
     static void lua_sethook(lua_State* L, lua_Hook f, int mask, int count)
     {
-        ::lua_sethook(L, f, mask, count);
+        ::wlua_sethook(L, f, mask, count);
     }
     static lua_Hook lua_gethook(lua_State* L) { return ::lua_gethook(L); }
     static int lua_gethookmask(lua_State* L) { return ::lua_gethookmask(L); }

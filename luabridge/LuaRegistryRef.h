@@ -60,10 +60,20 @@ public:
     // releases nothing; a second call does nothing.
     virtual void Unref(lua_State* L);
 
+    // Forgets a reference of a state that has been closed (its registry went
+    // with it) without touching Lua; the destructor then releases nothing.
+    void Abandon()
+    {
+        m_L = nullptr;
+        m_refValue = LUA_NOREF;
+    }
+
     int refValue() const { return m_refValue; }
     bool hasRef() const { return m_refValue != LUA_NOREF; }
     bool hasNonNilRef() const { return m_refValue != LUA_NOREF && m_refValue != LUA_REFNIL; }
     lua_State* State() const { return m_L; }
+    // Whether the reference was taken in L's state (not one closed before).
+    bool BelongsTo(lua_State* L) const { return m_stateId != 0 && StateIdentity(L) == m_stateId; }
     // Where the reference was taken; null unless traced.
     const KTString& StackTrace() const { return m_stackTrace; }
 

@@ -1,15 +1,16 @@
-// ResLoadOptions: options of a resource load: synchronous reading, immediate
-// creation and priority (the task queue's priorities).
+// ResLoadOptions: the options of one resource load: whether the file is
+// opened on the calling thread, whether the bundle is created in one queued
+// action, and the task-queue priority of the load's queued work.
 #pragma once
 
 #include "util/TaskQueue.h"
 
 struct ResLoadOptions
 {
-    bool syncRead = false;
+    bool syncIO = false;
     bool createImmediate = false;
     TaskQueuePriority priority = TaskQueuePriority::Normal;
 
-    // Asynchronous reading, creation by the routine, priority Normal.
+    // Opened on the file-open worker, created by the routine, priority Normal.
     static ResLoadOptions Default() { return ResLoadOptions{}; }
 };

@@ -1,27 +1,36 @@
-// zlib inflation over the native entry.
+// The byte-array forms of the native zlib entries.
 #include "resources/ZlibWrapper.h"
 
-#include "platform/engine/EngineLog.h"
 #include "platform/native/ZlibExports.h"
 
 #include <limits>
-#include <string>
 
-std::optional<std::vector<std::uint8_t>> ZlibWrapper::uncompress(std::span<const std::uint8_t> data,
-                                                                 std::int64_t size)
+namespace
 {
-    if (size < 0 || size > MaxUncompressedSize ||
-        data.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-    {
-        Ostrel::EngineLog::LogWarning("ZlibWrapper.uncompress: refused a stated size of " +
-                                      std::to_string(size));
+
+using Entry = std::int32_t (*)(const void*, std::int32_t, void*, std::int32_t);
+
+std::optional<ZlibWrapper::Bytes> Run(Entry entry, std::span<const std::uint8_t> data,
+                                      std::int32_t outputSize)
+{
+    if (outputSize < 0 || data.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         return std::nullopt;
-    }
-    // One spare byte, so that an empty result still has an output address.
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(size) + 1);
-    if (exp_zlib_uncompress(data.data(), static_cast<std::int32_t>(data.size()), out.data(),
-                            static_cast<std::int32_t>(size)) == 0)
+    ZlibWrapper::Bytes output(static_cast<std::size_t>(outputSize));
+    if (entry(data.data(), static_cast<std::int32_t>(data.size()), output.data(), outputSize) == 0)
         return std::nullopt;
-    out.pop_back();
-    return out;
+    return output;
+}
+
+} // namespace
+
+std::optional<ZlibWrapper::Bytes> ZlibWrapper::compress(std::span<const std::uint8_t> data,
+                                                        std::int32_t compressedDataSize)
+{
+    return Run(&exp_zlib_compress, data, compressedDataSize);
+}
+
+std::optional<ZlibWrapper::Bytes> ZlibWrapper::uncompress(std::span<const std::uint8_t> data,
+                                                          std::int32_t uncompressedDataSize)
+{
+    return Run(&exp_zlib_uncompress, data, uncompressedDataSize);
 }

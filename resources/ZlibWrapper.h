@@ -1,4 +1,7 @@
-// ZlibWrapper: zlib inflation through the native library.
+// ZlibWrapper: compression and decompression of byte arrays in the zlib
+// format (RFC 1950) through the native zlib entries. The caller states the
+// output size; the whole buffer of that size is returned (zeros behind the
+// produced bytes), since the entries do not report the produced length.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +12,13 @@
 class ZlibWrapper
 {
 public:
-    // Streams that state a larger inflated size are refused unread.
-    static constexpr std::int32_t MaxUncompressedSize = 16 * 1024 * 1024;
+    using Bytes = std::vector<std::uint8_t>;
 
-    // The whole buffer of size bytes inflated from data, or none when the
-    // native call fails or size is negative or above MaxUncompressedSize.
-    static std::optional<std::vector<std::uint8_t>> uncompress(std::span<const std::uint8_t> data,
-                                                               std::int64_t size);
+    // Exactly compressedDataSize bytes holding the zlib stream of data, or
+    // none when it does not fit or the size is negative.
+    static std::optional<Bytes> compress(std::span<const std::uint8_t> data, std::int32_t compressedDataSize);
+    // Exactly uncompressedDataSize bytes, or none for a corrupt stream, one
+    // that inflates to more bytes, or a negative size.
+    static std::optional<Bytes> uncompress(std::span<const std::uint8_t> data,
+                                           std::int32_t uncompressedDataSize);
 };

@@ -1,52 +1,101 @@
 // GameLuaInterface: the Lua library "GameUtil", the one table through which
 // the scripts reach most client services.
 //
-// The library is built from areas. Each area lives in its own file and
-// appends its entries, in registration order, to the list Register builds:
-//
-//     // scriptlib/GameUtilTimers.cpp
-//     void GameLuaInterface::AddTimerFuncs(GameLuaFuncs& funcs)
-//     {
-//         funcs.emplace_back("AddGlobalTimer", LuaCFunction<&AddGlobalTimer>);
-//     }
-//
-// and is named once in the area list of GameLuaInterface.cpp (and declared
-// below). The list is explicit so that no entry depends on the order of static
-// initialisation, and no area is dropped by the linker. Every entry is a
-// LuaCFunction trampoline around a body of this class; its own argument checks
-// throw LuaFixedError with "Name: param N must be TYPE" or
-// "Name: #N param must be TYPE". Main thread only.
+// The library is one ordered table of its 254 names (GameLuaRegistry.cpp),
+// each bound to a body of this class or to none while its function is not
+// built; Register installs the bound ones and skips the others. The bodies
+// live in area files (GameUtilCore.cpp, GameUtilResources.cpp, ...) and follow
+// the shared conventions of GameLuaConventions.h. Every entry is a
+// LuaCFunction trampoline around its body. Main thread only.
 #pragma once
 
 #include "luabridge/LuaL_Reg.h"
 
+#include <map>
+#include <memory>
+#include <span>
 #include <vector>
 
 struct lua_State;
+struct md5_ctx;
 
 using GameLuaFuncs = std::vector<LuaL_Reg>;
+
+// One name of the library in registration order and its function, or null
+// while the function is not built.
+struct GameLuaEntry
+{
+    const char* name;
+    lua_CFunction func;
+};
 
 class GameLuaInterface
 {
 public:
-    // Builds the entries of every area into Lua_funcs and installs them as
-    // the global table "GameUtil" (an existing table keeps its other fields).
-    // May run Lua metamethods: from host code outside a Lua C function call
-    // it under LuaProtectedCall.
+    // Builds the bound entries of the table into Lua_funcs and installs them
+    // as the global table "GameUtil" (an existing table keeps its other
+    // fields). May run Lua metamethods: from host code outside a Lua C
+    // function call it under LuaProtectedCall.
     static void Register(lua_State* L);
 
     // The entries of the last registration.
     static const GameLuaFuncs& Lua_funcs() { return m_Lua_funcs; }
+    // All 254 names in registration order, bound or not.
+    static std::span<const GameLuaEntry> Entries();
 
-    // ---- Areas of the library (each defined in its own file) ----
-    static void AddCoreFuncs(GameLuaFuncs& funcs);
-    static void AddTimerFuncs(GameLuaFuncs& funcs);
-    static void AddTimeFuncs(GameLuaFuncs& funcs);
+    // The game-stop reset: empties the protocol statistics and restores the
+    // initial fields.
+    static void ClearStaticState();
+    static void InitStaticFields();
 
-    // ---- Core functions ----
+    // ---- Static state shared by the functions ----
+    static inline bool m_bDefaultSyncIO = false;
+    static inline bool m_bDefaultCreateImmediate = false;
+    static inline bool m_bProtoStaticEnable = false;
+    static inline std::map<int, int> protocols;
+    static inline std::map<int, double> proto_times;
+    // The hasher of md5, made on first use.
+    static std::unique_ptr<md5_ctx> m_md5;
+
+    // ---- Core functions and the registered no-ops ----
+    static int PauseTrigger(lua_State* L);
+    static int Sleep(lua_State* L);
+    static int RestartGame(lua_State* L);
+    static int StopGame(lua_State* L);
+    static int IsInstanceOfType(lua_State* L);
+    static int NewGUID(lua_State* L);
+    static int ReleaseAll(lua_State* L);
+    static int GenRandomSeed(lua_State* L);
+    static int Go(lua_State* L);
+    static int AvoidStripping(lua_State* L);
+    static int SetProgress(lua_State* L);
+    static int BeginSample(lua_State* L);
+    static int EndSample(lua_State* L);
+    static int UIReleaseInactive(lua_State* L);
+    static int ShouldNotPlaySoundInChildren(lua_State* L);
+    static int GetStringCacheSize(lua_State* L);
+    static int SetWindowResizability(lua_State* L);
+    static int VantixAddSceneData(lua_State* L);
+
+    // ---- Resource functions ----
+    static int SetDefaultSyncIO(lua_State* L);
+    static int SetDefaultCreateImmidiate(lua_State* L);
     // SetLoadTimeLimit(seconds): the task queue's per-frame time limit; a
     // value that is not a number reads as 0.
     static int SetLoadTimeLimit(lua_State* L);
+    static int SetCreateImmidiateThreshold(lua_State* L);
+    static int SetSmallBundleLoadFromMemory(lua_State* L);
+    static int SetFileLoaderLowPriority(lua_State* L);
+    static int EnableIOLog(lua_State* L);
+    static int GetIOLog(lua_State* L);
+    static int AsyncLoad(lua_State* L);
+    static int AsyncLoadManually(lua_State* L);
+    static int SyncLoad(lua_State* L);
+    static int SyncLoadManually(lua_State* L);
+    static int AsyncReleaseManually(lua_State* L);
+    static int ReleaseCopiableResourceManually(lua_State* L);
+    static int DuplicateResourceManually(lua_State* L);
+    static int ClearResourceCache(lua_State* L);
 
     // ---- Timer functions of a scene object ----
     // (obj, ttl, once, callback, param?, late?, unscaled?) -> id, on the
@@ -90,6 +139,35 @@ public:
     static int UpdateCoolDownData(lua_State* L);
     static int GetCoolDownData(lua_State* L);
     static int ClearCoolDownData(lua_State* L);
+
+    // The crash-report functions (GameUtilVantix.cpp).
+    static int GetHostlangStackTrace(lua_State* L);
+    static int GetUsedHeap(lua_State* L);
+    static int TestVantix(lua_State* L);
+
+    // The watchdog functions (GameUtilDeadLock.cpp).
+    static int StartDeadLockDetect(lua_State* L);
+    static int SetDeadLockDetectActive(lua_State* L);
+
+    // The device functions (GameUtilDevice.cpp).
+    static int AddSleepTimeoutController(lua_State* L);
+    static int SetSleepTimeoutController(lua_State* L);
+    static int RemoveSleepTimeoutController(lua_State* L);
+    static int SetShakeDetectorParam(lua_State* L);
+    static int Vibrate(lua_State* L);
+    static int ShowSoftInput(lua_State* L);
+    static int HideSoftInput(lua_State* L);
+    static int ToggleSoftInput(lua_State* L);
+    static int PlayFullScreenMovie(lua_State* L);
+    static int GetCursorPos(lua_State* L);
+    static int SetCursorPos(lua_State* L);
+    static int ShowCursor(lua_State* L);
+    static int GetSystemLanguage(lua_State* L);
+    static int MobileNotification_RegisterChannel(lua_State* L);
+    static int MobileNotification_Send(lua_State* L);
+    static int MobileNotification_CancelAll(lua_State* L);
+    static int MobileNotification_CancelNotification(lua_State* L);
+    static int MobileNotification_GetLastNotificationIntent(lua_State* L);
 
 private:
     static inline GameLuaFuncs m_Lua_funcs;

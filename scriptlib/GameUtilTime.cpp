@@ -4,7 +4,6 @@
 #include "host/EntryPoint.h"
 #include "host/KTCalendar.h"
 #include "host/KTGame.h"
-#include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaDLL.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "util/SaturatingCast.h"
@@ -81,28 +80,6 @@ float MsToSeconds(std::int32_t ms)
 }
 
 } // namespace
-
-void GameLuaInterface::AddTimeFuncs(GameLuaFuncs& funcs)
-{
-    funcs.emplace_back("getCurTime", LuaCFunction<&getCurTime>);
-    funcs.emplace_back("getDeltaTime", LuaCFunction<&getDeltaTime>);
-    funcs.emplace_back("getFrameCount", LuaCFunction<&getFrameCount>);
-    funcs.emplace_back("IsAfterLastUpdate", LuaCFunction<&IsAfterLastUpdate>);
-    funcs.emplace_back("GetServerGMTTime", LuaCFunction<&GetServerGMTTime>);
-    funcs.emplace_back("GetMillisecondsFromEpoch", LuaCFunction<&GetMillisecondsFromEpoch>);
-    funcs.emplace_back("GetTickCount", LuaCFunction<&GetTickCount>);
-    funcs.emplace_back("GetServerSendTime", LuaCFunction<&GetServerSendTime>);
-    funcs.emplace_back("GetServerDeltaTime", LuaCFunction<&GetServerDeltaTime>);
-    funcs.emplace_back("SetTimeZoneBias", LuaCFunction<&SetTimeZoneBias>);
-    funcs.emplace_back("SetStandardTimeZone", LuaCFunction<&SetStandardTimeZone>);
-    funcs.emplace_back("GetStandardTime", LuaCFunction<&GetStandardTime>);
-    funcs.emplace_back("GetUTCTimestampByDateTime", LuaCFunction<&GetUTCTimestampByDateTime>);
-    funcs.emplace_back("SystemLocalTime", LuaCFunction<&SystemLocalTime>);
-    funcs.emplace_back("AddCoolDownData", LuaCFunction<&AddCoolDownData>);
-    funcs.emplace_back("UpdateCoolDownData", LuaCFunction<&UpdateCoolDownData>);
-    funcs.emplace_back("GetCoolDownData", LuaCFunction<&GetCoolDownData>);
-    funcs.emplace_back("ClearCoolDownData", LuaCFunction<&ClearCoolDownData>);
-}
 
 int GameLuaInterface::getCurTime(lua_State* L)
 {

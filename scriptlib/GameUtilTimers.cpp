@@ -1,9 +1,7 @@
 // The timer functions of the "GameUtil" library: over the timers of a scene
 // object and over the entry component's two timer lists.
 #include "host/EntryPointTimers.h"
-#include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaDLL.h"
-#include "luabridge/LuaException.h"
 #include "luabridge/LuaStatic.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "world/KTObjectTimer.h"
@@ -13,13 +11,6 @@
 
 namespace
 {
-// Fails with the text followed by the calling script's Lua traceback.
-[[noreturn]] void ThrowWithTraceback(lua_State* L, const std::string& text)
-{
-    const KTString traceback = LuaStatic::GetTraceBack(L, MakeKTString(text));
-    throw LuaFixedError(traceback ? *traceback : text);
-}
-
 // Registry reference of argument index; none (-2) for a missing or nil one.
 int OptionalRef(lua_State* L, int index)
 {
@@ -43,21 +34,6 @@ int AddEntryTimer(lua_State* L, bool late, bool bUnscale)
 }
 } // namespace
 
-void GameLuaInterface::AddTimerFuncs(GameLuaFuncs& funcs)
-{
-    funcs.emplace_back("AddTimer", LuaCFunction<&AddTimer>);
-    funcs.emplace_back("RemoveTimer", LuaCFunction<&RemoveTimer>);
-    funcs.emplace_back("ResetTimer", LuaCFunction<&ResetTimer>);
-    funcs.emplace_back("AddGlobalTimer", LuaCFunction<&AddGlobalTimer>);
-    funcs.emplace_back("AddUnscaledGlobalTimer", LuaCFunction<&AddUnScaledGlobalTimer>);
-    funcs.emplace_back("AddUnScaledGlobalLateTimer", LuaCFunction<&AddUnScaledGlobalLateTimer>);
-    funcs.emplace_back("AddGlobalLateTimer", LuaCFunction<&AddGlobalLateTimer>);
-    funcs.emplace_back("RemoveGlobalTimer", LuaCFunction<&RemoveGlobalTimer>);
-    funcs.emplace_back("ResetGlobalTimer", LuaCFunction<&ResetGlobalTimer>);
-    funcs.emplace_back("GetAllTimerDebugInfo", LuaCFunction<&GetAllTimerDebugInfo>);
-    funcs.emplace_back("GetTotalTimerCount", LuaCFunction<&GetTotalTimerCount>);
-}
-
 int GameLuaInterface::AddTimer(lua_State* L)
 {
     Ostrel::SceneObject* obj = LuaStatic::CheckObj<Ostrel::SceneObject>(L, 1);
@@ -67,7 +43,8 @@ int GameLuaInterface::AddTimer(lua_State* L)
     const bool late = top > 5 && LuaDLL::lua_toboolean(L, 6);
     const bool bUnscale = top > 6 && LuaDLL::lua_toboolean(L, 7);
     if (obj == nullptr || obj->GetComponent<KTObjectTimer>() == nullptr)
-        ThrowWithTraceback(L, (obj != nullptr ? obj->Name() : std::string()) + "has no KTObjectTimer");
+        LuaStatic::ThrowWithTraceback(L, (obj != nullptr ? obj->Name() : std::string()) +
+                                             "has no KTObjectTimer");
     // A missing or nil callback gives no valid reference: AddTimer refuses it.
     LuaDLL::lua_pushvalue(L, 4);
     const int cb = LuaDLL::luaL_ref(L, LUA_REGISTRYINDEX);
@@ -86,7 +63,7 @@ int GameLuaInterface::RemoveTimer(lua_State* L)
     Ostrel::SceneObject* obj = LuaStatic::CheckObj<Ostrel::SceneObject>(L, 1);
     const int id = LuaDLL::lua_tointeger(L, 2);
     if (obj == nullptr || !ObjectTimerAccess::RemoveTimer(*obj, id))
-        ThrowWithTraceback(L, "param 1 has no KTObjectComponent");
+        LuaStatic::ThrowWithTraceback(L, "param 1 has no KTObjectComponent");
     return 0;
 }
 
@@ -94,10 +71,10 @@ int GameLuaInterface::ResetTimer(lua_State* L)
 {
     ObjectRef object;
     if (!LuaDLL::lua_isuserdata(L, 1) || !LuaStatic::RawGetObj(LuaDLL::lua_touserdata(L, 1), object))
-        ThrowWithTraceback(L, "Lua traceback:");
+        LuaStatic::ThrowWithTraceback(L, "Lua traceback:");
     auto* obj = dynamic_cast<Ostrel::SceneObject*>(object.GetEngineObject());
     if (obj == nullptr || !ObjectTimerAccess::ResetTimer(*obj, LuaDLL::lua_tointeger(L, 2)))
-        ThrowWithTraceback(L, "Lua traceback:");
+        LuaStatic::ThrowWithTraceback(L, "Lua traceback:");
     return 0;
 }
 

@@ -5,7 +5,9 @@
 #include "platform/engine/SceneObject.h"
 #include "util/StopGameCleaner.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
@@ -20,6 +22,9 @@ struct HandOverState
     std::atomic<std::thread::id> mainThreadId{};
     std::mutex taskQueueLock;
     std::deque<Ostrel::Routine> taskQueue;
+    // The size of taskQueue, changed under the lock and read without it, so
+    // a frame with nothing queued takes no lock.
+    std::atomic<std::size_t> queued{0};
     // True while the component is disabled.
     std::atomic<bool> stopped{false};
 };
@@ -93,6 +98,7 @@ void MainThreadTask::ClearStaticState()
     {
         std::lock_guard<std::mutex> guard(State().taskQueueLock);
         dropped.swap(State().taskQueue);
+        State().queued.store(0);
     }
     // Destroyed outside the lock: their finish flags release the waiters.
 }
@@ -144,10 +150,15 @@ void MainThreadTask::Enqueue(Ostrel::Routine routine)
 {
     std::lock_guard<std::mutex> guard(State().taskQueueLock);
     State().taskQueue.push_back(std::move(routine));
+    State().queued.store(State().taskQueue.size());
 }
 
 bool MainThreadTask::TryDequeue(Ostrel::Routine& routine)
 {
+    if (State().queued.load() == 0)
+    {
+        return false;
+    }
     std::lock_guard<std::mutex> guard(State().taskQueueLock);
     if (State().taskQueue.empty())
     {
@@ -155,5 +166,6 @@ bool MainThreadTask::TryDequeue(Ostrel::Routine& routine)
     }
     routine = std::move(State().taskQueue.front());
     State().taskQueue.pop_front();
+    State().queued.store(State().taskQueue.size());
     return true;
 }

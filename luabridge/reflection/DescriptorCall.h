@@ -1,6 +1,7 @@
-// The first argument of a Lua function of a reflection descriptor: the
-// descriptor of that class, else the error "nullobj call" with the Lua
-// traceback. Used by LuaValueInfo, LuaMethodInfo and LuaConstructorInfo.
+// The first argument of a Lua function of a reflection descriptor or of a
+// host array: the object of that class, else the error "nullobj call" with
+// the Lua traceback. Used by LuaValueInfo, LuaMethodInfo,
+// LuaConstructorInfo and HostArrayLua.
 #pragma once
 
 #include "luabridge/LuaDLL.h"

@@ -3,6 +3,7 @@
 #include "luabridge/reflection/HostContainers.h"
 
 #include "luabridge/LuaBind.h"
+#include "luabridge/reflection/HostArrayLua.h"
 #include "luabridge/reflection/ReflectionException.h"
 #include "luabridge/reflection/ReflectionValue.h"
 
@@ -125,14 +126,19 @@ bool HostDictionary::Remove(const HostValue& key)
     return true;
 }
 
+using LuaBind::Function;
 using LuaBind::Method;
 using LuaBind::Property;
 using LuaBind::ReflectionOnly;
 
-KT_BIND_CLASS(HostArray, HostObject, "Core.Array", false,
+// Scripts index arrays through their own GetValue and SetValue; the
+// reflection path calls the methods of the same names.
+KT_BIND_CLASS(HostArray, HostObject, "Core.Array", true,
               ReflectionOnly(Property<&HostArray::Length, nullptr>("Length")),
               ReflectionOnly(Method<&HostArray::GetValue>("GetValue")),
-              ReflectionOnly(Method<&HostArray::SetValue>("SetValue")));
+              ReflectionOnly(Method<&HostArray::SetValue>("SetValue")),
+              Function("GetValue", &LuaCFunction<&HostArrayLua::GetValue>),
+              Function("SetValue", &LuaCFunction<&HostArrayLua::SetValue>));
 
 KT_BIND_CLASS(HostGenericList, HostObject, "Core.List", false,
               ReflectionOnly(Property<&HostGenericList::Count, nullptr>("Count")),

@@ -4,8 +4,10 @@
 // of work that builds a bound class puts its descriptor in its place.
 #include "luabridge/registration/LuaStateWiring.h"
 
+#include "host/AFilePackageDiffUtility.h"
 #include "host/KTDebug.h"
 #include "host/KTOstrelHelper.h"
+#include "host/LuaCodeSampler.h"
 #include "host/OstrelDebugHelper.h"
 #include "host/PlatformConfig.h"
 #include "host/PreviewServerUtility.h"
@@ -20,16 +22,21 @@
 #include "luabridge/ThreadJobForLua.h"
 #include "luabridge/fixtures/MyComponent.h"
 #include "luabridge/fixtures/TestReflection.h"
-#include "luabridge/registration/BinaryReaderForLua.h"
-#include "luabridge/registration/BinaryWriterForLua.h"
+#include "luabridge/reflection/HostContainers.h"
 #include "luabridge/reflection/HostTypeObject.h"
 #include "luabridge/reflection/LuaConstructorInfo.h"
 #include "luabridge/reflection/LuaMethodInfo.h"
 #include "luabridge/reflection/LuaValueInfo.h"
 #include "luabridge/reflection/ReflectionUtils.h"
+#include "luabridge/registration/BinaryReaderForLua.h"
+#include "luabridge/registration/BinaryWriterForLua.h"
 #include "luabridge/registration/UtilBindings.h"
 #include "net/vexo/common/OctetsStream.h"
-#include "resources/AFilePackageDiffUtility.h"
+#include "resources/AtlasLoader.h"
+#include "resources/ExtractZipFileForLua.h"
+#include "resources/FileMd5ForLua.h"
+#include "resources/ResourceManagerBinding.h"
+#include "resources/SHA1Util.h"
 #include "resources/StreamingAssetHelper.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
@@ -44,7 +51,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Core.WaitHandle", nullptr},
     {"Core.BinaryReader", &HostTypeOf<BinaryReaderForLua>::info},
     {"Core.BinaryWriter", &HostTypeOf<BinaryWriterForLua>::info},
-    {"Core.Array", nullptr},
+    {"Core.Array", &HostTypeOf<HostArray>::info},
     {"Core.Directory", nullptr},
     {"Core.Random", &HostTypeOf<Core::Random>::info},
     // The engine's classes.
@@ -302,7 +309,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.CenterOnChild", nullptr},
     {"Ostrel.UI.CooldownButton", nullptr},
     {"OstrelAssist.ScreenOrientationSelector", nullptr},
-    {"AssetUtility.ResourceManager", nullptr},
+    {"AssetUtility.ResourceManager", &HostTypeOf<ResourceManager>::info},
     {"LuaReflection.LuaConstructorInfo", &HostTypeOf<LuaReflection::LuaConstructorInfo>::info},
     {"LuaReflection.LuaMethodInfo", &HostTypeOf<LuaReflection::LuaMethodInfo>::info},
     {"LuaReflection.LuaValueInfo", &HostTypeOf<LuaReflection::LuaValueInfo>::info},
@@ -319,8 +326,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"LongPress", nullptr},
     {"SpringArm", nullptr},
     {"FileDownloaderForLua", nullptr},
-    {"FileMd5ForLua", nullptr},
-    {"ExtractZipFileForLua", nullptr},
+    {"FileMd5ForLua", &HostTypeOf<FileMd5ForLua>::info},
+    {"ExtractZipFileForLua", &HostTypeOf<ExtractZipFileForLua>::info},
     {"UninteractableClick", nullptr},
     {"Hold", nullptr},
     {"Hold2", nullptr},
@@ -332,18 +339,18 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"ObjectsCounter", nullptr},
     {"Follow", nullptr},
     {"HUDTextItem", nullptr},
-    {"LuaCodeSampler", nullptr},
+    {"LuaCodeSampler", &HostTypeOf<LuaCodeSampler>::info},
     {"Ostrel.UI.CanvasSortingOrderHelper", nullptr},
     {"OstrelDebugHelper", &HostTypeOf<OstrelDebugHelper>::info},
     {"Ostrel.UI.UIVideoPlayer", nullptr},
     {"TestNamespace.TestReflection", &HostTypeOf<TestNamespace::TestReflection>::info},
     {"PointFollow", nullptr},
-    {"AtlasLoader", nullptr},
+    {"AtlasLoader", &HostTypeOf<AtlasLoader>::info},
     {"TarlinAnimation.TarlinAnimationComponent", nullptr},
     {"TarlinAnimation.TarlinAnimation_Scale", nullptr},
     {"TarlinAnimation.Core.TarlinTweenOptions", nullptr},
     {"Ostrel.UI.TextTyper", nullptr},
-    {"SHA1Util", nullptr},
+    {"SHA1Util", &HostTypeOf<SHA1Util>::info},
     {"TarlinAnimation.TarlinAnimation_Position", nullptr},
     {"TarlinAnimation.TarlinAnimation_Rotation", nullptr},
     {"PlayUISound", nullptr},

@@ -3,8 +3,11 @@
 
 #include "net/vexo/PollIO.h"
 #include "net/vexo/io/Session.h"
+#include "platform/engine/EngineLog.h"
 #include "resources/ZlibWrapper.h"
 #include "util/StopGameCleaner.h"
+
+#include <string>
 
 namespace VEXO
 {
@@ -102,9 +105,20 @@ std::optional<std::string> DirClient::Text(std::optional<std::string> DirClient:
     }
     if (info == nullptr)
         return std::nullopt;
-    const auto inflated = ZlibWrapper::uncompress(((*info).*bytes).Bytes(), (*info).*length);
-    if (!inflated)
+    // Stated lengths come from the server; larger ones are refused unread.
+    constexpr std::uint32_t MaxInflatedLength = 16 * 1024 * 1024;
+    const std::uint32_t stated = (*info).*length;
+    if (stated > MaxInflatedLength)
+    {
+        Ostrel::EngineLog::LogWarning("DirClient: refused a stated length of " + std::to_string(stated));
         return std::nullopt;
+    }
+    const auto inflated = ZlibWrapper::uncompress(((*info).*bytes).Bytes(), static_cast<std::int32_t>(stated));
+    if (!inflated)
+    {
+        Ostrel::EngineLog::LogWarning("DirClient: the directory reply holds a corrupt zlib stream");
+        return std::nullopt;
+    }
     return Common::Octets::Decode(*inflated, Common::OctetsCharset::Utf8);
 }
 

@@ -42,6 +42,7 @@ void BehaviourList::MergePending()
     const std::size_t middle = m_entries.size();
     m_entries.insert(m_entries.end(), m_pending.begin(), m_pending.end());
     m_pending.clear();
+    m_mayHaveUnstarted = true;
     std::inplace_merge(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(middle),
                        m_entries.end(), Before);
 }
@@ -60,6 +61,7 @@ void BehaviourList::Clear()
     m_entries.clear();
     m_pending.clear();
     m_hasHoles = false;
+    m_mayHaveUnstarted = false;
 }
 
 std::vector<Handle<Behaviour>> BehaviourList::Snapshot() const

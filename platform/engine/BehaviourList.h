@@ -22,6 +22,10 @@ public:
     void Remove(const Behaviour* behaviour);
     // Moves the pending behaviours into their places.
     void MergePending();
+    // False once every listed behaviour has had its Start; merging new ones
+    // sets it again, so the frame skips the Start pass in between.
+    bool MayHaveUnstarted() const { return m_mayHaveUnstarted; }
+    void SetAllStarted() { m_mayHaveUnstarted = false; }
     void Compact();
     void Clear();
 
@@ -46,6 +50,7 @@ private:
     std::vector<Entry> m_entries;
     std::vector<Entry> m_pending;
     bool m_hasHoles = false;
+    bool m_mayHaveUnstarted = false;
 };
 
 } // namespace Ostrel

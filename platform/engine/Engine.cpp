@@ -4,6 +4,7 @@
 #include "platform/engine/WebRequest.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/AssetStore.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Input.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/SpriteAtlasRequests.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
@@ -76,6 +78,7 @@ bool Engine::RunFrame()
     Input::BeginFrame();
     EngineLog::DeliverQueued();
     WebRequest::PollAll();
+    AssetStore::Instance().BeginFrame();
 
     RunUpdatePhase();
     m_routines.ResumeWaiting(Time::FrameCount());
@@ -93,18 +96,53 @@ bool Engine::RunFrame()
     return !m_stopped;
 }
 
+namespace
+{
+
+// Runs one frame callback; what it throws is logged. Unlike
+// Lifecycle::Invoke it opens no callback scope: inside the frame the memory
+// of destroyed objects waits for the frame's end anyway.
+template <class F> void InvokeInFrame(F&& callback)
+{
+    try
+    {
+        callback();
+    }
+    catch (...)
+    {
+        Lifecycle::LogCallbackException(std::current_exception());
+    }
+}
+
+} // namespace
+
 void Engine::RunUpdatePhase()
 {
     m_behaviours.MergePending();
     // Added behaviours wait in the pending list, so the size holds.
     const std::size_t count = m_behaviours.Size();
-    for (std::size_t i = 0; i < count; ++i)
+    if (m_behaviours.MayHaveUnstarted())
     {
-        Behaviour* b = m_behaviours.At(i);
-        if (b != nullptr && !b->m_started && Lifecycle::IsFrameCallable(b))
+        bool allStarted = true;
+        for (std::size_t i = 0; i < count; ++i)
         {
-            b->m_started = true;
-            Lifecycle::Invoke([b] { b->Start(); });
+            Behaviour* b = m_behaviours.At(i);
+            if (b != nullptr && !b->m_started)
+            {
+                if (Lifecycle::IsFrameCallable(b))
+                {
+                    b->m_started = true;
+                    InvokeInFrame([b] { b->Start(); });
+                }
+                else
+                {
+                    allStarted = false;
+                }
+            }
+        }
+        if (allStarted)
+        {
+            m_behaviours.SetAllStarted();
         }
     }
     for (std::size_t i = 0; i < count; ++i)
@@ -112,7 +150,7 @@ void Engine::RunUpdatePhase()
         Behaviour* b = m_behaviours.At(i);
         if (b != nullptr && b->m_started && Lifecycle::IsFrameCallable(b))
         {
-            Lifecycle::Invoke([b] { b->Update(); });
+            InvokeInFrame([b] { b->Update(); });
         }
     }
 }
@@ -125,7 +163,7 @@ void Engine::RunLateUpdatePhase()
         Behaviour* b = m_behaviours.At(i);
         if (b != nullptr && b->m_started && Lifecycle::IsFrameCallable(b))
         {
-            Lifecycle::Invoke([b] { b->LateUpdate(); });
+            InvokeInFrame([b] { b->LateUpdate(); });
         }
     }
 }
@@ -238,6 +276,7 @@ void Engine::Reset()
         m_sceneObjects.clear();
     }
     CollectGraveyardIfIdle();
+    AssetStore::Instance().Reset();
 
     m_scenes.clear();
     CreateInitialScene();
@@ -250,6 +289,7 @@ void Engine::Reset()
     Application::Reset();
     EngineLog::Reset();
     WebRequest::ResetAll();
+    SpriteAtlasRequests::Reset();
     s_mainThread = std::this_thread::get_id();
 }
 

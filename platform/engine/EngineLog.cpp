@@ -3,6 +3,7 @@
 
 #include "platform/engine/Engine.h"
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <exception>
@@ -39,6 +40,9 @@ struct LogState
     // without holding the lock.
     std::shared_ptr<const HandlerList> handlers = std::make_shared<const HandlerList>();
     std::vector<Message> queued;
+    // Whether queued has messages; read without the lock, so the frame
+    // takes the lock only when there is something to deliver.
+    std::atomic<bool> hasQueued{false};
     int nextId = 1;
     bool echo = true;
 
@@ -178,6 +182,7 @@ void EngineLog::Write(LogType type, std::string_view condition, std::string_view
         if (!onMain)
         {
             s.queued.push_back(std::move(m));
+            s.hasQueued.store(true);
             return;
         }
     }
@@ -212,10 +217,16 @@ void EngineLog::SetEchoToStderr(bool echo)
 
 void EngineLog::DeliverQueued()
 {
+    LogState& s = State();
+    if (!s.hasQueued.load())
+    {
+        return;
+    }
     std::vector<Message> queued;
     {
-        std::lock_guard lock(State().mutex);
-        queued.swap(State().queued);
+        std::lock_guard lock(s.mutex);
+        queued.swap(s.queued);
+        s.hasQueued.store(false);
     }
     for (Message& m : queued)
     {
@@ -229,6 +240,7 @@ void EngineLog::Reset()
     std::lock_guard lock(s.mutex);
     s.handlers = std::make_shared<const HandlerList>();
     s.queued.clear();
+    s.hasQueued.store(false);
 }
 
 } // namespace Ostrel

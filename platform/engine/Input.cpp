@@ -19,6 +19,8 @@ struct InputState
     std::set<KeyCode> up;
     // (key, pressed) in injection order.
     std::vector<std::pair<KeyCode, bool>> pending;
+    std::vector<AccelerationEvent> accelerations;
+    std::vector<AccelerationEvent> pendingAccelerations;
 };
 
 InputState& State()
@@ -51,6 +53,16 @@ void Input::ReleaseKey(KeyCode key)
     State().pending.emplace_back(key, false);
 }
 
+const std::vector<AccelerationEvent>& Input::AccelerationEvents()
+{
+    return State().accelerations;
+}
+
+void Input::AddAccelerationEvent(const AccelerationEvent& event)
+{
+    State().pendingAccelerations.push_back(event);
+}
+
 void Input::Reset()
 {
     State() = InputState{};
@@ -73,6 +85,8 @@ void Input::BeginFrame()
         }
     }
     input.pending.clear();
+    input.accelerations = std::move(input.pendingAccelerations);
+    input.pendingAccelerations.clear();
 }
 
 } // namespace Ostrel

@@ -1,8 +1,14 @@
-// Keyboard state per frame. Presses and releases injected with PressKey and
-// ReleaseKey take effect in the next frame's input phase, in the order they
-// were made; GetKeyDown and GetKeyUp are true for that frame only, GetKey
-// while the key is held. Main thread only.
+// Keyboard state and accelerometer readings per frame. Presses and releases
+// injected with PressKey and ReleaseKey take effect in the next frame's
+// input phase, in the order they were made; GetKeyDown and GetKeyUp are
+// true for that frame only, GetKey while the key is held. Accelerometer
+// readings injected with AddAccelerationEvent are the frame's readings from
+// the next input phase on, for that frame only. Main thread only.
 #pragma once
+
+#include "platform/engine/Vector3.h"
+
+#include <vector>
 
 namespace Ostrel
 {
@@ -14,6 +20,14 @@ enum class KeyCode : int
     Escape = 27,
 };
 
+// One accelerometer reading: the acceleration in g and the seconds since
+// the previous reading.
+struct AccelerationEvent
+{
+    Vector3 acceleration;
+    float deltaTime = 0.0f;
+};
+
 class Input
 {
 public:
@@ -23,6 +37,10 @@ public:
 
     static void PressKey(KeyCode key);
     static void ReleaseKey(KeyCode key);
+
+    // This frame's accelerometer readings, oldest first.
+    static const std::vector<AccelerationEvent>& AccelerationEvents();
+    static void AddAccelerationEvent(const AccelerationEvent& event);
 
 private:
     friend class Engine;

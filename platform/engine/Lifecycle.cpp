@@ -285,20 +285,9 @@ void Lifecycle::SendQuit()
     }
 }
 
-bool Lifecycle::IsFrameCallable(const Behaviour* b)
+bool Lifecycle::IsMarkedInHierarchy(const Behaviour* b)
 {
-    return b->m_enableNotified && !b->IsBeingDestroyed() && !IsMarked(b);
-}
-
-bool Lifecycle::CanRunRoutines(const Behaviour* b)
-{
-    return !b->IsDestroyed() && !b->IsBeingDestroyed() && !IsMarked(b);
-}
-
-bool Lifecycle::IsMarked(const Behaviour* b)
-{
-    return Engine::Instance().AnyMarkedForDestroy() &&
-           (b->IsMarkedForDestroy() || b->GetSceneObject()->IsMarkedInHierarchy());
+    return b->IsMarkedForDestroy() || b->GetSceneObject()->IsMarkedInHierarchy();
 }
 
 void Lifecycle::LogCallbackException(const std::exception_ptr& ex)

@@ -3,6 +3,7 @@
 // hierarchy, destruction, and the message callbacks.
 #pragma once
 
+#include "platform/engine/Behaviour.h"
 #include "platform/engine/Engine.h"
 
 #include <exception>
@@ -35,10 +36,17 @@ public:
     static void SendPause(bool paused);
     static void SendQuit();
 
-    // Gets Start, Update and LateUpdate.
-    static bool IsFrameCallable(const Behaviour* behaviour);
+    // Gets Start, Update and LateUpdate. Inline: the frame asks it of every
+    // behaviour in every phase.
+    static bool IsFrameCallable(const Behaviour* behaviour)
+    {
+        return behaviour->m_enableNotified && !behaviour->IsBeingDestroyed() && !IsMarked(behaviour);
+    }
     // May have its routines resumed (also while disabled).
-    static bool CanRunRoutines(const Behaviour* behaviour);
+    static bool CanRunRoutines(const Behaviour* behaviour)
+    {
+        return !behaviour->IsDestroyed() && !behaviour->IsBeingDestroyed() && !IsMarked(behaviour);
+    }
 
     // Runs one callback of user code; what it throws is logged.
     template <class F> static void Invoke(F&& callback)
@@ -64,8 +72,13 @@ private:
     // Message callbacks (pause, quit, hierarchy changes) go to awake
     // behaviours on active objects, enabled or not.
     static bool ReceivesMessages(const Behaviour* behaviour);
-    // Destroy was called on it, its object or an ancestor.
-    static bool IsMarked(const Behaviour* behaviour);
+    // Destroy was called on it, its object or an ancestor. Only a marked
+    // object makes the walk up the hierarchy needed.
+    static bool IsMarked(const Behaviour* behaviour)
+    {
+        return Engine::Instance().AnyMarkedForDestroy() && IsMarkedInHierarchy(behaviour);
+    }
+    static bool IsMarkedInHierarchy(const Behaviour* behaviour);
 };
 
 } // namespace Ostrel

@@ -166,22 +166,22 @@ void RoutineScheduler::ResumeWaiting(int frame)
     const std::size_t count = m_runs.size();
     for (std::size_t i = 0; i < count && i < m_runs.size(); ++i)
     {
-        const std::shared_ptr<RoutineRun> run = m_runs[i];
-        if (!CanResume(*run) || run->yieldFrame >= frame || run->wait == Wait::EndOfFrame)
+        const RoutineRun& run = *m_runs[i];
+        if (!CanResume(run) || run.yieldFrame >= frame || run.wait == Wait::EndOfFrame)
         {
             continue;
         }
         bool due = true;
-        switch (run->wait)
+        switch (run.wait)
         {
         case Wait::GameTime:
-            due = Time::ScaledTimeAsDouble() >= run->until;
+            due = Time::ScaledTimeAsDouble() >= run.until;
             break;
         case Wait::RealTime:
-            due = Time::RealtimeSinceStartupAsDouble() >= run->until;
+            due = Time::RealtimeSinceStartupAsDouble() >= run.until;
             break;
         case Wait::Operation:
-            due = run->operation->IsDone();
+            due = run.operation->IsDone();
             break;
         case Wait::NextFrame:
         case Wait::EndOfFrame:
@@ -189,7 +189,9 @@ void RoutineScheduler::ResumeWaiting(int frame)
         }
         if (due)
         {
-            Step(run);
+            // Held for the step: it may append to the list and move it.
+            const std::shared_ptr<RoutineRun> held = m_runs[i];
+            Step(held);
         }
     }
     Compact();
@@ -197,7 +199,8 @@ void RoutineScheduler::ResumeWaiting(int frame)
 
 void RoutineScheduler::ResumeEndOfFrame()
 {
-    std::vector<std::shared_ptr<RoutineRun>> waiting;
+    // Kept between frames, so the phase allocates nothing once warm.
+    std::vector<std::shared_ptr<RoutineRun>>& waiting = m_endOfFrame;
     for (const std::shared_ptr<RoutineRun>& run : m_runs)
     {
         if (run->wait == RoutineRun::Wait::EndOfFrame && !run->stopped && !run->finished)
@@ -213,6 +216,7 @@ void RoutineScheduler::ResumeEndOfFrame()
             Step(run);
         }
     }
+    waiting.clear();
     Compact();
 }
 

@@ -66,6 +66,8 @@ private:
     void Compact();
 
     std::vector<std::shared_ptr<RoutineRun>> m_runs;
+    // The end-of-frame phase's list of the routines it resumes.
+    std::vector<std::shared_ptr<RoutineRun>> m_endOfFrame;
 };
 
 } // namespace Ostrel

@@ -4,9 +4,7 @@
 
 #include "platform/native/LogicalPath.h"
 #include "platform/native/NativeLog.h"
-
-#include <archive.h>
-#include <archive_entry.h>
+#include "platform/native/ZipReader.h"
 
 #include <filesystem>
 #include <fstream>
@@ -27,43 +25,9 @@ namespace
 {
 constexpr std::int64_t MaxFileSize = std::numeric_limits<std::int32_t>::max();
 
-struct ArchiveFree
-{
-    void operator()(archive* handle) const { archive_read_free(handle); }
-};
-using ArchiveHandle = std::unique_ptr<archive, ArchiveFree>;
-
-// A reader of the zip archive at file, or null when it cannot be opened.
-ArchiveHandle OpenZip(const std::string& file)
-{
-    ArchiveHandle handle(archive_read_new());
-    if (!handle || archive_read_support_format_zip(handle.get()) != ARCHIVE_OK ||
-        archive_read_open_filename(handle.get(), file.c_str(), 64 * 1024) != ARCHIVE_OK)
-        return nullptr;
-    return handle;
-}
-
-// The next entry header; false at the end, and with error set when the
-// archive is damaged.
-bool NextHeader(archive* handle, archive_entry*& entry, std::string& error)
-{
-    // Reading a header converts the entry's time through the C library's
-    // time zone, whose lock ThreadSanitizer cannot see; one lock of our own
-    // keeps header reads from different threads apart. The entries' bytes
-    // are read without it.
-    static std::mutex headerLock;
-    std::unique_lock guard(headerLock);
-    const int result = archive_read_next_header(handle, &entry);
-    guard.unlock();
-    if (result == ARCHIVE_OK || result == ARCHIVE_WARN)
-        return true;
-    if (result != ARCHIVE_EOF)
-    {
-        const char* text = archive_error_string(handle);
-        error = text != nullptr ? text : "unreadable archive";
-    }
-    return false;
-}
+using ZipReader::ArchiveHandle;
+using ZipReader::NextHeader;
+using ZipReader::OpenZip;
 
 // A zip archive: its directory is read once at mount; each read opens the
 // archive anew, so reads on different threads share nothing.

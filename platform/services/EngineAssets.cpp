@@ -1,12 +1,11 @@
 // The stand-in unload of unreferenced assets.
 #include "platform/services/EngineAssets.h"
 
+#include "platform/engine/Assets.h"
 #include "platform/services/ServiceRecorder.h"
 
 std::shared_ptr<Ostrel::AsyncOperation> EngineAssets::UnloadUnusedAssets()
 {
     ServiceRecorder::Record("EngineAssets", "UnloadUnusedAssets");
-    auto operation = std::make_shared<Ostrel::AsyncOperation>();
-    operation->Complete();
-    return operation;
+    return Ostrel::UnloadUnusedAssets();
 }

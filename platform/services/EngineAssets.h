@@ -1,6 +1,6 @@
 // EngineAssets: the engine's unload of the assets that nothing references any
-// more. The stand-in holds no assets: it records the request (service
-// "EngineAssets") and gives an operation that is already done.
+// more: recorded (service "EngineAssets") and handed to the engine, whose
+// operation is done at the next frame's start.
 #pragma once
 
 #include "platform/engine/AsyncOperation.h"

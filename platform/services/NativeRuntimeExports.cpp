@@ -4,6 +4,7 @@
 #include "platform/services/ServiceRecorder.h"
 
 #include <atomic>
+#include <cstdlib>
 
 namespace
 {
@@ -40,6 +41,17 @@ extern "C"
     {
         s_luaState = nullptr;
         ServiceRecorder::Record(kService, "exp_clear_luastate");
+    }
+
+    void exp_crash()
+    {
+        ServiceRecorder::Record(kService, "exp_crash");
+        std::abort();
+    }
+
+    void lua_setup_hook_deadlock()
+    {
+        ServiceRecorder::Record(kService, "lua_setup_hook_deadlock");
     }
 }
 

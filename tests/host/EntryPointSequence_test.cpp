@@ -9,17 +9,20 @@
 #include "host/VantixAgent.h"
 #include "platform/engine/Time.h"
 #include "platform/services/NativeRuntimeExports.h"
+#include "resources/AtlasLoader.h"
 #include "resources/ResourceLoader.h"
 #include "resources/ResourceManager.h"
-#include "ui/AtlasLoader.h"
 #include "ui/GUIRoot.h"
 #include "ui/HyperText.h"
 #include "ui/ModelView.h"
 #include "update/GameUpdateManager.h"
+#include "util/TaskQueue.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -126,8 +129,15 @@ TEST_F(EntryPointSequenceTest, CreationLeavesTheComponentsAndObjectsOfTheStart)
     EXPECT_GT(id, 0);
     EXPECT_EQ(ResourceManager::ManualResourceCount(), 1);
     HyperText::ResourceUnloadFunc()(id);
+    EXPECT_EQ(ResourceManager::ManualResourceCount(), 1) << "released once its load is over";
+    TaskQueue::Instance().SetTaskTimeLimit(1.0f);
+    for (int frame = 0; frame < 500 && ResourceManager::ManualResourceCount() != 0; ++frame)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        RunFrames(1);
+    }
     EXPECT_EQ(ResourceManager::ManualResourceCount(), 0);
-    EXPECT_EQ(ResourceLoader::m_CreateImmidiateThreshold, 102400);
+    EXPECT_EQ(ResourceLoader::CreateImmidiateThreshold(), 102400);
 }
 
 TEST_F(EntryPointSequenceTest, MoviesPlayOneAfterTheOtherAndTheSecondIsNotAwaited)

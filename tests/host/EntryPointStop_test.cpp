@@ -9,6 +9,7 @@
 #include "host/KTTimerList.h"
 #include "luabridge/CustomOstrelEvent.h"
 #include "luabridge/LuaOstrelEventHandler.h"
+#include "platform/engine/AssetBundle.h"
 #include "platform/engine/Scene.h"
 #include "platform/native/NativeFile.h"
 #include "platform/services/NativeRuntimeExports.h"
@@ -188,20 +189,26 @@ TEST_F(EntryPointStopTest, FailingResetEndsTheStopWithTheStateOpen)
 TEST_F(EntryPointStopTest, PendingBundlesAreReleasedFrameByFrameOnceCreated)
 {
     EntryPoint* entry = StartGame(kPrintingGame);
-    auto loading = std::make_shared<AssetBundleCreateRequest>();
-    auto created = std::make_shared<AssetBundleCreateRequest>();
-    created->Complete();
+    const auto body = [](const std::string& name) {
+        return Ostrel::AssetBundleFormat::Write(Ostrel::BundleBody{name, false, {}, 0});
+    };
+    Ostrel::AssetBundle::Async().createFrames = 0;
+    auto created = Ostrel::AssetBundle::LoadFromMemoryAsync(body("created"));
+    Ostrel::AssetBundle::Async().createFrames = 6;
+    auto loading = Ostrel::AssetBundle::LoadFromMemoryAsync(body("loading"));
+    ASSERT_NE(created->assetBundle(), nullptr);
     ResourceLoader::AddLoadingBundleReq(loading);
     ResourceLoader::AddLoadingBundleReq(created);
 
     entry->StopGame();
-    RunFrames(2);
-    EXPECT_FALSE(created->HasBundle()) << "a created bundle is unloaded in the first pass";
+    RunFrames(3);
+    EXPECT_EQ(created->assetBundle(), nullptr) << "a created bundle is unloaded in the first pass";
+    EXPECT_FALSE(loading->IsDone());
     EXPECT_TRUE(ResourceLoader::LoadingBundleReqSet().empty()) << "the stop took the set over";
-    loading->Complete();
-    EXPECT_TRUE(loading->HasBundle());
-    RunFrames(1);
-    EXPECT_FALSE(loading->HasBundle());
+    RunFrames(4);
+    EXPECT_TRUE(loading->IsDone());
+    EXPECT_EQ(loading->assetBundle(), nullptr) << "unloaded in the pass after its creation";
+    EXPECT_EQ(Ostrel::AssetBundle::LoadedCount(), 0);
 }
 
 // The sizes that a restart must leave as it found them: the stop's resets,

@@ -1,6 +1,7 @@
 // The client's bound classes as Lua sees them: each reachable under its Lua
 // name, and a few of its members called with their results and effects.
 #include "BridgeFixture.h"
+#include "host/AFilePackageDiffUtility.h"
 #include "host/KTDebug.h"
 #include "host/KTOstrelHelper.h"
 #include "host/OstrelDebugHelper.h"
@@ -9,7 +10,6 @@
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/ThreadJobForLua.h"
 #include "luabridge/registration/UtilBindings.h"
-#include "resources/AFilePackageDiffUtility.h"
 #include "resources/StreamingAssetHelper.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
@@ -101,7 +101,8 @@ TEST_F(ClientBindings, StaticMembersFromLua)
             assert(LuaStringToTypeMapper.IsValidTypeShortName('KTDebug'))
             assert(not LuaStringToTypeMapper.IsValidTypeShortName('Nothing')))"},
         {"variant, preview and platform", R"(
-            assert(AFilePackageDiffUtility.GetDiffName() == '')
+            local ok, err = pcall(AFilePackageDiffUtility.GetDiffName)
+            assert(not ok and err:find('AssetsPath not set when GetDiffConfigPath', 1, true))
             assert(PreviewServerUtility.GetPreviewMode() == false)
             assert(PlatformConfig.GetPlatForm() == 'android'))"},
         {"no debug component without an entry component", "assert(KTDebug.Instance == nil)"},

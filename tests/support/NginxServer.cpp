@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
@@ -126,19 +127,24 @@ void NginxServer::WriteFile(const std::string& path, std::size_t size, long mtim
     std::filesystem::create_directories(file.parent_path());
     // In blocks, so a large file costs no memory of its own.
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    std::string block;
-    for (std::size_t written = 0; written < size; written += block.size())
+    for (std::size_t written = 0; written < size;)
     {
-        block.clear();
-        for (std::size_t i = written; i < size && block.size() < 65536; ++i)
-        {
-            block += static_cast<char>(i % 251);
-        }
+        const std::string block = Pattern(written, std::min<std::size_t>(size, written + 65536));
         out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        written += block.size();
     }
     out.close();
     const utimbuf times{mtime, mtime};
     ::utime(file.c_str(), &times);
+}
+
+std::string NginxServer::Pattern(std::size_t from, std::size_t to)
+{
+    std::string bytes;
+    bytes.reserve(to > from ? to - from : 0);
+    for (std::size_t i = from; i < to; ++i)
+        bytes += static_cast<char>(i % 251);
+    return bytes;
 }
 
 void NginxServer::MakeCertificates()

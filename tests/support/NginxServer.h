@@ -29,7 +29,9 @@ public:
     const std::filesystem::path& Root() const { return m_root; }
     std::filesystem::path CaFile() const { return m_scratch / "ca.pem"; }
 
-    // Writes a file below the document root: `size` bytes i % 251, with the
+    // The content of the served files: bytes i % 251 for i in [from, to).
+    static std::string Pattern(std::size_t from, std::size_t to);
+    // Writes a file below the document root: Pattern(0, size), with the
     // given modification time (seconds since the epoch).
     void WriteFile(const std::string& path, std::size_t size, long mtime = 1700000000);
 

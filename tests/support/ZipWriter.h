@@ -1,4 +1,5 @@
-// Writes small zip archives for tests of the asset layers.
+// Writes small zip archives for tests of the asset layers and of zip
+// extraction.
 #pragma once
 
 #include <archive.h>
@@ -8,10 +9,13 @@
 #include <string>
 #include <vector>
 
+// A file, or a symbolic link to linkTarget when that is set, or a folder
+// when the name ends with "/".
 struct ZipEntry
 {
     std::string name;
     std::string content;
+    std::string linkTarget = {};
 };
 
 // Writes a zip archive of entries, in their order, to file, every entry
@@ -27,8 +31,11 @@ inline void WriteZip(const std::string& file, const std::vector<ZipEntry>& entri
     {
         archive_entry* entry = archive_entry_new();
         archive_entry_set_pathname(entry, e.name.c_str());
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
+        const bool folder = !e.name.empty() && e.name.back() == '/';
+        archive_entry_set_filetype(entry, !e.linkTarget.empty() ? AE_IFLNK : folder ? AE_IFDIR : AE_IFREG);
+        if (!e.linkTarget.empty())
+            archive_entry_set_symlink(entry, e.linkTarget.c_str());
+        archive_entry_set_perm(entry, folder ? 0755 : 0644);
         archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
         ASSERT_EQ(archive_write_header(zip, entry), ARCHIVE_OK);
         ASSERT_EQ(archive_write_data(zip, e.content.data(), e.content.size()),

@@ -91,6 +91,43 @@ TEST_F(EngineTest, StartRunsBeforeTheFirstUpdateOfEachBehaviourOnly)
                                           "First.LateUpdate", "Disabled.LateUpdate", "First.LateUpdate"));
 }
 
+// A behaviour that cannot start for a while (disabled, or on an inactive
+// object) starts as soon as it can, however many quiet frames went by.
+TEST_F(EngineTest, ABehaviourThatBecomesCallableAfterQuietFramesStartsThen)
+{
+    struct Case
+    {
+        const char* name;
+        void (*hold)(Recorder&);
+        void (*release)(Recorder&);
+    };
+    const Case cases[] = {
+        {"Disabled", [](Recorder& r) { r.SetEnabled(false); }, [](Recorder& r) { r.SetEnabled(true); }},
+        {"Inactive", [](Recorder& r) { r.GetSceneObject()->SetActive(false); },
+         [](Recorder& r) { r.GetSceneObject()->SetActive(true); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Recorder* running = MakeRecorder("Running");
+        Recorder* held = MakeRecorder(c.name);
+        c.hold(*held);
+        RunFrames(3);
+        TakeEvents();
+
+        c.release(*held);
+        TakeEvents(); // Awake and OnEnable as the change asks
+        RunFrames(1);
+        const std::string name = c.name;
+        EXPECT_THAT(TakeEvents(), ElementsAre(name + ".Start", "Running.Update", name + ".Update",
+                                              "Running.LateUpdate", name + ".LateUpdate"));
+
+        Object::DestroyImmediate(running->GetSceneObject());
+        Object::DestroyImmediate(held->GetSceneObject());
+        TakeEvents();
+    }
+}
+
 TEST_F(EngineTest, TimeAdvancesByTheClockAndTheTimeScale)
 {
     EXPECT_EQ(Time::FrameCount(), 0);

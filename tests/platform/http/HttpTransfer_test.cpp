@@ -19,16 +19,6 @@ using namespace Http;
 namespace
 {
 
-std::string Pattern(std::size_t from, std::size_t to)
-{
-    std::string bytes;
-    for (std::size_t i = from; i < to; ++i)
-    {
-        bytes += static_cast<char>(i % 251);
-    }
-    return bytes;
-}
-
 std::string ReadAll(HttpTransfer& transfer)
 {
     std::string body;
@@ -95,7 +85,7 @@ TEST_F(HttpTransferTest, GetReadsTheWholeBodyWithItsHeadersAndAddress)
     EXPECT_EQ(transfer.ContentLength(), 200000);
     EXPECT_EQ(transfer.RemoteAddress(), "127.0.0.1");
     EXPECT_EQ(transfer.Header("last-modified").value_or(""), "Tue, 14 Nov 2023 22:13:20 GMT");
-    EXPECT_EQ(ReadAll(transfer), Pattern(0, 200000));
+    EXPECT_EQ(ReadAll(transfer), NginxServer::Pattern(0, 200000));
     EXPECT_EQ(transfer.Read(nullptr, 0), 0u);
 }
 
@@ -115,7 +105,7 @@ TEST_F(HttpTransferTest, OpenEndedRangeIsHonouredOrIgnoredByTheServer)
         HttpTransfer transfer(std::move(request));
         transfer.WaitForHeaders();
         EXPECT_EQ(transfer.Status(), c.status) << c.path;
-        EXPECT_EQ(ReadAll(transfer), Pattern(c.from, c.size)) << c.path;
+        EXPECT_EQ(ReadAll(transfer), NginxServer::Pattern(c.from, c.size)) << c.path;
     }
 }
 
@@ -187,7 +177,7 @@ TEST_F(HttpTransferTest, BodyWithoutLengthEndsAtTheClose)
     HttpTransfer transfer(Get(faults.Url("/nolength/70000")));
     transfer.WaitForHeaders();
     EXPECT_EQ(transfer.ContentLength(), -1);
-    EXPECT_EQ(ReadAll(transfer), Pattern(0, 70000));
+    EXPECT_EQ(ReadAll(transfer), NginxServer::Pattern(0, 70000));
 }
 
 TEST_F(HttpTransferTest, CancelEndsAStalledBody)
@@ -218,7 +208,7 @@ TEST_F(HttpTransferTest, TlsIsVerifiedAndTheExtraCaFileIsTrusted)
     EXPECT_EQ(KindOf(Get(s_nginx->TlsUrl("/files/a.bin"))), HttpErrorKind::Certificate);
     HttpSettings::SetExtraCaFile(s_nginx->CaFile().string());
     HttpTransfer transfer(Get(s_nginx->TlsUrl("/files/a.bin")));
-    EXPECT_EQ(ReadAll(transfer), Pattern(0, 200000));
+    EXPECT_EQ(ReadAll(transfer), NginxServer::Pattern(0, 200000));
     EXPECT_EQ(transfer.Status(), 200);
 }
 
@@ -276,7 +266,7 @@ TEST_F(HttpTransferTest, PollKeepsTheWholeBodyAndReportsFailures)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_FALSE(transfer.Error().has_value());
-    EXPECT_EQ(transfer.Body(), Pattern(0, 200000));
+    EXPECT_EQ(transfer.Body(), NginxServer::Pattern(0, 200000));
 
     HttpTransfer missing(Get(s_nginx->Url("/files/missing.bin")));
     while (!missing.Poll() && std::chrono::steady_clock::now() < deadline)

@@ -28,16 +28,6 @@ namespace
 const char* const kNginxStamp = "Tue, 14 Nov 2023 22:13:20 GMT";
 const char* const kFaultStamp = "Mon, 01 Jan 2024 00:00:00 GMT";
 
-std::string Pattern(std::size_t from, std::size_t to)
-{
-    std::string bytes;
-    for (std::size_t i = from; i < to; ++i)
-    {
-        bytes += static_cast<char>(i % 251);
-    }
-    return bytes;
-}
-
 std::string ReadFile(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -173,7 +163,7 @@ TEST_F(FileDownloaderTest, PartialTargetIsContinuedOnlyWhenTheServerStillHasTheS
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        WriteBytes(m_dest, Pattern(0, c.partial));
+        WriteBytes(m_dest, NginxServer::Pattern(0, c.partial));
         if (c.stamp != nullptr)
         {
             DownloadData::SaveFingerPrint(m_dest, c.stamp, 5000);
@@ -195,7 +185,7 @@ TEST_F(FileDownloaderTest, PartialTargetIsContinuedOnlyWhenTheServerStillHasTheS
         {
             EXPECT_GT(outcome.progress.front().second, 1000);
         }
-        EXPECT_EQ(ReadFile(m_dest), Pattern(0, 5000));
+        EXPECT_EQ(ReadFile(m_dest), NginxServer::Pattern(0, 5000));
         EXPECT_FALSE(FileDownloader::IsFileInProgress(m_dest));
         EXPECT_EQ(s_nginx->TakeRequests(), c.requests);
     }
@@ -254,7 +244,7 @@ TEST_F(FileDownloaderTest, UrlListStopsAtTheFirstThatWorksAndRaisesTheLastError)
     const std::vector<std::string> urls = {dead, s_nginx->Url("/files/a.bin"), s_nginx->Url("/files/b.bin")};
     FileDownloader downloader;
     downloader.Download(&urls, m_dest);
-    EXPECT_EQ(ReadFile(m_dest), Pattern(0, 5000));
+    EXPECT_EQ(ReadFile(m_dest), NginxServer::Pattern(0, 5000));
     for (const std::string& request : s_nginx->TakeRequests())
     {
         EXPECT_EQ(request.find("/files/b.bin"), std::string::npos);
@@ -331,7 +321,7 @@ TEST_F(FileDownloaderTest, HttpsIsRefusedUntilItsCaIsConfigured)
     Http::HttpSettings::SetExtraCaFile(s_nginx->CaFile().string());
     const Outcome outcome = DownloadOnce(downloader, s_nginx->TlsUrl("/files/a.bin"), m_dest);
     EXPECT_EQ(outcome.completes, 1);
-    EXPECT_EQ(ReadFile(m_dest), Pattern(0, 5000));
+    EXPECT_EQ(ReadFile(m_dest), NginxServer::Pattern(0, 5000));
 }
 
 TEST_F(FileDownloaderTest, NetworkFaultsHaveTheirStatusAndKeepThePartialTarget)
@@ -372,7 +362,7 @@ TEST_F(FileDownloaderTest, NetworkFaultsHaveTheirStatusAndKeepThePartialTarget)
         }
         if (c.kept > 0)
         {
-            EXPECT_EQ(ReadFile(m_dest), Pattern(0, c.kept));
+            EXPECT_EQ(ReadFile(m_dest), NginxServer::Pattern(0, c.kept));
             EXPECT_TRUE(FileDownloader::IsFileInProgress(m_dest));
         }
     }
@@ -390,18 +380,18 @@ TEST_F(FileDownloaderTest, BodyWithoutLengthCompletesAtItsEnd)
     EXPECT_EQ(outcome.progress[0], (std::pair<std::int64_t, std::int64_t>(-1, -1)));
     EXPECT_EQ(outcome.percents[0], 100);
     EXPECT_EQ(outcome.completes, 1);
-    EXPECT_EQ(ReadFile(m_dest), Pattern(0, 70000));
+    EXPECT_EQ(ReadFile(m_dest), NginxServer::Pattern(0, 70000));
 }
 
 TEST_F(FileDownloaderTest, RangeAnsweredFromAnotherOffsetRestartsFromZero)
 {
     HttpFaultServer faults;
-    WriteBytes(m_dest, Pattern(0, 1000));
+    WriteBytes(m_dest, NginxServer::Pattern(0, 1000));
     DownloadData::SaveFingerPrint(m_dest, kFaultStamp, 5000);
     FileDownloader downloader;
     const Outcome outcome = DownloadOnce(downloader, faults.Url("/badrange/5000"), m_dest);
     EXPECT_EQ(outcome.downloadSize, 5000);
-    EXPECT_EQ(ReadFile(m_dest), Pattern(0, 5000));
+    EXPECT_EQ(ReadFile(m_dest), NginxServer::Pattern(0, 5000));
 }
 
 TEST_F(FileDownloaderTest, MalformedUrlAndUnwritableTargetAreRefused)

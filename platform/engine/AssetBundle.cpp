@@ -1,0 +1,255 @@
+// Bundle creation in its three forms, asset loading and unloading.
+#include "platform/engine/AssetBundle.h"
+
+#include "platform/engine/AssetStore.h"
+
+#include <fstream>
+#include <limits>
+#include <map>
+#include <optional>
+
+namespace Ostrel
+{
+
+namespace
+{
+
+// The whole body at offset of a real file; nothing when it is not there.
+std::optional<std::vector<std::uint8_t>> ReadFileBody(const std::string& path, std::uint64_t offset)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in || offset > static_cast<std::uint64_t>(std::numeric_limits<std::streamoff>::max()))
+        return std::nullopt;
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::vector<std::uint8_t> bytes(AssetBundleFormat::PrefixSize);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return std::nullopt;
+    std::uint32_t length = 0;
+    try
+    {
+        length = AssetBundleFormat::ReadBodyLength(bytes);
+    }
+    catch (const BundleFormatError&)
+    {
+        return std::nullopt;
+    }
+    in.seekg(0, std::ios::end);
+    const auto end = static_cast<std::uint64_t>(in.tellg());
+    if (end < offset + length)
+        return std::nullopt;
+    bytes.resize(length);
+    in.seekg(static_cast<std::streamoff>(offset + AssetBundleFormat::PrefixSize));
+    if (!in.read(reinterpret_cast<char*>(bytes.data() + AssetBundleFormat::PrefixSize),
+                 static_cast<std::streamsize>(length - AssetBundleFormat::PrefixSize)))
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadSource(BundleSource& stream)
+{
+    const std::int64_t length = stream.Length();
+    if (length < 0 || length > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    stream.SeekTo(0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    std::size_t got = 0;
+    while (got < bytes.size())
+    {
+        const std::int32_t n = stream.Read(std::span(bytes).subspan(got));
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+} // namespace
+
+AssetBundle::AsyncSettings& AssetBundle::Async()
+{
+    static AsyncSettings s_settings;
+    return s_settings;
+}
+
+AssetBundle::AssetBundle(BundleBody body) : Asset(AssetKind::Bundle, body.name), m_body(std::move(body))
+{
+    m_loaded.resize(m_body.assets.size());
+}
+
+AssetBundle* AssetBundle::Create(std::span<const std::uint8_t> bytes)
+{
+    BundleBody body;
+    try
+    {
+        body = AssetBundleFormat::Read(bytes);
+    }
+    catch (const BundleFormatError&)
+    {
+        return nullptr;
+    }
+    if (!AssetStore::Instance().ClaimBundleName(body.name))
+        return nullptr;
+    return AssetStore::Instance().Adopt(std::unique_ptr<AssetBundle>(new AssetBundle(std::move(body))));
+}
+
+AssetBundle* AssetBundle::LoadFromFile(const std::string& path, std::uint32_t /*crc*/, std::uint64_t offset)
+{
+    const auto bytes = ReadFileBody(path, offset);
+    return bytes ? Create(*bytes) : nullptr;
+}
+
+AssetBundle* AssetBundle::LoadFromMemory(std::span<const std::uint8_t> binary)
+{
+    return Create(binary);
+}
+
+AssetBundle* AssetBundle::LoadFromStream(BundleSource& stream)
+{
+    const auto bytes = ReadSource(stream);
+    return bytes ? Create(*bytes) : nullptr;
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::CreateLater(std::vector<std::uint8_t> bytes)
+{
+    if (Async().refuseCreate)
+        return nullptr;
+    auto request = std::make_shared<AssetBundleCreateRequest>();
+    const bool fail = Async().failCreate;
+    AssetStore::Instance().Later(Async().createFrames,
+                                 [request, bytes = std::move(bytes), fail]
+                                 {
+                                     if (!fail)
+                                         request->m_bundle = Create(bytes);
+                                     request->Complete();
+                                 });
+    return request;
+}
+
+std::shared_ptr<AssetBundleCreateRequest>
+AssetBundle::LoadFromFileAsync(const std::string& path, std::uint32_t /*crc*/, std::uint64_t offset)
+{
+    auto bytes = ReadFileBody(path, offset);
+    return CreateLater(bytes ? std::move(*bytes) : std::vector<std::uint8_t>());
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromMemoryAsync(std::vector<std::uint8_t> binary)
+{
+    return CreateLater(std::move(binary));
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromStreamAsync(BundleSource& stream)
+{
+    auto bytes = ReadSource(stream);
+    return CreateLater(bytes ? std::move(*bytes) : std::vector<std::uint8_t>());
+}
+
+int AssetBundle::LoadedCount()
+{
+    return AssetStore::Instance().LoadedBundleCount();
+}
+
+std::vector<Object*> AssetBundle::LoadAllAssets()
+{
+    std::vector<Object*> result;
+    if (IsDestroyed() || m_body.streamedScene)
+        return result;
+    AssetStore& store = AssetStore::Instance();
+    // Textures first, so that sprites can name them.
+    std::map<std::string, Texture2D*> textures;
+    for (const bool texturePass : {true, false})
+    {
+        for (std::size_t i = 0; i < m_body.assets.size(); ++i)
+        {
+            const BundleAssetRecord& record = m_body.assets[i];
+            if ((record.kind == AssetKind::Texture2D) != texturePass)
+                continue;
+            Asset* asset = m_loaded[i].Get();
+            if (asset == nullptr)
+            {
+                std::unique_ptr<Asset> made;
+                switch (record.kind)
+                {
+                case AssetKind::ObjectTemplate:
+                    made = std::make_unique<ObjectTemplate>(record.name);
+                    break;
+                case AssetKind::Texture2D:
+                    made = std::make_unique<Texture2D>(record.name, record.width, record.height);
+                    break;
+                case AssetKind::Sprite:
+                    made =
+                        std::make_unique<Sprite>(record.name, textures[record.first],
+                                                 record.second.empty() ? nullptr : textures[record.second]);
+                    break;
+                case AssetKind::SpriteAtlas:
+                    made = std::make_unique<SpriteAtlas>(record.name, record.names);
+                    break;
+                case AssetKind::Material:
+                    made = std::make_unique<Material>(record.name, record.first);
+                    break;
+                case AssetKind::AnimationClip:
+                    made = std::make_unique<AnimationClip>(record.name, record.length);
+                    break;
+                default:
+                    made = std::make_unique<GenericAsset>(record.name, record.bytes);
+                    break;
+                }
+                made->m_bundle = this;
+                asset = store.Adopt(std::move(made));
+                m_loaded[i] = asset;
+            }
+            if (texturePass)
+                textures[record.name] = static_cast<Texture2D*>(asset);
+        }
+    }
+    for (const Handle<Asset>& asset : m_loaded)
+        result.push_back(asset.Get());
+    return result;
+}
+
+std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAllAssetsAsync()
+{
+    if (Async().refuseLoad || IsDestroyed())
+        return nullptr;
+    auto request = std::make_shared<AssetBundleRequest>();
+    AssetStore::Instance().Later(Async().loadFrames,
+                                 [request, bundle = Handle<AssetBundle>(this)]
+                                 {
+                                     if (AssetBundle* b = bundle.Get())
+                                     {
+                                         for (Object* asset : b->LoadAllAssets())
+                                             request->m_assets.emplace_back(asset);
+                                     }
+                                     request->Complete();
+                                 });
+    return request;
+}
+
+void AssetBundle::Unload(bool unloadAllLoadedObjects)
+{
+    if (IsDestroyed())
+        return;
+    std::vector<Handle<Asset>> loaded = std::move(m_loaded);
+    m_loaded.clear();
+    AssetStore::Instance().ReleaseBundleName(m_body.name);
+    m_destroyAllowed = true;
+    Object::DestroyImmediate(this);
+    if (unloadAllLoadedObjects)
+    {
+        for (const Handle<Asset>& asset : loaded)
+            Ostrel::DestroyImmediate(asset.Get(), true);
+    }
+}
+
+std::vector<Object*> AssetBundleRequest::allAssets() const
+{
+    std::vector<Object*> result;
+    for (const Handle<Object>& asset : m_assets)
+    {
+        if (Object* obj = asset.Get())
+            result.push_back(obj);
+    }
+    return result;
+}
+
+} // namespace Ostrel

@@ -1,0 +1,86 @@
+// The byte form of an engine asset bundle's body (what follows the client's
+// header in a bundle file): the bundle's name, whether it is a streamed-scene
+// bundle, and its assets as typed, named records. Written by the pack tool's
+// bundle step, read by the engine's bundle creation. Layout, little-endian:
+//   "OSTB", uint32 body length (all bytes of the body, these 8 included),
+//   text bundle name, uint8 flags (1: streamed scene), uint32 asset count,
+//   per asset: uint8 kind (AssetKind), text name, then by kind:
+//     Texture2D int32 width, int32 height; Sprite text texture, text
+//     alpha-split texture (names of textures of the same bundle, "" for
+//     none, anywhere in the bundle); SpriteAtlas uint32 n, n texts (sprite names); Material text
+//     shader; AnimationClip float32 length; Generic uint32 n, n bytes;
+//     ObjectTemplate nothing.
+//   Bytes after the last asset up to the body length are padding.
+// A text is a uint32 byte length followed by that many bytes of UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Ostrel
+{
+
+enum class AssetKind : std::uint8_t
+{
+    ObjectTemplate = 1,
+    Texture2D = 2,
+    Sprite = 3,
+    SpriteAtlas = 4,
+    Material = 5,
+    AnimationClip = 6,
+    Generic = 7,
+    // The bundle object itself; never stored in a body.
+    Bundle = 8,
+};
+
+// Bytes that are not a bundle body.
+class BundleFormatError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct BundleAssetRecord
+{
+    AssetKind kind = AssetKind::Generic;
+    std::string name;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    // Sprite: texture, alpha-split texture; Material: shader.
+    std::string first;
+    std::string second;
+    // SpriteAtlas: sprite names.
+    std::vector<std::string> names;
+    float length = 0.0f;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct BundleBody
+{
+    std::string name;
+    bool streamedScene = false;
+    std::vector<BundleAssetRecord> assets;
+    // Zero bytes appended when written, to give a bundle a size.
+    std::uint32_t padding = 0;
+};
+
+class AssetBundleFormat
+{
+public:
+    static constexpr std::size_t PrefixSize = 8;
+
+    // The body length stated by the first 8 bytes; BundleFormatError for a
+    // wrong magic or a length below 8.
+    static std::uint32_t ReadBodyLength(std::span<const std::uint8_t> prefix);
+    // Parses a whole body (exactly its stated length or more; extra bytes
+    // are ignored). Every count and length is checked against the bytes left
+    // before anything of that size is made; BundleFormatError otherwise,
+    // also for an unknown kind or a sprite naming a texture the bundle lacks.
+    static BundleBody Read(std::span<const std::uint8_t> bytes);
+    static std::vector<std::uint8_t> Write(const BundleBody& body);
+};
+
+} // namespace Ostrel

@@ -1,0 +1,174 @@
+// The engine's assets: objects loaded from asset bundles, owned by the
+// engine and kept as plain data (object templates that instantiate to scene
+// objects, textures, sprites with their textures, sprite atlases, materials,
+// animation clips, generic assets). Code outside the engine holds an asset
+// weakly with a Handle or strongly with an AssetRef; UnloadUnusedAssets
+// destroys the assets that nothing holds strongly and no loaded bundle
+// holds. An asset is destroyed on its own only by DestroyImmediate with
+// allowDestroyingAssets. Main thread only.
+#pragma once
+
+#include "platform/engine/AssetBundleFormat.h"
+#include "platform/engine/Handle.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ostrel
+{
+
+class AssetBundle;
+class AsyncOperation;
+class SceneObject;
+
+class Asset : public Object
+{
+public:
+    AssetKind Kind() const { return m_kind; }
+    // Strong holds (AssetRef) on the asset now.
+    int StrongCount() const { return *m_holds; }
+    // The bundle the asset was loaded from, null once it was unloaded.
+    AssetBundle* LoadedFrom() const;
+
+protected:
+    Asset(AssetKind kind, std::string name);
+    bool CheckDestroyable() const override { return m_destroyAllowed; }
+    void DestroyNow() override;
+
+private:
+    friend class AssetBundle;
+    friend class AssetRef;
+    friend class AssetStore;
+    friend void DestroyImmediate(Object* obj, bool allowDestroyingAssets);
+
+    AssetKind m_kind;
+    std::shared_ptr<int> m_holds = std::make_shared<int>(0);
+    Handle<Object> m_bundle;
+    bool m_destroyAllowed = false;
+};
+
+// A strong hold on an engine object: an asset it names is not destroyed by
+// UnloadUnusedAssets while the hold exists. Copying adds a hold and does not
+// allocate. On other objects (scene objects) it is a plain handle.
+class AssetRef
+{
+public:
+    AssetRef() = default;
+    explicit AssetRef(Object* obj);
+    AssetRef(const AssetRef& other);
+    AssetRef& operator=(const AssetRef& other);
+    AssetRef(AssetRef&& other) noexcept;
+    AssetRef& operator=(AssetRef&& other) noexcept;
+    ~AssetRef();
+
+    Object* Get() const { return m_object.Get(); }
+
+private:
+    void Drop();
+
+    Handle<Object> m_object;
+    std::shared_ptr<int> m_holds;
+};
+
+class ObjectTemplate : public Asset
+{
+public:
+    explicit ObjectTemplate(std::string name) : Asset(AssetKind::ObjectTemplate, std::move(name)) {}
+};
+
+class Texture2D : public Asset
+{
+public:
+    Texture2D(std::string name, int width, int height)
+        : Asset(AssetKind::Texture2D, std::move(name)), m_width(width), m_height(height)
+    {
+    }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+private:
+    int m_width;
+    int m_height;
+};
+
+class Sprite : public Asset
+{
+public:
+    Sprite(std::string name, Texture2D* texture, Texture2D* alphaSplitTexture)
+        : Asset(AssetKind::Sprite, std::move(name)), m_texture(texture),
+          m_alphaSplitTexture(alphaSplitTexture)
+    {
+    }
+    Texture2D* Texture() const { return m_texture.Get(); }
+    Texture2D* AssociatedAlphaSplitTexture() const { return m_alphaSplitTexture.Get(); }
+
+private:
+    Handle<Texture2D> m_texture;
+    Handle<Texture2D> m_alphaSplitTexture;
+};
+
+class SpriteAtlas : public Asset
+{
+public:
+    SpriteAtlas(std::string name, std::vector<std::string> spriteNames)
+        : Asset(AssetKind::SpriteAtlas, std::move(name)), m_spriteNames(std::move(spriteNames))
+    {
+    }
+    const std::vector<std::string>& SpriteNames() const { return m_spriteNames; }
+
+private:
+    std::vector<std::string> m_spriteNames;
+};
+
+class Material : public Asset
+{
+public:
+    Material(std::string name, std::string shader)
+        : Asset(AssetKind::Material, std::move(name)), m_shader(std::move(shader))
+    {
+    }
+    const std::string& Shader() const { return m_shader; }
+
+private:
+    std::string m_shader;
+};
+
+class AnimationClip : public Asset
+{
+public:
+    AnimationClip(std::string name, float length)
+        : Asset(AssetKind::AnimationClip, std::move(name)), m_length(length)
+    {
+    }
+    float Length() const { return m_length; }
+
+private:
+    float m_length;
+};
+
+class GenericAsset : public Asset
+{
+public:
+    GenericAsset(std::string name, std::vector<std::uint8_t> bytes)
+        : Asset(AssetKind::Generic, std::move(name)), m_bytes(std::move(bytes))
+    {
+    }
+    const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+};
+
+// A new root scene object named after the template with "(Clone)"; null for
+// a missing template.
+SceneObject* Instantiate(const ObjectTemplate* original);
+// Object::DestroyImmediate, except that an asset is destroyed only with
+// allowDestroyingAssets; without it the refusal is logged as an error.
+void DestroyImmediate(Object* obj, bool allowDestroyingAssets = false);
+// Destroys, at the next frame's start, every asset that no AssetRef holds
+// and that no loaded bundle holds; the operation is done then.
+std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
+
+} // namespace Ostrel

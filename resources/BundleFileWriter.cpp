@@ -1,0 +1,165 @@
+// Bundle files from a header and a body, or from their text description.
+#include "resources/BundleFileWriter.h"
+
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+namespace
+{
+
+// A growable write-only stream for the header writer.
+class ByteSink : public Stream
+{
+public:
+    std::vector<std::uint8_t> bytes;
+
+    bool CanRead() const override { return false; }
+    bool CanSeek() const override { return false; }
+    bool CanTimeout() const override { return false; }
+    bool CanWrite() const override { return true; }
+    std::int64_t Length() override { return static_cast<std::int64_t>(bytes.size()); }
+    std::int64_t Position() override { return Length(); }
+    void SetPosition(std::int64_t) override { throw std::logic_error("ByteSink cannot seek"); }
+    void Flush() override {}
+    std::int64_t Seek(std::int64_t, SeekOrigin) override { throw std::logic_error("ByteSink cannot seek"); }
+    void SetLength(std::int64_t) override { throw std::logic_error("ByteSink cannot change its length"); }
+    std::int32_t Read(std::span<std::uint8_t>) override { throw std::logic_error("ByteSink cannot read"); }
+    std::int32_t ReadByte() override { throw std::logic_error("ByteSink cannot read"); }
+    void Write(std::span<const std::uint8_t> buffer) override
+    {
+        bytes.insert(bytes.end(), buffer.begin(), buffer.end());
+    }
+};
+
+KTString Text(const std::string& text)
+{
+    return std::make_shared<const std::string>(text);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> BundleFileWriter::Write(const KTAssetBundleHeader& header,
+                                                  const Ostrel::BundleBody& body)
+{
+    ByteSink sink;
+    header.Save(sink);
+    const std::vector<std::uint8_t> engine = Ostrel::AssetBundleFormat::Write(body);
+    sink.bytes.insert(sink.bytes.end(), engine.begin(), engine.end());
+    return std::move(sink.bytes);
+}
+
+std::vector<std::uint8_t> BundleFileWriter::FromDescription(const std::string& description)
+{
+    KTAssetBundleHeader header;
+    header.deps.emplace();
+    Ostrel::BundleBody body;
+    std::istringstream lines(description);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line))
+    {
+        ++number;
+        if (const std::size_t hash = line.find('#'); hash != std::string::npos)
+            line.resize(hash);
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word))
+            continue;
+        const auto fail = [&]
+        { return std::invalid_argument("bad bundle description line " + std::to_string(number)); };
+        Ostrel::BundleAssetRecord record;
+        if (word == "name")
+        {
+            if (!(words >> body.name))
+                throw fail();
+            continue;
+        }
+        if (word == "special")
+        {
+            std::string type;
+            words >> type;
+            using Type = KTAssetBundleHeader::BundleSpecialType;
+            header.specialType = type == "material"  ? Type::Material
+                                 : type == "texture" ? Type::Texture
+                                 : type == "atlas"   ? Type::Atlas
+                                 : type == "none"    ? Type::None
+                                                     : throw fail();
+            continue;
+        }
+        if (word == "option")
+        {
+            if (!(words >> header.option))
+                throw fail();
+            continue;
+        }
+        if (word == "dep")
+        {
+            std::string name;
+            std::string path;
+            if (!(words >> name >> path))
+                throw fail();
+            header.deps->push_back({Text(name), Text(path)});
+            continue;
+        }
+        if (word == "scene")
+        {
+            body.streamedScene = true;
+            continue;
+        }
+        if (word == "pad")
+        {
+            if (!(words >> body.padding))
+                throw fail();
+            continue;
+        }
+        if (!(words >> record.name))
+            throw fail();
+        if (word == "prefab")
+            record.kind = Ostrel::AssetKind::ObjectTemplate;
+        else if (word == "texture")
+        {
+            record.kind = Ostrel::AssetKind::Texture2D;
+            if (!(words >> record.width >> record.height))
+                throw fail();
+        }
+        else if (word == "sprite")
+        {
+            record.kind = Ostrel::AssetKind::Sprite;
+            if (!(words >> record.first))
+                throw fail();
+            words >> record.second;
+        }
+        else if (word == "atlas")
+        {
+            record.kind = Ostrel::AssetKind::SpriteAtlas;
+            for (std::string sprite; words >> sprite;)
+                record.names.push_back(sprite);
+        }
+        else if (word == "material")
+        {
+            record.kind = Ostrel::AssetKind::Material;
+            if (!(words >> record.first))
+                throw fail();
+        }
+        else if (word == "clip")
+        {
+            record.kind = Ostrel::AssetKind::AnimationClip;
+            if (!(words >> record.length))
+                throw fail();
+        }
+        else if (word == "generic")
+        {
+            record.kind = Ostrel::AssetKind::Generic;
+            std::string rest;
+            std::getline(words >> std::ws, rest);
+            record.bytes.assign(rest.begin(), rest.end());
+        }
+        else
+            throw fail();
+        body.assets.push_back(std::move(record));
+    }
+    if (body.name.empty())
+        throw std::invalid_argument("bundle description has no name");
+    return Write(header, body);
+}

@@ -1,0 +1,29 @@
+// BundleFileWriter: makes bundle files, the client's header followed by the
+// engine's bundle body, from a header and a body or from a small text
+// description, one item per line ("#" starts a comment):
+//   name NAME                    the bundle's name in the engine (required)
+//   special none|material|texture|atlas
+//   option N                     the header's option flags
+//   dep NAME PATH                a dependency, in order
+//   scene                        a streamed-scene bundle
+//   pad N                        N padding bytes in the body
+//   prefab NAME | texture NAME W H | sprite NAME TEXTURE [ALPHA]
+//   atlas NAME SPRITE... | material NAME SHADER | clip NAME LENGTH
+//   generic NAME TEXT...         an asset, in order
+// The pack tool's "bundle" command and the tests use it.
+#pragma once
+
+#include "platform/engine/AssetBundleFormat.h"
+#include "resources/KTAssetBundleHeader.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class BundleFileWriter
+{
+public:
+    static std::vector<std::uint8_t> Write(const KTAssetBundleHeader& header, const Ostrel::BundleBody& body);
+    // std::invalid_argument naming the line for a description it cannot read.
+    static std::vector<std::uint8_t> FromDescription(const std::string& description);
+};

@@ -1,0 +1,40 @@
+// FileJobPool: the small pool of worker threads that runs the scripts'
+// background file jobs (zip extraction, file digests). Threads start with
+// the first job; Shutdown, at quit, drops the jobs not yet started and joins
+// the threads, after which new jobs are dropped. Jobs report to the main
+// thread themselves.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class FileJobPool
+{
+public:
+    using Job = std::function<void()>;
+
+    static constexpr int ThreadCount = 2;
+
+    // Any thread: queues job; dropped after Shutdown.
+    static void Post(Job job);
+    // Drops the queued jobs, lets the running ones finish and joins the
+    // threads. Idempotent.
+    static void Shutdown();
+
+private:
+    FileJobPool() = default;
+    ~FileJobPool();
+    static FileJobPool& Instance();
+    void Work();
+    void Stop();
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    std::vector<std::thread> m_threads;
+    bool m_stopped = false;
+};

@@ -1,0 +1,338 @@
+// The registry of the "GameUtil" library: its 254 names in registration
+// order, each with its function or with none while that is not built, the
+// registration into a Lua state and the library's static state.
+#include "scriptlib/GameLuaInterface.h"
+
+#include "luabridge/LuaCFunction.h"
+#include "util/StopGameCleaner.h"
+
+#include <nettle/md5.h>
+
+#include <array>
+
+std::unique_ptr<md5_ctx> GameLuaInterface::m_md5;
+
+namespace
+{
+
+// clang-format off: one entry a line, ten a block, in registration order
+constexpr std::array<GameLuaEntry, 254> kEntries = {{
+    // 1-10
+    {"PauseTrigger", LuaCFunction<&GameLuaInterface::PauseTrigger>},
+    {"Sleep", LuaCFunction<&GameLuaInterface::Sleep>},
+    {"RestartGame", LuaCFunction<&GameLuaInterface::RestartGame>},
+    {"StopGame", LuaCFunction<&GameLuaInterface::StopGame>},
+    {"SetDefaultSyncIO", LuaCFunction<&GameLuaInterface::SetDefaultSyncIO>},
+    {"SetDefaultCreateImmidiate", LuaCFunction<&GameLuaInterface::SetDefaultCreateImmidiate>},
+    {"SetLoadTimeLimit", LuaCFunction<&GameLuaInterface::SetLoadTimeLimit>},
+    {"SetCreateImmidiateThreshold", LuaCFunction<&GameLuaInterface::SetCreateImmidiateThreshold>},
+    {"SetSmallBundleLoadFromMemory", LuaCFunction<&GameLuaInterface::SetSmallBundleLoadFromMemory>},
+    {"AsyncLoad", LuaCFunction<&GameLuaInterface::AsyncLoad>},
+    // 11-20
+    {"AsyncLoadManually", LuaCFunction<&GameLuaInterface::AsyncLoadManually>},
+    {"SyncLoad", LuaCFunction<&GameLuaInterface::SyncLoad>},
+    {"SyncLoadManually", LuaCFunction<&GameLuaInterface::SyncLoadManually>},
+    {"AsyncReleaseManually", LuaCFunction<&GameLuaInterface::AsyncReleaseManually>},
+    {"ReleaseCopiableResourceManually", LuaCFunction<&GameLuaInterface::ReleaseCopiableResourceManually>},
+    {"DuplicateResourceManually", LuaCFunction<&GameLuaInterface::DuplicateResourceManually>},
+    {"ClearResourceCache", LuaCFunction<&GameLuaInterface::ClearResourceCache>},
+    {"AddDonotReleaseResPath", nullptr},
+    {"UnloadUsedAssetBundles", nullptr},
+    {"SetParticleSystemEmissionConstant", nullptr},
+    // 21-30
+    {"SetFileLoaderLowPriority", LuaCFunction<&GameLuaInterface::SetFileLoaderLowPriority>},
+    {"AddKTObjectComponent", nullptr},
+    {"SetKTObjectComponentFourfeet", nullptr},
+    {"SetLightmaps", nullptr},
+    {"ClearLightmaps", nullptr},
+    {"SetLightmapsDayNightBlend", nullptr},
+    {"SetambientProbe", nullptr},
+    {"GetServerGMTTime", LuaCFunction<&GameLuaInterface::GetServerGMTTime>},
+    {"GetMillisecondsFromEpoch", LuaCFunction<&GameLuaInterface::GetMillisecondsFromEpoch>},
+    {"GetTickCount", LuaCFunction<&GameLuaInterface::GetTickCount>},
+    // 31-40
+    {"GetServerSendTime", LuaCFunction<&GameLuaInterface::GetServerSendTime>},
+    {"GetServerDeltaTime", LuaCFunction<&GameLuaInterface::GetServerDeltaTime>},
+    {"SetTimeZoneBias", LuaCFunction<&GameLuaInterface::SetTimeZoneBias>},
+    {"SetStandardTimeZone", LuaCFunction<&GameLuaInterface::SetStandardTimeZone>},
+    {"GetStandardTime", LuaCFunction<&GameLuaInterface::GetStandardTime>},
+    {"GetUTCTimestampByDateTime", LuaCFunction<&GameLuaInterface::GetUTCTimestampByDateTime>},
+    {"SystemLocalTime", LuaCFunction<&GameLuaInterface::SystemLocalTime>},
+    {"OnPrtc_GameDataSend", nullptr},
+    {"ReleaseProtoToCache", nullptr},
+    {"AddSleepTimeoutController", LuaCFunction<&GameLuaInterface::AddSleepTimeoutController>},
+    // 41-50
+    {"SetSleepTimeoutController", LuaCFunction<&GameLuaInterface::SetSleepTimeoutController>},
+    {"RemoveSleepTimeoutController", LuaCFunction<&GameLuaInterface::RemoveSleepTimeoutController>},
+    {"GetProtoStream", nullptr},
+    {"TryResetBinaryReader", nullptr},
+    {"SetMoveStampSn", nullptr},
+    {"AddTimer", LuaCFunction<&GameLuaInterface::AddTimer>},
+    {"RemoveTimer", LuaCFunction<&GameLuaInterface::RemoveTimer>},
+    {"ResetTimer", LuaCFunction<&GameLuaInterface::ResetTimer>},
+    {"AddGlobalTimer", LuaCFunction<&GameLuaInterface::AddGlobalTimer>},
+    {"AddUnscaledGlobalTimer", LuaCFunction<&GameLuaInterface::AddUnScaledGlobalTimer>},
+    // 51-60
+    {"AddUnScaledGlobalLateTimer", LuaCFunction<&GameLuaInterface::AddUnScaledGlobalLateTimer>},
+    {"AddGlobalLateTimer", LuaCFunction<&GameLuaInterface::AddGlobalLateTimer>},
+    {"RemoveGlobalTimer", LuaCFunction<&GameLuaInterface::RemoveGlobalTimer>},
+    {"ResetGlobalTimer", LuaCFunction<&GameLuaInterface::ResetGlobalTimer>},
+    {"getCurTime", LuaCFunction<&GameLuaInterface::getCurTime>},
+    {"getDeltaTime", LuaCFunction<&GameLuaInterface::getDeltaTime>},
+    {"getFrameCount", LuaCFunction<&GameLuaInterface::getFrameCount>},
+    {"IsAfterLastUpdate", LuaCFunction<&GameLuaInterface::IsAfterLastUpdate>},
+    {"IsInstanceOfType", LuaCFunction<&GameLuaInterface::IsInstanceOfType>},
+    {"GetAllTimerDebugInfo", LuaCFunction<&GameLuaInterface::GetAllTimerDebugInfo>},
+    // 61-70
+    {"PreloadHUDFont", nullptr},
+    {"SetHudText", nullptr},
+    {"SimuPointerClick", nullptr},
+    {"RequestFx", nullptr},
+    {"PlayFx", nullptr},
+    {"PlayFxAsChild", nullptr},
+    {"CreateUnusedFxCache", nullptr},
+    {"RequestSound", nullptr},
+    {"GetSoundMute", nullptr},
+    {"LoadAudioMixer", nullptr},
+    // 71-80
+    {"SetSoundMute", nullptr},
+    {"SetSoundMaxCount", nullptr},
+    {"Distance", nullptr},
+    {"DistanceH", nullptr},
+    {"Lerp", nullptr},
+    {"ProtocolStatistic", nullptr},
+    {"GetTotalTimerCount", LuaCFunction<&GameLuaInterface::GetTotalTimerCount>},
+    {"GetAssetsPath", nullptr},
+    {"GetAssetsPathEx", nullptr},
+    {"IsAutoStatPrologueRes", nullptr},
+    // 81-90
+    {"StaticBatching", nullptr},
+    {"GenAlphaTexFromJPG", nullptr},
+    {"SetSkinRenderBones", nullptr},
+    {"SetMaterialsColor", nullptr},
+    {"SetMaterialsFloat", nullptr},
+    {"AddRegion", nullptr},
+    {"ClearRegions", nullptr},
+    {"GC", nullptr},
+    {"JavaGC", nullptr},
+    {"GetRunelTotalMemory", nullptr},
+    // 91-100
+    {"AddCoolDownData", LuaCFunction<&GameLuaInterface::AddCoolDownData>},
+    {"UpdateCoolDownData", LuaCFunction<&GameLuaInterface::UpdateCoolDownData>},
+    {"GetCoolDownData", LuaCFunction<&GameLuaInterface::GetCoolDownData>},
+    {"ClearCoolDownData", LuaCFunction<&GameLuaInterface::ClearCoolDownData>},
+    {"AddCoolDownComponent", nullptr},
+    {"SetProgress", LuaCFunction<&GameLuaInterface::SetProgress>},
+    {"SetShakeDetectorParam", LuaCFunction<&GameLuaInterface::SetShakeDetectorParam>},
+    {"Utf8ToUnicode", nullptr},
+    {"UnicodeToUtf8", nullptr},
+    {"GetSupportPlaneHeight", nullptr},
+    // 101-110
+    {"EnableHudText", nullptr},
+    {"EnableIOLog", LuaCFunction<&GameLuaInterface::EnableIOLog>},
+    {"GetIOLog", LuaCFunction<&GameLuaInterface::GetIOLog>},
+    {"FindResCache", nullptr},
+    {"AddResCache", nullptr},
+    {"RemoveAllResCache", nullptr},
+    {"GetResCacheCount", nullptr},
+    {"CreateFencingMesh", nullptr},
+    {"CreateDirectoryForFile", nullptr},
+    {"ListDir", nullptr},
+    // 111-120
+    {"MoveDir", nullptr},
+    {"CheckDirExist", nullptr},
+    {"CheckFileExist", nullptr},
+    {"ClearFilesInDir", nullptr},
+    {"CopyFile", nullptr},
+    {"MoveFile", nullptr},
+    {"IsRunningInEditor", nullptr},
+    {"NewGUID", LuaCFunction<&GameLuaInterface::NewGUID>},
+    {"GetProgramCurrentVersionInfo", nullptr},
+    {"IsEvaluation", nullptr},
+    // 121-130
+    {"IsForceGuest", nullptr},
+    {"ReleaseAll", LuaCFunction<&GameLuaInterface::ReleaseAll>},
+    {"UnloadUnusedAssets", nullptr},
+    {"SetMaxResCacheCount", nullptr},
+    {"SetMaxResCacheTime", nullptr},
+    {"BeginSample", LuaCFunction<&GameLuaInterface::BeginSample>},
+    {"EndSample", LuaCFunction<&GameLuaInterface::EndSample>},
+    {"StartDeadLockDetect", LuaCFunction<&GameLuaInterface::StartDeadLockDetect>},
+    {"SetDeadLockDetectActive", LuaCFunction<&GameLuaInterface::SetDeadLockDetectActive>},
+    {"DestroyGameUpdateBackgroundDialog", nullptr},
+    // 131-140
+    {"GetGameUpdateBackgroundDialog", nullptr},
+    {"NHBCheckNeedUpdate", nullptr},
+    {"NHBPopup", nullptr},
+    {"GenRandomSeed", LuaCFunction<&GameLuaInterface::GenRandomSeed>},
+    {"GetDiskFreeSpace", nullptr},
+    {"md5", nullptr},
+    {"Base64Encode", nullptr},
+    {"Base64Decode", nullptr},
+    {"gifConvertPng", nullptr},
+    {"PlayFullScreenMovie", LuaCFunction<&GameLuaInterface::PlayFullScreenMovie>},
+    // 141-150
+    {"GetSpecialRegion", nullptr},
+    {"downLoadUrl", nullptr},
+    {"upLoadFile", nullptr},
+    {"httpPost", nullptr},
+    {"requestHttpPost", nullptr},
+    {"httpPostForm", nullptr},
+    {"httpGet", nullptr},
+    {"LoadTexture", nullptr},
+    {"PrintObjMapTypesInfo", nullptr},
+    {"PrintObjTraceInfo", nullptr},
+    // 151-160
+    {"GetObjMapCount", nullptr},
+    {"GetHostlangStackTrace", LuaCFunction<&GameLuaInterface::GetHostlangStackTrace>},
+    {"VantixAddSceneData", LuaCFunction<&GameLuaInterface::VantixAddSceneData>},
+    {"UIReleaseInactive", LuaCFunction<&GameLuaInterface::UIReleaseInactive>},
+    {"GetUsedHeap", LuaCFunction<&GameLuaInterface::GetUsedHeap>},
+    {"FontRequestCharactersInTexture", nullptr},
+    {"SaveFontTexture", nullptr},
+    {"GetFontTextureSize", nullptr},
+    {"AddNotifyFontTextureChangeFont", nullptr},
+    {"IsFontTextureChanged", nullptr},
+    // 161-170
+    {"CheckSkillGfx", nullptr},
+    {"SetAllRendererViewVisible", nullptr},
+    {"SetAllTrailRendererLayer", nullptr},
+    {"GetBundleVersionInfo", nullptr},
+    {"IsOfflineInResUpdated", nullptr},
+    {"SetPhysics2DRaycasterEventMask", nullptr},
+    {"RecordProtocolBegin", nullptr},
+    {"RecordProtocolEnd", nullptr},
+    {"RecordProtocol", nullptr},
+    {"GetProtocolData", nullptr},
+    // 171-180
+    {"RecordProtocolData", nullptr},
+    {"ReplayProtocolBegin", nullptr},
+    {"ReplayProtocolEnd", nullptr},
+    {"ReadProtocol", nullptr},
+    {"GetProtoRecvTime", nullptr},
+    {"GetBase64FromProto", nullptr},
+    {"GetProtoFromBase64", nullptr},
+    {"ReportProtocolRecord", nullptr},
+    {"ScreenShot", nullptr},
+    {"ScreenShotWithLayerMask", nullptr},
+    // 181-190
+    {"CaptureCameraWithAlpha", nullptr},
+    {"SavePicture", nullptr},
+    {"RefreshDirInfo", nullptr},
+    {"GetServerList", nullptr},
+    {"GetDirVersion", nullptr},
+    {"GetDirVersionList", nullptr},
+    {"IsNoResourceUpdate", nullptr},
+    {"StartResourceUpdate", nullptr},
+    {"SetGameResReadyFlag", nullptr},
+    {"SetForceShowPrologueFlag", nullptr},
+    // 191-200
+    {"SetOrvelResLoadStatFlag", nullptr},
+    {"SetPrologueDevModeFlag", nullptr},
+    {"SetGameRestartedFlag", nullptr},
+    {"SetRunAsNormalVersionOnRWGAFlag", nullptr},
+    {"AppendFilePackageLayer", nullptr},
+    {"OpenUncompressCachePackageLayer", nullptr},
+    {"FlushUncompressCachePackageLayer", nullptr},
+    {"GetLocalResourceVersion", nullptr},
+    {"GetLocalResourceVersion2", nullptr},
+    {"get_verionFlag_ExtraceResBaseFixed", nullptr},
+    // 201-210
+    {"get_verionFlag_AfterXCode10", nullptr},
+    {"get_versionFlag_BeHurtMsgAddSkillId", nullptr},
+    {"GetBaseLocalResourceVersion", nullptr},
+    {"GetLocalorBaseResourceVersion", nullptr},
+    {"ReadFileAllContent", nullptr},
+    {"ReadStreamingAssetFileAllContent", nullptr},
+    {"ReadSystemFileAllContent", nullptr},
+    {"ReadSystemFileAllContentBytes", nullptr},
+    {"IsSystemFileExsit", nullptr},
+    {"GetFileInfoInRealPckFile", nullptr},
+    // 211-220
+    {"DeleteFile", nullptr},
+    {"DeleteDirectory", nullptr},
+    {"HasDebugResourcePath", nullptr},
+    {"HasDebugStreamingAssetPath", nullptr},
+    {"SetTerrainPixelError", nullptr},
+    {"GetGameExecuteEvent", nullptr},
+    {"SetMoveIgnoreHeight", nullptr},
+    {"SetMoveClimbAngle", nullptr},
+    {"IssuePluginEvent", nullptr},
+    {"Compress", nullptr},
+    // 221-230
+    {"Uncompress", nullptr},
+    {"SetWindowResizability", LuaCFunction<&GameLuaInterface::SetWindowResizability>},
+    {"SetColliderLayer", nullptr},
+    {"SetRendererLayer", nullptr},
+    {"GetBuildSvnInfo", nullptr},
+    {"Vibrate", LuaCFunction<&GameLuaInterface::Vibrate>},
+    {"ShowSoftInput", LuaCFunction<&GameLuaInterface::ShowSoftInput>},
+    {"HideSoftInput", LuaCFunction<&GameLuaInterface::HideSoftInput>},
+    {"ToggleSoftInput", LuaCFunction<&GameLuaInterface::ToggleSoftInput>},
+    {"LuaCutImage", nullptr},
+    // 231-240
+    {"LoadTexture2", nullptr},
+    {"GetFileLastAccessTime", nullptr},
+    {"SetFileLastAccessTime", nullptr},
+    {"OctetsBase64Encode", nullptr},
+    {"OctetsBase64Decode", nullptr},
+    {"GetCursorPos", LuaCFunction<&GameLuaInterface::GetCursorPos>},
+    {"SetCursorPos", LuaCFunction<&GameLuaInterface::SetCursorPos>},
+    {"ShowCursor", LuaCFunction<&GameLuaInterface::ShowCursor>},
+    {"GetSystemLanguage", LuaCFunction<&GameLuaInterface::GetSystemLanguage>},
+    {"GetStringCacheSize", LuaCFunction<&GameLuaInterface::GetStringCacheSize>},
+    // 241-250
+    {"AvoidStripping", LuaCFunction<&GameLuaInterface::AvoidStripping>},
+    {"ShouldNotPlaySoundInChildren", LuaCFunction<&GameLuaInterface::ShouldNotPlaySoundInChildren>},
+    {"Go", LuaCFunction<&GameLuaInterface::Go>},
+    {"GetRenderTex", nullptr},
+    {"TestVantix", LuaCFunction<&GameLuaInterface::TestVantix>},
+    {"MobileNotification_RegisterChannel", LuaCFunction<&GameLuaInterface::MobileNotification_RegisterChannel>},
+    {"MobileNotification_Send", LuaCFunction<&GameLuaInterface::MobileNotification_Send>},
+    {"MobileNotification_CancelAll", LuaCFunction<&GameLuaInterface::MobileNotification_CancelAll>},
+    {"MobileNotification_CancelNotification", LuaCFunction<&GameLuaInterface::MobileNotification_CancelNotification>},
+    {"MobileNotification_GetLastNotificationIntent", LuaCFunction<&GameLuaInterface::MobileNotification_GetLastNotificationIntent>},
+    // 251-254
+    {"ApplyScenePack", nullptr},
+    {"GetApplyScenePackProgress", nullptr},
+    {"SetSceneUnloadedAction", nullptr},
+    {"GetUpdateAddresses", nullptr},
+}};
+// clang-format on
+
+const bool s_registered = StopGameCleaner::Register(&GameLuaInterface::ClearStaticState);
+
+} // namespace
+
+std::span<const GameLuaEntry> GameLuaInterface::Entries()
+{
+    return kEntries;
+}
+
+void GameLuaInterface::Register(lua_State* L)
+{
+    GameLuaFuncs funcs;
+    funcs.reserve(kEntries.size());
+    for (const GameLuaEntry& entry : kEntries)
+    {
+        if (entry.func != nullptr)
+            funcs.emplace_back(entry.name, entry.func);
+    }
+    m_Lua_funcs = std::move(funcs);
+    LuaL_Reg::LuaL_SetFuncs(L, "GameUtil", m_Lua_funcs);
+}
+
+void GameLuaInterface::InitStaticFields()
+{
+    m_bDefaultSyncIO = false;
+    m_bDefaultCreateImmediate = false;
+    m_bProtoStaticEnable = false;
+    m_md5.reset();
+}
+
+void GameLuaInterface::ClearStaticState()
+{
+    protocols.clear();
+    proto_times.clear();
+    InitStaticFields();
+}
