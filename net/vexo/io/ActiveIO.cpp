@@ -14,6 +14,9 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <functional>
+#include <list>
+#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -27,6 +30,77 @@ namespace VEXO::IO
 
 namespace
 {
+
+// The threads that resolve names and complete connects. They stay
+// joinable: finished ones are joined when the next one starts, and at exit
+// the rest are asked to stop and joined, so none outlives the state it
+// uses.
+class ConnectThreads
+{
+public:
+    ConnectThreads()
+    {
+        // The reactor's state is made first so that it outlives this list.
+        PollIO::GetTask();
+    }
+    ~ConnectThreads()
+    {
+        m_stopping = true;
+        std::list<Entry> running;
+        {
+            std::lock_guard guard(m_lock);
+            running.swap(m_running);
+        }
+        for (Entry& entry : running)
+            entry.thread.join();
+    }
+
+    void Start(std::function<void()> work)
+    {
+        std::lock_guard guard(m_lock);
+        if (m_stopping)
+            return;
+        for (auto it = m_running.begin(); it != m_running.end();)
+        {
+            if (*it->done)
+            {
+                it->thread.join();
+                it = m_running.erase(it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        m_running.push_back({std::thread(
+                                 [work = std::move(work), done]
+                                 {
+                                     work();
+                                     *done = true;
+                                 }),
+                             done});
+    }
+
+    bool Stopping() const { return m_stopping; }
+
+private:
+    struct Entry
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
+    std::mutex m_lock;
+    std::list<Entry> m_running;
+    std::atomic<bool> m_stopping{false};
+};
+
+ConnectThreads& Threads()
+{
+    static ConnectThreads threads;
+    return threads;
+}
 
 struct Endpoint
 {
@@ -110,7 +184,7 @@ void CompleteConnect(int sc, const std::shared_ptr<Session>& session)
 {
     const auto deadline = std::chrono::steady_clock::now() + ActiveIO::ConnectLimit;
     int error = ETIMEDOUT;
-    while (!session->closing && std::chrono::steady_clock::now() < deadline)
+    while (!session->closing && !Threads().Stopping() && std::chrono::steady_clock::now() < deadline)
     {
         pollfd wait{sc, POLLOUT, 0};
         const int ready = ::poll(&wait, 1, 50);
@@ -126,6 +200,12 @@ void CompleteConnect(int sc, const std::shared_ptr<Session>& session)
             error = errno;
             break;
         }
+    }
+    if (Threads().Stopping())
+    {
+        // The process is ending: nobody is left to hear of the connect.
+        ::close(sc);
+        return;
     }
     if (error == 0 && !session->closing)
     {
@@ -160,18 +240,17 @@ bool ActiveIO::Open(const std::shared_ptr<Session>& session, const std::shared_p
     if (ParseLiteral(host, port, to))
     {
         const int sc = StartConnect(to, *session, ibufsize, obufsize);
-        std::thread(
+        Threads().Start(
             [sc, session]
             {
                 if (sc < 0)
                     session->OnAbort();
                 else
                     CompleteConnect(sc, session);
-            })
-            .detach();
+            });
         return true;
     }
-    std::thread(
+    Threads().Start(
         [host, port, session, ibufsize, obufsize]
         {
             Endpoint resolved;
@@ -181,8 +260,7 @@ bool ActiveIO::Open(const std::shared_ptr<Session>& session, const std::shared_p
                 session->OnAbort();
             else
                 CompleteConnect(sc, session);
-        })
-        .detach();
+        });
     return true;
 }
 

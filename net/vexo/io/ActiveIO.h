@@ -4,7 +4,9 @@
 // thread of its own, which registers the connection with the reactor and
 // opens the session (OnAddSession), or aborts it (OnAbortSession) when the
 // connect fails, the name does not resolve, the session is closed while
-// connecting, or the connect outlasts ConnectLimit.
+// connecting, or the connect outlasts ConnectLimit. These threads are
+// joined, never detached: at process exit the ones still running are told
+// to stop and joined.
 #pragma once
 
 #include <chrono>

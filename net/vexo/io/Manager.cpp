@@ -39,9 +39,13 @@ void Manager::AddSession(const std::shared_ptr<Session>& session)
 
 void Manager::DelSession(const std::shared_ptr<Session>& session)
 {
+    // Out of the set before the client hears of it: what its handler
+    // starts already finds the session closed.
+    {
+        std::lock_guard guard(ilock);
+        set.erase(session);
+    }
     Guarded("OnDelSession", [&] { OnDelSession(session); });
-    std::lock_guard guard(ilock);
-    set.erase(session);
 }
 
 void Manager::AbortSession(const std::shared_ptr<Session>& session)

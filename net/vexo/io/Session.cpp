@@ -123,21 +123,27 @@ void Session::OnOpen()
     manager->AddSession(std::static_pointer_cast<Session>(shared_from_this()));
 }
 
-void Session::OnClose()
+void Session::Shut()
 {
-    manager->DelSession(std::static_pointer_cast<Session>(shared_from_this()));
     std::lock_guard guard(ilock);
     MarkClosed();
     os.clear();
     CacheBuffers();
 }
 
+// Both ends close the session and park its buffers before the manager hears
+// of it, so that whatever its handlers start finds the session refusing
+// sends and the buffers free for the next session.
+void Session::OnClose()
+{
+    Shut();
+    manager->DelSession(std::static_pointer_cast<Session>(shared_from_this()));
+}
+
 void Session::OnAbort()
 {
+    Shut();
     manager->AbortSession(std::static_pointer_cast<Session>(shared_from_this()));
-    std::lock_guard guard(ilock);
-    MarkClosed();
-    CacheBuffers();
 }
 
 } // namespace VEXO::IO

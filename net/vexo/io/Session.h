@@ -51,6 +51,9 @@ public:
     std::size_t QueuedFrames() const { return os.size(); }
 
 private:
+    // Refuses further sends, drops the queue and parks the buffers.
+    void Shut();
+
     const std::shared_ptr<Manager> manager;
     const std::shared_ptr<Stream> ism;
     std::deque<std::shared_ptr<Common::OctetsStream>> os;
