@@ -9,9 +9,11 @@
 #include "net/vexo/GameProtocols.h"
 #include "net/vexo/HMAC_MD5Hash.h"
 #include "net/vexo/LoginProtocols.h"
+#include "net/vexo/PingClient.h"
 #include "net/vexo/PollIO.h"
 #include "net/vexo/Random.h"
 #include "net/vexo/io/Session.h"
+#include "support/FullListener.h"
 #include "support/GameServer.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +202,12 @@ TEST_P(GameClientLoginTest, LogsInAndExchangesProtocols)
 
 INSTANTIATE_TEST_SUITE_P(Loopback, GameClientLoginTest,
                          ::testing::Values(LoginCase{"127.0.0.1", 0}, LoginCase{"::1", 0},
-                                           LoginCase{"127.0.0.1", 0x10}, LoginCase{"::1", 0x10}));
+                                           LoginCase{"127.0.0.1", 0x10}, LoginCase{"::1", 0x10}),
+                         [](const auto& info)
+                         {
+                             return std::string(info.param.host[0] == ':' ? "v6" : "v4") +
+                                    (info.param.algo != 0 ? "Uncompressed" : "Compressed");
+                         });
 
 TEST(GameClientTest, ServerThatClosesAtOnceGivesOneDisconnect)
 {
@@ -217,43 +224,6 @@ TEST(GameClientTest, ServerThatClosesAtOnceGivesOneDisconnect)
     EXPECT_EQ(inbox.events, (std::vector<int>{VEXO::EVENT_ADDSESSION, VEXO::EVENT_DISCONNECT}));
     EXPECT_EQ(client->GetSession(), nullptr);
 }
-
-// A listener whose accept queue is full: a further connect stays pending.
-class FullListener
-{
-public:
-    FullListener()
-    {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), length);
-        ::listen(m_listen, 0);
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &length);
-        m_port = ntohs(a.sin_port);
-        for (int i = 0; i < 3; ++i)
-        {
-            const int fill = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            ::connect(fill, reinterpret_cast<sockaddr*>(&a), length);
-            m_fillers.push_back(fill);
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    ~FullListener()
-    {
-        for (int fd : m_fillers)
-            ::close(fd);
-        ::close(m_listen);
-    }
-    int Port() const { return m_port; }
-
-private:
-    int m_listen = -1;
-    int m_port = 0;
-    std::vector<int> m_fillers;
-};
 
 TEST(GameClientTest, DisconnectDuringAPendingConnectAbortsIt)
 {
@@ -278,6 +248,44 @@ TEST(GameClientTest, DisconnectDuringAPendingConnectAbortsIt)
     EXPECT_EQ(client->SessionCount(), 0u);
     std::lock_guard guard(inbox.lock);
     EXPECT_TRUE(inbox.events.empty());
+}
+
+TEST(PingClientTest, ReportsTheTimeToTheFirstChallengeAndCloses)
+{
+    VEXO::IO::PollIO::Init();
+    GameServer server("::1");
+    Inbox inbox;
+    std::shared_ptr<VEXO::ServerStatus> status;
+    const std::shared_ptr<VEXO::PingClient>& probe = VEXO::PingClient::GetInstance();
+    probe->Attach(
+        [&](const EventData& d, const std::shared_ptr<Session>& s, int e)
+        {
+            if (e == VEXO::EVENT_PINGRETURN)
+            {
+                std::lock_guard guard(inbox.lock);
+                status = d.status;
+            }
+            return inbox.Callback(d, s, e);
+        });
+    auto session = VEXO::PingClient::Ping("::1", server.Port());
+    ASSERT_TRUE(inbox.WaitEvent(VEXO::EVENT_PINGRETURN));
+    {
+        std::lock_guard guard(inbox.lock);
+        ASSERT_NE(status, nullptr);
+        EXPECT_GE(status->ping, VEXO::PingClient::MinPing);
+        EXPECT_LE(status->ping, VEXO::PingClient::MaxPing);
+    }
+    EXPECT_EQ(session->ibuffer.capacity(), 1024);
+    EXPECT_EQ(server.WaitLine("CLOSED"), "CLOSED");
+    probe->Detach();
+}
+
+TEST(PingClientTest, ClampsThePing)
+{
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+        {0, 5}, {5, 5}, {6, 6}, {9999, 9999}, {20000, 9999}};
+    for (const auto& [measured, reported] : cases)
+        EXPECT_EQ(VEXO::PingClient::ClampPing(measured), reported) << measured;
 }
 
 TEST(DirClientTest, StoresTheReplyAndPrefersOverrides)

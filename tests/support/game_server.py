@@ -19,7 +19,8 @@ Modes (--mode):
   dir       sends the directory reply (type 7101) on accept.
 Misbehaviour (--fault): close-early (close at accept), bad-frame (a frame of
 type 0 right after a first good frame), silent (never sends), no-keepalive
-(never answers keep-alives).
+(never answers keep-alives), one-keepalive (answers the first keep-alive
+only).
 The expected password comes from the environment variable KT_TEST_PASSWORD.
 """
 import argparse
@@ -222,6 +223,7 @@ class Connection:
         self.buf = b""
         self.mppc = None
         self.user = b""
+        self.keepalives = 0
 
     def send(self, ptype, body):
         data = frame(ptype, body)
@@ -275,7 +277,8 @@ class Connection:
             self.send(56, octets(inner) + (7).to_bytes(4, "big"))
         elif ptype == 90:
             say("KEEPALIVE")
-            if a.fault != "no-keepalive":
+            self.keepalives += 1
+            if a.fault != "no-keepalive" and (a.fault != "one-keepalive" or self.keepalives == 1):
                 self.send(90, b"\x00")
         else:
             self.send(ptype, body)

@@ -219,7 +219,7 @@ void CompleteConnect(int sc, const std::shared_ptr<Session>& session)
             Ostrel::EngineLog::LogError(std::string("ActiveIO: ") + e.what());
         }
     }
-    else
+    else if (!session->closing)
     {
         std::printf("Connect failed, error code %d\n", error);
     }
