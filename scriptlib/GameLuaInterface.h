@@ -169,6 +169,9 @@ public:
     static int MobileNotification_CancelNotification(lua_State* L);
     static int MobileNotification_GetLastNotificationIntent(lua_State* L);
 
+    // ---- Protocol tools ----
+    static int GetProtoStream(lua_State* L);
+
 private:
     static inline GameLuaFuncs m_Lua_funcs;
 };

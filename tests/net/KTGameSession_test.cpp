@@ -20,10 +20,12 @@
 #include "platform/engine/Time.h"
 #include "support/FullListener.h"
 #include "support/GameServer.h"
+#include "util/KTUtility.h"
 #include "util/StopGameCleaner.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -93,6 +95,7 @@ protected:
         KTGameSession::SetConnectHook({});
         KTGameSession::SetHostHooks({});
         KTGameSession::KeepAliveCheckInterval = 30.0f;
+        KTUtility::SetTimeSource({});
         wLua::L.reset();
         LuaStatic::Clear();
         LuaStringToTypeMapper::Clear();
@@ -376,6 +379,9 @@ TEST_F(GameSessionTest, KeepAliveTimeline)
 {
     // The server answers the keep-alive at about 30 s and none after it: the
     // next goes out at about 60 s and the loss is found at about 90 s.
+    // The tick clock moves with game time, a second a frame.
+    std::atomic<double> clock{1000.0};
+    KTUtility::SetTimeSource([&clock] { return clock.load(); });
     GameServer server("127.0.0.1", {"--fault", "one-keepalive"});
     session->ConnectToServer("127.0.0.1", server.Port(), "player-one", kPassword);
     ASSERT_TRUE(PumpUntil([&] { return session->IsConnected.load(); }));
@@ -384,6 +390,7 @@ TEST_F(GameSessionTest, KeepAliveTimeline)
     for (int second = 1; second <= 100 && lostAt == 0; ++second)
     {
         const std::uint32_t before = session->NetMan->m_lastsend;
+        clock = clock + 1.0;
         Frame(1.0f);
         if (session->NetMan->m_lastsend != before)
         {

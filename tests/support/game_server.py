@@ -257,7 +257,8 @@ class Connection:
 
     def handle(self, ptype, body):
         a = self.args
-        say(f"RECV {ptype} {body.hex()}")
+        # The Response carries the password: its body is never reported.
+        say(f"RECV {ptype} {'(login)' if ptype == 3 else body.hex()}")
         if ptype == 3:
             r = Reader(body)
             self.user = r.octets()

@@ -4,9 +4,12 @@
 -- ReleaseGame is called when the host stops or restarts the game.
 -- OnOstrelLog takes the engine's messages (the host keeps them for the game
 -- until it has this function); the sample counts them by type and reports
--- the count when it is released.
+-- the count when it is released. When game/server_config.lua names a game
+-- server, the sample logs in to it, prints what it receives and logs out
+-- when it is released or quits.
 local Clock = require "game.clock"
 local Walker = require "game.walker"
+local Net = require "game.net"
 
 local DEFAULT_QUIT_AFTER = 5
 
@@ -15,9 +18,15 @@ local walker
 local quitAfter
 local quitRequested = false
 local engineMessages = {}
+local net
+
+-- The device description that the login sends to the game server.
+function GenerateDeviceInfo()
+    return "sample game on kthost"
+end
 
 function GetGameDataSendFilter()
-    return {} -- the sample has no game server
+    return {} -- the scripts decode no game-data command themselves
 end
 
 function StartGame()
@@ -30,6 +39,8 @@ function StartGame()
     end)
     print(string.format("sample game started: scripts under %s, quit after %s s", config.LuaPath,
         quitAfter > 0 and tostring(quitAfter) or "never"))
+    net = Net.new(require "game.server_config")
+    net:Connect()
 end
 
 function EarlyTickGame(deltaTime)
@@ -38,6 +49,7 @@ end
 
 function TickGame(deltaTime)
     walker:Step(deltaTime)
+    net:Tick(deltaTime)
     if quitAfter > 0 and clock.time >= quitAfter and not quitRequested then
         quitRequested = true
         if KTHost then
@@ -61,6 +73,9 @@ function OnOstrelLog(logType, text)
 end
 
 function ReleaseGame()
+    if net then
+        net:Logout()
+    end
     local count = 0
     for _, n in pairs(engineMessages) do
         count = count + n
@@ -70,5 +85,8 @@ function ReleaseGame()
 end
 
 function OnApplicationQuit()
+    if net then
+        net:Logout()
+    end
     print(string.format("sample game: quit after %d frames", clock and clock.frames or 0))
 end
