@@ -144,6 +144,13 @@ public:
         }
         return out;
     }
+    // Closes with a reset: the client's next send fails.
+    void ResetConnection()
+    {
+        const linger reset{1, 0};
+        ::setsockopt(m_conn, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        CloseConnection();
+    }
     void CloseConnection()
     {
         if (m_conn >= 0)
@@ -236,6 +243,18 @@ TEST_P(SessionTest, RemoteCloseEndsTheSessionOnceAndParksItsBuffers)
     ASSERT_TRUE(manager->WaitFor([&] { return manager->adds == 2; }));
     EXPECT_EQ(NetSession::ParkedBufferCount(), 0);
     EXPECT_EQ(next->ID(), session->ID() + 1);
+}
+
+TEST_P(SessionTest, FailedSendClosesAndReportsFailure)
+{
+    // Whether the reactor or the send finds the reset first, the send fails,
+    // the session closes once, and no SIGPIPE ends the process.
+    auto session = Open();
+    peer.ResetConnection();
+    EXPECT_FALSE(manager->Send(session, *Body(5, {1, 2, 3})));
+    ASSERT_TRUE(manager->WaitFor([&] { return manager->dels == 1; }));
+    EXPECT_FALSE(manager->IsOpen(session));
+    EXPECT_FALSE(session->Send(*Body(5, {1})));
 }
 
 TEST_P(SessionTest, LocalCloseEndsTheSession)
