@@ -18,6 +18,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Time.h"
+#include "scriptlib/GameLuaInterface.h"
 #include "support/FullListener.h"
 #include "support/GameServer.h"
 #include "util/KTUtility.h"
@@ -78,6 +79,7 @@ protected:
                          [](lua_State* L)
                          {
                              Lua_Register::Initialize(L, types);
+                             GameLuaInterface::Register(L);
                              return 0;
                          });
         LuaStringToTypeMapper::FinishAddingClassType();
@@ -239,6 +241,9 @@ TEST_P(GameSessionLoginTest, LogsInAndExchangesProtocolsThroughLua)
     EXPECT_EQ(Eval("t[4]"), "200");
     EXPECT_EQ(Eval("t[6]"), "201");
     EXPECT_EQ(Eval("type(t[5])"), "userdata");
+    EXPECT_EQ(Eval("GameUtil.GetProtoStream(t[5]):unmarshal_int()"), "7");
+    EXPECT_NE(Run("GameUtil.GetProtoStream(OctetsStream.OctetsStream())").find("must be CommonData"),
+              std::string::npos);
     EXPECT_EQ(Eval("#session:GetProtocols()"), "0");
 
     // Game data is held back while the game core counts down to an
