@@ -222,6 +222,8 @@ public:
     static int Base64Decode(lua_State* L);
     static int Compress(lua_State* L);
     static int Uncompress(lua_State* L);
+    // ---- Protocol tools ----
+    static int GetProtoStream(lua_State* L);
 
 private:
     static inline GameLuaFuncs m_Lua_funcs;

@@ -2,9 +2,11 @@
 #include "luabridge/registration/LuaStateWiring.h"
 
 #include "host/EntryPoint.h"
+#include "host/KTGame.h"
 #include "host/KTOstrelHelper.h"
 #include "host/OstrelDebugHelper.h"
 #include "luabridge/SceneObjectLuaHooks.h"
+#include "net/KTGameSession.h"
 #include "platform/engine/Transform.h"
 #include "scriptlib/GameLuaInterface.h"
 
@@ -23,4 +25,6 @@ void LuaStateWiring::Install()
     Lua_Register::SetEntries(RegistrationEntries());
     EntryPoint::SetLuaLibraryInstaller(&GameLuaInterface::Register);
     SceneObjectLuaHooks::Install(&OstrelDebugHelper::FormatSceneObjectPath, &SetLayerInHierarchy);
+    KTGameSession::SetHostHooks(
+        {&KTGame::GenerateDeviceInfo, [] { return KTGame::Instance().AutoConnectTTL; }});
 }

@@ -31,6 +31,7 @@
 #include "luabridge/registration/BinaryReaderForLua.h"
 #include "luabridge/registration/BinaryWriterForLua.h"
 #include "luabridge/registration/UtilBindings.h"
+#include "net/KTGameSession.h"
 #include "net/vexo/common/OctetsStream.h"
 #include "resources/AtlasLoader.h"
 #include "resources/ExtractZipFileForLua.h"
@@ -215,7 +216,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"OstrelAssist.HangPointInfo", nullptr},
     {"VEXO.Common.Octets", &HostTypeOf<VEXO::Common::Octets>::info},
     {"VEXO.Common.OctetsStream", &HostTypeOf<VEXO::Common::OctetsStream>::info},
-    {"KTGameSession", nullptr},
+    {"KTGameSession", &HostTypeOf<KTGameSession>::info},
     {"ID_FILTER", nullptr},
     {"FxOne", nullptr},
     {"FxLOD", nullptr},

@@ -87,20 +87,17 @@ void WriteTaskError(const std::exception_ptr& error)
 
 } // namespace
 
-ThreadPool::ThreadPool()
-{
-    PoolState& s = Pool();
-    std::lock_guard<std::mutex> guard(s.thread_count_locker);
-    ++s.thread_count;
-}
+ThreadPool::ThreadPool() = default;
 
 void ThreadPool::AddThread()
 {
     PoolState& s = Pool();
     int number;
     {
+        // Counted before it starts, so that a shut-down asked for before the
+        // new thread runs still reaches it.
         std::lock_guard<std::mutex> guard(s.thread_count_locker);
-        number = s.thread_count + 1;
+        number = ++s.thread_count;
     }
     std::cout << "Start thread" << number << std::endl;
     std::lock_guard<std::mutex> guard(s.threadsLock);

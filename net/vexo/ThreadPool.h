@@ -28,7 +28,7 @@ public:
     static void ShutDown();
 
 private:
-    // Made on each pool thread, which it counts as running.
+    // Made on each pool thread (AddThread has counted it).
     ThreadPool();
     // The loop of one pool thread.
     void run();

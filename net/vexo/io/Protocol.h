@@ -29,6 +29,8 @@ class CommonData;
 namespace VEXO::IO
 {
 
+class Manager;
+class Session;
 class Stream;
 
 // When the game session queued a received protocol: milliseconds since
@@ -63,6 +65,10 @@ public:
     // One frame decoded from a copy of content; none (and a log line) when
     // it is short or malformed.
     static std::shared_ptr<Protocol> DecodeMarshal(const Common::Octets& content);
+    // A new session of the manager, connecting to its host and port with
+    // buffers of those sizes (0: full size).
+    static std::shared_ptr<Session> Client(const std::shared_ptr<Manager>& manager, std::int32_t ibufsize,
+                                           std::int32_t obufsize);
     // A DirInfo for 7101, else a CommonData of that type from the pool or new.
     static std::shared_ptr<Protocol> Create(std::int32_t iType);
     static void AddCommonDataToCache(std::shared_ptr<CommonData> data);

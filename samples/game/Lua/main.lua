@@ -6,9 +6,13 @@
 -- until it has this function); the sample counts them by type and reports
 -- the count when it is released.
 -- At start it loads its hero from the bundles (package/arts.png) through
--- GameUtil.AsyncLoad and tells when the hero has arrived.
+-- GameUtil.AsyncLoad and tells when the hero has arrived. When
+-- game/server_config.lua names a game
+-- server, the sample logs in to it, prints what it receives and logs out
+-- when it is released or quits.
 local Clock = require "game.clock"
 local Walker = require "game.walker"
+local Net = require "game.net"
 
 local DEFAULT_QUIT_AFTER = 5
 local HERO_BUNDLE = "arts/hero.rzbext"
@@ -21,9 +25,15 @@ local walker
 local quitAfter
 local quitRequested = false
 local engineMessages = {}
+local net
+
+-- The device description that the login sends to the game server.
+function GenerateDeviceInfo()
+    return "sample game on kthost"
+end
 
 function GetGameDataSendFilter()
-    return {} -- the sample has no game server
+    return {} -- the scripts decode no game-data command themselves
 end
 
 function StartGame()
@@ -44,6 +54,8 @@ function StartGame()
             print(string.format("sample game: could not load %s", HERO_BUNDLE))
         end
     end)
+    net = Net.new(require "game.server_config")
+    net:Connect()
 end
 
 function EarlyTickGame(deltaTime)
@@ -52,6 +64,7 @@ end
 
 function TickGame(deltaTime)
     walker:Step(deltaTime)
+    net:Tick(deltaTime)
     if quitAfter > 0 and clock.time >= quitAfter and not quitRequested then
         quitRequested = true
         if KTHost then
@@ -75,6 +88,9 @@ function OnOstrelLog(logType, text)
 end
 
 function ReleaseGame()
+    if net then
+        net:Logout()
+    end
     local count = 0
     for _, n in pairs(engineMessages) do
         count = count + n
@@ -84,5 +100,8 @@ function ReleaseGame()
 end
 
 function OnApplicationQuit()
+    if net then
+        net:Logout()
+    end
     print(string.format("sample game: quit after %d frames", clock and clock.frames or 0))
 end

@@ -1,0 +1,80 @@
+// NetSession: what every connection of the library holds, whatever speaks
+// over it: the receive and send buffers, the filtered receive bytes, the
+// input and output filters, the close request and the two full-size
+// buffers parked by a closed session for the next one.
+#pragma once
+
+#include "net/vexo/Security.h"
+#include "net/vexo/common/Octets.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace VEXO::IO
+{
+
+class NetSession : public std::enable_shared_from_this<NetSession>
+{
+public:
+    static constexpr std::int32_t INPUT_BUFFER_MAX = 65536;
+    static constexpr std::int32_t OUTPUT_BUFFER_MAX = 65536;
+    static constexpr std::int32_t DEFAULTIOBUF = 32768;
+
+    NetSession();
+    virtual ~NetSession() = default;
+    NetSession(const NetSession&) = delete;
+    NetSession& operator=(const NetSession&) = delete;
+
+    virtual void OnRecv() = 0;
+    virtual void OnSend() = 0;
+    virtual void OnOpen() = 0;
+    virtual void OnClose() = 0;
+    virtual void OnAbort() = 0;
+    virtual std::string Identification() const = 0;
+    virtual bool NoMoreData() const = 0;
+
+    // Appends data, run through the output filter, to obuffer; false (and
+    // nothing changed) when it does not fit in obuffer's capacity.
+    bool Output(Common::Octets& data);
+    // Runs the input filter over ibuffer, moves the result behind isecbuf
+    // and returns isecbuf.
+    Common::Octets& Input();
+
+    // Sizes the buffers (0: full size, from the parked buffers when there
+    // are any) and resets both filters to null filters.
+    void InitSession(std::int32_t ibufsize, std::int32_t obufsize);
+    // Parks full-size buffers for the next session.
+    void CacheBuffers();
+
+    // The socket served for this session, -1 until it opens and once its
+    // close has begun. Under ilock.
+    int Socket() const { return m_socket; }
+    void SetSocket(int socket) { m_socket = socket; }
+    // True once the session's close has begun: nothing is sent any more.
+    bool IsClosed() const { return m_closed; }
+    void MarkClosed()
+    {
+        m_closed = true;
+        m_socket = -1;
+    }
+
+    // How many parked buffers wait (0 to 2); for tests.
+    static int ParkedBufferCount();
+    static void ClearParkedBuffers();
+
+    std::recursive_mutex ilock;
+    Common::Octets ibuffer{16};
+    Common::Octets obuffer{16};
+    Common::Octets isecbuf{16};
+    std::shared_ptr<Common::Security::Security> isec;
+    std::shared_ptr<Common::Security::Security> osec;
+    std::atomic<bool> closing{false};
+
+private:
+    int m_socket = -1;
+    bool m_closed = false;
+};
+
+} // namespace VEXO::IO

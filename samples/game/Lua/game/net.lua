@@ -1,0 +1,80 @@
+-- net.lua: the sample's link to a game server through the host's game
+-- session: the login (challenge, response, key exchange), every received
+-- protocol printed, a greeting sent once logged in, lost links reported, and
+-- the logout.
+local Net = {}
+Net.__index = Net
+
+local PROTOCOL_CHALLENGE = 1
+local PROTOCOL_KEYEXCHANGE = 2
+local PROTOCOL_GREETING = 200
+
+function Net.new(config)
+    return setmetatable({ config = config, received = {} }, Net)
+end
+
+-- Starts the login; false (and why, printed) when it cannot.
+function Net:Connect()
+    local c = self.config
+    if not c.address or not c.port then
+        return false
+    end
+    local password = os.getenv(c.passwordVariable)
+    if not password then
+        print(string.format("net: no password in %s; not logging in", c.passwordVariable))
+        return false
+    end
+    self.session = KTGameSession.Instance
+    print(string.format("net: connecting to %s port %d as %s", c.address, c.port, c.user))
+    self.session:ConnectToServer(c.address, c.port, c.user, password)
+    return true
+end
+
+function Net:Tick(deltaTime)
+    local s = self.session
+    if not s then
+        return
+    end
+    s:Tick(deltaTime)
+    s:CheckConnection()
+    local t = s:GetProtocols(self.received)
+    for i = 1, #t, 2 do
+        local ptype, protocol = t[i], t[i + 1]
+        local body = GameUtil.GetProtoStream(protocol)
+        print(string.format("net: received protocol %d, %d bytes", ptype, body and body:size() or 0))
+        if ptype == PROTOCOL_CHALLENGE then
+            if not s:OnPrtc_Challenge(body) then
+                print("net: the login was refused")
+            end
+        elseif ptype == PROTOCOL_KEYEXCHANGE then
+            s:OnPrtc_KeyExchange(body)
+            print("net: logged in")
+            local greeting = OctetsStream.OctetsStream()
+            greeting:marshal_int(42)
+            s:SendLuaProtocol(PROTOCOL_GREETING, greeting)
+        end
+    end
+    for i = #t, 1, -1 do
+        t[i] = nil
+    end
+end
+
+function Net:Logout()
+    if self.session then
+        self.session:Close()
+        self.session = nil
+        print("net: logged out")
+    end
+end
+
+-- The Lua globals the game session calls.
+function OnChallengeCheckVersion(version, resVersion)
+    print(string.format("net: server version %d, resources %s", version, resVersion:getBytes()))
+    return true
+end
+
+function OnDisConnect(code)
+    print(code == 2 and "net: the connection failed" or "net: the link was lost")
+end
+
+return Net
