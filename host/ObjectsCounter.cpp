@@ -30,9 +30,14 @@ std::string FullTypeName(const Ostrel::Object& object)
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(
         abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : typeid(object).name();
-    for (std::size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at + 1))
-        name.replace(at, 2, ".");
+    const std::string_view raw = status == 0 && demangled ? demangled.get() : typeid(object).name();
+    std::string name;
+    for (std::size_t i = 0; i < raw.size(); ++i)
+    {
+        const bool scope = raw.substr(i, 2) == "::";
+        name += scope ? '.' : raw[i];
+        i += scope ? 1 : 0;
+    }
     return name;
 }
 

@@ -199,8 +199,14 @@ HostList CollectionOf(lua_State* L)
     {
         HostList entries;
         for (const auto& [key, item] : map->Entries())
-            entries.emplace_back(MakeKTString("[" + OstrelDebugHelper::TextOf(key) + ", " +
-                                              OstrelDebugHelper::TextOf(item) + "]"));
+        {
+            std::string entry = "[";
+            entry += OstrelDebugHelper::TextOf(key);
+            entry += ", ";
+            entry += OstrelDebugHelper::TextOf(item);
+            entry += ']';
+            entries.emplace_back(MakeKTString(entry));
+        }
         return entries;
     }
     throw std::invalid_argument("FormatCollection: argument 1 is no collection");
