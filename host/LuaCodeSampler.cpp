@@ -53,12 +53,15 @@ void LuaCodeSampler::StartRecord()
     m_record_luaCodeCounts.emplace();
     m_record_lastFrameTime = Now();
     LuaDLL::lua_sethook(L, &LuaCodeSampler::RecordHook, kLuaCodeMask, 0);
+    // A routine of an earlier recording that has not reached its next step
+    // yet must not write into this one's frame times.
+    const std::uint32_t recording = ++m_recordingNumber;
     if (EntryPoint* entry = EntryPoint::Instance())
     {
         entry->StartRoutine(
-            []() -> Ostrel::Routine
+            [](std::uint32_t mine) -> Ostrel::Routine
             {
-                while (m_isRecording && m_record_frameTimes)
+                while (m_isRecording && m_recordingNumber == mine && m_record_frameTimes)
                 {
                     const float now = Now();
                     const int slot = CurrentSlot();
@@ -68,7 +71,7 @@ void LuaCodeSampler::StartRecord()
                     m_record_lastFrameTime = now;
                     co_yield Ostrel::NextFrame{};
                 }
-            }());
+            }(recording));
     }
 }
 

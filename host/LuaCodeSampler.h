@@ -65,6 +65,8 @@ private:
     static inline float m_record_overheadTime = 0.0f;
     static inline float m_record_lastFrameTime = 0.0f;
     static inline float m_record_lastEnterTime = 0.0f;
+    // Counts the recordings; the frame routine of an older one ends.
+    static inline std::uint32_t m_recordingNumber = 0;
 };
 
 KT_HOST_TYPE(LuaCodeSampler);

@@ -11,9 +11,11 @@
 
 #include "luabridge/LuaL_Reg.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 struct lua_State;
@@ -224,6 +226,30 @@ public:
     static int Uncompress(lua_State* L);
     // ---- Protocol tools ----
     static int GetProtoStream(lua_State* L);
+    // The memory and listing functions (GameUtilDiagnostics.cpp).
+    // One record of the handle and trace listings.
+    struct TypeNameCount
+    {
+        std::string name;
+        std::int32_t count = 0;
+    };
+    static int GC(lua_State* L);
+    static int JavaGC(lua_State* L);
+    static int GetRunelTotalMemory(lua_State* L);
+    static int IsRunningInEditor(lua_State* L);
+    // Write ObjMapTypesText and ObjTraceText to "typecount.txt" and
+    // "objtracecount.txt" in the assets folder.
+    static int PrintObjMapTypesInfo(lua_State* L);
+    static int PrintObjTraceInfo(lua_State* L);
+    static int GetObjMapCount(lua_State* L);
+    // (font, fileSubfix?): fails while the engine has no fonts.
+    static int SaveFontTexture(lua_State* L);
+    // "objcount: <n>", then the handles by the short name of their class
+    // ("Type: <name>, count: <n>"), most first.
+    static std::string ObjMapTypesText();
+    // "objcount: <n>", then each trace text with "Count: <n>" and an empty
+    // line, most first.
+    static std::string ObjTraceText();
 
 private:
     static inline GameLuaFuncs m_Lua_funcs;

@@ -5,9 +5,12 @@
 #include "luabridge/registration/LuaStateWiring.h"
 
 #include "host/AFilePackageDiffUtility.h"
+#include "host/ComponentEventLogger.h"
 #include "host/KTDebug.h"
 #include "host/KTOstrelHelper.h"
 #include "host/LuaCodeSampler.h"
+#include "host/LuaQProfiler.h"
+#include "host/ObjectsCounter.h"
 #include "host/OstrelDebugHelper.h"
 #include "host/PlatformConfig.h"
 #include "host/PreviewServerUtility.h"
@@ -302,11 +305,11 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"KTObjectMoveSync", nullptr},
     {"KTBehavior", nullptr},
     {"ModelParam", nullptr},
-    {"ComponentEventLogger", nullptr},
+    {"ComponentEventLogger", &HostTypeOf<ComponentEventLogger>::info},
     {"QoxBloom", nullptr},
     {"SimpleTrail", nullptr},
     {"CcPsRenderer", nullptr},
-    {"LuaQProfiler", nullptr},
+    {"LuaQProfiler", &HostTypeOf<LuaQProfiler>::info},
     {"Ostrel.UI.CenterOnChild", nullptr},
     {"Ostrel.UI.CooldownButton", nullptr},
     {"OstrelAssist.ScreenOrientationSelector", nullptr},
@@ -337,7 +340,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.ScrollLayoutElement", nullptr},
     {"LookAndTransform", nullptr},
     {"PlatformConfig", &HostTypeOf<PlatformConfig>::info},
-    {"ObjectsCounter", nullptr},
+    {"ObjectsCounter", &HostTypeOf<ObjectsCounter>::info},
     {"Follow", nullptr},
     {"HUDTextItem", nullptr},
     {"LuaCodeSampler", &HostTypeOf<LuaCodeSampler>::info},

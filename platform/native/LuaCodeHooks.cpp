@@ -1,6 +1,9 @@
 // The extra hook events over stock Lua's call and return hooks.
 #include "platform/native/LuaCodeHooks.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace
 {
 
@@ -18,17 +21,41 @@ struct HookRecord
 
 const char kRecordKey = 0;
 
+// Every installation counts up, so a cached lookup of an older one is never
+// used again (a new state at a freed address installs anew).
+std::atomic<std::uint64_t> s_installations{0};
+
+// The last record looked up on this thread.
+struct CachedRecord
+{
+    lua_State* L = nullptr;
+    std::uint64_t installation = 0;
+    HookRecord* record = nullptr;
+};
+thread_local CachedRecord t_cached;
+
 HookRecord* FindRecord(lua_State* L)
 {
+    const std::uint64_t installation = s_installations.load(std::memory_order_acquire);
+    if (t_cached.L == L && t_cached.installation == installation)
+        return t_cached.record;
     lua_rawgetp(L, LUA_REGISTRYINDEX, &kRecordKey);
     auto* record = static_cast<HookRecord*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
+    t_cached = CachedRecord{L, installation, record};
     return record;
 }
 
-bool IsLuaFunction(const lua_Debug& ar)
+// Whether the function that ar describes is Lua code: its pushed function
+// is no C function (cheaper than the "S" record, which copies the source
+// name).
+bool IsLuaFunction(lua_State* L, lua_Debug& ar)
 {
-    return ar.what != nullptr && ar.what[0] != 'C';
+    if (lua_getinfo(L, "f", &ar) == 0)
+        return false;
+    const bool lua = lua_iscfunction(L, -1) == 0;
+    lua_pop(L, 1);
+    return lua;
 }
 
 // Whether the function at level 1 (the caller of the running one) is Lua
@@ -36,7 +63,7 @@ bool IsLuaFunction(const lua_Debug& ar)
 bool CallerIsLua(lua_State* L)
 {
     lua_Debug caller;
-    return lua_getstack(L, 1, &caller) != 0 && lua_getinfo(L, "S", &caller) != 0 && IsLuaFunction(caller);
+    return lua_getstack(L, 1, &caller) != 0 && IsLuaFunction(L, caller);
 }
 
 int StandardMaskOf(int event)
@@ -63,8 +90,7 @@ void EmulatingHook(lua_State* L, lua_Debug* ar)
     const int event = ar->event;
     if ((record->mask & kExtraMask) != 0 && (event == LUA_HOOKCALL || event == LUA_HOOKRET))
     {
-        lua_getinfo(L, "S", ar);
-        const bool self = IsLuaFunction(*ar);
+        const bool self = IsLuaFunction(L, *ar);
         const bool caller = CallerIsLua(L);
         int extra = -1;
         if (self != caller)
@@ -91,11 +117,13 @@ extern "C" void wlua_sethook(lua_State* L, lua_Hook hook, int mask, int count)
     {
         lua_pushnil(L);
         lua_rawsetp(L, LUA_REGISTRYINDEX, &kRecordKey);
+        s_installations.fetch_add(1, std::memory_order_acq_rel);
         lua_sethook(L, hook, mask, count);
         return;
     }
     auto* record = static_cast<HookRecord*>(lua_newuserdata(L, sizeof(HookRecord)));
     *record = HookRecord{hook, mask};
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kRecordKey);
+    s_installations.fetch_add(1, std::memory_order_acq_rel);
     lua_sethook(L, &EmulatingHook, (mask & kStandardMask) | LUA_MASKCALL | LUA_MASKRET, count);
 }
