@@ -2,7 +2,7 @@
 // update and evaluation queries.
 #include "host/EntryPointSettings.h"
 
-#include "host/ProgramUpdate.h"
+#include "update/ProgramUpdate.h"
 #include "platform/engine/EngineLog.h"
 
 #include <filesystem>

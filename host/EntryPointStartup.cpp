@@ -8,15 +8,16 @@
 #include "host/EntryPointLastUpdate.h"
 #include "host/EntryPointLua.h"
 #include "host/EntryPointTimers.h"
+#include "host/EntryUpdateHost.h"
 #include "host/HideSplashScreen.h"
 #include "host/KTDebug.h"
 #include "host/KTGame.h"
 #include "host/KTLogFile.h"
-#include "host/PlatformConfig.h"
-#include "host/ProgramUpdate.h"
+#include "update/PlatformConfig.h"
+#include "update/ProgramUpdate.h"
 #include "host/SleepTimeoutManager.h"
 #include "host/VantixAgent.h"
-#include "host/Velmora.h"
+#include "update/Velmora.h"
 #include "host/VersionMode.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
@@ -136,6 +137,7 @@ void EntryPoint::Init()
     GetSceneObject()->AddComponent<EntryPointEarlyUpdate>();
     GetSceneObject()->AddComponent<EntryPointLastUpdate>();
     GetSceneObject()->AddComponent<AtlasLoader>();
+    UpdateHost::Install(std::make_shared<EntryUpdateHost>());
 
     VM::Velmora::Init(kVelmoraConfig, Ostrel::Application::PersistentDataPath());
     const ProgramVersionInfo& versionInfo = ProgramUpdate::GetProgramCurrentVersionInfo();

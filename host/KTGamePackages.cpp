@@ -7,7 +7,7 @@
 #include "host/KTGame.h"
 #include "host/KTRuntime.h"
 #include "host/PreviewServerUtility.h"
-#include "host/ProgramUpdate.h"
+#include "update/ProgramUpdate.h"
 #include "platform/engine/EngineLog.h"
 #include "resources/AFileWrapper.h"
 #include "resources/ResCacheMan.h"

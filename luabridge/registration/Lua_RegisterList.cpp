@@ -9,7 +9,7 @@
 #include "host/KTOstrelHelper.h"
 #include "host/LuaCodeSampler.h"
 #include "host/OstrelDebugHelper.h"
-#include "host/PlatformConfig.h"
+#include "update/PlatformConfig.h"
 #include "host/PreviewServerUtility.h"
 #include "host/TaskQueueForLua.h"
 #include "luabridge/ByteArray.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host/EntryPointSettings.h"
-#include "host/ProgramUpdate.h"
+#include "update/ProgramUpdate.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineFixture.h"
 #include "resources/StreamingAssetHelper.h"

@@ -3,9 +3,9 @@
 // agent's preprocessor, and the version records of the program and the
 // patcher.
 #include "host/ANativeRuntime.h"
-#include "host/ProgramUpdate.h"
+#include "update/ProgramUpdate.h"
 #include "host/VantixAgent.h"
-#include "host/Velmora.h"
+#include "update/Velmora.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/services/NativeRuntimeExports.h"

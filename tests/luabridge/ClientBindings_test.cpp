@@ -5,7 +5,7 @@
 #include "host/KTDebug.h"
 #include "host/KTOstrelHelper.h"
 #include "host/OstrelDebugHelper.h"
-#include "host/PlatformConfig.h"
+#include "update/PlatformConfig.h"
 #include "host/PreviewServerUtility.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/ThreadJobForLua.h"
