@@ -8,7 +8,6 @@
 #include "host/EntryPointLastUpdate.h"
 #include "host/EntryPointLua.h"
 #include "host/EntryPointTimers.h"
-#include "host/EntryUpdateHost.h"
 #include "host/HideSplashScreen.h"
 #include "host/KTDebug.h"
 #include "host/KTGame.h"
@@ -137,7 +136,6 @@ void EntryPoint::Init()
     GetSceneObject()->AddComponent<EntryPointEarlyUpdate>();
     GetSceneObject()->AddComponent<EntryPointLastUpdate>();
     GetSceneObject()->AddComponent<AtlasLoader>();
-    UpdateHost::Install(std::make_shared<EntryUpdateHost>());
 
     VM::Velmora::Init(kVelmoraConfig, Ostrel::Application::PersistentDataPath());
     const ProgramVersionInfo& versionInfo = ProgramUpdate::GetProgramCurrentVersionInfo();

@@ -1,7 +1,7 @@
 // EntryUpdateHost: the client update's view of the host, over the running
 // entry component (or the default settings while there is none), the
 // preview flag utility, the log file, the resume marks and the engine-log
-// filter. EntryPoint installs it when it starts. Main thread only.
+// filter. The wiring of the top layer installs it. Main thread only.
 #pragma once
 
 #include "update/UpdateHost.h"

@@ -2,6 +2,7 @@
 #include "update/UpdateHost.h"
 
 #include <stdexcept>
+#include <utility>
 
 UpdateHost& UpdateHost::Get()
 {
@@ -10,7 +11,7 @@ UpdateHost& UpdateHost::Get()
     return *s_host;
 }
 
-void UpdateHost::Install(std::shared_ptr<UpdateHost> host)
+std::shared_ptr<UpdateHost> UpdateHost::Install(std::shared_ptr<UpdateHost> host)
 {
-    s_host = std::move(host);
+    return std::exchange(s_host, std::move(host));
 }

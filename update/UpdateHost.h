@@ -1,7 +1,8 @@
 // UpdateHost: what the client update reads and writes of the layers above
 // it (the entry component's settings, the preview flag, the log file, the
-// resume marks and the engine-log filter). The host installs its one
-// implementation when the entry component starts; tests install their own.
+// resume marks and the engine-log filter). The top layer installs the
+// host's implementation with the rest of the wiring; tests install their
+// own.
 // Main thread only.
 #pragma once
 
@@ -49,8 +50,8 @@ public:
     static UpdateHost& Get();
     // The installed implementation or null.
     static UpdateHost* Find() { return s_host.get(); }
-    // Replaces it; null removes it.
-    static void Install(std::shared_ptr<UpdateHost> host);
+    // Replaces it (null removes it) and returns the one it replaced.
+    static std::shared_ptr<UpdateHost> Install(std::shared_ptr<UpdateHost> host);
 
 private:
     static inline std::shared_ptr<UpdateHost> s_host;

@@ -2,11 +2,13 @@
 #include "luabridge/registration/LuaStateWiring.h"
 
 #include "host/EntryPoint.h"
+#include "host/EntryUpdateHost.h"
 #include "host/KTOstrelHelper.h"
 #include "host/OstrelDebugHelper.h"
 #include "luabridge/SceneObjectLuaHooks.h"
 #include "platform/engine/Transform.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "update/UpdateHost.h"
 
 namespace
 {
@@ -23,4 +25,5 @@ void LuaStateWiring::Install()
     Lua_Register::SetEntries(RegistrationEntries());
     EntryPoint::SetLuaLibraryInstaller(&GameLuaInterface::Register);
     SceneObjectLuaHooks::Install(&OstrelDebugHelper::FormatSceneObjectPath, &SetLayerInHierarchy);
+    UpdateHost::Install(std::make_shared<EntryUpdateHost>());
 }

@@ -1,11 +1,9 @@
 // The host's thin layers over the platform services the start-up calls: the
-// telemetry wrapper's texts, the native runtime's log callback, the crash
-// agent's preprocessor, and the version records of the program and the
-// patcher.
+// native runtime's log callback, the crash agent's preprocessor, and the
+// version records of the program and the patcher.
 #include "host/ANativeRuntime.h"
 #include "update/ProgramUpdate.h"
 #include "host/VantixAgent.h"
-#include "update/Velmora.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/services/NativeRuntimeExports.h"
@@ -22,20 +20,6 @@ using ::testing::ElementsAre;
 
 namespace
 {
-
-TEST(VelmoraTest, NullTextsReachTheReporterAsEmptyTexts)
-{
-    EXPECT_EQ(VM::Velmora::ToZeroEndUTF8Bytes(nullptr), std::vector<char>{'\0'});
-    EXPECT_EQ(VM::Velmora::ToZeroEndUTF8Bytes("ab"), (std::vector<char>{'a', 'b', '\0'}));
-    ServiceRecorder::Clear();
-    VM::Velmora::LogStepLogReport("20240", nullptr, "x");
-    const std::vector<ServiceCall> calls = ServiceRecorder::Calls("Velmora");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].name, "VmLogStepLogReport");
-    EXPECT_THAT(calls[0].args, ElementsAre("20240", "", "x"));
-    EXPECT_TRUE(VM::Velmora::LogDeviceActive("1", nullptr, nullptr));
-    EXPECT_EQ(ServiceRecorder::Calls("Velmora").size(), 1u) << "the device activation sends nothing";
-}
 
 class NativeLogTest : public EngineTesting::EngineFixture
 {

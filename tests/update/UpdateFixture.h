@@ -143,7 +143,7 @@ protected:
         Ostrel::Application::SetPersistentDataPath(m_root.string());
         m_host = std::make_shared<RecordingHost>();
         m_host->assetsPath = (m_root / "assets").string();
-        UpdateHost::Install(m_host);
+        m_previousHost = UpdateHost::Install(m_host);
         m_dialogs = std::make_shared<RecordingDialogs>();
         UpdateDialogs::Install(m_dialogs);
         WriteStreamingAsset("config/local_version.xml",
@@ -166,7 +166,7 @@ protected:
         ProgramUpdate::m_versionParam.reset();
         PlatformConfig::ClearCache();
         UpdateDialogs::Install(nullptr);
-        UpdateHost::Install(nullptr);
+        UpdateHost::Install(m_previousHost);
         StreamingAssetHelper::ClearDebugBaseDir();
         std::filesystem::remove_all(m_root);
     }
@@ -233,6 +233,7 @@ protected:
 
     std::filesystem::path m_root;
     std::shared_ptr<RecordingHost> m_host;
+    std::shared_ptr<UpdateHost> m_previousHost;
     std::shared_ptr<RecordingDialogs> m_dialogs;
 };
 
