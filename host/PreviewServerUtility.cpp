@@ -4,9 +4,9 @@
 #include "host/EntryPointParam.h"
 #include "host/EntryPointSettings.h"
 #include "host/KTGame.h"
-#include "update/ProgramUpdate.h"
 #include "luabridge/LuaBind.h"
 #include "platform/engine/EngineLog.h"
+#include "update/ProgramUpdate.h"
 #include "util/PathCombine.h"
 #include "util/StopGameCleaner.h"
 

@@ -104,8 +104,8 @@ void GameUpdateManager::CreateBackgroundDialog()
         dialogs.InstantiateDialog("ui/prefab/UI_Update_Background", GUIRoot::GetOGUIRootObj()));
     RefreshStatusText();
     if (Ostrel::SceneObject* background = m_gameUpdatebackgroundDialog.Get())
-        m_gameEntryErrorTip =
-            Ostrel::Handle<Ostrel::SceneObject>(dialogs.InstantiateDialog("ui/prefab/UI_EntryErrorTip", background));
+        m_gameEntryErrorTip = Ostrel::Handle<Ostrel::SceneObject>(
+            dialogs.InstantiateDialog("ui/prefab/UI_EntryErrorTip", background));
     if (!m_logHandlerId)
         m_logHandlerId = Ostrel::EngineLog::AddHandler(
             [this](const std::string& condition, const std::string& stackTrace, Ostrel::LogType type)
@@ -134,7 +134,8 @@ void GameUpdateManager::ProcessExceptionReport(const std::string& condition, con
     UpdateHost* host = UpdateHost::Find();
     if (host == nullptr || !host->PreprocessLog(text, trace, type))
         return;
-    if (type == Ostrel::LogType::Error || type == Ostrel::LogType::Assert || type == Ostrel::LogType::Exception)
+    if (type == Ostrel::LogType::Error || type == Ostrel::LogType::Assert ||
+        type == Ostrel::LogType::Exception)
         SetErrorTip("[error] " + text + ":\n" + trace);
 }
 
@@ -224,7 +225,8 @@ Ostrel::Routine GameUpdateManager::UpdateRoutine()
     EngineAssets::UnloadUnusedAssets();
 }
 
-Ostrel::Routine GameUpdateManager::ResourceUpdateRoutine(bool bSkipResourceUpdate, std::shared_ptr<IUpdateView> view,
+Ostrel::Routine GameUpdateManager::ResourceUpdateRoutine(bool bSkipResourceUpdate,
+                                                         std::shared_ptr<IUpdateView> view,
                                                          std::shared_ptr<ResourceResult> updateResult)
 {
     UpdateHost& host = UpdateHost::Get();
@@ -252,9 +254,10 @@ bool GameUpdateManager::NeedConfirmWirelessDownloading(bool& canDownload)
     }
     // The reachability is the engine's, read on the main thread; the cell
     // outlives a wait that the runner's stop cuts short.
-    const auto reachability = std::make_shared<std::atomic<NetworkReachability>>(NetworkReachability::NotReachable);
-    MainThreadTask::RunUntilFinish([reachability] { reachability->store(DeviceServices::InternetReachability()); },
-                                   nullptr);
+    const auto reachability =
+        std::make_shared<std::atomic<NetworkReachability>>(NetworkReachability::NotReachable);
+    MainThreadTask::RunUntilFinish(
+        [reachability] { reachability->store(DeviceServices::InternetReachability()); }, nullptr);
     canDownload = true;
     return reachability->load() == NetworkReachability::ReachableViaCarrierDataNetwork;
 }

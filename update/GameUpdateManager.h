@@ -68,7 +68,8 @@ public:
         std::function<std::shared_ptr<IUpdateView>(Ostrel::SceneObject* panel)> createResourceView;
         // The directory contact, with the preview mode of the flag file.
         std::function<Ostrel::Routine(std::shared_ptr<IUpdateView> view)> dirInfo;
-        std::function<Ostrel::Routine(Ostrel::SceneObject* panel, bool skip, std::shared_ptr<ProgramResult> result)>
+        std::function<Ostrel::Routine(Ostrel::SceneObject* panel, bool skip,
+                                      std::shared_ptr<ProgramResult> result)>
             programUpdate;
         std::function<bool()> obbReady;
         std::function<Ostrel::Routine(Ostrel::SceneObject* panel)> obbDownload;
@@ -136,7 +137,8 @@ public:
     void SetConfirmWirelessDownloadingResult(bool canDownload);
     // Asks with promptMsg when a confirmation is needed; OK or YES is stored
     // and gives true, any other answer gives false and is not stored.
-    Ostrel::Routine ConfirmWirelessDownloadingEx(std::string promptMsg, UpdateDialogs::MessageBoxType messageBoxType,
+    Ostrel::Routine ConfirmWirelessDownloadingEx(std::string promptMsg,
+                                                 UpdateDialogs::MessageBoxType messageBoxType,
                                                  std::shared_ptr<ReturnTuple<bool>> result);
     // The same with "confirm download via wireless network" and an OK box.
     Ostrel::Routine ConfirmWirelessDownloading(std::shared_ptr<ReturnTuple<bool>> result);

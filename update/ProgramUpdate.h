@@ -128,8 +128,8 @@ public:
     // when that is not empty, then its "android" child when there is one)
     // and reads it with the flags; the evaluation version counts against
     // ownVersion. Throws VersionFormatError.
-    static VersionDescription ReadVersionDescription(const std::string& text, const std::string& specialRegion,
-                                                     int ownVersion);
+    static VersionDescription ReadVersionDescription(const std::string& text,
+                                                     const std::string& specialRegion, int ownVersion);
 
     // ---- The program stage ----
     static Ostrel::Routine UpdateCoroutine(Ostrel::SceneObject* updatePanel, bool bSkipUpdate,

@@ -86,7 +86,8 @@ void ProgramUpdate::LoadDebugDirInfo(bool previewMode)
     std::filesystem::path folder = PathCombine(UpdateHost::Get().AssetsPath(), "dir");
     if (previewMode)
         folder /= "preview";
-    VEXO::DirClient::OverrideInfo(ReadWholeFile(folder / "version.xml"), ReadWholeFile(folder / "version.txt"),
+    VEXO::DirClient::OverrideInfo(ReadWholeFile(folder / "version.xml"),
+                                  ReadWholeFile(folder / "version.txt"),
                                   ReadWholeFile(folder / "serverlist.xml"));
 }
 
@@ -187,7 +188,8 @@ Ostrel::Routine ProgramUpdate::GetDirInfoCoroutine(std::shared_ptr<GameUpdateMan
     return GetDirInfoCoroutine(std::move(view), UpdateHost::Get().HasPreviewModeFlag());
 }
 
-std::shared_ptr<ProgramUpdate::DirRefreshView> ProgramUpdate::CreateDirRefreshView(Ostrel::SceneObject* updatePanel)
+std::shared_ptr<ProgramUpdate::DirRefreshView>
+ProgramUpdate::CreateDirRefreshView(Ostrel::SceneObject* updatePanel)
 {
     return std::make_shared<DirRefreshView>(updatePanel);
 }
@@ -203,8 +205,9 @@ void ProgramUpdate::DirRefreshView::OnUIEvent(GameUpdateManager::UpdateViewEvent
     manager.OnSetStatus(text);
 }
 
-Ostrel::Routine ProgramUpdate::DirRefreshView::PopMessageBox(std::string message, UpdateDialogs::MessageBoxType type,
-                                                             std::shared_ptr<UpdateDialogs::MessageBoxAnswer> result)
+Ostrel::Routine
+ProgramUpdate::DirRefreshView::PopMessageBox(std::string message, UpdateDialogs::MessageBoxType type,
+                                             std::shared_ptr<UpdateDialogs::MessageBoxAnswer> result)
 {
     return UpdateDialogs::Get().Pop(std::move(message), type, std::move(result));
 }

@@ -47,7 +47,8 @@ ProgramUpdate::VersionParam ProgramUpdate::parseVersionXml(pugi::xml_node versio
     VersionParam param;
     param.newestVersion = ParseNumber<std::int32_t>(RequireAttribute(versionNode, "value"));
     param.compatibleVersion =
-        ParseWholeNumber<std::int32_t>(RequireAttribute(versionNode, "compatible_version").value()).value_or(0);
+        ParseWholeNumber<std::int32_t>(RequireAttribute(versionNode, "compatible_version").value())
+            .value_or(0);
     if (const pugi::xml_attribute preview = versionNode.attribute("preview_version"))
         param.previewVersion = ParseNumber<std::int32_t>(preview);
     param.minimumResourceVersion = RequireAttribute(versionNode, "minimum_resource_version").value();

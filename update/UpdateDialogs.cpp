@@ -27,7 +27,8 @@ std::string UpdateDialogs::GetString(const std::string& origin) const
     return origin;
 }
 
-Ostrel::SceneObject* UpdateDialogs::InstantiateDialog(const std::string& templateName, Ostrel::SceneObject* parent)
+Ostrel::SceneObject* UpdateDialogs::InstantiateDialog(const std::string& templateName,
+                                                      Ostrel::SceneObject* parent)
 {
     return MakeDialogObject(templateName, parent);
 }
@@ -44,9 +45,7 @@ Ostrel::SceneObject* UpdateDialogs::CreateUpdatePanel(const std::string& templat
     return panel;
 }
 
-void UpdateDialogs::SetPanelStatus(Ostrel::SceneObject& /*panel*/, const std::string& /*text*/)
-{
-}
+void UpdateDialogs::SetPanelStatus(Ostrel::SceneObject& /*panel*/, const std::string& /*text*/) {}
 
 void UpdateDialogs::DestroyAllDialogs()
 {

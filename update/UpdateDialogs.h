@@ -50,10 +50,12 @@ public:
     // top) without keeping world positions and prepares it as a dialog (a
     // ray caster, its canvases sorted above the game's); it is not one of
     // the manager's dialogs. Null when the template is missing.
-    virtual Ostrel::SceneObject* InstantiateDialog(const std::string& templateName, Ostrel::SceneObject* parent);
+    virtual Ostrel::SceneObject* InstantiateDialog(const std::string& templateName,
+                                                   Ostrel::SceneObject* parent);
     // Sets the text component on the child at childPath of obj; a missing
     // child or text throws as a required child does.
-    virtual void SetChildText(Ostrel::SceneObject& obj, const std::string& childPath, const std::string& text);
+    virtual void SetChildText(Ostrel::SceneObject& obj, const std::string& childPath,
+                              const std::string& text);
 
     // A manager dialog of templateName with the update panel component on
     // it; null when the template is missing.
@@ -66,7 +68,8 @@ public:
 
     // Shows a message box; the routine ends when it is answered, with the
     // answer in result (None until then). A None box never ends.
-    virtual Ostrel::Routine Pop(std::string message, MessageBoxType type, std::shared_ptr<MessageBoxAnswer> result);
+    virtual Ostrel::Routine Pop(std::string message, MessageBoxType type,
+                                std::shared_ptr<MessageBoxAnswer> result);
 
     // The installed dialogs, or the stand-in of this class.
     static UpdateDialogs& Get();

@@ -60,8 +60,9 @@ bool Velmora::IsProbeHost(std::string_view host)
     return std::all_of(host.begin(), host.end(),
                        [](char c)
                        {
-                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                  c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                  (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':' || c == '[' ||
+                                  c == ']';
                        });
 }
 
@@ -194,12 +195,13 @@ bool Velmora::LogStepLogReport(const char* stepCode, const char* extra1, const c
 bool Velmora::LogGameUpdate(const char* updateid, const char* updateurl, const char* filename,
                             std::int32_t filesize, std::int32_t downloadtime, std::int32_t downloadsize,
                             std::int32_t updatestatus, const char* updateversion, const char* updateip,
-                            const char* updatemessage, const char* userid, const char* roleid, const char* extra)
+                            const char* updatemessage, const char* userid, const char* roleid,
+                            const char* extra)
 {
     return VmLogGameUpdate(Text(updateid).get(), Text(updateurl).get(), Text(filename).get(), filesize,
                            downloadtime, downloadsize, updatestatus, Text(updateversion).get(),
-                           Text(updateip).get(), Text(updatemessage).get(), Text(userid).get(), Text(roleid).get(),
-                           Text(extra).get());
+                           Text(updateip).get(), Text(updatemessage).get(), Text(userid).get(),
+                           Text(roleid).get(), Text(extra).get());
 }
 
 bool Velmora::LogFrameRate(const char* mapid, const char* quality, float framerate, const char* extra)
@@ -264,7 +266,8 @@ std::string VelmoraLog::AllocUpdateId()
     if (updateId.empty())
     {
         const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-        const auto millisecond = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
+        const auto millisecond =
+            std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
         std::random_device seed;
         std::mt19937 random(seed());
         std::uniform_int_distribution<int> number(10000, 99998);
@@ -300,7 +303,8 @@ std::string VelmoraLog::FormatDateTime(DateTime time)
     localtime_r(&seconds, &local);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    auto millisecond = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count() % 1000;
+    auto millisecond =
+        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count() % 1000;
     if (millisecond < 0)
         millisecond += 1000;
     char fraction[8];

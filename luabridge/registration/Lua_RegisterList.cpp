@@ -9,7 +9,6 @@
 #include "host/KTOstrelHelper.h"
 #include "host/LuaCodeSampler.h"
 #include "host/OstrelDebugHelper.h"
-#include "update/PlatformConfig.h"
 #include "host/PreviewServerUtility.h"
 #include "host/TaskQueueForLua.h"
 #include "luabridge/ByteArray.h"
@@ -38,6 +37,7 @@
 #include "resources/ResourceManagerBinding.h"
 #include "resources/SHA1Util.h"
 #include "resources/StreamingAssetHelper.h"
+#include "update/PlatformConfig.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
 

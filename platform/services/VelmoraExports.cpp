@@ -148,10 +148,10 @@ extern "C"
         RecordEntry("VmLogStepLogReport", stepCode, extra1, extra2);
         return true;
     }
-    bool VmLogGameUpdate(const char* updateid, const char* updateurl, const char* filename, std::int32_t filesize,
-                         std::int32_t downloadtime, std::int32_t downloadsize, std::int32_t updatestatus,
-                         const char* updateversion, const char* updateip, const char* updatemessage,
-                         const char* userid, const char* roleid, const char* extra)
+    bool VmLogGameUpdate(const char* updateid, const char* updateurl, const char* filename,
+                         std::int32_t filesize, std::int32_t downloadtime, std::int32_t downloadsize,
+                         std::int32_t updatestatus, const char* updateversion, const char* updateip,
+                         const char* updatemessage, const char* userid, const char* roleid, const char* extra)
     {
         RecordEntry("VmLogGameUpdate", updateid, updateurl, filename, filesize, downloadtime, downloadsize,
                     updatestatus, updateversion, updateip, updatemessage, userid, roleid, extra);

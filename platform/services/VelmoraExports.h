@@ -39,10 +39,11 @@ extern "C"
 
     bool VmLogDeviceActive(const char* stepCode, const char* extra1, const char* extra2);
     bool VmLogStepLogReport(const char* stepCode, const char* extra1, const char* extra2);
-    bool VmLogGameUpdate(const char* updateid, const char* updateurl, const char* filename, std::int32_t filesize,
-                         std::int32_t downloadtime, std::int32_t downloadsize, std::int32_t updatestatus,
-                         const char* updateversion, const char* updateip, const char* updatemessage,
-                         const char* userid, const char* roleid, const char* extra);
+    bool VmLogGameUpdate(const char* updateid, const char* updateurl, const char* filename,
+                         std::int32_t filesize, std::int32_t downloadtime, std::int32_t downloadsize,
+                         std::int32_t updatestatus, const char* updateversion, const char* updateip,
+                         const char* updatemessage, const char* userid, const char* roleid,
+                         const char* extra);
     bool VmLogFrameRate(const char* mapid, const char* quality, float framerate, const char* extra);
     bool VmLogTDDeviceId(const char* tdid, const char* extra);
     bool VmLogAdDeviceId(const char* adid, const char* extra);

@@ -12,7 +12,6 @@
 #include "host/KTGame.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
-#include "update/PlatformConfig.h"
 #include "net/KTGameSession.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineFixture.h"
@@ -22,6 +21,7 @@
 #include "platform/services/ServiceRecorder.h"
 #include "resources/AFileWrapper.h"
 #include "resources/StreamingAssetHelper.h"
+#include "update/PlatformConfig.h"
 #include "util/KTUtility.h"
 #include "util/StopGameCleaner.h"
 

@@ -83,23 +83,22 @@ TEST_F(EntryPointSequenceTest, FreshStartWithoutMoviesCallsThePlatformInOrder)
     EXPECT_EQ(RunUntilStarted(entry), 7);
 
     const std::string persistent = m_root.string();
-    EXPECT_THAT(ServiceTrace({"Velmora", "ANativeRuntime", "Screen", "AndroidJava", "Movie"}),
-                ElementsAre("Velmora.VmInit(config/velmora_config.xml, " + persistent + ")",
-                            "Velmora.VmSetDeviceModel(Headless Host Device)",
-                            "Velmora.VmSetDeviceSystem(Headless Linux)", "Velmora.VmSetClientVersion(1.0.0)",
-                            "Velmora.VmSetClientVersion(-1)", "Velmora.VmLogStepLogReport(20210, , )",
-                            "ANativeRuntime.exp_init_OstrelLog()",
-                            "ANativeRuntime.exp_init_OstrelException()",
-                            "ANativeRuntime.exp_clear_luastate()", "ANativeRuntime.exp_setup_luastate()",
-                            "Screen.sleepTimeout(-1)", "AndroidJava.currentActivity.InitFinish()",
-                            "Velmora.VmSetDeviceModel(Headless Host Device)",
-                            "Velmora.VmSetDeviceSystem(Headless Linux)", "Velmora.VmSetClientVersion(1.0.0)",
-                            "Velmora.VmSetClientVersion(-1)", "Velmora.VmLogStepLogReport(20233, , )",
-                            "Velmora.VmLogStepLogReport(20234, , )", "Velmora.VmSetHostName(--)",
-                            "Velmora.VmSetModuleName(-1)",
-                            "Velmora.VmLogStepLogReport(20240, , )", "Velmora.VmLogStepLogReport(20241, , )",
-                            "Velmora.VmLogStepLogReport(20242, , )", "Velmora.VmLogStepLogReport(20243, , )",
-                            "Velmora.VmLogStepLogReport(20244, , )"));
+    EXPECT_THAT(
+        ServiceTrace({"Velmora", "ANativeRuntime", "Screen", "AndroidJava", "Movie"}),
+        ElementsAre("Velmora.VmInit(config/velmora_config.xml, " + persistent + ")",
+                    "Velmora.VmSetDeviceModel(Headless Host Device)",
+                    "Velmora.VmSetDeviceSystem(Headless Linux)", "Velmora.VmSetClientVersion(1.0.0)",
+                    "Velmora.VmSetClientVersion(-1)", "Velmora.VmLogStepLogReport(20210, , )",
+                    "ANativeRuntime.exp_init_OstrelLog()", "ANativeRuntime.exp_init_OstrelException()",
+                    "ANativeRuntime.exp_clear_luastate()", "ANativeRuntime.exp_setup_luastate()",
+                    "Screen.sleepTimeout(-1)", "AndroidJava.currentActivity.InitFinish()",
+                    "Velmora.VmSetDeviceModel(Headless Host Device)",
+                    "Velmora.VmSetDeviceSystem(Headless Linux)", "Velmora.VmSetClientVersion(1.0.0)",
+                    "Velmora.VmSetClientVersion(-1)", "Velmora.VmLogStepLogReport(20233, , )",
+                    "Velmora.VmLogStepLogReport(20234, , )", "Velmora.VmSetHostName(--)",
+                    "Velmora.VmSetModuleName(-1)", "Velmora.VmLogStepLogReport(20240, , )",
+                    "Velmora.VmLogStepLogReport(20241, , )", "Velmora.VmLogStepLogReport(20242, , )",
+                    "Velmora.VmLogStepLogReport(20243, , )", "Velmora.VmLogStepLogReport(20244, , )"));
     EXPECT_EQ(NativeRuntimeLuaState(), wLua::L->L());
     EXPECT_TRUE(VantixAgent::IsInitialized());
     const std::vector<ServiceCall> java = ServiceRecorder::Calls("AndroidJava");
@@ -166,8 +165,8 @@ TEST_F(EntryPointSequenceTest, AStartUpWithAnUpdateReportsEveryStage)
     entry->m_DevMode = true;
     RunUntilStarted(entry);
     ASSERT_TRUE(entry->IsInited()) << LogText();
-    EXPECT_THAT(StepCodes(), ElementsAre("20210", "20233", "30100", "30101", "30105", "20234", "20240", "20241",
-                                         "20242", "20243", "20244"));
+    EXPECT_THAT(StepCodes(), ElementsAre("20210", "20233", "30100", "30101", "30105", "20234", "20240",
+                                         "20241", "20242", "20243", "20244"));
     const std::vector<ServiceCall> calls = ServiceRecorder::Calls("Velmora");
     const auto ready = std::find_if(calls.begin(), calls.end(),
                                     [](const ServiceCall& call) { return call.args.at(0) == "30101"; });
@@ -185,7 +184,8 @@ TEST_F(EntryPointSequenceTest, AnOfflineStartUpReportsTheUpdateStartAndEnd)
         RunFrames(1);
     entry->m_DevMode = true;
     RunUntilStarted(entry);
-    EXPECT_THAT(StepCodes(), ElementsAre("20210", "20233", "20234", "20240", "20241", "20242", "20243", "20244"));
+    EXPECT_THAT(StepCodes(),
+                ElementsAre("20210", "20233", "20234", "20240", "20241", "20242", "20243", "20244"));
     EXPECT_TRUE(GameUpdateManager::Instance().bOfflinePlay());
     EXPECT_TRUE(entry->m_NoProgramUpdate);
     EXPECT_TRUE(entry->m_NoResourceUpdate);

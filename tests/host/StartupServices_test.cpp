@@ -2,7 +2,6 @@
 // native runtime's log callback, the crash agent's preprocessor, and the
 // version records of the program and the patcher.
 #include "host/ANativeRuntime.h"
-#include "update/ProgramUpdate.h"
 #include "host/VantixAgent.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineFixture.h"
@@ -10,6 +9,7 @@
 #include "platform/services/ServiceRecorder.h"
 #include "resources/StreamingAssetHelper.h"
 #include "update/Patcher.h"
+#include "update/ProgramUpdate.h"
 
 #include <gmock/gmock.h>
 

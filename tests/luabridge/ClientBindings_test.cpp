@@ -5,12 +5,12 @@
 #include "host/KTDebug.h"
 #include "host/KTOstrelHelper.h"
 #include "host/OstrelDebugHelper.h"
-#include "update/PlatformConfig.h"
 #include "host/PreviewServerUtility.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/ThreadJobForLua.h"
 #include "luabridge/registration/UtilBindings.h"
 #include "resources/StreamingAssetHelper.h"
+#include "update/PlatformConfig.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
 

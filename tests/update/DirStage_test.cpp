@@ -135,10 +135,11 @@ TEST_F(DirStageTest, TwoSilentAddressesAreTriedTwiceEachThenOfflinePlay)
     }
     RunFrames(1);
     EXPECT_FALSE(m_run.IsRunning());
-    EXPECT_THAT(Tries(), ElementsAre("[dir] Connecting to dir server 127.0.0.1:" + p1 + ",tryTime:1", timeout,
-                                     "[dir] Connecting to dir server 127.0.0.1:" + p1 + ",tryTime:2", timeout,
-                                     "[dir] Connecting to dir server 127.0.0.1:" + p2 + ",tryTime:3", timeout,
-                                     "[dir] Connecting to dir server 127.0.0.1:" + p2 + ",tryTime:4", timeout));
+    EXPECT_THAT(Tries(),
+                ElementsAre("[dir] Connecting to dir server 127.0.0.1:" + p1 + ",tryTime:1", timeout,
+                            "[dir] Connecting to dir server 127.0.0.1:" + p1 + ",tryTime:2", timeout,
+                            "[dir] Connecting to dir server 127.0.0.1:" + p2 + ",tryTime:3", timeout,
+                            "[dir] Connecting to dir server 127.0.0.1:" + p2 + ",tryTime:4", timeout));
     EXPECT_THAT(m_host->logFile, ElementsAre("[DIR] get dir info time out", "[DIR] get dir info time out",
                                              "[DIR] get dir info time out", "[DIR] get dir info time out"));
     const auto timedOut = [](const std::string& port)

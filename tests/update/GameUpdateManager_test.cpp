@@ -29,8 +29,13 @@ using Event = GameUpdateManager::UpdateViewEventType;
 class RecordingView final : public GameUpdateManager::IUpdateView
 {
 public:
-    RecordingView(std::string name, std::vector<std::string>& trace) : m_name(std::move(name)), m_trace(trace) {}
-    void OnUIEvent(Event e) override { m_trace.push_back(m_name + " event " + std::to_string(static_cast<int>(e))); }
+    RecordingView(std::string name, std::vector<std::string>& trace) : m_name(std::move(name)), m_trace(trace)
+    {
+    }
+    void OnUIEvent(Event e) override
+    {
+        m_trace.push_back(m_name + " event " + std::to_string(static_cast<int>(e)));
+    }
     Ostrel::Routine PopMessageBox(std::string message, UpdateDialogs::MessageBoxType type,
                                   std::shared_ptr<UpdateDialogs::MessageBoxAnswer> result) override
     {
@@ -51,7 +56,8 @@ protected:
         GameUpdateManager::Stages stages;
         stages.createDirView = [this](Ostrel::SceneObject*) -> std::shared_ptr<GameUpdateManager::IUpdateView>
         { return std::make_shared<RecordingView>("dir", m_trace); };
-        stages.createResourceView = [this](Ostrel::SceneObject*) -> std::shared_ptr<GameUpdateManager::IUpdateView>
+        stages.createResourceView =
+            [this](Ostrel::SceneObject*) -> std::shared_ptr<GameUpdateManager::IUpdateView>
         { return std::make_shared<RecordingView>("res", m_trace); };
         stages.dirInfo = [this](std::shared_ptr<GameUpdateManager::IUpdateView>) { return DirStage(); };
         stages.programUpdate = [this](Ostrel::SceneObject* panel, bool skip,
@@ -73,9 +79,11 @@ protected:
             GameUpdateManager::Instance().SetbOfflinePlay(true);
     }
 
-    Ostrel::Routine ProgramStage(bool hasPanel, bool skip, std::shared_ptr<GameUpdateManager::ProgramResult> result)
+    Ostrel::Routine ProgramStage(bool hasPanel, bool skip,
+                                 std::shared_ptr<GameUpdateManager::ProgramResult> result)
     {
-        m_trace.push_back(std::string("program") + (hasPanel ? "" : " without panel") + (skip ? " skip" : ""));
+        m_trace.push_back(std::string("program") + (hasPanel ? "" : " without panel") +
+                          (skip ? " skip" : ""));
         co_yield nullptr;
         if (!m_programResults.empty())
         {
@@ -104,7 +112,8 @@ protected:
     // Runs the update routine to its end.
     void RunUpdate()
     {
-        Ostrel::RoutineHandle run = MakeRecorder("starter")->StartRoutine(GameUpdateManager::Instance().UpdateRoutine());
+        Ostrel::RoutineHandle run =
+            MakeRecorder("starter")->StartRoutine(GameUpdateManager::Instance().UpdateRoutine());
         for (int i = 0; i < 100 && run.IsRunning(); ++i)
             RunFrames(1);
         ASSERT_FALSE(run.IsRunning());
@@ -147,11 +156,17 @@ public:
 const std::vector<std::string> kNormalSteps = {"20233", "30100", "30101 ready", "30105", "20234"};
 
 const PathCase kPathCases[] = {
-    {"DevMode", [](UpdateRoutineTest& t) { static_cast<UpdatePathTest&>(t).SetDevMode(); }, {"dir"},
+    {"DevMode",
+     [](UpdateRoutineTest& t) { static_cast<UpdatePathTest&>(t).SetDevMode(); },
+     {"dir"},
      {"20233", "20234"}},
-    {"Offline", [](UpdateRoutineTest& t) { static_cast<UpdatePathTest&>(t).SetOffline(); }, {"dir"},
+    {"Offline",
+     [](UpdateRoutineTest& t) { static_cast<UpdatePathTest&>(t).SetOffline(); },
+     {"dir"},
      {"20233", "20234"}},
-    {"Normal", [](UpdateRoutineTest&) {}, {"dir", "program", "res event 0", "resource", "res event 4"},
+    {"Normal",
+     [](UpdateRoutineTest&) {},
+     {"dir", "program", "res event 0", "resource", "res event 4"},
      kNormalSteps},
     {"NoProgramUpdateIsHandedToTheStage",
      [](UpdateRoutineTest& t) { static_cast<UpdatePathTest&>(t).SetNoProgramUpdate(); },
@@ -170,17 +185,21 @@ const PathCase kPathCases[] = {
      {"dir", "program", "res event 0", "resource skip", "res event 4"},
      kNormalSteps},
     {"ResourceRetry",
-     [](UpdateRoutineTest& t) { static_cast<UpdatePathTest&>(t).QueueResource(ResourceUpdateRetcode::Retry); },
-     {"dir", "program", "res event 0", "resource", "dir", "program", "res event 0", "resource", "res event 4"},
+     [](UpdateRoutineTest& t)
+     { static_cast<UpdatePathTest&>(t).QueueResource(ResourceUpdateRetcode::Retry); },
+     {"dir", "program", "res event 0", "resource", "dir", "program", "res event 0", "resource",
+      "res event 4"},
      {"20233", "30100", "30101 ready", "30105", "20233", "30100", "30101 ready", "30105", "20234"}},
     {"PreviewFlagDisagrees",
      [](UpdateRoutineTest& t) { static_cast<UpdatePathTest&>(t).SetPreview(false, true); },
      {"dir", "dir", "program", "res event 0", "resource", "res event 4"},
      kNormalSteps},
-    {"Prologue", [](UpdateRoutineTest& t) { static_cast<UpdatePathTest&>(t).SetPrologue(); },
+    {"Prologue",
+     [](UpdateRoutineTest& t) { static_cast<UpdatePathTest&>(t).SetPrologue(); },
      {"dir", "program", "res event 4"},
      {"20233", "30100", "30101 ready", "30105", "20234"}},
-    {"ObbMissing", [](UpdateRoutineTest& t) { static_cast<UpdatePathTest&>(t).SetObbMissing(); },
+    {"ObbMissing",
+     [](UpdateRoutineTest& t) { static_cast<UpdatePathTest&>(t).SetObbMissing(); },
      {"dir", "program", "obb download", "res event 0", "resource", "res event 4"},
      {"20233", "30100", "30101 not ready", "30105", "20234"}},
 };
@@ -208,8 +227,9 @@ TEST_F(UpdateRoutineTest, ThePreviewFlagIsRewrittenOnceAndLogged)
     ASSERT_FALSE(m_logs.empty());
     bool logged = false;
     for (const EngineTesting::LoggedMessage& m : m_logs)
-        logged |= m.condition ==
-                  "preview flag: True, while preview mode: False, will change preview flag and restart update";
+        logged |=
+            m.condition ==
+            "preview flag: True, while preview mode: False, will change preview flag and restart update";
     EXPECT_TRUE(logged);
 }
 
@@ -222,8 +242,8 @@ TEST_F(UpdateRoutineTest, TheUpdateStartRepeatsTheReporterSetUp)
     EXPECT_THAT(Telemetry(),
                 ElementsAre("VmInit(config/velmora_config.xml, " + persistent + ")",
                             "VmSetDeviceModel(Headless Host Device)", "VmSetDeviceSystem(Headless Linux)",
-                            "VmSetClientVersion(1.0.0)", "VmSetClientVersion(-1)", "VmLogStepLogReport(20233, , )",
-                            "VmLogStepLogReport(20234, , )"));
+                            "VmSetClientVersion(1.0.0)", "VmSetClientVersion(-1)",
+                            "VmLogStepLogReport(20233, , )", "VmLogStepLogReport(20234, , )"));
 
     // Without the server's switch the reporter is not started again.
     ServiceRecorder::Clear();
@@ -261,14 +281,13 @@ TEST_F(BackgroundDialogTest, StatusLineShowsTheMessageOrTheStatusAndProgress)
     manager.OnSetMessage("box");
     manager.OnSetMessage("");
     manager.OnSetProgress("");
-    EXPECT_THAT(m_dialogs->calls,
-                ElementsAre("Instantiate ui/prefab/UI_Update_Background",
-                            "Text UI_Update_Background/InitTip/Txt_InitTip = quiet",
-                            "Instantiate ui/prefab/UI_EntryErrorTip",
-                            "Text UI_Update_Background/InitTip/Txt_InitTip = quiet\n50%",
-                            "Text UI_Update_Background/InitTip/Txt_InitTip = box",
-                            "Text UI_Update_Background/InitTip/Txt_InitTip = quiet\n50%",
-                            "Text UI_Update_Background/InitTip/Txt_InitTip = quiet"));
+    EXPECT_THAT(m_dialogs->calls, ElementsAre("Instantiate ui/prefab/UI_Update_Background",
+                                              "Text UI_Update_Background/InitTip/Txt_InitTip = quiet",
+                                              "Instantiate ui/prefab/UI_EntryErrorTip",
+                                              "Text UI_Update_Background/InitTip/Txt_InitTip = quiet\n50%",
+                                              "Text UI_Update_Background/InitTip/Txt_InitTip = box",
+                                              "Text UI_Update_Background/InitTip/Txt_InitTip = quiet\n50%",
+                                              "Text UI_Update_Background/InitTip/Txt_InitTip = quiet"));
     ASSERT_NE(manager.GetErrorTip(), nullptr);
     EXPECT_EQ(manager.GetErrorTip()->GetTransform()->Parent(), manager.GetBackgroundDialog()->GetTransform());
 }

@@ -6,12 +6,12 @@
 // telemetry records.
 #pragma once
 
+#include "net/vexo/DirClient.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/services/DeviceServices.h"
 #include "platform/services/ServiceRecorder.h"
 #include "resources/StreamingAssetHelper.h"
-#include "net/vexo/DirClient.h"
 #include "update/GameUpdateManager.h"
 #include "update/PlatformConfig.h"
 #include "update/ProgramUpdate.h"
@@ -80,12 +80,14 @@ class RecordingDialogs final : public UpdateDialogs
 {
 public:
     std::string GetString(const std::string& origin) const override { return "<" + origin + ">"; }
-    Ostrel::SceneObject* InstantiateDialog(const std::string& templateName, Ostrel::SceneObject* parent) override
+    Ostrel::SceneObject* InstantiateDialog(const std::string& templateName,
+                                           Ostrel::SceneObject* parent) override
     {
         calls.push_back("Instantiate " + templateName);
         return UpdateDialogs::InstantiateDialog(templateName, parent);
     }
-    void SetChildText(Ostrel::SceneObject& obj, const std::string& childPath, const std::string& text) override
+    void SetChildText(Ostrel::SceneObject& obj, const std::string& childPath,
+                      const std::string& text) override
     {
         calls.push_back("Text " + obj.Name() + "/" + childPath + " = " + text);
     }
@@ -103,7 +105,8 @@ public:
         calls.push_back("DestroyAll");
         UpdateDialogs::DestroyAllDialogs();
     }
-    Ostrel::Routine Pop(std::string message, MessageBoxType type, std::shared_ptr<MessageBoxAnswer> result) override
+    Ostrel::Routine Pop(std::string message, MessageBoxType type,
+                        std::shared_ptr<MessageBoxAnswer> result) override
     {
         calls.push_back("Pop " + std::to_string(static_cast<int>(type)) + " " + message);
         ++m_open;
@@ -146,8 +149,9 @@ protected:
         m_previousHost = UpdateHost::Install(m_host);
         m_dialogs = std::make_shared<RecordingDialogs>();
         UpdateDialogs::Install(m_dialogs);
-        WriteStreamingAsset("config/local_version.xml",
-                            R"(<local_version value="100"><description name="1.0.0" content="t"/></local_version>)");
+        WriteStreamingAsset(
+            "config/local_version.xml",
+            R"(<local_version value="100"><description name="1.0.0" content="t"/></local_version>)");
         WriteUpdateEntry("");
         ServiceRecorder::Clear();
         DeviceServices::Reset();
@@ -187,7 +191,8 @@ protected:
     void WriteUpdateEntry(const std::string& dirServerChildren, const std::string& rootAttributes = "") const
     {
         WriteStreamingAsset("config/update_entry.xml", "<update_entry " + rootAttributes + "><dir_server>" +
-                                                           dirServerChildren + "</dir_server></update_entry>");
+                                                           dirServerChildren +
+                                                           "</dir_server></update_entry>");
         PlatformConfig::ClearCache();
     }
 

@@ -74,14 +74,14 @@ TEST_P(UrlSplitTest, SplitsHostAndFileName)
     EXPECT_EQ(file, GetParam().file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Urls, UrlSplitTest,
-                         ::testing::Values(UrlCase{"http://cdn.example/res/pack.png", "cdn.example", "pack.png"},
-                                           UrlCase{"http://cdn.example", "cdn.example", ""},
-                                           UrlCase{"http://cdn.example/res/", "cdn.example", ""},
-                                           UrlCase{"http://h:8080/a", "h:8080", "a"},
-                                           UrlCase{"no colon/at/all", "", ""}, UrlCase{"http://", "", ""},
-                                           UrlCase{"::::", ":::", ""}, UrlCase{"a:b", "b", ""},
-                                           UrlCase{"x:///h/f", "h", "f"}));
+INSTANTIATE_TEST_SUITE_P(
+    Urls, UrlSplitTest,
+    ::testing::Values(UrlCase{"http://cdn.example/res/pack.png", "cdn.example", "pack.png"},
+                      UrlCase{"http://cdn.example", "cdn.example", ""},
+                      UrlCase{"http://cdn.example/res/", "cdn.example", ""},
+                      UrlCase{"http://h:8080/a", "h:8080", "a"}, UrlCase{"no colon/at/all", "", ""},
+                      UrlCase{"http://", "", ""}, UrlCase{"::::", ":::", ""}, UrlCase{"a:b", "b", ""},
+                      UrlCase{"x:///h/f", "h", "f"}));
 
 TEST_F(VelmoraTest, ADownloadIsReportedThenProbed)
 {
@@ -93,9 +93,10 @@ TEST_F(VelmoraTest, ADownloadIsReportedThenProbed)
     const std::string id = VelmoraLog::AllocUpdateId();
     ASSERT_EQ(calls.size(), 4u) << "the reporter's device id, the record and two probes";
     EXPECT_EQ(calls[0], "VmGetDeviceId()");
-    EXPECT_EQ(calls[1], "VmLogGameUpdate(" + id +
-                            ", http://cdn.example/res/pack.png, pack.png, 2147483647, 1500, 2500, 0, 321, 10.0.0.1, "
-                            ", , , )")
+    EXPECT_EQ(calls[1],
+              "VmLogGameUpdate(" + id +
+                  ", http://cdn.example/res/pack.png, pack.png, 2147483647, 1500, 2500, 0, 321, 10.0.0.1, "
+                  ", , , )")
         << "a size past 32 bits is held at the bound";
     EXPECT_EQ(calls[2], "VmLogPing(cdn.example, 5, 3000)");
     EXPECT_EQ(calls[3], "VmLogTracert(cdn.example, 3000)");
@@ -103,11 +104,12 @@ TEST_F(VelmoraTest, ADownloadIsReportedThenProbed)
 
 TEST_F(VelmoraTest, AFailedZeroLengthDownloadCarriesItsTimeStamps)
 {
-    const VelmoraLog::DateTime at = std::chrono::system_clock::time_point(std::chrono::milliseconds(1700000000123LL));
+    const VelmoraLog::DateTime at =
+        std::chrono::system_clock::time_point(std::chrono::milliseconds(1700000000123LL));
     VelmoraLog::AllocUpdateId();
     ServiceRecorder::Clear();
-    VelmoraLog::LogGameUpdate("http://h/f", -5, -7000000000LL, at, at - std::chrono::milliseconds(3), false, "",
-                              "404");
+    VelmoraLog::LogGameUpdate("http://h/f", -5, -7000000000LL, at, at - std::chrono::milliseconds(3), false,
+                              "", "404");
     const std::vector<ServiceCall> calls = ServiceRecorder::Calls("Velmora");
     ASSERT_EQ(calls.size(), 3u);
     const std::vector<std::string>& args = calls[0].args;
@@ -119,7 +121,8 @@ TEST_F(VelmoraTest, AFailedZeroLengthDownloadCarriesItsTimeStamps)
     EXPECT_EQ(args.at(9), "404");
     const std::string stamp = VelmoraLog::FormatDateTime(at);
     EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.123)"))) << stamp;
-    EXPECT_EQ(args.at(12), stamp + ", " + VelmoraLog::FormatDateTime(at - std::chrono::milliseconds(3)) + ", -3");
+    EXPECT_EQ(args.at(12),
+              stamp + ", " + VelmoraLog::FormatDateTime(at - std::chrono::milliseconds(3)) + ", -3");
     EXPECT_EQ(calls[1].name, "VmLogPing");
     EXPECT_EQ(calls[1].args.at(1), "30");
 }

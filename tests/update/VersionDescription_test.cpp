@@ -36,7 +36,8 @@ class VersionDescriptionTest : public ::testing::TestWithParam<ValidCase>
 TEST_P(VersionDescriptionTest, ReadsTheVersionNode)
 {
     const ValidCase& c = GetParam();
-    ProgramUpdate::VersionDescription description = ProgramUpdate::ReadVersionDescription(c.text, c.region, c.ownVersion);
+    ProgramUpdate::VersionDescription description =
+        ProgramUpdate::ReadVersionDescription(c.text, c.region, c.ownVersion);
     c.check(description);
 }
 
@@ -61,10 +62,11 @@ const ValidCase kValidCases[] = {
          EXPECT_FALSE(d.resourceUpdate);
      }},
     {"EveryOptionalItem",
-     Version(std::string(kRequired) + R"( preview_version="130" evaluation_update="true")",
-             R"(<update method="open_url" url="http://x/y" md5="ab" size="6000000000" extract_res_base="true"/>)" +
-                 std::string(kDescription) +
-                 R"(<velmora enable="true"/><resource_update project="p"><address url="u"/></resource_update>)"),
+     Version(
+         std::string(kRequired) + R"( preview_version="130" evaluation_update="true")",
+         R"(<update method="open_url" url="http://x/y" md5="ab" size="6000000000" extract_res_base="true"/>)" +
+             std::string(kDescription) +
+             R"(<velmora enable="true"/><resource_update project="p"><address url="u"/></resource_update>)"),
      "", 100,
      [](ProgramUpdate::VersionDescription& d)
      {
@@ -94,17 +96,18 @@ const ValidCase kValidCases[] = {
          EXPECT_FALSE(d.velmoraEnabled);
          EXPECT_FALSE(d.param.extractResBase);
      }},
-    {"EvaluationFlag", Version(std::string(kRequired) + R"( evaluation="true")", std::string(kUpdate) + kDescription),
-     "", 100, [](ProgramUpdate::VersionDescription& d) { EXPECT_TRUE(d.isEvaluation); }},
-    {"EvaluationVersionReached",
-     Version(std::string(kRequired) + R"( evaluation_version="100")", std::string(kUpdate) + kDescription), "", 100,
+    {"EvaluationFlag",
+     Version(std::string(kRequired) + R"( evaluation="true")", std::string(kUpdate) + kDescription), "", 100,
      [](ProgramUpdate::VersionDescription& d) { EXPECT_TRUE(d.isEvaluation); }},
+    {"EvaluationVersionReached",
+     Version(std::string(kRequired) + R"( evaluation_version="100")", std::string(kUpdate) + kDescription),
+     "", 100, [](ProgramUpdate::VersionDescription& d) { EXPECT_TRUE(d.isEvaluation); }},
     {"EvaluationVersionNotReached",
-     Version(std::string(kRequired) + R"( evaluation_version="101")", std::string(kUpdate) + kDescription), "", 100,
-     [](ProgramUpdate::VersionDescription& d) { EXPECT_FALSE(d.isEvaluation); }},
+     Version(std::string(kRequired) + R"( evaluation_version="101")", std::string(kUpdate) + kDescription),
+     "", 100, [](ProgramUpdate::VersionDescription& d) { EXPECT_FALSE(d.isEvaluation); }},
     {"EmptyEvaluationVersionIsIgnored",
-     Version(std::string(kRequired) + R"( evaluation_version="")", std::string(kUpdate) + kDescription), "", 100,
-     [](ProgramUpdate::VersionDescription& d) { EXPECT_FALSE(d.isEvaluation); }},
+     Version(std::string(kRequired) + R"( evaluation_version="")", std::string(kUpdate) + kDescription), "",
+     100, [](ProgramUpdate::VersionDescription& d) { EXPECT_FALSE(d.isEvaluation); }},
     {"AndroidChildWins",
      Version(R"(value="1" compatible_version="1" minimum_resource_version="parent")",
              "<android " + std::string(kRequired) + ">" + kUpdate + kDescription + "</android>"),
@@ -116,8 +119,9 @@ const ValidCase kValidCases[] = {
      }},
     {"RegionChildThenItsAndroidChild",
      Version(R"(value="1" compatible_version="1" minimum_resource_version="top")",
-             std::string(kUpdate) + kDescription + R"(<eu value="2" compatible_version="2" minimum_resource_version="eu">)" +
-                 "<android " + kRequired + R"( evaluation="true">)" + kUpdate + kDescription + "</android></eu>"),
+             std::string(kUpdate) + kDescription +
+                 R"(<eu value="2" compatible_version="2" minimum_resource_version="eu">)" + "<android " +
+                 kRequired + R"( evaluation="true">)" + kUpdate + kDescription + "</android></eu>"),
      "eu", 100,
      [](ProgramUpdate::VersionDescription& d)
      {
@@ -159,12 +163,13 @@ TEST_P(VersionFormatErrorTest, IsRefused)
 const ErrorCase kErrorCases[] = {
     {"NotWellFormed", "<version value=\"1\"", ""},
     {"Empty", "", ""},
-    {"NoValue", Version(R"(compatible_version="1" minimum_resource_version="")", std::string(kUpdate) + kDescription),
+    {"NoValue",
+     Version(R"(compatible_version="1" minimum_resource_version="")", std::string(kUpdate) + kDescription),
      ""},
-    {"NoCompatibleVersion", Version(R"(value="1" minimum_resource_version="")", std::string(kUpdate) + kDescription),
-     ""},
-    {"NoMinimumResourceVersion", Version(R"(value="1" compatible_version="1")", std::string(kUpdate) + kDescription),
-     ""},
+    {"NoCompatibleVersion",
+     Version(R"(value="1" minimum_resource_version="")", std::string(kUpdate) + kDescription), ""},
+    {"NoMinimumResourceVersion",
+     Version(R"(value="1" compatible_version="1")", std::string(kUpdate) + kDescription), ""},
     {"NoUpdate", Version(kRequired, kDescription), ""},
     {"NoMethod", Version(kRequired, std::string("<update url=\"u\"/>") + kDescription), ""},
     {"NoDescription", Version(kRequired, kUpdate), ""},
@@ -175,12 +180,16 @@ const ErrorCase kErrorCases[] = {
              std::string(kUpdate) + kDescription),
      ""},
     {"ValueNotANumber",
-     Version(R"(value="1.5" compatible_version="1" minimum_resource_version="")", std::string(kUpdate) + kDescription),
+     Version(R"(value="1.5" compatible_version="1" minimum_resource_version="")",
+             std::string(kUpdate) + kDescription),
      ""},
     {"PreviewVersionPast32Bits",
-     Version(std::string(kRequired) + R"( preview_version="99999999999")", std::string(kUpdate) + kDescription), ""},
+     Version(std::string(kRequired) + R"( preview_version="99999999999")",
+             std::string(kUpdate) + kDescription),
+     ""},
     {"SizePast64Bits",
-     Version(kRequired, std::string(R"(<update method="msg" size="9223372036854775808"/>)") + kDescription), ""},
+     Version(kRequired, std::string(R"(<update method="msg" size="9223372036854775808"/>)") + kDescription),
+     ""},
     {"EvaluationVersionNotANumber",
      Version(std::string(kRequired) + R"( evaluation_version="x")", std::string(kUpdate) + kDescription), ""},
     {"MissingRegion", Version(kRequired, std::string(kUpdate) + kDescription), "us"},
