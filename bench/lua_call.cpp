@@ -120,9 +120,8 @@ public:
         // assets folder.
         WriteFile("Data/StreamingAssets/config/local_version.xml",
                   R"(<local_version value="1"><description name="1" content="bench"/></local_version>)");
-        WriteFile(
-            "Data/StreamingAssets/config/update_entry.xml",
-            R"(<update_entry><dir_server><address host="127.0.0.1" port="29000"/></dir_server></update_entry>)");
+        WriteFile("Data/StreamingAssets/config/update_entry.xml",
+                  "<update_entry><dir_server/></update_entry>");
         Ostrel::Application::SetRootFolder(m_root.string());
         Ostrel::Application::SetPersistentDataPath(m_root.string());
         exp_af_RemoveAllPackageLayers();

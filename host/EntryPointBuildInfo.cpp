@@ -2,10 +2,10 @@
 // written once the update is done.
 #include "host/EntryPointSettings.h"
 
-#include "host/PlatformConfig.h"
 #include "platform/engine/EngineLog.h"
 #include "resources/StreamingAssetHelper.h"
 #include "update/Patcher.h"
+#include "update/PlatformConfig.h"
 
 #include <pugixml.hpp>
 

@@ -2,8 +2,8 @@
 // update and evaluation queries.
 #include "host/EntryPointSettings.h"
 
-#include "host/ProgramUpdate.h"
 #include "platform/engine/EngineLog.h"
+#include "update/ProgramUpdate.h"
 
 #include <filesystem>
 #include <fstream>

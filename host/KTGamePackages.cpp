@@ -7,11 +7,11 @@
 #include "host/KTGame.h"
 #include "host/KTRuntime.h"
 #include "host/PreviewServerUtility.h"
-#include "host/ProgramUpdate.h"
 #include "platform/engine/EngineLog.h"
 #include "resources/AFileWrapper.h"
 #include "resources/ResCacheMan.h"
 #include "resources/ResourceManager.h"
+#include "update/ProgramUpdate.h"
 #include "util/PathCombine.h"
 
 #include <filesystem>

@@ -4,9 +4,9 @@
 #include "host/EntryPointParam.h"
 #include "host/EntryPointSettings.h"
 #include "host/KTGame.h"
-#include "host/ProgramUpdate.h"
 #include "luabridge/LuaBind.h"
 #include "platform/engine/EngineLog.h"
+#include "update/ProgramUpdate.h"
 #include "util/PathCombine.h"
 #include "util/StopGameCleaner.h"
 
@@ -84,7 +84,7 @@ bool PreviewServerUtility::SupportPreview()
 
 bool PreviewServerUtility::IsProgramVersionPreviewSpecified(std::int32_t version)
 {
-    const std::optional<VersionParam>& param = ProgramUpdate::m_versionParam;
+    const std::optional<ProgramUpdate::VersionParam>& param = ProgramUpdate::m_versionParam;
     return param && param->previewVersion != 0 && version >= param->previewVersion;
 }
 

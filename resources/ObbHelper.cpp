@@ -6,6 +6,11 @@ Ostrel::Routine ObbHelper::Init()
     co_return;
 }
 
+Ostrel::Routine ObbHelper::DownloadObbCoroutine(Ostrel::SceneObject* /*updatePanel*/)
+{
+    co_return;
+}
+
 bool ObbHelper::SetupAssetFILEWrapper()
 {
     return true;

@@ -1,8 +1,10 @@
 // Patcher: the bridge to the native resource patcher. Only the local resource
-// version that the start-up and the version log read is here so far; the
+// version that the start-up and the version log read and the server version
+// that the download reports read are here so far; the
 // patcher itself comes with the client-update work.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 class Patcher
@@ -24,7 +26,13 @@ public:
     int getLocalVersionNumber() const;
     // Set by the patcher once it knows the local version.
     void SetLocalVersion(int version) { m_localVersion = version; }
+    // The server's resource version as the patcher last read it; negative
+    // while it has none.
+    int getServerVersion() const { return m_serverVersion.load(); }
+    void SetServerVersion(int version) { m_serverVersion.store(version); }
 
 private:
     int m_localVersion = -1;
+    // Read by the download reports of worker threads.
+    std::atomic<int> m_serverVersion{-1};
 };

@@ -3,12 +3,14 @@
 
 #include "host/EntryPoint.h"
 #include "host/KTGame.h"
+#include "host/EntryUpdateHost.h"
 #include "host/KTOstrelHelper.h"
 #include "host/OstrelDebugHelper.h"
 #include "luabridge/SceneObjectLuaHooks.h"
 #include "net/KTGameSession.h"
 #include "platform/engine/Transform.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "update/UpdateHost.h"
 
 namespace
 {
@@ -27,4 +29,5 @@ void LuaStateWiring::Install()
     SceneObjectLuaHooks::Install(&OstrelDebugHelper::FormatSceneObjectPath, &SetLayerInHierarchy);
     KTGameSession::SetHostHooks(
         {&KTGame::GenerateDeviceInfo, [] { return KTGame::Instance().AutoConnectTTL; }});
+    UpdateHost::Install(std::make_shared<EntryUpdateHost>());
 }

@@ -2,7 +2,8 @@
 // one place that sees every bound class and the script library. Install
 // runs once at start-up (the executables' and the tests' main), before the
 // first Lua state: it hands the registration list to the registration
-// passes and the "GameUtil" library to the entry's state creation.
+// passes and the "GameUtil" library to the entry's state creation, and the
+// host's services to the client update (EntryUpdateHost).
 #pragma once
 
 #include "luabridge/Lua_Register.h"
@@ -12,8 +13,8 @@
 class LuaStateWiring
 {
 public:
-    // Installs the registration list and the script library; calling it
-    // again changes nothing.
+    // Installs the registration list, the script library and the update's
+    // host; calling it again changes nothing.
     static void Install();
 
     // The fixed registration list: 306 entries, one per bound class, in

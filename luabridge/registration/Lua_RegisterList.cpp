@@ -12,7 +12,6 @@
 #include "host/LuaQProfiler.h"
 #include "host/ObjectsCounter.h"
 #include "host/OstrelDebugHelper.h"
-#include "host/PlatformConfig.h"
 #include "host/PreviewServerUtility.h"
 #include "host/TaskQueueForLua.h"
 #include "luabridge/ByteArray.h"
@@ -42,6 +41,7 @@
 #include "resources/ResourceManagerBinding.h"
 #include "resources/SHA1Util.h"
 #include "resources/StreamingAssetHelper.h"
+#include "update/PlatformConfig.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
 

@@ -19,6 +19,7 @@ struct DeviceState
     std::string uniqueIdentifier = kDefaultUniqueIdentifier;
     int sleepTimeout = -2;
     SystemLanguage language = SystemLanguage::English;
+    NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
 };
 
 DeviceState& State()
@@ -97,6 +98,16 @@ void DeviceServices::ForceCrash()
 {
     ServiceRecorder::Record("Device", "ForceCrash");
     std::abort();
+}
+
+NetworkReachability DeviceServices::InternetReachability()
+{
+    return State().reachability;
+}
+
+void DeviceServices::SetInternetReachability(NetworkReachability reachability)
+{
+    State().reachability = reachability;
 }
 
 void DeviceServices::Reset()

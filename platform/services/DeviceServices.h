@@ -1,8 +1,9 @@
 // DeviceServices: what the engine reports of the device and the settings it
 // applies to it: the device model, the operating-system text, the engine's
-// version text, the unique identifier, the system language and the screen's
-// sleep timeout (-1 never sleeps, -2 the system's setting, else seconds).
-// The model, the identifier and the language can be set (tests); setting the
+// version text, the unique identifier, the system language, how the device
+// reaches the network and the screen's sleep timeout (-1 never sleeps, -2
+// the system's setting, else seconds). The model, the identifier, the
+// language and the network reachability can be set (tests); setting the
 // sleep timeout is recorded (service "Screen"). Main thread only.
 #pragma once
 
@@ -10,6 +11,14 @@
 
 #include <cstddef>
 #include <string>
+
+// How the device reaches the internet.
+enum class NetworkReachability
+{
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2,
+};
 
 class DeviceServices
 {
@@ -25,6 +34,10 @@ public:
     static SystemLanguage GetSystemLanguage();
     static void SetSystemLanguage(SystemLanguage language);
 
+    // A local network unless set.
+    static NetworkReachability InternetReachability();
+    static void SetInternetReachability(NetworkReachability reachability);
+
     static int SleepTimeout();
     static void SetSleepTimeout(int timeout);
 
@@ -38,7 +51,7 @@ public:
     // (SIGABRT) after recording the call (service "Device", "ForceCrash").
     [[noreturn]] static void ForceCrash();
 
-    // The model, the identifier, the sleep timeout (-2) and the language as at
-    // start.
+    // The model, the identifier, the sleep timeout (-2), the language and the
+    // reachability as at start.
     static void Reset();
 };

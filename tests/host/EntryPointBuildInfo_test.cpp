@@ -3,7 +3,7 @@
 // the update.
 #include "EntryPointSettingsFixture.h"
 
-#include "host/PlatformConfig.h"
+#include "update/PlatformConfig.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

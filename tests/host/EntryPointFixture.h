@@ -21,6 +21,7 @@
 #include "platform/services/ServiceRecorder.h"
 #include "resources/AFileWrapper.h"
 #include "resources/StreamingAssetHelper.h"
+#include "update/PlatformConfig.h"
 #include "util/KTUtility.h"
 #include "util/StopGameCleaner.h"
 
@@ -68,10 +69,9 @@ function OnApplicationPause(paused) print("OnApplicationPause", paused) end
         WriteStreamingAsset(
             "config/local_version.xml",
             R"(<local_version value="100"><description name="1.0.0" content="test"/></local_version>)");
-        WriteStreamingAsset(
-            "config/update_entry.xml",
-            R"(<update_entry><dir_server><address host="127.0.0.1" port="29000"/></dir_server>)"
-            R"(</update_entry>)");
+        // No directory server: the update plays offline at once.
+        WriteStreamingAsset("config/update_entry.xml", "<update_entry><dir_server/></update_entry>");
+        PlatformConfig::ClearCache();
         ServiceRecorder::Clear();
         DeviceServices::Reset();
         FullScreenMoviePlayer::Reset();

@@ -4,6 +4,7 @@
 // between the movies, and the keep-awake request.
 #include "EntryPointFixture.h"
 
+#include "host/EntryPointParam.h"
 #include "host/KTDebug.h"
 #include "host/SleepTimeoutManager.h"
 #include "host/VantixAgent.h"
@@ -22,11 +23,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using ::testing::StartsWith;
 
 namespace
 {
@@ -81,19 +83,22 @@ TEST_F(EntryPointSequenceTest, FreshStartWithoutMoviesCallsThePlatformInOrder)
     EXPECT_EQ(RunUntilStarted(entry), 7);
 
     const std::string persistent = m_root.string();
-    EXPECT_THAT(ServiceTrace({"Velmora", "ANativeRuntime", "Screen", "AndroidJava", "Movie"}),
-                ElementsAre("Velmora.VmInit(config/velmora_config.xml, " + persistent + ")",
-                            "Velmora.VmSetDeviceModel(Headless Host Device)",
-                            "Velmora.VmSetDeviceSystem(Headless Linux)", "Velmora.VmSetClientVersion(1.0.0)",
-                            "Velmora.VmSetClientVersion(-1)", "Velmora.VmLogStepLogReport(20210, , )",
-                            "ANativeRuntime.exp_init_OstrelLog()",
-                            "ANativeRuntime.exp_init_OstrelException()",
-                            "ANativeRuntime.exp_clear_luastate()", "ANativeRuntime.exp_setup_luastate()",
-                            "Screen.sleepTimeout(-1)", "AndroidJava.currentActivity.InitFinish()",
-                            StartsWith("Velmora.VmSetHostName("), "Velmora.VmSetModuleName(-1)",
-                            "Velmora.VmLogStepLogReport(20240, , )", "Velmora.VmLogStepLogReport(20241, , )",
-                            "Velmora.VmLogStepLogReport(20242, , )", "Velmora.VmLogStepLogReport(20243, , )",
-                            "Velmora.VmLogStepLogReport(20244, , )"));
+    EXPECT_THAT(
+        ServiceTrace({"Velmora", "ANativeRuntime", "Screen", "AndroidJava", "Movie"}),
+        ElementsAre("Velmora.VmInit(config/velmora_config.xml, " + persistent + ")",
+                    "Velmora.VmSetDeviceModel(Headless Host Device)",
+                    "Velmora.VmSetDeviceSystem(Headless Linux)", "Velmora.VmSetClientVersion(1.0.0)",
+                    "Velmora.VmSetClientVersion(-1)", "Velmora.VmLogStepLogReport(20210, , )",
+                    "ANativeRuntime.exp_init_OstrelLog()", "ANativeRuntime.exp_init_OstrelException()",
+                    "ANativeRuntime.exp_clear_luastate()", "ANativeRuntime.exp_setup_luastate()",
+                    "Screen.sleepTimeout(-1)", "AndroidJava.currentActivity.InitFinish()",
+                    "Velmora.VmSetDeviceModel(Headless Host Device)",
+                    "Velmora.VmSetDeviceSystem(Headless Linux)", "Velmora.VmSetClientVersion(1.0.0)",
+                    "Velmora.VmSetClientVersion(-1)", "Velmora.VmLogStepLogReport(20233, , )",
+                    "Velmora.VmLogStepLogReport(20234, , )", "Velmora.VmSetHostName(--)",
+                    "Velmora.VmSetModuleName(-1)", "Velmora.VmLogStepLogReport(20240, , )",
+                    "Velmora.VmLogStepLogReport(20241, , )", "Velmora.VmLogStepLogReport(20242, , )",
+                    "Velmora.VmLogStepLogReport(20243, , )", "Velmora.VmLogStepLogReport(20244, , )"));
     EXPECT_EQ(NativeRuntimeLuaState(), wLua::L->L());
     EXPECT_TRUE(VantixAgent::IsInitialized());
     const std::vector<ServiceCall> java = ServiceRecorder::Calls("AndroidJava");
@@ -140,6 +145,52 @@ TEST_F(EntryPointSequenceTest, CreationLeavesTheComponentsAndObjectsOfTheStart)
     EXPECT_EQ(ResourceLoader::CreateImmidiateThreshold(), 102400);
 }
 
+TEST_F(EntryPointSequenceTest, AStartUpWithAnUpdateReportsEveryStage)
+{
+    WriteGame(kPrintingGame);
+    EntryPoint* entry = CreateEntry();
+    // The directory information comes from the debug files of the assets
+    // folder; the update runs as outside development mode, the game core
+    // then starts from the fixture's loose files as in development mode.
+    const std::filesystem::path dir = std::filesystem::path(EntryPointParam::AssetsPath()) / "dir";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "version.xml")
+        << R"(<version value="100" compatible_version="100" minimum_resource_version="1">)"
+           R"(<update method="msg"/><description name="1.0.0" content=""/></version>)";
+    std::ofstream(dir / "version.txt") << "list";
+    std::ofstream(dir / "serverlist.xml") << "servers";
+    entry->m_DevMode = false;
+    for (int i = 0; i < 20 && StepCodes().back() != "20234"; ++i)
+        RunFrames(1);
+    entry->m_DevMode = true;
+    RunUntilStarted(entry);
+    ASSERT_TRUE(entry->IsInited()) << LogText();
+    EXPECT_THAT(StepCodes(), ElementsAre("20210", "20233", "30100", "30101", "30105", "20234", "20240",
+                                         "20241", "20242", "20243", "20244"));
+    const std::vector<ServiceCall> calls = ServiceRecorder::Calls("Velmora");
+    const auto ready = std::find_if(calls.begin(), calls.end(),
+                                    [](const ServiceCall& call) { return call.args.at(0) == "30101"; });
+    ASSERT_NE(ready, calls.end());
+    EXPECT_EQ(ready->args.at(1), "ready");
+    EXPECT_FALSE(GameUpdateManager::Instance().bOfflinePlay());
+}
+
+TEST_F(EntryPointSequenceTest, AnOfflineStartUpReportsTheUpdateStartAndEnd)
+{
+    WriteGame(kPrintingGame);
+    EntryPoint* entry = CreateEntry();
+    entry->m_DevMode = false;
+    for (int i = 0; i < 20 && StepCodes().back() != "20234"; ++i)
+        RunFrames(1);
+    entry->m_DevMode = true;
+    RunUntilStarted(entry);
+    EXPECT_THAT(StepCodes(),
+                ElementsAre("20210", "20233", "20234", "20240", "20241", "20242", "20243", "20244"));
+    EXPECT_TRUE(GameUpdateManager::Instance().bOfflinePlay());
+    EXPECT_TRUE(entry->m_NoProgramUpdate);
+    EXPECT_TRUE(entry->m_NoResourceUpdate);
+}
+
 TEST_F(EntryPointSequenceTest, MoviesPlayOneAfterTheOtherAndTheSecondIsNotAwaited)
 {
     WriteConfig(R"(DevMode="True")");
@@ -166,7 +217,8 @@ TEST_F(EntryPointSequenceTest, MoviesPlayOneAfterTheOtherAndTheSecondIsNotAwaite
     EXPECT_THAT(StepCodes(), ElementsAre("20210", "20220")) << "reported at once after cg is started";
 
     RunUntilStarted(entry);
-    EXPECT_THAT(StepCodes(), ElementsAre("20210", "20220", "20240", "20241", "20242", "20243", "20244"));
+    EXPECT_THAT(StepCodes(),
+                ElementsAre("20210", "20220", "20233", "20234", "20240", "20241", "20242", "20243", "20244"));
     EXPECT_EQ(entry->ApplicationPauseCount(), 2);
     EXPECT_FALSE(entry->IsFileFlagOn("gamerestarted"));
 }

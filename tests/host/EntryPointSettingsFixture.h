@@ -5,11 +5,11 @@
 #pragma once
 
 #include "host/EntryPointSettings.h"
-#include "host/ProgramUpdate.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineFixture.h"
 #include "resources/StreamingAssetHelper.h"
 #include "update/Patcher.h"
+#include "update/ProgramUpdate.h"
 
 #include <gtest/gtest.h>
 

@@ -137,7 +137,7 @@ TEST_F(EntryPointStopTest, RestartRunsTheStartUpAgainWithoutMoviesThenTheComplet
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(entry->IsFileFlagOn("gamerestarted"));
     EXPECT_TRUE(ServiceRecorder::Calls("Movie").empty());
-    EXPECT_THAT(StepCodes(), ElementsAre("20240", "20241", "20242", "20243", "20244"));
+    EXPECT_THAT(StepCodes(), ElementsAre("20233", "20234", "20240", "20241", "20242", "20243", "20244"));
     ASSERT_NE(wLua::L, nullptr);
     EXPECT_EQ(NativeRuntimeLuaState(), wLua::L->L());
     std::vector<std::string> trace = Trace();

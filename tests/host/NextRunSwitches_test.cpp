@@ -8,7 +8,7 @@
 #include "host/AFilePackageDiffUtility.h"
 #include "host/EntryPointParam.h"
 #include "host/PreviewServerUtility.h"
-#include "host/ProgramUpdate.h"
+#include "update/ProgramUpdate.h"
 #include "util/ArgumentErrors.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +42,13 @@ protected:
         PreviewServerUtility::InitStaticFields();
         AFilePackageDiffUtility::InitStaticFields();
         EntryPointFixture::TearDown();
+    }
+
+    static void SetPreviewVersion(std::int32_t version)
+    {
+        ProgramUpdate::VersionParam param;
+        param.previewVersion = version;
+        ProgramUpdate::m_versionParam = param;
     }
 
     void WriteDefaults(std::string_view children)
@@ -79,14 +86,14 @@ TEST_F(NextRunSwitches, PreviewModeFollowsUpdateServerVersionAndFlag)
     PreviewServerUtility::SetPreviewModeFlagImmediate(false);
     EXPECT_FALSE(PreviewServerUtility::GetPreviewMode());
     EXPECT_TRUE(PreviewServerUtility::CanTurnOffPreviewMode());
-    ProgramUpdate::m_versionParam = VersionParam{101};
+    SetPreviewVersion(101);
     EXPECT_FALSE(PreviewServerUtility::IsCurrentVersionPreviewSpecified());
-    ProgramUpdate::m_versionParam = VersionParam{100};
+    SetPreviewVersion(100);
     EXPECT_TRUE(PreviewServerUtility::GetPreviewMode());
     EXPECT_FALSE(PreviewServerUtility::CanTurnOffPreviewMode());
     EXPECT_TRUE(PreviewServerUtility::IsProgramVersionPreviewSpecified(150));
     EXPECT_FALSE(PreviewServerUtility::IsProgramVersionPreviewSpecified(99));
-    ProgramUpdate::m_versionParam = VersionParam{0};
+    SetPreviewVersion(0);
     EXPECT_FALSE(PreviewServerUtility::IsProgramVersionPreviewSpecified(150));
 }
 

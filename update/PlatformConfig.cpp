@@ -1,5 +1,5 @@
 // Reading of the update entry configuration.
-#include "host/PlatformConfig.h"
+#include "update/PlatformConfig.h"
 
 #include "luabridge/LuaBind.h"
 #include "resources/StreamingAssetHelper.h"
@@ -26,6 +26,13 @@ pugi::xml_node PlatformConfig::GetUpdateEntryConfig(const std::string& configNam
     if (configName.empty())
         return m_updateEntryConfig;
     return m_updateEntryConfig.child(configName.c_str());
+}
+
+void PlatformConfig::ClearCache()
+{
+    m_updateEntryConfig = {};
+    m_updateEntryDocument.reset();
+    m_specialRegion.reset();
 }
 
 const std::string& PlatformConfig::GetSpecialRegion()

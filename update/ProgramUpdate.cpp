@@ -1,9 +1,8 @@
-// The client update's version record and active base-resource folder.
-#include "host/ProgramUpdate.h"
+// The program's own version record and the program stage.
+#include "update/ProgramUpdate.h"
 
-#include "host/EntryPointSettings.h"
-#include "host/KTGame.h"
 #include "resources/StreamingAssetHelper.h"
+#include "update/UpdateHost.h"
 #include "util/StopGameCleaner.h"
 #include "util/WholeNumber.h"
 
@@ -54,7 +53,16 @@ const ProgramVersionInfo& ProgramUpdate::GetProgramCurrentVersionInfo()
 
 std::string ProgramUpdate::GetActiveResBasePath()
 {
-    return KTGame::EntrySettings().GetResBaseFullPath(ResBaseType::Assets);
+    return UpdateHost::Get().ActiveResBasePath();
+}
+
+Ostrel::Routine ProgramUpdate::UpdateCoroutine(Ostrel::SceneObject* /*updatePanel*/, bool /*bSkipUpdate*/,
+                                               std::shared_ptr<GameUpdateManager::ProgramResult> result)
+{
+    result->value_0 = ProgramUpdateRetcode::NotSuccess;
+    if (m_isEvaluation && !m_isEvaluationUpdate)
+        result->value_0 = ProgramUpdateRetcode::Skip;
+    co_return;
 }
 
 void ProgramUpdate::ClearStaticState()

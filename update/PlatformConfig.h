@@ -32,6 +32,10 @@ public:
     // Always "android".
     static std::string GetPlatForm() { return "android"; }
 
+    // Forgets the file read and the special region, so that the next call
+    // reads the file again (tests that change it).
+    static void ClearCache();
+
     static void SetResourceUpdateConfig(pugi::xml_node element) { m_updateConfig = element; }
     static pugi::xml_node GetResourceUpdateConfig() { return m_updateConfig; }
 

@@ -1,0 +1,84 @@
+// The client update's view of the host.
+#include "host/EntryUpdateHost.h"
+
+#include "host/EntryPoint.h"
+#include "host/EntryPointCache.h"
+#include "host/KTGame.h"
+#include "host/KTLogFile.h"
+#include "host/KTOstrelHelper.h"
+#include "host/PreviewServerUtility.h"
+
+bool EntryUpdateHost::DevMode() const
+{
+    return KTGame::EntrySettings().m_DevMode;
+}
+
+bool EntryUpdateHost::NoProgramUpdate() const
+{
+    return KTGame::EntrySettings().m_NoProgramUpdate;
+}
+
+bool EntryUpdateHost::CreateConsole() const
+{
+    return KTGame::EntrySettings().m_CreateConsole;
+}
+
+bool EntryUpdateHost::ShowPrologue() const
+{
+    return EntryPointSettings::ShowPrologue();
+}
+
+bool EntryUpdateHost::IsNoResourceUpdate() const
+{
+    return KTGame::EntrySettings().IsNoResourceUpdate();
+}
+
+std::string EntryUpdateHost::AssetsPath() const
+{
+    return KTGame::EntrySettings().AssetsPath();
+}
+
+std::string EntryUpdateHost::ActiveResBasePath() const
+{
+    return KTGame::EntrySettings().GetResBaseFullPath(ResBaseType::Assets);
+}
+
+void EntryUpdateHost::SetNoUpdates()
+{
+    if (EntryPoint* entry = EntryPoint::Instance())
+    {
+        entry->m_NoResourceUpdate = true;
+        entry->m_NoProgramUpdate = true;
+    }
+}
+
+bool EntryUpdateHost::HasPreviewModeFlag()
+{
+    return PreviewServerUtility::HasPreviewModeFlag();
+}
+
+bool EntryUpdateHost::GetPreviewMode()
+{
+    return PreviewServerUtility::GetPreviewMode();
+}
+
+void EntryUpdateHost::SetPreviewModeFlagImmediate(bool value)
+{
+    PreviewServerUtility::SetPreviewModeFlagImmediate(value);
+}
+
+void EntryUpdateHost::LogFile(const std::string& message, const std::string& type)
+{
+    if (KTLogFile* logFile = KTLogFile::Instance())
+        logFile->Log(message, type);
+}
+
+bool EntryUpdateHost::PreprocessLog(std::string& condition, std::string& stackTrace, Ostrel::LogType& type)
+{
+    return KTOstrelHelper::PreprocessLog(condition, stackTrace, type);
+}
+
+bool EntryUpdateHost::IsJustResumed() const
+{
+    return EntryPointCache::IsJustResumed();
+}

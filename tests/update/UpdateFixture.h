@@ -1,0 +1,245 @@
+// Shared set-up of the client-update tests: the engine fixture (manual
+// clock, captured log), an update host with settable entry settings that
+// records the log-file lines and the preview-flag writes, recording update
+// dialogs whose message boxes wait until the test answers them, a scratch
+// assets folder with the streaming assets the update reads, and fresh
+// telemetry records.
+#pragma once
+
+#include "net/vexo/DirClient.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/EngineFixture.h"
+#include "platform/services/DeviceServices.h"
+#include "platform/services/ServiceRecorder.h"
+#include "resources/StreamingAssetHelper.h"
+#include "update/GameUpdateManager.h"
+#include "update/PlatformConfig.h"
+#include "update/ProgramUpdate.h"
+#include "update/UpdateDialogs.h"
+#include "update/UpdateHost.h"
+#include "util/StopGameCleaner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace UpdateTesting
+{
+
+class RecordingHost final : public UpdateHost
+{
+public:
+    bool DevMode() const override { return devMode; }
+    bool NoProgramUpdate() const override { return noProgramUpdate; }
+    bool CreateConsole() const override { return createConsole; }
+    bool ShowPrologue() const override { return showPrologue; }
+    bool IsNoResourceUpdate() const override { return noResourceUpdate || devMode; }
+    std::string AssetsPath() const override { return assetsPath; }
+    std::string ActiveResBasePath() const override { return assetsPath + "/res_base"; }
+    void SetNoUpdates() override
+    {
+        noResourceUpdate = true;
+        noProgramUpdate = true;
+    }
+    bool HasPreviewModeFlag() override { return previewFlag; }
+    bool GetPreviewMode() override { return previewMode; }
+    void SetPreviewModeFlagImmediate(bool value) override
+    {
+        previewFlag = value;
+        ++previewFlagWrites;
+    }
+    void LogFile(const std::string& message, const std::string& type) override
+    {
+        logFile.push_back("[" + type + "] " + message);
+    }
+    bool PreprocessLog(std::string& condition, std::string&, Ostrel::LogType&) override
+    {
+        return condition.find("ignored") == std::string::npos;
+    }
+    bool IsJustResumed() const override { return false; }
+
+    bool devMode = false;
+    bool noProgramUpdate = false;
+    bool noResourceUpdate = false;
+    bool createConsole = false;
+    bool showPrologue = false;
+    bool previewFlag = false;
+    bool previewMode = false;
+    int previewFlagWrites = 0;
+    std::string assetsPath;
+    std::vector<std::string> logFile;
+};
+
+// Records every call as one line; a message box stays open until Answer.
+class RecordingDialogs final : public UpdateDialogs
+{
+public:
+    std::string GetString(const std::string& origin) const override { return "<" + origin + ">"; }
+    Ostrel::SceneObject* InstantiateDialog(const std::string& templateName,
+                                           Ostrel::SceneObject* parent) override
+    {
+        calls.push_back("Instantiate " + templateName);
+        return UpdateDialogs::InstantiateDialog(templateName, parent);
+    }
+    void SetChildText(Ostrel::SceneObject& obj, const std::string& childPath,
+                      const std::string& text) override
+    {
+        calls.push_back("Text " + obj.Name() + "/" + childPath + " = " + text);
+    }
+    Ostrel::SceneObject* CreateUpdatePanel(const std::string& templateName) override
+    {
+        calls.push_back("Panel " + templateName);
+        return UpdateDialogs::CreateUpdatePanel(templateName);
+    }
+    void SetPanelStatus(Ostrel::SceneObject&, const std::string& text) override
+    {
+        calls.push_back("PanelStatus " + text);
+    }
+    void DestroyAllDialogs() override
+    {
+        calls.push_back("DestroyAll");
+        UpdateDialogs::DestroyAllDialogs();
+    }
+    Ostrel::Routine Pop(std::string message, MessageBoxType type,
+                        std::shared_ptr<MessageBoxAnswer> result) override
+    {
+        calls.push_back("Pop " + std::to_string(static_cast<int>(type)) + " " + message);
+        ++m_open;
+        while (m_answer == MessageBoxResult::None || type == MessageBoxType::None)
+            co_yield nullptr;
+        if (result)
+            result->value_0 = m_answer;
+        m_answer = MessageBoxResult::None;
+        --m_open;
+    }
+
+    // The answer that the open box takes at the next frame.
+    void Answer(MessageBoxResult answer) { m_answer = answer; }
+    int OpenBoxes() const { return m_open; }
+
+    std::vector<std::string> calls;
+
+private:
+    MessageBoxResult m_answer = MessageBoxResult::None;
+    int m_open = 0;
+};
+
+class UpdateFixture : public EngineTesting::EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("kt_update_") + test->test_suite_name() + "_" + test->name();
+        for (char& c : name)
+            c = c == '/' ? '_' : c;
+        m_root = std::filesystem::path(::testing::TempDir()) / name;
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root / "assets");
+        Ostrel::Application::SetRootFolder(m_root.string());
+        Ostrel::Application::SetPersistentDataPath(m_root.string());
+        m_host = std::make_shared<RecordingHost>();
+        m_host->assetsPath = (m_root / "assets").string();
+        m_previousHost = UpdateHost::Install(m_host);
+        m_dialogs = std::make_shared<RecordingDialogs>();
+        UpdateDialogs::Install(m_dialogs);
+        WriteStreamingAsset(
+            "config/local_version.xml",
+            R"(<local_version value="100"><description name="1.0.0" content="t"/></local_version>)");
+        WriteUpdateEntry("");
+        ServiceRecorder::Clear();
+        DeviceServices::Reset();
+        VEXO::DirClient::ClearInfo();
+    }
+
+    void TearDown() override
+    {
+        StopGameCleaner::ClearAll();
+        EngineFixture::TearDown();
+        VEXO::DirClient::ClearInfo();
+        ProgramUpdate::m_isEvaluation = false;
+        ProgramUpdate::m_isEvaluationUpdate = false;
+        ProgramUpdate::m_hasPreviewDirServer = false;
+        ProgramUpdate::m_velmoraEnabled = false;
+        ProgramUpdate::m_versionParam.reset();
+        PlatformConfig::ClearCache();
+        UpdateDialogs::Install(nullptr);
+        UpdateHost::Install(m_previousHost);
+        StreamingAssetHelper::ClearDebugBaseDir();
+        std::filesystem::remove_all(m_root);
+    }
+
+    void WriteFile(const std::filesystem::path& file, std::string_view text) const
+    {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+
+    void WriteStreamingAsset(const std::string& relative, std::string_view text) const
+    {
+        WriteFile(m_root / "Data/StreamingAssets" / relative, text);
+    }
+
+    // The directory servers of config/update_entry.xml: dirServerChildren
+    // inside dir_server.
+    void WriteUpdateEntry(const std::string& dirServerChildren, const std::string& rootAttributes = "") const
+    {
+        WriteStreamingAsset("config/update_entry.xml", "<update_entry " + rootAttributes + "><dir_server>" +
+                                                           dirServerChildren +
+                                                           "</dir_server></update_entry>");
+        PlatformConfig::ClearCache();
+    }
+
+    // The telemetry calls so far, one a line: "name(arg, ...)".
+    static std::vector<std::string> Telemetry()
+    {
+        std::vector<std::string> lines;
+        for (const ServiceCall& call : ServiceRecorder::Calls("Velmora"))
+        {
+            std::string line = call.name + "(";
+            for (std::size_t i = 0; i < call.args.size(); ++i)
+                line += (i > 0 ? ", " : "") + call.args[i];
+            lines.push_back(line + ")");
+        }
+        return lines;
+    }
+
+    // The step codes reported so far, with their extras when not empty.
+    static std::vector<std::string> Steps()
+    {
+        std::vector<std::string> steps;
+        for (const ServiceCall& call : ServiceRecorder::Calls("Velmora"))
+        {
+            if (call.name != "VmLogStepLogReport")
+                continue;
+            std::string step = call.args.at(0);
+            for (std::size_t i = 1; i < call.args.size(); ++i)
+                if (!call.args[i].empty())
+                    step += " " + call.args[i];
+            steps.push_back(step);
+        }
+        return steps;
+    }
+
+    std::vector<std::string> Warnings() const
+    {
+        std::vector<std::string> lines;
+        for (const EngineTesting::LoggedMessage& m : m_logs)
+            if (m.type == Ostrel::LogType::Warning)
+                lines.push_back(m.condition);
+        return lines;
+    }
+
+    std::filesystem::path m_root;
+    std::shared_ptr<RecordingHost> m_host;
+    std::shared_ptr<UpdateHost> m_previousHost;
+    std::shared_ptr<RecordingDialogs> m_dialogs;
+};
+
+} // namespace UpdateTesting

@@ -1,0 +1,159 @@
+// ProgramUpdate: the client's program update. Here: the program's own
+// version record from the packaged "config/local_version.xml", the
+// directory stage of the start-up update (the directory servers of
+// "config/update_entry.xml" tried in turn with their time-outs and
+// telemetry probes, the debug files that stand in for the server's answer,
+// offline play when none answers) and the version description "version.xml"
+// read into the version parameters and flags; the program stage is the
+// least one so far (an evaluation build without updates skips, nothing
+// else is updated), the decision and its methods come with the
+// program-update work. Static members only; main thread only.
+#pragma once
+
+#include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneObject.h"
+#include "update/GameUpdateManager.h"
+#include "update/UpdateRetcodes.h"
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+struct ProgramVersionInfo
+{
+    int version = 0;
+    std::string descriptionName;
+    std::string descriptionContent;
+};
+
+class ProgramUpdate
+{
+public:
+    using ProgramUpdateRetcode = ::ProgramUpdateRetcode;
+
+    // The version parameters of "version.xml".
+    struct VersionParam
+    {
+        std::int32_t newestVersion = 0;
+        std::string newestVersionShowName;
+        std::string newestVersionContent;
+        std::int32_t compatibleVersion = 0;
+        // The program version from which preview mode is forced; 0 for none.
+        std::int32_t previewVersion = 0;
+        std::string minimumResourceVersion;
+        std::string updateMethod;
+        std::string updateUrl;
+        std::optional<std::string> updateMd5;
+        std::int64_t updateSize = 0;
+        bool extractResBase = false;
+        // Not filled by the parser: the flags live in the statics.
+        bool isEvaluation = false;
+        bool isEvaluationUpdate = false;
+    };
+
+    // A version description that cannot be used: not well-formed, a
+    // required item missing, a number that does not parse or fit.
+    class VersionFormatError : public std::runtime_error
+    {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // Everything a version description sets, read in one step.
+    struct VersionDescription
+    {
+        // Owns the resource_update element.
+        std::shared_ptr<pugi::xml_document> document;
+        VersionParam param;
+        bool isEvaluation = false;
+        bool isEvaluationUpdate = false;
+        bool velmoraEnabled = false;
+        pugi::xml_node resourceUpdate;
+    };
+
+    // The stage's view: shows "checking for update" on the panel when the
+    // directory contact starts; its message boxes are the update's.
+    class DirRefreshView : public GameUpdateManager::IUpdateView
+    {
+    public:
+        explicit DirRefreshView(Ostrel::SceneObject* updatePanel) : m_updatePanel(updatePanel) {}
+        void OnUIEvent(GameUpdateManager::UpdateViewEventType e) override;
+        Ostrel::Routine PopMessageBox(std::string message, UpdateDialogs::MessageBoxType type,
+                                      std::shared_ptr<UpdateDialogs::MessageBoxAnswer> result) override;
+
+    private:
+        Ostrel::Handle<Ostrel::SceneObject> m_updatePanel;
+    };
+
+    // ---- The program's own version ----
+    // The root's "value" and the "name" and "content" of its "description"
+    // child, read once and kept until the game stops. Throws
+    // std::runtime_error when the file, the value or the description is
+    // missing.
+    static const ProgramVersionInfo& GetProgramCurrentVersionInfo();
+    static int GetProgramCurrentVersion() { return GetProgramCurrentVersionInfo().version; }
+    // The base-resource copy in the assets folder.
+    static std::string GetActiveResBasePath();
+
+    // ---- The directory stage ----
+    // Hands the debug files "version.xml", "version.txt" and
+    // "serverlist.xml" of the assets folder's "dir" (in preview mode
+    // "dir/preview") to the directory client, a missing one as none.
+    static void LoadDebugDirInfo(bool previewMode);
+    // One pass over the directory servers (the preview ones in preview
+    // mode, when there are): two tries per address, 6 s and then 3 s of real
+    // time each. With vmLog each time-out and the success are reported to
+    // telemetry with their probes. A port that is not a number throws.
+    static Ostrel::Routine GetDirInfoOnceCoroutine(bool verboseLog, bool previewMode, bool vmLog);
+    // The same in the preview mode of the flag file.
+    static Ostrel::Routine GetDirInfoOnceCoroutine(bool verboseLog, bool vmLog);
+    // The directory stage of the start-up update: a fresh pass, then offline
+    // play when no information came, else the version description is read.
+    // A description that cannot be used shows "update server has error" and
+    // the stage never ends.
+    static Ostrel::Routine GetDirInfoCoroutine(std::shared_ptr<GameUpdateManager::IUpdateView> view,
+                                               bool previewMode);
+    static Ostrel::Routine GetDirInfoCoroutine(std::shared_ptr<GameUpdateManager::IUpdateView> view);
+    static std::shared_ptr<DirRefreshView> CreateDirRefreshView(Ostrel::SceneObject* updatePanel);
+
+    // ---- The version description ----
+    // The version parameters of a version node. Throws VersionFormatError.
+    static VersionParam parseVersionXml(pugi::xml_node versionNode);
+    // Parses text, finds the version node (the child named specialRegion
+    // when that is not empty, then its "android" child when there is one)
+    // and reads it with the flags; the evaluation version counts against
+    // ownVersion. Throws VersionFormatError.
+    static VersionDescription ReadVersionDescription(const std::string& text,
+                                                     const std::string& specialRegion, int ownVersion);
+
+    // ---- The program stage ----
+    static Ostrel::Routine UpdateCoroutine(Ostrel::SceneObject* updatePanel, bool bSkipUpdate,
+                                           std::shared_ptr<GameUpdateManager::ProgramResult> result);
+
+    static bool IsEvaluation() { return m_isEvaluation; }
+    static bool IsEvaluationUpdate() { return m_isEvaluationUpdate; }
+    static bool HasPreviewDirServer() { return m_hasPreviewDirServer; }
+    static bool IsVelmoraEnabled() { return m_velmoraEnabled; }
+    static const std::optional<VersionParam>& GetVersionParam() { return m_versionParam; }
+
+    // The registered reset: forgets the version record.
+    static void ClearStaticState();
+
+    // Set by the directory stage from the version description.
+    static inline bool m_isEvaluation = false;
+    static inline bool m_isEvaluationUpdate = false;
+    static inline bool m_hasPreviewDirServer = false;
+    static inline bool m_velmoraEnabled = false;
+    static inline std::optional<VersionParam> m_versionParam;
+
+private:
+    static inline std::optional<ProgramVersionInfo> s_programVersionInfo;
+    // The last version description, which owns the stored resource_update
+    // element.
+    static inline std::shared_ptr<pugi::xml_document> s_versionDocument;
+};

@@ -1,0 +1,24 @@
+// The resource stage, least form.
+#include "update/ResourceUpdate.h"
+
+Ostrel::Routine
+ResourceUpdate::ResourceUpdateView::PopMessageBox(std::string message, UpdateDialogs::MessageBoxType type,
+                                                  std::shared_ptr<UpdateDialogs::MessageBoxAnswer> result)
+{
+    return UpdateDialogs::Get().Pop(std::move(message), type, std::move(result));
+}
+
+std::shared_ptr<ResourceUpdate::ResourceUpdateView>
+ResourceUpdate::CreateResourceUpdateView(Ostrel::SceneObject* updatePanel)
+{
+    return std::make_shared<ResourceUpdateView>(updatePanel);
+}
+
+Ostrel::Routine
+ResourceUpdate::NormalUpdateCoroutine(std::shared_ptr<GameUpdateManager::IUpdateView> /*view*/,
+                                      bool /*bSkipResourceUpdate*/,
+                                      std::shared_ptr<GameUpdateManager::ResourceResult> result)
+{
+    result->value_0 = ResourceUpdateRetcode::NotSuccess;
+    co_return;
+}
