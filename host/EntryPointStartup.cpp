@@ -14,10 +14,8 @@
 #include "host/KTLogFile.h"
 #include "host/PlatformConfig.h"
 #include "host/ProgramUpdate.h"
-#include "host/SleepTimeoutManager.h"
 #include "host/VantixAgent.h"
 #include "host/Velmora.h"
-#include "host/VersionMode.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
@@ -42,7 +40,9 @@
 #include "update/Patcher.h"
 #include "util/KTUtility.h"
 #include "util/MainThreadTask.h"
+#include "util/SleepTimeoutManager.h"
 #include "util/StopGameCleaner.h"
+#include "util/VersionMode.h"
 
 #include <memory>
 #include <sstream>

@@ -5,7 +5,6 @@
 #include "EntryPointFixture.h"
 
 #include "host/KTDebug.h"
-#include "host/SleepTimeoutManager.h"
 #include "host/VantixAgent.h"
 #include "platform/engine/Time.h"
 #include "platform/services/NativeRuntimeExports.h"
@@ -16,6 +15,7 @@
 #include "ui/HyperText.h"
 #include "ui/ModelView.h"
 #include "update/GameUpdateManager.h"
+#include "util/SleepTimeoutManager.h"
 #include "util/TaskQueue.h"
 
 #include <gmock/gmock.h>

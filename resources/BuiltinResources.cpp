@@ -1,0 +1,50 @@
+// Built-in resources from bundle files.
+#include "resources/BuiltinResources.h"
+
+#include "platform/engine/AssetBundle.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/Resources.h"
+#include "resources/AFileWrapper.h"
+#include "resources/AMemoryStream.h"
+#include "resources/KTAssetBundleHeader.h"
+
+#include <exception>
+#include <limits>
+
+bool BuiltinResources::MountBundleBytes(std::span<const std::uint8_t> bytes, const std::string& what)
+{
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    {
+        Ostrel::EngineLog::LogWarning("built-in resources too large: " + what);
+        return false;
+    }
+    std::int64_t bodyStart = 0;
+    try
+    {
+        AMemoryStream stream;
+        stream.SetBuffer(bytes, 0, static_cast<std::int32_t>(bytes.size()));
+        KTAssetBundleHeader header;
+        header.Load(stream);
+        bodyStart = stream.Position();
+    }
+    catch (const std::exception& e)
+    {
+        Ostrel::EngineLog::LogWarning("built-in resources without a bundle header: " + what + ": " +
+                                      e.what());
+        return false;
+    }
+    Ostrel::AssetBundle* bundle = Ostrel::AssetBundle::LoadFromMemory(bytes.subspan(bodyStart));
+    if (bundle == nullptr)
+    {
+        Ostrel::EngineLog::LogWarning("built-in resources not loaded: " + what);
+        return false;
+    }
+    Ostrel::Resources::AddBundle(bundle);
+    return true;
+}
+
+bool BuiltinResources::MountBundleFile(const std::string& path)
+{
+    const auto bytes = AFileWrapper::af_ReadFileAllBytes(path);
+    return bytes && MountBundleBytes(*bytes, path);
+}
