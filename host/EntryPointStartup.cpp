@@ -29,6 +29,7 @@
 #include "platform/services/EngineAssets.h"
 #include "resources/AFileWrapper.h"
 #include "resources/AtlasLoader.h"
+#include "resources/BuiltinResources.h"
 #include "resources/ObbHelper.h"
 #include "resources/ResLoadOptions.h"
 #include "resources/ResourceLoader.h"
@@ -53,6 +54,8 @@ namespace
 
 constexpr const char* kRequirePreload = "return require [[preload]]";
 constexpr const char* kVelmoraConfig = "config/velmora_config.xml";
+// The engine's built-in resources: the update's dialogs and text tables.
+constexpr const char* kBuiltinResourcesPath = "arts/launcher.rzbext";
 // Bytes below which a bundle is created at once.
 constexpr int kCreateImmediateThreshold = 102400;
 // The keep-awake request ends this long after the update.
@@ -220,6 +223,7 @@ Ostrel::Routine EntryPoint::StartupCoroutine()
     co_yield ObbHelper::Init();
     InitPrologueSettings();
     DetermineRuntimeConfig();
+    BuiltinResources::MountBundleFile(kBuiltinResourcesPath);
     GUIRoot::Init();
     SleepTimeoutManager& sleep = SleepTimeoutManager::Instance();
     const int updateSleepId = sleep.addController();

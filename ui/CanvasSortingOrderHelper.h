@@ -3,6 +3,7 @@
 // 3D models in UI.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/engine/SceneObject.h"
 
 namespace Ostrel::UI
@@ -20,3 +21,5 @@ public:
 };
 
 } // namespace Ostrel::UI
+
+KT_HOST_TYPE(Ostrel::UI::CanvasSortingOrderHelper);

@@ -1,6 +1,10 @@
 // The UI root's objects and components.
 #include "ui/GUIRoot.h"
 
+#include "luabridge/CanvasHostTypes.h"
+#include "luabridge/HostObject.h"
+#include "luabridge/LuaBind.h"
+
 #include "platform/canvas/CanvasScaler.h"
 #include "platform/canvas/UIPackage.h"
 #include "platform/engine/LayerMask.h"
@@ -77,3 +81,12 @@ void GUIRoot::ClearStaticState()
     m_oguiCamera = {};
     m_oguiEventSystem = {};
 }
+
+KT_BIND_CLASS(GUIRoot, HostObject, "GUIRoot", true, LuaBind::StaticMethod<&GUIRoot::Init>("Init"),
+              LuaBind::StaticMethod<&GUIRoot::OGUIPreCreate>("OGUIPreCreate"),
+              LuaBind::StaticMethod<&GUIRoot::Release>("Release"),
+              LuaBind::StaticMethod<&GUIRoot::GetOGUIRootObj>("GetOGUIRootObj"),
+              LuaBind::StaticMethod<&GUIRoot::GetOGUIRoot>("GetOGUIRoot"),
+              LuaBind::StaticMethod<&GUIRoot::GetOGUICameraObj>("GetOGUICameraObj"),
+              LuaBind::StaticMethod<&GUIRoot::GetOGUICamera>("GetOGUICamera"),
+              LuaBind::StaticMethod<&GUIRoot::GetOGUIEventSystem>("GetOGUIEventSystem"));

@@ -8,6 +8,7 @@
 // one root again. Main thread only.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/canvas/Camera.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/EventSystem.h"
@@ -42,3 +43,5 @@ private:
     static inline Ostrel::Handle<Ostrel::Camera> m_oguiCamera;
     static inline Ostrel::Handle<Ostrel::Events::EventSystem> m_oguiEventSystem;
 };
+
+KT_HOST_TYPE(GUIRoot);

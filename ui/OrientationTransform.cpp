@@ -1,6 +1,9 @@
 // Layouts copied by screen shape or by build platform.
 #include "ui/OrientationTransform.h"
 
+#include "luabridge/CanvasHostTypes.h"
+#include "luabridge/LuaBind.h"
+
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "ui/RectContent.h"
@@ -101,3 +104,11 @@ void VersionTransform::Refresh()
 }
 
 } // namespace Ostrel::UI
+
+KT_HOST_TYPE_INFO(Ostrel::UI::ReferTransformSwitch, Ostrel::Events::UIBehaviour,
+                  "Ostrel.UI.ReferTransformSwitch", false);
+KT_BIND_CLASS(Ostrel::UI::OrientationTransform, Ostrel::UI::ReferTransformSwitch,
+              "Ostrel.UI.OrientationTransform", true,
+              LuaBind::Method<&Ostrel::UI::OrientationTransform::Refresh>("Refresh"));
+KT_HOST_TYPE_INFO(Ostrel::UI::VersionTransform, Ostrel::UI::ReferTransformSwitch,
+                  "Ostrel.UI.VersionTransform", false);

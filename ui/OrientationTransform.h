@@ -8,6 +8,7 @@
 // enabled and deactivate them when disabled. Main thread only.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/canvas/UIBehaviour.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/PersistentEvent.h"
@@ -105,3 +106,7 @@ private:
 };
 
 } // namespace Ostrel::UI
+
+KT_HOST_TYPE(Ostrel::UI::ReferTransformSwitch);
+KT_HOST_TYPE(Ostrel::UI::OrientationTransform);
+KT_HOST_TYPE(Ostrel::UI::VersionTransform);

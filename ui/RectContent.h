@@ -3,6 +3,7 @@
 // that raises it comes with the layout helpers.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/canvas/UIBehaviour.h"
 #include "platform/engine/PersistentEvent.h"
 
@@ -23,3 +24,5 @@ private:
 };
 
 } // namespace Ostrel::UI
+
+KT_HOST_TYPE(Ostrel::UI::RectContent);

@@ -1,6 +1,9 @@
 // Object sets by screen shape.
 #include "ui/ScreenOrientationSelector.h"
 
+#include "luabridge/EngineHostTypes.h"
+#include "luabridge/LuaBind.h"
+
 #include "platform/engine/Screen.h"
 
 namespace OstrelAssist
@@ -41,3 +44,8 @@ void ScreenOrientationSelector::Refresh()
 }
 
 } // namespace OstrelAssist
+
+KT_BIND_CLASS(
+    OstrelAssist::ScreenOrientationSelector, Ostrel::Behaviour, "OstrelAssist.ScreenOrientationSelector",
+    true, LuaBind::Property<&OstrelAssist::ScreenOrientationSelector::orientation, nullptr>("orientation"),
+    LuaBind::Method<&OstrelAssist::ScreenOrientationSelector::Refresh>("Refresh"));

@@ -4,6 +4,7 @@
 // the shape changes. Main thread only.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/PersistentEvent.h"
@@ -47,3 +48,5 @@ private:
 };
 
 } // namespace OstrelAssist
+
+KT_HOST_TYPE(OstrelAssist::ScreenOrientationSelector);

@@ -1,6 +1,9 @@
 // Device insets of UI elements.
 #include "ui/UIAdjustmentsByDevices.h"
 
+#include "luabridge/EngineHostTypes.h"
+#include "luabridge/LuaBind.h"
+
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "resources/AFileWrapper.h"
@@ -330,3 +333,18 @@ void UIAdjustmentsByDevices::AdjustUI()
     if (s_defaultForceUpdateCanvases || m_forceUpdateCanvases)
         Ostrel::Canvas::ForceUpdateCanvases();
 }
+
+KT_BIND_CLASS(
+    UIAdjustmentsByDevices, Ostrel::Behaviour, "UIAdjustmentsByDevices", true,
+    LuaBind::StaticMethod<&UIAdjustmentsByDevices::SetupDevice>("SetupDevice"),
+    LuaBind::StaticMethod<&UIAdjustmentsByDevices::SetupDeviceWithConfigXML>("SetupDeviceWithConfigXML"),
+    LuaBind::StaticMethod<&UIAdjustmentsByDevices::Simulate>("Simulate"),
+    LuaBind::Property<&UIAdjustmentsByDevices::CurDevice, nullptr>("CurDevice"),
+    LuaBind::Property<&UIAdjustmentsByDevices::DefaultForceUpdateCanvases,
+                      &UIAdjustmentsByDevices::SetDefaultForceUpdateCanvases>("DefaultForceUpdateCanvases"),
+    LuaBind::Property<&UIAdjustmentsByDevices::HSymmetric, &UIAdjustmentsByDevices::SetHSymmetric>(
+        "HSymmetric"),
+    LuaBind::Property<&UIAdjustmentsByDevices::ForceUpdateCanvases,
+                      &UIAdjustmentsByDevices::SetForceUpdateCanvases>("ForceUpdateCanvases"),
+    LuaBind::Method<&UIAdjustmentsByDevices::ForceUpdateUI>("ForceUpdateUI"),
+    LuaBind::Method<&UIAdjustmentsByDevices::ForceUpdateUIInner>("ForceUpdateUIInner"));

@@ -14,6 +14,7 @@
 // cached. Main thread only.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Handle.h"
@@ -146,3 +147,5 @@ private:
     static inline float s_screenW = 0.0f;
     static inline float s_screenH = 0.0f;
 };
+
+KT_HOST_TYPE(UIAdjustmentsByDevices);

@@ -1,6 +1,10 @@
 // Layout helpers.
 #include "ui/UIHelper.h"
 
+#include "luabridge/EngineHostTypes.h"
+#include "luabridge/HostObject.h"
+#include "luabridge/LuaBind.h"
+
 namespace Ostrel::UI
 {
 
@@ -19,3 +23,17 @@ void UIHelper::CopyRectTransform(RectLayoutTransform& target, const RectLayoutTr
 }
 
 } // namespace Ostrel::UI
+
+namespace
+{
+
+void CopyRectTransformFromLua(Ostrel::RectLayoutTransform* target, Ostrel::RectLayoutTransform* source)
+{
+    if (target != nullptr && source != nullptr)
+        Ostrel::UI::UIHelper::CopyRectTransform(*target, *source);
+}
+
+} // namespace
+
+KT_BIND_CLASS(Ostrel::UI::UIHelper, HostObject, "Ostrel.UI.UIHelper", true,
+              LuaBind::StaticMethod<&CopyRectTransformFromLua>("CopyRectTransform"));

@@ -3,6 +3,7 @@
 // layout helpers.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/engine/RectLayoutTransform.h"
 
 namespace Ostrel::UI
@@ -19,3 +20,5 @@ public:
 };
 
 } // namespace Ostrel::UI
+
+KT_HOST_TYPE(Ostrel::UI::UIHelper);
