@@ -6,13 +6,19 @@
 
 GlobalEventHandler& GlobalEventHandler::Instance()
 {
-    GlobalEventHandler* handler = m_instance.Get();
-    if (handler == nullptr || handler->IsMarkedForDestroy())
+    GlobalEventHandler* handler = ExistingInstance();
+    if (handler == nullptr)
     {
         handler = Ostrel::SceneObject::Create("GlobalEventHandler")->AddComponent<GlobalEventHandler>();
         m_instance = handler;
     }
     return *handler;
+}
+
+GlobalEventHandler* GlobalEventHandler::ExistingInstance()
+{
+    GlobalEventHandler* handler = m_instance.Get();
+    return handler != nullptr && !handler->IsMarkedForDestroy() ? handler : nullptr;
 }
 
 GlobalEventHandler::HandlerId

@@ -31,6 +31,8 @@ public:
     GlobalEventHandler() = default;
 
     static GlobalEventHandler& Instance();
+    // The component when it exists, without making one.
+    static GlobalEventHandler* ExistingInstance();
 
     HandlerId AddScreenResolutionChangeHandler(ScreenResolutionChangeHandler handler);
     void RemoveScreenResolutionChangeHandler(HandlerId id);

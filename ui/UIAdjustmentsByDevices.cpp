@@ -199,11 +199,12 @@ void UIAdjustmentsByDevices::Start()
 
 void UIAdjustmentsByDevices::OnDestroy()
 {
-    if (s_curDevice == "normal" || (m_resolutionHandler == 0 && m_orientationHandler == 0))
+    // A gone screen-event component took the subscriptions with it.
+    GlobalEventHandler* events = GlobalEventHandler::ExistingInstance();
+    if (s_curDevice == "normal" || events == nullptr)
         return;
-    GlobalEventHandler& events = GlobalEventHandler::Instance();
-    events.RemoveScreenResolutionChangeHandler(m_resolutionHandler);
-    events.RemoveScreenOrientationChangeHandler(m_orientationHandler);
+    events->RemoveScreenResolutionChangeHandler(m_resolutionHandler);
+    events->RemoveScreenOrientationChangeHandler(m_orientationHandler);
 }
 
 void UIAdjustmentsByDevices::OnEnable()

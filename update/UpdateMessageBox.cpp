@@ -9,6 +9,8 @@
 #include "util/ChildLookup.h"
 #include "util/SleepTimeoutManager.h"
 
+#include <stdexcept>
+
 namespace
 {
 
@@ -87,7 +89,10 @@ UIPanelUpdateMessageBox* UpdateMessageBox::Show(const std::string& message, Mess
     const auto answer = [held, callback](Ostrel::SceneObject* button, MessageBoxResult result)
     {
         button->SetActive(true);
-        button->GetComponent<Ostrel::UI::Button>()->OnClick().AddListener(
+        auto* clickable = button->GetComponent<Ostrel::UI::Button>();
+        if (clickable == nullptr)
+            throw std::runtime_error("message box button without a button component: " + button->Name());
+        clickable->OnClick().AddListener(
             [held, callback, result]
             {
                 if (UIPanelUpdateMessageBox* open = held.Get())

@@ -83,7 +83,11 @@ void AssetRef::Drop()
     m_object = nullptr;
 }
 
-SceneObject* Instantiate(const ObjectTemplate* original)
+namespace
+{
+
+// Builds the tree inactive, parents it, then activates it.
+SceneObject* Build(const ObjectTemplate* original, Transform* parent, bool worldPositionStays)
 {
     if (original == nullptr || original->IsDestroyed())
         return nullptr;
@@ -115,16 +119,22 @@ SceneObject* Instantiate(const ObjectTemplate* original)
         for (const TemplateComponent& component : node.components)
             TemplateComponents::Add(*obj, component, name);
     }
+    if (parent != nullptr)
+        root->GetTransform()->SetParent(parent, worldPositionStays);
     root->SetActive(rootActive);
     return root;
 }
 
+} // namespace
+
+SceneObject* Instantiate(const ObjectTemplate* original)
+{
+    return Build(original, nullptr, true);
+}
+
 SceneObject* Instantiate(const ObjectTemplate* original, Transform* parent, bool worldPositionStays)
 {
-    SceneObject* obj = Instantiate(original);
-    if (obj != nullptr && parent != nullptr)
-        obj->GetTransform()->SetParent(parent, worldPositionStays);
-    return obj;
+    return Build(original, parent, worldPositionStays);
 }
 
 void DestroyImmediate(Object* obj, bool allowDestroyingAssets)

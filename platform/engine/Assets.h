@@ -178,7 +178,8 @@ private:
 // inactive and then activated, so the components wake with their settings
 // applied and their siblings in place.
 SceneObject* Instantiate(const ObjectTemplate* original);
-// The same, parented to parent (worldPositionStays as Transform::SetParent).
+// The same, parented to parent (worldPositionStays as Transform::SetParent)
+// before the tree is activated.
 SceneObject* Instantiate(const ObjectTemplate* original, Transform* parent, bool worldPositionStays);
 // Object::DestroyImmediate, except that an asset is destroyed only with
 // allowDestroyingAssets; without it the refusal is logged as an error.
