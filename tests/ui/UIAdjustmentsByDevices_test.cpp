@@ -225,8 +225,10 @@ TEST_F(UIAdjustmentsByDevicesTest, NormalDeviceReadsNothing)
     Self::SetupDeviceWithConfigXML("normal", "<not xml");
     EXPECT_EQ(Self::DeviceUIOffsetCfg(), nullptr);
     Self* element = MakeElement({true, true, true, true, true});
+    RunFrames(1);
     EXPECT_EQ(Rect(element).OffsetMin(), Vector2(-50, -50));
     EXPECT_EQ(Rect(element).OffsetMax(), Vector2(50, 50));
+    EXPECT_EQ(GlobalEventHandler::ExistingInstance(), nullptr) << "no subscription to screen changes";
 }
 
 TEST_F(UIAdjustmentsByDevicesTest, ScreenChangesAdjustAgain)
