@@ -84,3 +84,10 @@ add_custom_target(kt_game_assets ALL DEPENDS ${kt_game_assets}/package/lua.png $
 if(TARGET kthost)
   add_dependencies(kthost kt_game_assets)
 endif()
+# The update dialog and built-in resource tests mount the sample game's
+# built-in resources.
+foreach(tests IN ITEMS tests_update tests_resources)
+  if(TARGET ${tests})
+    add_dependencies(${tests} kt_game_assets)
+  endif()
+endforeach()

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "host/KTLogLevel.h"
-#include "host/VersionMode.h"
+#include "util/VersionMode.h"
 
 #include <cstdint>
 #include <map>

@@ -12,9 +12,7 @@
 #include "host/KTDebug.h"
 #include "host/KTGame.h"
 #include "host/KTLogFile.h"
-#include "host/SleepTimeoutManager.h"
 #include "host/VantixAgent.h"
-#include "host/VersionMode.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
@@ -28,6 +26,7 @@
 #include "platform/services/EngineAssets.h"
 #include "resources/AFileWrapper.h"
 #include "resources/AtlasLoader.h"
+#include "resources/BuiltinResources.h"
 #include "resources/ObbHelper.h"
 #include "resources/ResLoadOptions.h"
 #include "resources/ResourceLoader.h"
@@ -42,7 +41,9 @@
 #include "update/Velmora.h"
 #include "util/KTUtility.h"
 #include "util/MainThreadTask.h"
+#include "util/SleepTimeoutManager.h"
 #include "util/StopGameCleaner.h"
+#include "util/VersionMode.h"
 
 #include <memory>
 #include <sstream>
@@ -53,6 +54,8 @@ namespace
 
 constexpr const char* kRequirePreload = "return require [[preload]]";
 constexpr const char* kVelmoraConfig = "config/velmora_config.xml";
+// The engine's built-in resources: the update's dialogs and text tables.
+constexpr const char* kBuiltinResourcesPath = "arts/launcher.rzbext";
 // Bytes below which a bundle is created at once.
 constexpr int kCreateImmediateThreshold = 102400;
 // The keep-awake request ends this long after the update.
@@ -220,6 +223,7 @@ Ostrel::Routine EntryPoint::StartupCoroutine()
     co_yield ObbHelper::Init();
     InitPrologueSettings();
     DetermineRuntimeConfig();
+    BuiltinResources::MountBundleFile(kBuiltinResourcesPath);
     GUIRoot::Init();
     SleepTimeoutManager& sleep = SleepTimeoutManager::Instance();
     const int updateSleepId = sleep.addController();

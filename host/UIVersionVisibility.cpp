@@ -1,7 +1,7 @@
 // The visibility of objects by platform and evaluation mode.
 #include "host/UIVersionVisibility.h"
 
-#include "host/VersionMode.h"
+#include "util/VersionMode.h"
 
 void UIVersionVisibility::Start()
 {

@@ -37,6 +37,49 @@ KTString Text(const std::string& text)
     return std::make_shared<const std::string>(text);
 }
 
+// "node PATH [rect] [inactive] TYPE{KEY=VALUE;...}...", after the word.
+template <class Fail> Ostrel::TemplateNode ReadNode(std::istringstream& words, const Fail& fail)
+{
+    Ostrel::TemplateNode node;
+    if (!(words >> node.path))
+        throw fail();
+    if (node.path == ".")
+        node.path.clear();
+    for (std::string word; words >> word;)
+    {
+        if (word == "rect")
+        {
+            node.rect = true;
+            continue;
+        }
+        if (word == "inactive")
+        {
+            node.active = false;
+            continue;
+        }
+        Ostrel::TemplateComponent component;
+        const std::size_t open = word.find('{');
+        component.type = word.substr(0, open);
+        if (open != std::string::npos)
+        {
+            if (word.back() != '}')
+                throw fail();
+            std::istringstream settings(word.substr(open + 1, word.size() - open - 2));
+            for (std::string setting; std::getline(settings, setting, ';');)
+            {
+                const std::size_t equals = setting.find('=');
+                if (equals == std::string::npos)
+                    throw fail();
+                component.properties.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
+            }
+        }
+        if (component.type.empty())
+            throw fail();
+        node.components.push_back(std::move(component));
+    }
+    return node;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> BundleFileWriter::Write(const KTAssetBundleHeader& header,
@@ -111,6 +154,13 @@ std::vector<std::uint8_t> BundleFileWriter::FromDescription(const std::string& d
         {
             if (!(words >> body.padding))
                 throw fail();
+            continue;
+        }
+        if (word == "node")
+        {
+            if (body.assets.empty() || body.assets.back().kind != Ostrel::AssetKind::ObjectTemplate)
+                throw fail();
+            body.assets.back().nodes.push_back(ReadNode(words, fail));
             continue;
         }
         if (!(words >> record.name))

@@ -10,6 +10,9 @@
 //   prefab NAME | texture NAME W H | sprite NAME TEXTURE [ALPHA]
 //   atlas NAME SPRITE... | material NAME SHADER | clip NAME LENGTH
 //   generic NAME TEXT...         an asset, in order
+//   node PATH [rect] [inactive] TYPE{KEY=VALUE;...}...
+//                                a scene object of the last prefab ("." its
+//                                root), with components and their settings
 // The pack tool's "bundle" command and the tests use it.
 #pragma once
 

@@ -4,7 +4,6 @@
 // notifications.
 #include "host/EntryPoint.h"
 #include "host/ShakeDetector.h"
-#include "host/SleepTimeoutManager.h"
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaException.h"
@@ -12,10 +11,11 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/services/AndroidJavaBridge.h"
 #include "platform/services/DeviceServices.h"
-#include "platform/services/SystemLanguage.h"
 #include "platform/services/MobileNotifications.h"
+#include "platform/services/SystemLanguage.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "ui/KTInputUtility.h"
+#include "util/SleepTimeoutManager.h"
 
 #include <chrono>
 #include <optional>

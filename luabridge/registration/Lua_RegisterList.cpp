@@ -15,6 +15,7 @@
 #include "host/PreviewServerUtility.h"
 #include "host/TaskQueueForLua.h"
 #include "luabridge/ByteArray.h"
+#include "luabridge/CanvasHostTypes.h"
 #include "luabridge/CoreRandom.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/HostObject.h"
@@ -42,6 +43,13 @@
 #include "resources/SHA1Util.h"
 #include "resources/StreamingAssetHelper.h"
 #include "update/PlatformConfig.h"
+#include "ui/CanvasSortingOrderHelper.h"
+#include "ui/GUIRoot.h"
+#include "ui/OrientationTransform.h"
+#include "ui/RectContent.h"
+#include "ui/ScreenOrientationSelector.h"
+#include "ui/UIAdjustmentsByDevices.h"
+#include "ui/UIHelper.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
 
@@ -83,7 +91,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.ScreenKeyboard", nullptr},
     {"Ostrel.BuiltinResources", nullptr},
     {"Ostrel.TextAsset", nullptr},
-    {"Ostrel.Camera", nullptr},
+    {"Ostrel.Camera", &HostTypeOf<Ostrel::Camera>::info},
     {"Ostrel.FlareLayer", nullptr},
     {"Ostrel.LensFlare", nullptr},
     {"Ostrel.Light", nullptr},
@@ -110,7 +118,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Mesh", nullptr},
     {"Ostrel.MeshFilter", nullptr},
     {"Ostrel.TextMesh", nullptr},
-    {"Ostrel.Canvas", nullptr},
+    {"Ostrel.Canvas", &HostTypeOf<Ostrel::Canvas>::info},
     {"Ostrel.CanvasGroup", nullptr},
     {"Ostrel.CanvasRenderer", nullptr},
     {"Ostrel.Quaternion", &HostTypeOf<Ostrel::Quaternion>::info},
@@ -165,20 +173,20 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.ContentSizeFitter", nullptr},
     {"Ostrel.UI.AspectRatioFitter", nullptr},
     {"Ostrel.UI.LayoutElement", nullptr},
-    {"Ostrel.Events.UIBehaviour", nullptr},
-    {"Ostrel.Events.EventSystem", nullptr},
-    {"Ostrel.Events.StandaloneInputModule", nullptr},
+    {"Ostrel.Events.UIBehaviour", &HostTypeOf<Ostrel::Events::UIBehaviour>::info},
+    {"Ostrel.Events.EventSystem", &HostTypeOf<Ostrel::Events::EventSystem>::info},
+    {"Ostrel.Events.StandaloneInputModule", &HostTypeOf<Ostrel::Events::StandaloneInputModule>::info},
     {"Ostrel.Events.PointerEventData", &HostTypeOf<Ostrel::Events::PointerEventData>::info},
     {"Ostrel.Events.AxisEventData", &HostTypeOf<Ostrel::Events::AxisEventData>::info},
-    {"Ostrel.UI.CanvasScaler", nullptr},
-    {"Ostrel.UI.GraphicRaycaster", nullptr},
-    {"Ostrel.UI.Graphic", nullptr},
-    {"Ostrel.UI.MaskableGraphic", nullptr},
-    {"Ostrel.UI.Selectable", nullptr},
-    {"Ostrel.UI.Button", nullptr},
-    {"Ostrel.UI.Image", nullptr},
+    {"Ostrel.UI.CanvasScaler", &HostTypeOf<Ostrel::UI::CanvasScaler>::info},
+    {"Ostrel.UI.GraphicRaycaster", &HostTypeOf<Ostrel::UI::GraphicRaycaster>::info},
+    {"Ostrel.UI.Graphic", &HostTypeOf<Ostrel::UI::Graphic>::info},
+    {"Ostrel.UI.MaskableGraphic", &HostTypeOf<Ostrel::UI::MaskableGraphic>::info},
+    {"Ostrel.UI.Selectable", &HostTypeOf<Ostrel::UI::Selectable>::info},
+    {"Ostrel.UI.Button", &HostTypeOf<Ostrel::UI::Button>::info},
+    {"Ostrel.UI.Image", &HostTypeOf<Ostrel::UI::Image>::info},
     {"Ostrel.UI.InputField", nullptr},
-    {"Ostrel.UI.Text", nullptr},
+    {"Ostrel.UI.Text", &HostTypeOf<Ostrel::UI::Text>::info},
     {"Ostrel.UI.Dropdown", nullptr},
     {"Ostrel.UI.RawImage", nullptr},
     {"Ostrel.UI.Scrollbar", nullptr},
@@ -186,7 +194,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.Mask", nullptr},
     {"Ostrel.UI.Toggle", nullptr},
     {"Ostrel.UI.ToggleGroup", nullptr},
-    {"Ostrel.UI.Slider", nullptr},
+    {"Ostrel.UI.Slider", &HostTypeOf<Ostrel::UI::Slider>::info},
     {"Ostrel.UI.LayoutRebuilder", nullptr},
     {"Ostrel.UI.Outline", nullptr},
     {"Ostrel.UI.Shadow", nullptr},
@@ -285,15 +293,15 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"InputEx", nullptr},
     {"SimuTouch", nullptr},
     {"KTHPInputFilter", nullptr},
-    {"GUIRoot", nullptr},
+    {"GUIRoot", &HostTypeOf<GUIRoot>::info},
     {"MainCamRoot", nullptr},
-    {"UIAdjustmentsByDevices", nullptr},
+    {"UIAdjustmentsByDevices", &HostTypeOf<UIAdjustmentsByDevices>::info},
     {"KTReturnComponent", nullptr},
     {"StreamingAssetHelper", &HostTypeOf<StreamingAssetHelper>::info},
     {"KTDebug", &HostTypeOf<KTDebug>::info},
     {"Ostrel.UI.KeyBinding", nullptr},
-    {"Ostrel.UI.OrientationTransform", nullptr},
-    {"Ostrel.UI.RectContent", nullptr},
+    {"Ostrel.UI.OrientationTransform", &HostTypeOf<Ostrel::UI::OrientationTransform>::info},
+    {"Ostrel.UI.RectContent", &HostTypeOf<Ostrel::UI::RectContent>::info},
     {"Ostrel.UI.ReferLayoutElement", nullptr},
     {"Ostrel.UI.ScaledSnap", nullptr},
     {"Ostrel.UI.ResizedSnap", nullptr},
@@ -312,7 +320,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"LuaQProfiler", &HostTypeOf<LuaQProfiler>::info},
     {"Ostrel.UI.CenterOnChild", nullptr},
     {"Ostrel.UI.CooldownButton", nullptr},
-    {"OstrelAssist.ScreenOrientationSelector", nullptr},
+    {"OstrelAssist.ScreenOrientationSelector", &HostTypeOf<OstrelAssist::ScreenOrientationSelector>::info},
     {"AssetUtility.ResourceManager", &HostTypeOf<ResourceManager>::info},
     {"LuaReflection.LuaConstructorInfo", &HostTypeOf<LuaReflection::LuaConstructorInfo>::info},
     {"LuaReflection.LuaMethodInfo", &HostTypeOf<LuaReflection::LuaMethodInfo>::info},
@@ -324,7 +332,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"KTUtilityForLua", nullptr},
     {"TaskQueueForLua", &HostTypeOf<TaskQueueForLua>::info},
     {"KTUIFingerSimulateManager", nullptr},
-    {"Ostrel.UI.UIHelper", nullptr},
+    {"Ostrel.UI.UIHelper", &HostTypeOf<Ostrel::UI::UIHelper>::info},
     {"ColliderClickComponent", nullptr},
     {"QoxBloom.Settings", nullptr},
     {"LongPress", nullptr},
@@ -344,7 +352,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Follow", nullptr},
     {"HUDTextItem", nullptr},
     {"LuaCodeSampler", &HostTypeOf<LuaCodeSampler>::info},
-    {"Ostrel.UI.CanvasSortingOrderHelper", nullptr},
+    {"Ostrel.UI.CanvasSortingOrderHelper", &HostTypeOf<Ostrel::UI::CanvasSortingOrderHelper>::info},
     {"OstrelDebugHelper", &HostTypeOf<OstrelDebugHelper>::info},
     {"Ostrel.UI.UIVideoPlayer", nullptr},
     {"TestNamespace.TestReflection", &HostTypeOf<TestNamespace::TestReflection>::info},

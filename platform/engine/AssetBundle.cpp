@@ -171,7 +171,7 @@ std::vector<Object*> AssetBundle::LoadAllAssets()
                 switch (record.kind)
                 {
                 case AssetKind::ObjectTemplate:
-                    made = std::make_unique<ObjectTemplate>(record.name);
+                    made = std::make_unique<ObjectTemplate>(record.name, record.nodes);
                     break;
                 case AssetKind::Texture2D:
                     made = std::make_unique<Texture2D>(record.name, record.width, record.height);

@@ -65,6 +65,73 @@ void PutText(std::vector<std::uint8_t>& out, const std::string& text)
     out.insert(out.end(), text.begin(), text.end());
 }
 
+std::vector<TemplateNode> ReadNodes(Reader& reader)
+{
+    const std::uint32_t count = reader.U32();
+    // A node takes at least its path length, flags and component count.
+    if (count > reader.Left() / 9)
+        throw BundleFormatError("template node count too large");
+    std::vector<TemplateNode> nodes(count);
+    // The root always exists; every other node names an earlier parent.
+    std::set<std::string> paths{""};
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+    {
+        TemplateNode& node = nodes[i];
+        node.path = reader.Text();
+        if (node.path.empty() ? i != 0 : !paths.insert(node.path).second)
+            throw BundleFormatError("template node repeated or root not first: " + node.path);
+        if (!node.path.empty())
+        {
+            const std::size_t slash = node.path.rfind('/');
+            const std::string parent = slash == std::string::npos ? "" : node.path.substr(0, slash);
+            if (slash + 1 == node.path.size() || paths.count(parent) == 0)
+                throw BundleFormatError("template node without its parent: " + node.path);
+        }
+        const std::uint8_t flags = reader.U8();
+        node.rect = (flags & 1) != 0;
+        node.active = (flags & 2) == 0;
+        const std::uint32_t components = reader.U32();
+        if (components > reader.Left() / 8)
+            throw BundleFormatError("template component count too large");
+        node.components.resize(components);
+        for (TemplateComponent& component : node.components)
+        {
+            component.type = reader.Text();
+            const std::uint32_t properties = reader.U32();
+            if (properties > reader.Left() / 8)
+                throw BundleFormatError("template property count too large");
+            component.properties.reserve(properties);
+            for (std::uint32_t k = 0; k < properties; ++k)
+            {
+                std::string key = reader.Text();
+                component.properties.emplace_back(std::move(key), reader.Text());
+            }
+        }
+    }
+    return nodes;
+}
+
+void PutNodes(std::vector<std::uint8_t>& out, const std::vector<TemplateNode>& nodes)
+{
+    PutU32(out, static_cast<std::uint32_t>(nodes.size()));
+    for (const TemplateNode& node : nodes)
+    {
+        PutText(out, node.path);
+        out.push_back(static_cast<std::uint8_t>((node.rect ? 1 : 0) | (node.active ? 0 : 2)));
+        PutU32(out, static_cast<std::uint32_t>(node.components.size()));
+        for (const TemplateComponent& component : node.components)
+        {
+            PutText(out, component.type);
+            PutU32(out, static_cast<std::uint32_t>(component.properties.size()));
+            for (const auto& [key, value] : component.properties)
+            {
+                PutText(out, key);
+                PutText(out, value);
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::uint32_t AssetBundleFormat::ReadBodyLength(std::span<const std::uint8_t> prefix)
@@ -103,6 +170,7 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
         switch (record.kind)
         {
         case AssetKind::ObjectTemplate:
+            record.nodes = ReadNodes(reader);
             break;
         case AssetKind::Texture2D:
             record.width = static_cast<std::int32_t>(reader.U32());
@@ -166,6 +234,9 @@ std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
         PutText(out, record.name);
         switch (record.kind)
         {
+        case AssetKind::ObjectTemplate:
+            PutNodes(out, record.nodes);
+            break;
         case AssetKind::Texture2D:
             PutU32(out, static_cast<std::uint32_t>(record.width));
             PutU32(out, static_cast<std::uint32_t>(record.height));

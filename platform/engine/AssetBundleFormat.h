@@ -9,7 +9,11 @@
 //     alpha-split texture (names of textures of the same bundle, "" for
 //     none, anywhere in the bundle); SpriteAtlas uint32 n, n texts (sprite names); Material text
 //     shader; AnimationClip float32 length; Generic uint32 n, n bytes;
-//     ObjectTemplate nothing.
+//     ObjectTemplate uint32 node count, per node: text path ("" the root,
+//     else child names joined by "/", parents before children), uint8
+//     flags (1: layout-rectangle transform, 2: inactive), uint32 component
+//     count, per component: text type name, uint32 property count, per
+//     property: text key, text value.
 //   Bytes after the last asset up to the body length are padding.
 // A text is a uint32 byte length followed by that many bytes of UTF-8.
 #pragma once
@@ -18,6 +22,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Ostrel
@@ -43,6 +48,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// One component of a template node: the name its class is registered under
+// (TemplateComponents) and its settings as texts.
+struct TemplateComponent
+{
+    std::string type;
+    std::vector<std::pair<std::string, std::string>> properties;
+};
+
+// One scene object of an object template.
+struct TemplateNode
+{
+    std::string path;
+    bool rect = false;
+    bool active = true;
+    std::vector<TemplateComponent> components;
+};
+
 struct BundleAssetRecord
 {
     AssetKind kind = AssetKind::Generic;
@@ -56,6 +78,8 @@ struct BundleAssetRecord
     std::vector<std::string> names;
     float length = 0.0f;
     std::vector<std::uint8_t> bytes;
+    // ObjectTemplate: its scene objects.
+    std::vector<TemplateNode> nodes;
 };
 
 struct BundleBody

@@ -5,6 +5,10 @@
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/TemplateComponents.h"
+#include "platform/engine/Transform.h"
+
+#include <map>
 
 namespace Ostrel
 {
@@ -79,11 +83,58 @@ void AssetRef::Drop()
     m_object = nullptr;
 }
 
-SceneObject* Instantiate(const ObjectTemplate* original)
+namespace
+{
+
+// Builds the tree inactive, parents it, then activates it.
+SceneObject* Build(const ObjectTemplate* original, Transform* parent, bool worldPositionStays)
 {
     if (original == nullptr || original->IsDestroyed())
         return nullptr;
-    return SceneObject::Create(original->Name() + "(Clone)");
+    const std::vector<TemplateNode>& nodes = original->Nodes();
+    const std::string& name = original->Name();
+    const std::size_t slash = name.rfind('/');
+    const std::string shortName = slash == std::string::npos ? name : name.substr(slash + 1);
+    const bool rootRect = !nodes.empty() && nodes.front().path.empty() && nodes.front().rect;
+    SceneObject* root = SceneObject::Create(shortName + "(Clone)",
+                                            rootRect ? TransformKind::RectLayout : TransformKind::Plain);
+    root->SetActive(false);
+    std::map<std::string, SceneObject*> made{{"", root}};
+    bool rootActive = true;
+    for (const TemplateNode& node : nodes)
+    {
+        SceneObject* obj = root;
+        if (node.path.empty())
+            rootActive = node.active;
+        else
+        {
+            const std::size_t cut = node.path.rfind('/');
+            const std::string parent = cut == std::string::npos ? "" : node.path.substr(0, cut);
+            obj = SceneObject::Create(cut == std::string::npos ? node.path : node.path.substr(cut + 1),
+                                      node.rect ? TransformKind::RectLayout : TransformKind::Plain);
+            obj->GetTransform()->SetParent(made.at(parent)->GetTransform(), false);
+            obj->SetActive(node.active);
+            made[node.path] = obj;
+        }
+        for (const TemplateComponent& component : node.components)
+            TemplateComponents::Add(*obj, component, name);
+    }
+    if (parent != nullptr)
+        root->GetTransform()->SetParent(parent, worldPositionStays);
+    root->SetActive(rootActive);
+    return root;
+}
+
+} // namespace
+
+SceneObject* Instantiate(const ObjectTemplate* original)
+{
+    return Build(original, nullptr, true);
+}
+
+SceneObject* Instantiate(const ObjectTemplate* original, Transform* parent, bool worldPositionStays)
+{
+    return Build(original, parent, worldPositionStays);
 }
 
 void DestroyImmediate(Object* obj, bool allowDestroyingAssets)

@@ -22,6 +22,7 @@ namespace Ostrel
 class AssetBundle;
 class AsyncOperation;
 class SceneObject;
+class Transform;
 
 class Asset : public Object
 {
@@ -72,10 +73,20 @@ private:
     std::shared_ptr<int> m_holds;
 };
 
+// A template of a scene object tree: its nodes, the root first, parents
+// before children (AssetBundleFormat.h). One without nodes makes a bare
+// object.
 class ObjectTemplate : public Asset
 {
 public:
-    explicit ObjectTemplate(std::string name) : Asset(AssetKind::ObjectTemplate, std::move(name)) {}
+    explicit ObjectTemplate(std::string name, std::vector<TemplateNode> nodes = {})
+        : Asset(AssetKind::ObjectTemplate, std::move(name)), m_nodes(std::move(nodes))
+    {
+    }
+    const std::vector<TemplateNode>& Nodes() const { return m_nodes; }
+
+private:
+    std::vector<TemplateNode> m_nodes;
 };
 
 class Texture2D : public Asset
@@ -161,9 +172,15 @@ private:
     std::vector<std::uint8_t> m_bytes;
 };
 
-// A new root scene object named after the template with "(Clone)"; null for
-// a missing template.
+// A new root scene object named after the template (the last part of its
+// name's path) with "(Clone)", with the template's children and components
+// (TemplateComponents); null for a missing template. The tree is built
+// inactive and then activated, so the components wake with their settings
+// applied and their siblings in place.
 SceneObject* Instantiate(const ObjectTemplate* original);
+// The same, parented to parent (worldPositionStays as Transform::SetParent)
+// before the tree is activated.
+SceneObject* Instantiate(const ObjectTemplate* original, Transform* parent, bool worldPositionStays);
 // Object::DestroyImmediate, except that an asset is destroyed only with
 // allowDestroyingAssets; without it the refusal is logged as an error.
 void DestroyImmediate(Object* obj, bool allowDestroyingAssets = false);

@@ -9,6 +9,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Lifecycle.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
@@ -276,6 +277,7 @@ void Engine::Reset()
         m_sceneObjects.clear();
     }
     CollectGraveyardIfIdle();
+    Resources::Reset();
     AssetStore::Instance().Reset();
 
     m_scenes.clear();

@@ -1,5 +1,7 @@
 // A transform for layout rectangles (UI elements): anchors, pivot, anchored
-// position and size difference to the anchors, stored as given.
+// position and size difference to the anchors, stored as given; the offsets
+// of the lower-left and upper-right corners from their anchors derive from
+// them (setting one moves that corner only).
 #pragma once
 
 #include "platform/engine/Transform.h"
@@ -21,6 +23,37 @@ public:
     void SetSizeDelta(const Vector2& v) { m_sizeDelta = v; }
     const Vector2& Pivot() const { return m_pivot; }
     void SetPivot(const Vector2& v) { m_pivot = v; }
+
+    // The anchored position with the local z.
+    Vector3 AnchoredPosition3D() const
+    {
+        return {m_anchoredPosition.x, m_anchoredPosition.y, LocalPosition().z};
+    }
+    void SetAnchoredPosition3D(const Vector3& v)
+    {
+        m_anchoredPosition = {v.x, v.y};
+        SetLocalPosition({LocalPosition().x, LocalPosition().y, v.z});
+    }
+    Vector2 OffsetMin() const { return m_anchoredPosition - Vector2::Scale(m_sizeDelta, m_pivot); }
+    void SetOffsetMin(const Vector2& v)
+    {
+        const Vector2 shift = v - OffsetMin();
+        m_sizeDelta -= shift;
+        m_anchoredPosition += Vector2::Scale(shift, Vector2::One() - m_pivot);
+    }
+    Vector2 OffsetMax() const
+    {
+        return m_anchoredPosition + Vector2::Scale(m_sizeDelta, Vector2::One() - m_pivot);
+    }
+    void SetOffsetMax(const Vector2& v)
+    {
+        const Vector2 shift = v - OffsetMax();
+        m_sizeDelta += shift;
+        m_anchoredPosition += Vector2::Scale(shift, m_pivot);
+    }
+    // The local rotation as Euler angles in degrees.
+    Vector3 LocalEulerAngles() const { return LocalRotation().EulerAngles(); }
+    void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
 private:
     friend class SceneObject;

@@ -3,11 +3,11 @@
 // visibility of objects by platform and evaluation mode.
 #include "host/ShakeDetector.h"
 #include "host/UIVersionVisibility.h"
-#include "host/VersionMode.h"
 #include "luabridge/LuaState.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/Input.h"
+#include "util/VersionMode.h"
 
 #include <gtest/gtest.h>
 

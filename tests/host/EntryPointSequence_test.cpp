@@ -6,7 +6,6 @@
 
 #include "host/EntryPointParam.h"
 #include "host/KTDebug.h"
-#include "host/SleepTimeoutManager.h"
 #include "host/VantixAgent.h"
 #include "platform/engine/Time.h"
 #include "platform/services/NativeRuntimeExports.h"
@@ -17,6 +16,7 @@
 #include "ui/HyperText.h"
 #include "ui/ModelView.h"
 #include "update/GameUpdateManager.h"
+#include "util/SleepTimeoutManager.h"
 #include "util/TaskQueue.h"
 
 #include <gmock/gmock.h>

@@ -4,7 +4,7 @@
 // decision.
 #include "EntryPointSettingsFixture.h"
 
-#include "host/VersionMode.h"
+#include "util/VersionMode.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 // keyboard and notifications as recorded calls, the movie's argument
 // errors, the game assistant's inactive cursor, and the shake parameters.
 #include "host/ShakeDetector.h"
-#include "host/SleepTimeoutManager.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "platform/services/DeviceServices.h"
@@ -10,6 +9,7 @@
 #include "platform/services/ServiceRecorder.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "support/GameUtilState.h"
+#include "util/SleepTimeoutManager.h"
 
 #include <gmock/gmock.h>
 

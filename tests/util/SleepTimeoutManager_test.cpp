@@ -1,7 +1,7 @@
 // The screen-sleep controllers: the winning value by priority and ranking,
 // ids that do not exist, and the reset that starts the ids afresh.
-#include "host/SleepTimeoutManager.h"
 #include "platform/services/DeviceServices.h"
+#include "util/SleepTimeoutManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The screen-sleep controllers.
-#include "host/SleepTimeoutManager.h"
+#include "util/SleepTimeoutManager.h"
 
 #include "platform/services/DeviceServices.h"
 #include "util/StopGameCleaner.h"

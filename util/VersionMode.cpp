@@ -1,5 +1,5 @@
 // The platform decision.
-#include "host/VersionMode.h"
+#include "util/VersionMode.h"
 
 #include "platform/engine/Application.h"
 

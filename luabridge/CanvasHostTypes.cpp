@@ -1,0 +1,73 @@
+// Descriptors and Lua members of the UI canvas package stand-in's types.
+// The members are the settings and values the scripts read and set; the
+// components' events reach Lua through the callbacks' store.
+#include "luabridge/CanvasHostTypes.h"
+
+#include "luabridge/LuaBind.h"
+
+using namespace Ostrel;
+
+KT_BIND_CLASS(Ostrel::Camera, Ostrel::Behaviour, "Ostrel.Camera", true,
+              LuaBind::Property<&Camera::Depth, &Camera::SetDepth>("depth"),
+              LuaBind::Property<&Camera::BackgroundColor, &Camera::SetBackgroundColor>("backgroundColor"),
+              LuaBind::Property<&Camera::CullingMask, &Camera::SetCullingMask>("cullingMask"),
+              LuaBind::Property<&Camera::Orthographic, &Camera::SetOrthographic>("orthographic"),
+              LuaBind::Property<&Camera::OrthographicSize, &Camera::SetOrthographicSize>("orthographicSize"),
+              LuaBind::Property<&Camera::NearClipPlane, &Camera::SetNearClipPlane>("nearClipPlane"),
+              LuaBind::Property<&Camera::FarClipPlane, &Camera::SetFarClipPlane>("farClipPlane"));
+
+KT_BIND_CLASS(Ostrel::Canvas, Ostrel::Behaviour, "Ostrel.Canvas", true,
+              LuaBind::Property<&Canvas::WorldCamera, &Canvas::SetWorldCamera>("worldCamera"),
+              LuaBind::Property<&Canvas::ScaleFactor, &Canvas::SetScaleFactor>("scaleFactor"),
+              LuaBind::Property<&Canvas::OverrideSorting, &Canvas::SetOverrideSorting>("overrideSorting"),
+              LuaBind::Property<&Canvas::SortingOrder, &Canvas::SetSortingOrder>("sortingOrder"),
+              LuaBind::Property<&Canvas::IsRootCanvas, nullptr>("isRootCanvas"),
+              LuaBind::Property<&Canvas::RootCanvas, nullptr>("rootCanvas"),
+              LuaBind::StaticMethod<&Canvas::ForceUpdateCanvases>("ForceUpdateCanvases"));
+
+KT_BIND_CLASS(Ostrel::Events::UIBehaviour, Ostrel::Behaviour, "Ostrel.Events.UIBehaviour", true,
+              LuaBind::Method<&Events::UIBehaviour::IsActive>("IsActive"));
+KT_BIND_CLASS(Ostrel::Events::EventSystem, Ostrel::Events::UIBehaviour, "Ostrel.Events.EventSystem", true,
+              LuaBind::Property<&Events::EventSystem::Current, &Events::EventSystem::SetCurrent>("current"));
+KT_HOST_TYPE_INFO(Ostrel::Events::BaseInputModule, Ostrel::Events::UIBehaviour,
+                  "Ostrel.Events.BaseInputModule", false);
+KT_BIND_CLASS(Ostrel::Events::StandaloneInputModule, Ostrel::Events::BaseInputModule,
+              "Ostrel.Events.StandaloneInputModule", true);
+KT_HOST_TYPE_INFO(Ostrel::Events::BaseRaycaster, Ostrel::Events::UIBehaviour, "Ostrel.Events.BaseRaycaster",
+                  false);
+
+KT_BIND_CLASS(
+    Ostrel::UI::CanvasScaler, Ostrel::Events::UIBehaviour, "Ostrel.UI.CanvasScaler", true,
+    LuaBind::Property<&UI::CanvasScaler::ReferenceResolution, &UI::CanvasScaler::SetReferenceResolution>(
+        "referenceResolution"),
+    LuaBind::Property<&UI::CanvasScaler::MatchWidthOrHeight, &UI::CanvasScaler::SetMatchWidthOrHeight>(
+        "matchWidthOrHeight"),
+    LuaBind::Property<&UI::CanvasScaler::ScaleFactor, &UI::CanvasScaler::SetScaleFactor>("scaleFactor"));
+KT_BIND_CLASS(Ostrel::UI::GraphicRaycaster, Ostrel::Events::BaseRaycaster, "Ostrel.UI.GraphicRaycaster",
+              true);
+
+KT_BIND_CLASS(Ostrel::UI::Graphic, Ostrel::Events::UIBehaviour, "Ostrel.UI.Graphic", true,
+              LuaBind::Property<&UI::Graphic::GetColor, &UI::Graphic::SetColor>("color"),
+              LuaBind::Property<&UI::Graphic::RaycastTarget, &UI::Graphic::SetRaycastTarget>("raycastTarget"),
+              LuaBind::Property<&UI::Graphic::GetCanvas, nullptr>("canvas"));
+KT_BIND_CLASS(
+    Ostrel::UI::MaskableGraphic, Ostrel::UI::Graphic, "Ostrel.UI.MaskableGraphic", true,
+    LuaBind::Property<&UI::MaskableGraphic::Maskable, &UI::MaskableGraphic::SetMaskable>("maskable"));
+KT_BIND_CLASS(Ostrel::UI::Image, Ostrel::UI::MaskableGraphic, "Ostrel.UI.Image", true);
+KT_BIND_CLASS(Ostrel::UI::Text, Ostrel::UI::MaskableGraphic, "Ostrel.UI.Text", true,
+              LuaBind::Property<&UI::Text::GetText, &UI::Text::SetText>("text"),
+              LuaBind::Property<&UI::Text::FontSize, &UI::Text::SetFontSize>("fontSize"));
+
+KT_BIND_CLASS(
+    Ostrel::UI::Selectable, Ostrel::Events::UIBehaviour, "Ostrel.UI.Selectable", true,
+    LuaBind::Property<&UI::Selectable::Interactable, &UI::Selectable::SetInteractable>("interactable"),
+    LuaBind::Method<&UI::Selectable::IsInteractable>("IsInteractable"));
+KT_BIND_CLASS(Ostrel::UI::Button, Ostrel::UI::Selectable, "Ostrel.UI.Button", true,
+              LuaBind::Method<&UI::Button::Press>("Press"));
+KT_BIND_CLASS(Ostrel::UI::Slider, Ostrel::UI::Selectable, "Ostrel.UI.Slider", true,
+              LuaBind::Property<&UI::Slider::MinValue, &UI::Slider::SetMinValue>("minValue"),
+              LuaBind::Property<&UI::Slider::MaxValue, &UI::Slider::SetMaxValue>("maxValue"),
+              LuaBind::Property<&UI::Slider::WholeNumbers, &UI::Slider::SetWholeNumbers>("wholeNumbers"),
+              LuaBind::Property<&UI::Slider::Value, &UI::Slider::SetValue>("value"),
+              LuaBind::Property<&UI::Slider::NormalizedValue, nullptr>("normalizedValue"),
+              LuaBind::Method<&UI::Slider::SetValueWithoutNotify>("SetValueWithoutNotify"));

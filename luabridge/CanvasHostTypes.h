@@ -1,0 +1,32 @@
+// Descriptors of the UI canvas package stand-in's types that Lua reaches:
+// the canvas and camera of the engine's namespace, the UI components and
+// the event system.
+#pragma once
+
+#include "luabridge/EngineHostTypes.h"
+#include "luabridge/HostType.h"
+#include "platform/canvas/Camera.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasScaler.h"
+#include "platform/canvas/EventSystem.h"
+#include "platform/canvas/Graphic.h"
+#include "platform/canvas/GraphicRaycaster.h"
+#include "platform/canvas/Selectable.h"
+#include "platform/canvas/UIBehaviour.h"
+
+KT_HOST_TYPE(Ostrel::Camera);
+KT_HOST_TYPE(Ostrel::Canvas);
+KT_HOST_TYPE(Ostrel::Events::UIBehaviour);
+KT_HOST_TYPE(Ostrel::Events::EventSystem);
+KT_HOST_TYPE(Ostrel::Events::BaseInputModule);
+KT_HOST_TYPE(Ostrel::Events::StandaloneInputModule);
+KT_HOST_TYPE(Ostrel::Events::BaseRaycaster);
+KT_HOST_TYPE(Ostrel::UI::CanvasScaler);
+KT_HOST_TYPE(Ostrel::UI::GraphicRaycaster);
+KT_HOST_TYPE(Ostrel::UI::Graphic);
+KT_HOST_TYPE(Ostrel::UI::MaskableGraphic);
+KT_HOST_TYPE(Ostrel::UI::Image);
+KT_HOST_TYPE(Ostrel::UI::Text);
+KT_HOST_TYPE(Ostrel::UI::Selectable);
+KT_HOST_TYPE(Ostrel::UI::Button);
+KT_HOST_TYPE(Ostrel::UI::Slider);

@@ -1,0 +1,77 @@
+// The interactive UI elements: Selectable (the interactable switch), Button
+// (its click event, raised by a pointer click or Press while it is active
+// and interactable) and Slider (a value clamped to its range, whole numbers
+// on request, and its value-changed event). Main thread only.
+#pragma once
+
+#include "platform/canvas/EventHandlers.h"
+#include "platform/canvas/UIBehaviour.h"
+#include "platform/engine/PersistentEvent.h"
+
+namespace Ostrel::UI
+{
+
+class Selectable : public Events::UIBehaviour
+{
+public:
+    bool Interactable() const { return m_interactable; }
+    void SetInteractable(bool value) { m_interactable = value; }
+    // Active and interactable.
+    bool IsInteractable() const { return m_interactable && IsActive(); }
+
+protected:
+    Selectable() = default;
+
+private:
+    bool m_interactable = true;
+};
+
+class Button : public Selectable, public Events::IPointerClickHandler
+{
+public:
+    using ButtonClickedEvent = Events::PersistentEvent<>;
+
+    Button() = default;
+
+    ButtonClickedEvent& OnClick() { return m_onClick; }
+    // Raises the click when active and interactable.
+    void Press();
+    void OnPointerClick(Events::PointerEventData& eventData) override;
+
+private:
+    ButtonClickedEvent m_onClick;
+};
+
+class Slider : public Selectable
+{
+public:
+    using SliderEvent = Events::PersistentEvent<float>;
+
+    Slider() = default;
+
+    float MinValue() const { return m_minValue; }
+    void SetMinValue(float value);
+    float MaxValue() const { return m_maxValue; }
+    void SetMaxValue(float value);
+    bool WholeNumbers() const { return m_wholeNumbers; }
+    void SetWholeNumbers(bool value);
+    float Value() const { return m_value; }
+    // Clamped (and rounded with whole numbers); raises the event when the
+    // value changes.
+    void SetValue(float value) { Set(value, true); }
+    void SetValueWithoutNotify(float value) { Set(value, false); }
+    // The value's place in the range, 0 to 1.
+    float NormalizedValue() const;
+    SliderEvent& OnValueChanged() { return m_onValueChanged; }
+
+private:
+    void Set(float value, bool notify);
+
+    float m_minValue = 0.0f;
+    float m_maxValue = 1.0f;
+    bool m_wholeNumbers = false;
+    float m_value = 0.0f;
+    SliderEvent m_onValueChanged;
+};
+
+} // namespace Ostrel::UI

@@ -1,0 +1,144 @@
+// The UI package's classes for object templates.
+#include "platform/canvas/UIPackage.h"
+
+#include "platform/canvas/Camera.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasScaler.h"
+#include "platform/canvas/EventSystem.h"
+#include "platform/canvas/Graphic.h"
+#include "platform/canvas/GraphicRaycaster.h"
+#include "platform/canvas/Selectable.h"
+#include "platform/engine/TemplateComponents.h"
+
+#include <stdexcept>
+
+namespace Ostrel::UI
+{
+
+namespace
+{
+
+using Properties = TemplateComponents::Properties;
+
+int EnumValue(const std::string& key, const std::string& value, int last)
+{
+    const int number = TemplateComponents::ToInt(key, value);
+    if (number < 0 || number > last)
+        throw std::invalid_argument("template setting " + key + " out of range: " + value);
+    return number;
+}
+
+void ConfigureCanvas(Component& component, const Properties& properties)
+{
+    auto& canvas = static_cast<Canvas&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "overrideSorting")
+            canvas.SetOverrideSorting(TemplateComponents::ToBool(key, value));
+        else if (key == "sortingOrder")
+            canvas.SetSortingOrder(TemplateComponents::ToInt(key, value));
+        else if (key == "renderMode")
+            canvas.SetRenderMode(static_cast<RenderMode>(EnumValue(key, value, 2)));
+        else
+            throw std::invalid_argument("unknown Canvas setting " + key);
+    }
+}
+
+void ConfigureScaler(Component& component, const Properties& properties)
+{
+    auto& scaler = static_cast<CanvasScaler&>(component);
+    Vector2 reference = scaler.ReferenceResolution();
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "scaleMode")
+            scaler.SetUiScaleMode(static_cast<CanvasScaler::ScaleMode>(EnumValue(key, value, 2)));
+        else if (key == "matchMode")
+            scaler.SetScreenMatchMode(static_cast<CanvasScaler::ScreenMatchMode>(EnumValue(key, value, 2)));
+        else if (key == "referenceWidth")
+            reference.x = TemplateComponents::ToFloat(key, value);
+        else if (key == "referenceHeight")
+            reference.y = TemplateComponents::ToFloat(key, value);
+        else
+            throw std::invalid_argument("unknown CanvasScaler setting " + key);
+    }
+    scaler.SetReferenceResolution(reference);
+}
+
+bool ConfigureGraphic(Graphic& graphic, const std::string& key, const std::string& value)
+{
+    if (key != "raycastTarget")
+        return false;
+    graphic.SetRaycastTarget(TemplateComponents::ToBool(key, value));
+    return true;
+}
+
+void ConfigureImage(Component& component, const Properties& properties)
+{
+    for (const auto& [key, value] : properties)
+    {
+        if (!ConfigureGraphic(static_cast<Graphic&>(component), key, value))
+            throw std::invalid_argument("unknown Image setting " + key);
+    }
+}
+
+void ConfigureText(Component& component, const Properties& properties)
+{
+    auto& text = static_cast<Text&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "text")
+            text.SetText(value);
+        else if (key == "fontSize")
+            text.SetFontSize(TemplateComponents::ToInt(key, value));
+        else if (!ConfigureGraphic(text, key, value))
+            throw std::invalid_argument("unknown Text setting " + key);
+    }
+}
+
+void ConfigureButton(Component& component, const Properties& properties)
+{
+    for (const auto& [key, value] : properties)
+    {
+        if (key != "interactable")
+            throw std::invalid_argument("unknown Button setting " + key);
+        static_cast<Button&>(component).SetInteractable(TemplateComponents::ToBool(key, value));
+    }
+}
+
+void ConfigureSlider(Component& component, const Properties& properties)
+{
+    auto& slider = static_cast<Slider&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "interactable")
+            slider.SetInteractable(TemplateComponents::ToBool(key, value));
+        else if (key == "minValue")
+            slider.SetMinValue(TemplateComponents::ToFloat(key, value));
+        else if (key == "maxValue")
+            slider.SetMaxValue(TemplateComponents::ToFloat(key, value));
+        else if (key == "wholeNumbers")
+            slider.SetWholeNumbers(TemplateComponents::ToBool(key, value));
+        else if (key == "value")
+            slider.SetValueWithoutNotify(TemplateComponents::ToFloat(key, value));
+        else
+            throw std::invalid_argument("unknown Slider setting " + key);
+    }
+}
+
+} // namespace
+
+void UIPackage::Register()
+{
+    TemplateComponents::Register("Camera", ComponentType::Of<Camera>());
+    TemplateComponents::Register("Canvas", ComponentType::Of<Canvas>(), &ConfigureCanvas);
+    TemplateComponents::Register("CanvasScaler", ComponentType::Of<CanvasScaler>(), &ConfigureScaler);
+    TemplateComponents::Register("GraphicRaycaster", ComponentType::Of<GraphicRaycaster>());
+    TemplateComponents::Register("EventSystem", ComponentType::Of<Events::EventSystem>());
+    TemplateComponents::Register("StandaloneInputModule", ComponentType::Of<Events::StandaloneInputModule>());
+    TemplateComponents::Register("Image", ComponentType::Of<Image>(), &ConfigureImage);
+    TemplateComponents::Register("Text", ComponentType::Of<Text>(), &ConfigureText);
+    TemplateComponents::Register("Button", ComponentType::Of<Button>(), &ConfigureButton);
+    TemplateComponents::Register("Slider", ComponentType::Of<Slider>(), &ConfigureSlider);
+}
+
+} // namespace Ostrel::UI

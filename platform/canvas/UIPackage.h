@@ -1,0 +1,22 @@
+// UIPackage: makes the UI package's component classes known to object
+// templates (TemplateComponents), with the settings each takes:
+//   Canvas          overrideSorting, sortingOrder, renderMode (0-2)
+//   CanvasScaler    scaleMode (0-2), matchMode (0-2), referenceWidth,
+//                   referenceHeight
+//   Image, Text     raycastTarget; Text also text, fontSize
+//   Button          interactable
+//   Slider          interactable, minValue, maxValue, wholeNumbers, value
+//   Camera, GraphicRaycaster, EventSystem, StandaloneInputModule: none
+// Register may be called any number of times; the UI root calls it.
+#pragma once
+
+namespace Ostrel::UI
+{
+
+class UIPackage
+{
+public:
+    static void Register();
+};
+
+} // namespace Ostrel::UI
