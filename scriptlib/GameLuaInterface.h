@@ -11,6 +11,7 @@
 
 #include "luabridge/LuaL_Reg.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
@@ -18,6 +19,14 @@
 
 struct lua_State;
 struct md5_ctx;
+class AMemoryStream;
+class BinaryReaderForLua;
+
+namespace VEXO::Common
+{
+class Octets;
+class OctetsStream;
+} // namespace VEXO::Common
 
 using GameLuaFuncs = std::vector<LuaL_Reg>;
 
@@ -169,6 +178,48 @@ public:
     static int MobileNotification_CancelNotification(lua_State* L);
     static int MobileNotification_GetLastNotificationIntent(lua_State* L);
 
+    // ---- Game-data decoder (GameDataDecoder.cpp) ----
+    // The shared reading state of the decoder: the reused command bytes, the
+    // memory stream that views them and the little-endian reader over it,
+    // which ProcessGameDataSend handlers receive.
+    static VEXO::Common::Octets& s_GameDataSend_oct();
+    static const std::shared_ptr<AMemoryStream>& s_GameDataSend_stream();
+    static const std::shared_ptr<BinaryReaderForLua>& s_GameDataSend_br();
+    // (protocol): decodes one received game-data protocol into a call of
+    // the command's Lua global.
+    static int OnPrtc_GameDataSend(lua_State* L);
+    // Steps of OnPrtc_GameDataSend after the protocol is resolved: reads the
+    // game-data body's byte string from body (consuming it) and decodes the
+    // command, received at recvTime (milliseconds since 1970 UTC). Call
+    // from a Lua C function body: a truncated command or a nested call
+    // throws, and the shared buffer is released whatever happens.
+    static void ProcessGameDataSendBody(lua_State* L, VEXO::Common::OctetsStream& body, double recvTime);
+    // The same for the command bytes themselves (id and fields).
+    static void ProcessGameCommand(lua_State* L, std::span<const std::uint8_t> command, double recvTime);
+
+    // ---- Protocol tools (GameUtilProtocol.cpp) ----
+    static int GetProtoStream(lua_State* L);
+    static int GetProtoRecvTime(lua_State* L);
+    static int ReleaseProtoToCache(lua_State* L);
+    static int TryResetBinaryReader(lua_State* L);
+    static int SetMoveStampSn(lua_State* L);
+    static int ProtocolStatistic(lua_State* L);
+    static int RecordProtocolBegin(lua_State* L);
+    static int RecordProtocolEnd(lua_State* L);
+    static int RecordProtocol(lua_State* L);
+    static int GetProtocolData(lua_State* L);
+    static int RecordProtocolData(lua_State* L);
+    static int ReplayProtocolBegin(lua_State* L);
+    static int ReplayProtocolEnd(lua_State* L);
+    static int ReadProtocol(lua_State* L);
+    static int ReportProtocolRecord(lua_State* L);
+    static int GetBase64FromProto(lua_State* L);
+    static int GetProtoFromBase64(lua_State* L);
+    static int OctetsBase64Encode(lua_State* L);
+    static int OctetsBase64Decode(lua_State* L);
+
 private:
+    static void DecodeGameCommand(lua_State* L, double recvTime);
+
     static inline GameLuaFuncs m_Lua_funcs;
 };
