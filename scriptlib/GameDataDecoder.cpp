@@ -6,11 +6,10 @@
 // ProcessGameDataSend with the shared reader positioned after the id.
 //
 // The command bytes land in one reused Octets, the memory stream only views
-// them and one reader serves every command, so a command decodes without
-// allocating. That shared state makes the decoder non-reentrant: a nested
-// call is refused. Handlers run under the logged protected call; the
-// globals and the registry tables are read and written raw, so that no Lua
-// error can unwind through the decoder.
+// them (the built-in readers read them in place, the shared reader serves
+// ProcessGameDataSend), so a command decodes without allocating. That shared state makes the decoder
+// non-reentrant: a nested call is refused. Handlers run under the logged protected call; the globals and the
+// registry tables are read and written raw, so that no Lua error can unwind through the decoder.
 #include "host/KTGame.h"
 #include "host/KTTimeManager.h"
 #include "luabridge/LuaDLL.h"
@@ -25,13 +24,64 @@
 #include "util/IOErrors.h"
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <stdexcept>
 
 namespace
 {
 
 bool s_decoding = false;
+
+// The built-in readers' little-endian cursor over the command bytes that the
+// shared memory stream views: the same values as the shared reader gives,
+// read in place. Reading past the end raises EndOfStreamException.
+class CommandReader
+{
+public:
+    explicit CommandReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+
+    std::size_t Position() const { return m_pos; }
+    std::size_t Remaining() const { return m_bytes.size() - m_pos; }
+
+    std::uint8_t ReadByte() { return static_cast<std::uint8_t>(Le(1)); }
+    std::int8_t ReadSByte() { return static_cast<std::int8_t>(Le(1)); }
+    std::uint16_t ReadUInt16() { return static_cast<std::uint16_t>(Le(2)); }
+    std::int32_t ReadInt32() { return static_cast<std::int32_t>(Le(4)); }
+    std::uint32_t ReadUInt32() { return static_cast<std::uint32_t>(Le(4)); }
+    float ReadSingle() { return std::bit_cast<float>(ReadUInt32()); }
+    // The 8 bytes of a 64-bit field as they lie.
+    std::array<std::uint8_t, 8> ReadRaw8()
+    {
+        Need(8);
+        std::array<std::uint8_t, 8> bytes{};
+        std::memcpy(bytes.data(), m_bytes.data() + m_pos, bytes.size());
+        m_pos += bytes.size();
+        return bytes;
+    }
+
+private:
+    void Need(std::size_t n) const
+    {
+        if (Remaining() < n)
+            throw EndOfStreamException();
+    }
+    std::uint32_t Le(std::size_t n)
+    {
+        Need(n);
+        std::uint32_t value = 0;
+        for (std::size_t i = n; i-- > 0;)
+            value = value << 8 | m_bytes[m_pos + i];
+        m_pos += n;
+        return value;
+    }
+
+    std::span<const std::uint8_t> m_bytes;
+    std::size_t m_pos = 0;
+};
 
 // Marks the decoder busy for one command; releases the stream's view of the
 // bytes and the mark however the command ends.
@@ -55,13 +105,14 @@ void RefuseNestedCall(lua_State* L)
                                       "OnPrtc_GameDataSend: called again while a command is being decoded");
 }
 
+// The stack index of the globals table while a command is decoded.
+int s_globals = 0;
+
 // Pushes the global name (raw read of the globals table).
 void PushGlobal(lua_State* L, const char* name)
 {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_pushstring(L, name);
-    lua_rawget(L, -2);
-    LuaDLL::lua_remove(L, -2);
+    ::lua_pushstring(L, name);
+    ::lua_rawget(L, s_globals);
 }
 
 // Pushes the registry table of that name, making and storing a new one
@@ -114,23 +165,17 @@ bool CanProcessGameDataSend(lua_State* L, const char* funcName, std::int32_t who
     return allowed;
 }
 
-std::array<std::uint8_t, 8> ReadRaw8(BinaryReader& br)
+// The shared reader, positioned where the built-in cursor stands.
+void CallProcessGameDataSend(lua_State* L, std::uint16_t id, const CommandReader& br)
 {
-    std::array<std::uint8_t, 8> bytes{};
-    for (std::uint8_t& b : bytes)
-        b = br.ReadByte();
-    return bytes;
-}
-
-void CallProcessGameDataSend(lua_State* L, std::uint16_t id)
-{
+    GameLuaInterface::s_GameDataSend_stream()->SetPosition(static_cast<std::int64_t>(br.Position()));
     PushGlobal(L, "ProcessGameDataSend");
     lua_pushnumber(L, id);
     LuaStatic::AddSceneObject2Lua(L, GameLuaInterface::s_GameDataSend_br());
     LuaState::Call(L, 2, 0);
 }
 
-void OnObjectMove(lua_State* L, BinaryReader& br)
+void OnObjectMove(lua_State* L, CommandReader& br)
 {
     const std::int32_t id = br.ReadInt32();
     const float x = br.ReadSingle();
@@ -156,7 +201,7 @@ void OnObjectMove(lua_State* L, BinaryReader& br)
     LuaState::Call(L, hasFace ? 9 : 8, 0);
 }
 
-void OnObjectTurn(lua_State* L, BinaryReader& br)
+void OnObjectTurn(lua_State* L, CommandReader& br)
 {
     const std::int32_t id = br.ReadInt32();
     const std::uint16_t a = br.ReadUInt16();
@@ -168,14 +213,14 @@ void OnObjectTurn(lua_State* L, BinaryReader& br)
     LuaState::Call(L, 3, 0);
 }
 
-void OnServerTimeStamp(BinaryReader& br, double recvTime)
+void OnServerTimeStamp(CommandReader& br, double recvTime)
 {
     const std::int32_t time = br.ReadInt32();
     const std::int32_t shutdown = br.ReadInt32();
     KTGame::Instance().TimeMgr.OnCmd_ServerTimeStamp(recvTime, time, shutdown);
 }
 
-void OnObjectNotifyPropDelta(lua_State* L, BinaryReader& br)
+void OnObjectNotifyPropDelta(lua_State* L, CommandReader& br)
 {
     const std::int32_t id = br.ReadInt32();
     const std::int8_t n = br.ReadSByte();
@@ -196,7 +241,7 @@ void OnObjectNotifyPropDelta(lua_State* L, BinaryReader& br)
     LuaState::Call(L, 3, 0);
 }
 
-void OnObjectPerformSkill(lua_State* L, BinaryReader& br)
+void OnObjectPerformSkill(lua_State* L, CommandReader& br)
 {
     const std::int32_t who = br.ReadInt32();
     if (!CanProcessGameDataSend(L, "CanObjectPerformSkill", who))
@@ -261,7 +306,7 @@ void OnObjectPerformSkill(lua_State* L, BinaryReader& br)
     LuaState::Call(L, 1, 0);
 }
 
-void OnObjectStopSession(lua_State* L, BinaryReader& br)
+void OnObjectStopSession(lua_State* L, CommandReader& br)
 {
     const std::int32_t id = br.ReadInt32();
     const std::uint16_t a = br.ReadUInt16();
@@ -275,23 +320,22 @@ void OnObjectStopSession(lua_State* L, BinaryReader& br)
     LuaState::Call(L, 4, 0);
 }
 
-void OnObjectBeHurt(lua_State* L, BinaryReader& br)
+void OnObjectBeHurt(lua_State* L, CommandReader& br)
 {
-    const std::array<std::uint8_t, 8> attacker = ReadRaw8(br);
-    const std::array<std::uint8_t, 8> victim = ReadRaw8(br);
+    const std::array<std::uint8_t, 8> attacker = br.ReadRaw8();
+    const std::array<std::uint8_t, 8> victim = br.ReadRaw8();
     const float damage = br.ReadSingle();
     PushGlobal(L, "OnObjectBeHurt");
     CreateCacheTable(L, "ct116");
     SetBytes(L, "attacker", attacker);
     SetBytes(L, "victim", victim);
     SetNumber(L, "damage", damage);
-    Stream& stream = br.BaseStream();
-    if (stream.Position() < stream.Length())
+    if (br.Remaining() > 0)
         SetNumber(L, "skill_id", br.ReadInt32());
     LuaState::Call(L, 1, 0);
 }
 
-void OnObjectBeAttacked(lua_State* L, BinaryReader& br)
+void OnObjectBeAttacked(lua_State* L, CommandReader& br)
 {
     PushGlobal(L, "OnObjectBeAttacked");
     CreateCacheTable(L, "ct117");
@@ -397,8 +441,12 @@ void GameLuaInterface::ProcessGameCommand(lua_State* L, std::span<const std::uin
 
 void GameLuaInterface::DecodeGameCommand(lua_State* L, double recvTime)
 {
-    BinaryReader& br = s_GameDataSend_br()->Reader();
+    CommandReader br(s_GameDataSend_oct().Bytes());
     const std::uint16_t id = br.ReadUInt16();
+    // The globals table stays below the handlers' calls until the end.
+    const int top = LuaDLL::lua_gettop(L);
+    ::lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    s_globals = top + 1;
     float start = 0.0f;
     if (m_bProtoStaticEnable)
     {
@@ -408,7 +456,7 @@ void GameLuaInterface::DecodeGameCommand(lua_State* L, double recvTime)
     }
     if (KTGameSession::GameDataSendFilterList.contains(id))
     {
-        CallProcessGameDataSend(L, id);
+        CallProcessGameDataSend(L, id, br);
     }
     else
     {
@@ -439,10 +487,11 @@ void GameLuaInterface::DecodeGameCommand(lua_State* L, double recvTime)
             OnObjectBeAttacked(L, br);
             break;
         default:
-            CallProcessGameDataSend(L, id);
+            CallProcessGameDataSend(L, id, br);
             break;
         }
     }
     if (m_bProtoStaticEnable)
         proto_times[id] += static_cast<double>(Ostrel::Time::RealtimeSinceStartup() - start);
+    LuaDLL::lua_settop(L, top);
 }
