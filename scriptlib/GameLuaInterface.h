@@ -198,21 +198,33 @@ public:
     static void ProcessGameCommand(lua_State* L, std::span<const std::uint8_t> command, double recvTime);
 
     // ---- Protocol tools (GameUtilProtocol.cpp) ----
+    // (protocol) -> its body stream; (protocol) -> its receive time (ms
+    // since 1970 UTC); (protocol): back to the pools, with a pooled body
+    // stream.
     static int GetProtoStream(lua_State* L);
     static int GetProtoRecvTime(lua_State* L);
     static int ReleaseProtoToCache(lua_State* L);
+    // (reader): releases the buffer of a reader over a memory view.
     static int TryResetBinaryReader(lua_State* L);
+    // (n): the low 8 bits become the movement commands' stamp.
     static int SetMoveStampSn(lua_State* L);
+    // (enable): true restarts the counts, false writes "prot_static.csv".
     static int ProtocolStatistic(lua_State* L);
+    // Recording: (path under the assets folder) -> writer; (writer);
+    // (writer, protocol); (protocol) -> ByteArray; (writer, type, ByteArray).
     static int RecordProtocolBegin(lua_State* L);
     static int RecordProtocolEnd(lua_State* L);
     static int RecordProtocol(lua_State* L);
     static int GetProtocolData(lua_State* L);
     static int RecordProtocolData(lua_State* L);
+    // Replay: (package path) -> reader or nil; (reader); (reader) -> type,
+    // protocol.
     static int ReplayProtocolBegin(lua_State* L);
     static int ReplayProtocolEnd(lua_State* L);
     static int ReadProtocol(lua_State* L);
+    // () -> nil without "protocol.dat"; else writes "protolog.txt".
     static int ReportProtocolRecord(lua_State* L);
+    // Base64 of bodies and octets, and back.
     static int GetBase64FromProto(lua_State* L);
     static int GetProtoFromBase64(lua_State* L);
     static int OctetsBase64Encode(lua_State* L);

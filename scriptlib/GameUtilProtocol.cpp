@@ -83,7 +83,8 @@ int GameLuaInterface::ReleaseProtoToCache(lua_State* L)
     if (protocol == nullptr)
         return 0;
     const std::shared_ptr<OctetsStream>& os = protocol->GetData();
-    if (os != nullptr && typeid(*os) == typeid(VEXO::IO::Stream))
+    const OctetsStream* body = os.get();
+    if (body != nullptr && typeid(*body) == typeid(VEXO::IO::Stream))
         VEXO::IO::Stream::AddToCache(std::static_pointer_cast<VEXO::IO::Stream>(os));
     protocol->ClearData();
     VEXO::IO::Protocol::AddCommonDataToCache(std::move(protocol));
