@@ -114,9 +114,8 @@ int LuaState::Bootstrap(lua_State* L)
     return 0;
 }
 
-bool LuaState::Call(int nArgs, int nResults)
+bool LuaState::Call(lua_State* L, int nArgs, int nResults)
 {
-    lua_State* L = this->L();
     if (LuaDLL::pcallWithTraceback(L, nArgs, nResults))
         return true;
     Ostrel::EngineLog::LogError("LuaError: " + TextOrEmpty(LuaDLL::lua_tostring(L, -1)));

@@ -44,7 +44,9 @@ public:
     // "LuaError: " + message with traceback, pops it and leaves the stack as
     // it was before the function was pushed.
     bool Call(int nArgs) { return Call(nArgs, 0); }
-    bool Call(int nArgs, int nResults);
+    bool Call(int nArgs, int nResults) { return Call(L(), nArgs, nResults); }
+    // The logged call on a raw state (a Lua C function's own).
+    static bool Call(lua_State* L, int nArgs, int nResults);
     // The same without logging; on false the error text is left on top.
     bool PCall(int nArgs, int nResults);
     // For a function pushed twice: on failure the error text is replaced by

@@ -20,6 +20,14 @@
 
 struct lua_State;
 struct md5_ctx;
+class AMemoryStream;
+class BinaryReaderForLua;
+
+namespace VEXO::Common
+{
+class Octets;
+class OctetsStream;
+} // namespace VEXO::Common
 
 using GameLuaFuncs = std::vector<LuaL_Reg>;
 
@@ -224,8 +232,7 @@ public:
     static int Base64Decode(lua_State* L);
     static int Compress(lua_State* L);
     static int Uncompress(lua_State* L);
-    // ---- Protocol tools ----
-    static int GetProtoStream(lua_State* L);
+
     // The memory and listing functions (GameUtilDiagnostics.cpp).
     // One record of the handle and trace listings.
     struct TypeNameCount
@@ -250,7 +257,60 @@ public:
     // "objcount: <n>", then each trace text with "Count: <n>" and an empty
     // line, most first.
     static std::string ObjTraceText();
+    // ---- Game-data decoder (GameDataDecoder.cpp) ----
+    // The shared reading state of the decoder: the reused command bytes, the
+    // memory stream that views them and the little-endian reader over it,
+    // which ProcessGameDataSend handlers receive.
+    static VEXO::Common::Octets& s_GameDataSend_oct();
+    static const std::shared_ptr<AMemoryStream>& s_GameDataSend_stream();
+    static const std::shared_ptr<BinaryReaderForLua>& s_GameDataSend_br();
+    // (protocol): decodes one received game-data protocol into a call of
+    // the command's Lua global.
+    static int OnPrtc_GameDataSend(lua_State* L);
+    // Steps of OnPrtc_GameDataSend after the protocol is resolved: reads the
+    // game-data body's byte string from body (consuming it) and decodes the
+    // command, received at recvTime (milliseconds since 1970 UTC). Call
+    // from a Lua C function body: a truncated command or a nested call
+    // throws, and the shared buffer is released whatever happens.
+    static void ProcessGameDataSendBody(lua_State* L, VEXO::Common::OctetsStream& body, double recvTime);
+    // The same for the command bytes themselves (id and fields).
+    static void ProcessGameCommand(lua_State* L, std::span<const std::uint8_t> command, double recvTime);
+
+    // ---- Protocol tools (GameUtilProtocol.cpp) ----
+    // (protocol) -> its body stream; (protocol) -> its receive time (ms
+    // since 1970 UTC); (protocol): back to the pools, with a pooled body
+    // stream.
+    static int GetProtoStream(lua_State* L);
+    static int GetProtoRecvTime(lua_State* L);
+    static int ReleaseProtoToCache(lua_State* L);
+    // (reader): releases the buffer of a reader over a memory view.
+    static int TryResetBinaryReader(lua_State* L);
+    // (n): the low 8 bits become the movement commands' stamp.
+    static int SetMoveStampSn(lua_State* L);
+    // (enable): true restarts the counts, false writes "prot_static.csv".
+    static int ProtocolStatistic(lua_State* L);
+    // Recording: (path under the assets folder) -> writer; (writer);
+    // (writer, protocol); (protocol) -> ByteArray; (writer, type, ByteArray).
+    static int RecordProtocolBegin(lua_State* L);
+    static int RecordProtocolEnd(lua_State* L);
+    static int RecordProtocol(lua_State* L);
+    static int GetProtocolData(lua_State* L);
+    static int RecordProtocolData(lua_State* L);
+    // Replay: (package path) -> reader or nil; (reader); (reader) -> type,
+    // protocol.
+    static int ReplayProtocolBegin(lua_State* L);
+    static int ReplayProtocolEnd(lua_State* L);
+    static int ReadProtocol(lua_State* L);
+    // () -> nil without "protocol.dat"; else writes "protolog.txt".
+    static int ReportProtocolRecord(lua_State* L);
+    // Base64 of bodies and octets, and back.
+    static int GetBase64FromProto(lua_State* L);
+    static int GetProtoFromBase64(lua_State* L);
+    static int OctetsBase64Encode(lua_State* L);
+    static int OctetsBase64Decode(lua_State* L);
 
 private:
+    static void DecodeGameCommand(lua_State* L, double recvTime);
+
     static inline GameLuaFuncs m_Lua_funcs;
 };

@@ -6,13 +6,13 @@
 #include "resources/HexText.h"
 #include "resources/TextDecoding.h"
 #include "resources/ZlibWrapper.h"
+#include "scriptlib/Base64Codec.h"
 #include "scriptlib/GameLuaConventions.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "util/ArgumentErrors.h"
 #include "util/IOErrors.h"
 #include "util/KTUtility.h"
 
-#include <nettle/base64.h>
 #include <nettle/md5.h>
 
 #include <array>
@@ -94,23 +94,23 @@ int GameLuaInterface::md5(lua_State* L)
 int GameLuaInterface::Base64Encode(lua_State* L)
 {
     const std::string text = RequireText(L, 1, "text");
-    std::string encoded(BASE64_ENCODE_RAW_LENGTH(text.size()), '\0');
-    base64_encode_raw(encoded.data(), text.size(), reinterpret_cast<const std::uint8_t*>(text.data()));
-    PushBytes(L, encoded);
+    PushBytes(
+        L, Base64Codec::Encode(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
     return 1;
 }
 
 int GameLuaInterface::Base64Decode(lua_State* L)
 {
     const std::string text = RequireText(L, 1, "text");
-    std::vector<std::uint8_t> decoded(BASE64_DECODE_LENGTH(text.size()));
-    base64_decode_ctx context;
-    base64_decode_init(&context);
-    std::size_t length = decoded.size();
-    if (!base64_decode_update(&context, &length, decoded.data(), text.size(), text.data()) ||
-        !base64_decode_final(&context))
+    std::vector<std::uint8_t> decoded;
+    try
+    {
+        decoded = Base64Codec::Decode(text);
+    }
+    catch (const Base64Codec::Base64Error&)
+    {
         throw FormatException("The input is not a valid Base-64 string.");
-    decoded.resize(length);
+    }
     PushBytes(L, TextDecoding::DecodeUtf8(decoded));
     return 1;
 }

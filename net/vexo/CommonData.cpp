@@ -6,6 +6,11 @@
 namespace VEXO
 {
 
+const HostType& CommonData::GetHostType() const
+{
+    return TypeOf<CommonData>();
+}
+
 Common::OctetsStream& CommonData::marshal(Common::OctetsStream& os) const
 {
     if (m_os != nullptr)
@@ -25,3 +30,7 @@ std::shared_ptr<IO::Protocol> CommonData::Clone() const
 }
 
 } // namespace VEXO
+
+using VEXO::CommonData;
+
+KT_HOST_TYPE_INFO(CommonData, HostObject, "VEXO.CommonData", false);

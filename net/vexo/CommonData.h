@@ -1,5 +1,7 @@
 // CommonData: a protocol whose body is left undecoded, as the stream it
-// arrived in, for the scripts to read. The body stream is shared-owned.
+// arrived in, for the scripts to read. The body stream is shared-owned. It
+// reaches Lua as a handle without members ("VEXO.CommonData"), which the
+// protocol functions of "GameUtil" take.
 #pragma once
 
 #include "net/vexo/io/Protocol.h"
@@ -21,6 +23,8 @@ public:
     void ClearData() { m_os.reset(); }
 
     // Appends the valid bytes of the body (no length; the frame adds it).
+    const HostType& GetHostType() const override;
+
     Common::OctetsStream& marshal(Common::OctetsStream& os) const override;
     // Keeps os itself as the body; os must be shared-owned.
     Common::OctetsStream& unmarshal(Common::OctetsStream& os) override;
@@ -32,3 +36,5 @@ private:
 };
 
 } // namespace VEXO
+
+KT_HOST_TYPE(VEXO::CommonData);

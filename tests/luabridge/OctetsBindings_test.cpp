@@ -3,8 +3,8 @@
 // and a reader that outlives its octets' storage.
 #include "BridgeFixture.h"
 #include "luabridge/ByteArray.h"
-#include "luabridge/registration/BinaryReaderForLua.h"
-#include "luabridge/registration/BinaryWriterForLua.h"
+#include "net/BinaryReaderForLua.h"
+#include "net/BinaryWriterForLua.h"
 #include "net/vexo/common/OctetsStream.h"
 
 #include <gmock/gmock.h>

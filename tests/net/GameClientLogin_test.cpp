@@ -2,7 +2,10 @@
 // 127.0.0.1 and ::1: the login (challenge, response, key exchange) with and
 // without compressed server output, protocols echoed both ways, game
 // commands, nested frames, keep-alive bookkeeping, a server that closes at
-// once, and the directory reply with its overrides.
+// once, and the directory reply with its overrides; the game commands that
+// the server sends after the login, decoded into the scripts' calls.
+#include "luabridge/LuaCFunction.h"
+#include "luabridge/LuaState.h"
 #include "net/vexo/CommonData.h"
 #include "net/vexo/DirClient.h"
 #include "net/vexo/GameClient.h"
@@ -13,6 +16,7 @@
 #include "net/vexo/PollIO.h"
 #include "net/vexo/Random.h"
 #include "net/vexo/io/Session.h"
+#include "scriptlib/GameLuaInterface.h"
 #include "support/FullListener.h"
 #include "support/GameServer.h"
 
@@ -198,6 +202,59 @@ TEST_P(GameClientLoginTest, LogsInAndExchangesProtocols)
     std::lock_guard guard(inbox.lock);
     for (const auto& queued : inbox.protocols)
         EXPECT_NE(queued->type, VEXO::KeepAlive::PROTOCOL_TYPE);
+}
+
+// Decodes the body of a received game-data protocol (the light userdata at
+// 1) as the scripts' OnPrtc_GameDataSend does.
+int DecodeReceivedBody(lua_State* L)
+{
+    auto* body = static_cast<OctetsStream*>(::lua_touserdata(L, 1));
+    GameLuaInterface::ProcessGameDataSendBody(L, *body, 0.0);
+    return 0;
+}
+
+TEST_P(GameClientLoginTest, GameCommandsAfterTheLoginBecomeLuaCalls)
+{
+    // Two movement commands (id 26), the second with its face direction.
+    const char* kMoves[] = {"1a00"
+                            "07000000"
+                            "0000c03f"
+                            "00000040"
+                            "000080bf"
+                            "0001"
+                            "0100"
+                            "0200"
+                            "0300",
+                            "1a00"
+                            "08000000"
+                            "00000000"
+                            "00000000"
+                            "00000000"
+                            "0008"
+                            "0000"
+                            "0000"
+                            "0000"
+                            "8403"};
+    GameServer server(GetParam().host, {"--algo", std::to_string(GetParam().algo), "--game-data", kMoves[0],
+                                        "--game-data", kMoves[1]});
+    Login(server, GetParam().algo);
+
+    LuaState lua;
+    lua_State* L = lua.L();
+    ASSERT_TRUE(lua.DoString("moves = {} function OnObjectMove(...) "
+                             "moves[#moves + 1] = table.concat({...}, ' ') end",
+                             true));
+    for (int i = 0; i < 2; ++i)
+    {
+        auto gameData = inbox.Next(VEXO::GameDataSend::PROTOCOL_TYPE);
+        ASSERT_NE(gameData, nullptr);
+        LuaDLL::lua_pushcfunction(L, &LuaCFunction<&DecodeReceivedBody>);
+        ::lua_pushlightuserdata(L, gameData->GetData().get());
+        ASSERT_EQ(LuaDLL::lua_pcall(L, 1, 0, 0), LUA_OK) << *LuaDLL::lua_tostring(L, -1);
+    }
+    ASSERT_EQ(LuaDLL::luaL_dostring(L, "return table.concat(moves, ';')"), LUA_OK);
+    EXPECT_EQ(*LuaDLL::lua_tostring(L, -1),
+              "7.0 1.5 2.0 -1.0 256.0 1.0 2.0 3.0;8.0 0.0 0.0 0.0 2048.0 0.0 0.0 0.0 900");
 }
 
 INSTANTIATE_TEST_SUITE_P(Loopback, GameClientLoginTest,

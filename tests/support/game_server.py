@@ -15,7 +15,9 @@ Modes (--mode):
   game      Challenge on accept, then the login; afterwards echoes every
             protocol the client sends (same type and body), answers
             keep-alives, and after the key exchange sends a nested frame
-            (type 56 around type 101 holding the user name).
+            (type 56 around type 101 holding the user name), then one
+            game-data protocol (type 34) for each --game-data HEX given
+            (the game command's bytes, in order).
   dir       sends the directory reply (type 7101) on accept.
 Misbehaviour (--fault): close-early (close at accept), bad-frame (a frame of
 type 0 right after a first good frame), silent (never sends), no-keepalive
@@ -276,6 +278,8 @@ class Connection:
                 self.mppc = Mppc()
             inner = frame(101, octets(self.user))
             self.send(56, octets(inner) + (7).to_bytes(4, "big"))
+            for command in a.game_data:
+                self.send(34, octets(bytes.fromhex(command)))
         elif ptype == 90:
             say("KEEPALIVE")
             self.keepalives += 1
@@ -346,6 +350,7 @@ def main():
     p.add_argument("--server-list", default="server list")
     p.add_argument("--version-text", default="1.0")
     p.add_argument("--version-list", default="1.0;0.9")
+    p.add_argument("--game-data", action="append", default=[])
     args = p.parse_args()
     family = socket.AF_INET6 if ":" in args.host else socket.AF_INET
     listener = socket.socket(family, socket.SOCK_STREAM)

@@ -183,8 +183,10 @@ Octets& Octets::replace(std::span<const std::uint8_t> data, std::int32_t pos, st
     CheckSlice(pos, size, CountOf(data.size()));
     if (size > capacity())
         m_buffer = NewBuffer(RoundUp(size));
-    // memmove: data may be a slice of this buffer's own storage.
-    std::memmove(m_buffer->data(), data.data() + pos, static_cast<std::size_t>(size));
+    // memmove: data may be a slice of this buffer's own storage. An empty
+    // span may have no storage at all.
+    if (size > 0)
+        std::memmove(m_buffer->data(), data.data() + pos, static_cast<std::size_t>(size));
     m_count = size;
     return *this;
 }

@@ -31,6 +31,8 @@ local net
 function GenerateDeviceInfo()
     return "sample game on kthost"
 end
+-- Where the server last put each remote object (id -> {x, y, z, face}).
+local remoteObjects = {}
 
 function GetGameDataSendFilter()
     return {} -- the scripts decode no game-data command themselves
@@ -97,6 +99,17 @@ function ReleaseGame()
     end
     print(string.format("sample game: released after %d frames, %d engine messages", clock and clock.frames or 0,
         count))
+end
+
+-- The game-data decoder calls this for every movement command of the
+-- server: id, position, flags, three words and, when the flags carry it, the
+-- face direction. The first move of an object is reported.
+function OnObjectMove(id, x, y, z, flags, w1, w2, w3, face)
+    local known = remoteObjects[id]
+    remoteObjects[id] = { x = x, y = y, z = z, face = face }
+    if not known then
+        print(string.format("sample game: remote object %d at (%.2f, %.2f, %.2f)", id, x, y, z))
+    end
 end
 
 function OnApplicationQuit()

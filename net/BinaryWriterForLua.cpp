@@ -1,11 +1,22 @@
 // The bound binary writer and its Lua members.
-#include "luabridge/registration/BinaryWriterForLua.h"
+#include "net/BinaryWriterForLua.h"
 
 #include "luabridge/LuaBind.h"
 #include "luabridge/LuaUInt64.h"
 #include "net/vexo/common/Octets.h"
 
-BinaryWriterForLua::BinaryWriterForLua() : m_stream(std::make_shared<MemoryStream>()), m_writer(m_stream) {}
+#include <stdexcept>
+
+BinaryWriterForLua::BinaryWriterForLua() : m_memory(std::make_shared<MemoryStream>()), m_writer(m_memory) {}
+
+BinaryWriterForLua::BinaryWriterForLua(std::shared_ptr<Stream> stream) : m_writer(std::move(stream)) {}
+
+MemoryStream& BinaryWriterForLua::Memory()
+{
+    if (m_memory == nullptr)
+        throw std::logic_error("BinaryWriter: the writer does not write to memory");
+    return *m_memory;
+}
 
 const HostType& BinaryWriterForLua::GetHostType() const
 {
@@ -30,12 +41,12 @@ std::shared_ptr<BinaryWriterForLua> Create()
 // Position 0 and length 0; the capacity stays.
 void Reset(BinaryWriterForLua& self)
 {
-    self.BaseStream().SetLength(0);
+    self.Memory().SetLength(0);
 }
 
 std::shared_ptr<Octets> ToOctets(BinaryWriterForLua& self)
 {
-    return std::make_shared<Octets>(self.BaseStream().Bytes());
+    return std::make_shared<Octets>(self.Memory().Bytes());
 }
 
 int WriteBytesBody(lua_State* L)

@@ -1,14 +1,19 @@
 // The bound binary reader and its Lua members.
-#include "luabridge/registration/BinaryReaderForLua.h"
+#include "net/BinaryReaderForLua.h"
 
 #include "luabridge/LuaBind.h"
 #include "net/vexo/common/Octets.h"
 #include "resources/TextDecoding.h"
+#include "util/MemoryStream.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
-BinaryReaderForLua::BinaryReaderForLua(std::shared_ptr<MemoryStream> stream)
+BinaryReaderForLua::BinaryReaderForLua(std::shared_ptr<Stream> stream)
     : m_stream(std::move(stream)), m_reader(m_stream)
 {
 }
@@ -84,14 +89,26 @@ int ReadUnicodeStringBody(lua_State* L)
     return 1;
 }
 
+// The bytes from the position to the end; the position ends at the end (or
+// stays where it is when it lies past it).
 int ReadAllBytesBody(lua_State* L)
 {
-    MemoryStream& stream = Self(L).BaseStream();
-    const auto bytes = stream.Bytes();
-    const std::int64_t from =
-        std::min<std::int64_t>(stream.Position(), static_cast<std::int64_t>(bytes.size()));
-    stream.SetPosition(std::max<std::int64_t>(stream.Position(), static_cast<std::int64_t>(bytes.size())));
-    PushBytes(L, bytes.subspan(static_cast<std::size_t>(from)));
+    Stream& stream = Self(L).BaseStream();
+    const std::int64_t position = stream.Position();
+    const std::int64_t left = std::max<std::int64_t>(stream.Length() - position, 0);
+    if (left > INT32_MAX)
+        throw std::length_error("BinaryReader.ReadAllBytes: the stream is too long");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(left));
+    std::size_t done = 0;
+    while (done < bytes.size())
+    {
+        const std::int32_t n = stream.Read(std::span<std::uint8_t>(bytes).subspan(done));
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    PushBytes(L, bytes);
     return 1;
 }
 
