@@ -242,7 +242,7 @@ TEST_P(GameSessionLoginTest, LogsInAndExchangesProtocolsThroughLua)
     EXPECT_EQ(Eval("t[6]"), "201");
     EXPECT_EQ(Eval("type(t[5])"), "userdata");
     EXPECT_EQ(Eval("GameUtil.GetProtoStream(t[5]):unmarshal_int()"), "7");
-    EXPECT_NE(Run("GameUtil.GetProtoStream(OctetsStream.OctetsStream())").find("must be CommonData"),
+    EXPECT_NE(Run("GameUtil.GetProtoStream(OctetsStream.OctetsStream())").find("VEXO.CommonData expected"),
               std::string::npos);
     EXPECT_EQ(Eval("#session:GetProtocols()"), "0");
 
