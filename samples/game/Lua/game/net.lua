@@ -1,12 +1,13 @@
 -- net.lua: the sample's link to a game server through the host's game
 -- session: the login (challenge, response, key exchange), every received
--- protocol printed, a greeting sent once logged in, lost links reported, and
--- the logout.
+-- protocol printed, game commands handed to the game-data decoder, a
+-- greeting sent once logged in, lost links reported, and the logout.
 local Net = {}
 Net.__index = Net
 
 local PROTOCOL_CHALLENGE = 1
 local PROTOCOL_KEYEXCHANGE = 2
+local PROTOCOL_GAMEDATA = 34
 local PROTOCOL_GREETING = 200
 
 function Net.new(config)
@@ -42,7 +43,11 @@ function Net:Tick(deltaTime)
         local ptype, protocol = t[i], t[i + 1]
         local body = GameUtil.GetProtoStream(protocol)
         print(string.format("net: received protocol %d, %d bytes", ptype, body and body:size() or 0))
-        if ptype == PROTOCOL_CHALLENGE then
+        if ptype == PROTOCOL_GAMEDATA then
+            -- Game commands: the decoder calls the game's globals, such as
+            -- OnObjectMove for a movement command.
+            GameUtil.OnPrtc_GameDataSend(protocol)
+        elseif ptype == PROTOCOL_CHALLENGE then
             if not s:OnPrtc_Challenge(body) then
                 print("net: the login was refused")
             end
