@@ -39,6 +39,7 @@
 #include "ui/HyperText.h"
 #include "ui/ModelView.h"
 #include "update/GameUpdateManager.h"
+#include "host/UpdateHostHooksInstaller.h"
 #include "update/Patcher.h"
 #include "util/KTUtility.h"
 #include "util/MainThreadTask.h"
@@ -142,7 +143,7 @@ void EntryPoint::Init()
     VM::Velmora::SetDeviceModel(DeviceServices::DeviceModel());
     VM::Velmora::SetDeviceSystem(DeviceServices::OperatingSystem());
     VM::Velmora::SetClientVersion(versionInfo.descriptionName);
-    VM::Velmora::SetClientVersion(std::to_string(Patcher::instance().getLocalVersionNumber()));
+    VM::Velmora::SetClientVersion(std::to_string(PatcherSpace::Patcher::instance().getLocalVersionNumber()));
     VM::Velmora::LogDeviceActive(VM::VelmoraLog::STEP_DEVICE_ACTIVE, nullptr, nullptr);
     ReportStep(VM::VelmoraLog::STEP_GAME_AWAKE);
 
@@ -173,6 +174,7 @@ void EntryPoint::InitUtilities()
 {
     ANativeRuntime::Init();
     MainThreadTask::Init();
+    InstallUpdateHostHooks();
 }
 
 Ostrel::Routine EntryPoint::CreateRectTemplate()
@@ -277,7 +279,7 @@ Ostrel::Routine EntryPoint::StartGame_PostUpdate()
     VantixAgent::SetPreProcessCallback(&VantixLogPreprocess::PreprocessLog);
     LogVersionInfoAfterUpdate();
     VM::Velmora::SetHostName(PlatformConfig::GetFirstDirAddress());
-    VM::Velmora::SetModuleName(std::to_string(Patcher::instance().getLocalVersionNumber()));
+    VM::Velmora::SetModuleName(std::to_string(PatcherSpace::Patcher::instance().getLocalVersionNumber()));
     VersionMode::ForceEvaluationMode = IsEvaluation();
     VersionMode::ForcedPlatform = static_cast<VersionMode::Platform>(m_SimulatedPlatform);
     ReportStep(VM::VelmoraLog::STR_GAME_INIT);

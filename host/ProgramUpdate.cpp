@@ -1,8 +1,6 @@
-// The client update's version record and active base-resource folder.
+// The client update's version record.
 #include "host/ProgramUpdate.h"
 
-#include "host/EntryPointSettings.h"
-#include "host/KTGame.h"
 #include "resources/StreamingAssetHelper.h"
 #include "util/StopGameCleaner.h"
 #include "util/WholeNumber.h"
@@ -52,12 +50,10 @@ const ProgramVersionInfo& ProgramUpdate::GetProgramCurrentVersionInfo()
     return *s_programVersionInfo;
 }
 
-std::string ProgramUpdate::GetActiveResBasePath()
-{
-    return KTGame::EntrySettings().GetResBaseFullPath(ResBaseType::Assets);
-}
-
 void ProgramUpdate::ClearStaticState()
 {
     s_programVersionInfo.reset();
+    s_activeResourceBaseInfo = {};
+    s_activeResourceBaseInfoForPrologue = {};
+    s_ResourceBasePathInited = false;
 }

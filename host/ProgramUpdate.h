@@ -1,13 +1,21 @@
-// ProgramUpdate: the client's program update. Only what the start-up and the
-// entry settings read is here so far: the program's own version record from
-// the packaged "config/local_version.xml", the evaluation flags of the
-// server's version entry and the active base-resource folder. The update
-// itself comes with the client-update work.
+// ProgramUpdate: the client's program update. So far: the program's own
+// version record from the packaged "config/local_version.xml", the
+// evaluation flags of the server's version entry, the choice of the active
+// base-resource copy of each set (ProgramUpdateResBase.cpp) and the helpers
+// of the update's downloads (ProgramUpdateHelpers.cpp). The decision and the
+// update methods come with the client-update work.
 #pragma once
 
+#include "host/EntryPointSettings.h"
+#include "platform/engine/Routine.h"
+#include "util/ReturnTuple.h"
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The update's version parameters, as far as the preview mode reads them.
 struct VersionParam
@@ -32,11 +40,66 @@ public:
     // missing.
     static const ProgramVersionInfo& GetProgramCurrentVersionInfo();
     static int GetProgramCurrentVersion() { return GetProgramCurrentVersionInfo().version; }
-    // The base-resource copy in the assets folder of the running entry
-    // component (or of the default settings when there is none).
-    static std::string GetActiveResBasePath();
-    // The registered reset: forgets the version record.
+    // The registered reset: forgets the version record and the active
+    // base-resource copies.
     static void ClearStaticState();
+
+    // Base-resource copies: the packaged one ("assets://res_base") and the
+    // one extracted into the assets folder, for the normal and the prologue
+    // set.
+    struct ActiveResourceBaseInfo
+    {
+        std::string path;
+        int version;
+    };
+    struct PackageFileInfo
+    {
+        std::string filePath;
+        std::int64_t fileSize;
+    };
+    // The version in a copy's "res_base_version.xml"; 0 when it has none or
+    // it cannot be read (logged).
+    static int LoadResBaseVersion(ResBaseType type, bool prologue);
+    static int LoadResBaseVersion(ResBaseType type) { return LoadResBaseVersion(type, EntryPointSettings::UsePrologueRes()); }
+    // The root's "value"; 0 when a "fake" attribute is present. Throws
+    // std::runtime_error for text that is not such a file.
+    static int LoadResBaseVersionContent(const std::string& text);
+    // Chooses the active copy of the prologue set, then of the normal set:
+    // the newer one, the packaged copy on a tie; an extracted copy older
+    // than the packaged one is deleted.
+    static void InitResBasePath();
+    static void CheckInitResourceBasePath();
+    static std::string GetActiveResBasePath(bool prologue);
+    static std::string GetActiveResBasePath() { return GetActiveResBasePath(EntryPointSettings::UsePrologueRes()); }
+    static int GetActiveResBaseVersion(bool prologue);
+    static int GetActiveResBaseVersion() { return GetActiveResBaseVersion(EntryPointSettings::UsePrologueRes()); }
+    // Whether "config/local_version.xml" says res_base_can_downgrade="true";
+    // read on every call.
+    static bool GetResBaseCanDowngrade();
+    // The game core's packs in the packaged copy of the set with their
+    // lengths, each followed by its volumes "<stem>.pk<n>.png" up to the
+    // first one missing.
+    static std::vector<PackageFileInfo> CollectPackageFileList(bool prologue);
+    static std::int64_t CalcPackageFileListTotalSize(const std::vector<PackageFileInfo>& list);
+
+    // Helpers of the update's downloads.
+    // "{0:0.00} {1}" in B, KB, MB or GB.
+    static std::string FormatFileSize(std::int64_t size);
+    // A configured text with ":" is one full URL, which must be http or
+    // https (else none); otherwise each resource-update address + "/" +
+    // the text.
+    static std::vector<std::string> MakeDownloadFullUrls(const std::string& configedUrl);
+    // Downloads a small text file (35 s time-out), checked once per frame;
+    // on success the holder gets (true, the text).
+    static Ostrel::Routine GetProgramVersionByUrl(std::string url,
+                                                  std::shared_ptr<ReturnTuple<bool, std::string>> holder);
+    // Ends once the free space of the assets folder is at least needSize +
+    // 10 MiB, asking the user to make room until then.
+    static Ostrel::Routine EnsureDiskSpaceWithExtraSpaceCoroutine(std::int64_t needSize);
+    static constexpr std::int64_t kExtraDiskSpace = 10485760;
+    // Where the disk guard reads the free space; the assets folder's free
+    // space through the package file system unless replaced.
+    static inline std::function<std::int64_t()> m_diskFreeSpaceSource;
 
     // Set by the update's directory step from the server's version entry.
     static inline bool m_isEvaluation = false;
@@ -48,5 +111,10 @@ public:
     static inline std::optional<VersionParam> m_versionParam;
 
 private:
+    static void InitResBasePathOfSet(bool prologue, ActiveResourceBaseInfo& info);
+
     static inline std::optional<ProgramVersionInfo> s_programVersionInfo;
+    static inline ActiveResourceBaseInfo s_activeResourceBaseInfo{};
+    static inline ActiveResourceBaseInfo s_activeResourceBaseInfoForPrologue{};
+    static inline bool s_ResourceBasePathInited = false;
 };

@@ -42,4 +42,5 @@ void GameUpdateManager::ClearStaticState()
     if (m_instance)
         m_instance->DestroyBackgroundDialog();
     m_instance.reset();
+    s_confirmWirelessAnswer.store(-1);
 }

@@ -10,6 +10,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
 
+#include <atomic>
 #include <memory>
 
 class GameUpdateManager
@@ -23,8 +24,19 @@ public:
     Ostrel::Routine UpdateRoutine();
     static void ClearStaticState();
 
+    // The mobile-data confirmation, from any thread. With an answer stored:
+    // canDownload = the answer, result false. Otherwise canDownload = true
+    // and the result says whether the device is on a carrier network (never,
+    // while the platform reports no network type).
+    static bool NeedConfirmWirelessDownloading(bool& canDownload);
+    static void SetConfirmWirelessDownloadingResult(bool canDownload);
+    // Within 4 s after the process came back from the background.
+    static bool IsProcessJustResumed();
+
     Ostrel::Handle<Ostrel::SceneObject> m_gameUpdatebackgroundDialog;
 
 private:
     static inline std::unique_ptr<GameUpdateManager> m_instance;
+    // The stored confirmation: -1 none, 0 declined, 1 accepted.
+    static inline std::atomic<int> s_confirmWirelessAnswer{-1};
 };

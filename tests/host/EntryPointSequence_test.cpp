@@ -85,7 +85,7 @@ TEST_F(EntryPointSequenceTest, FreshStartWithoutMoviesCallsThePlatformInOrder)
                 ElementsAre("Velmora.VmInit(config/velmora_config.xml, " + persistent + ")",
                             "Velmora.VmSetDeviceModel(Headless Host Device)",
                             "Velmora.VmSetDeviceSystem(Headless Linux)", "Velmora.VmSetClientVersion(1.0.0)",
-                            "Velmora.VmSetClientVersion(-1)", "Velmora.VmLogStepLogReport(20210, , )",
+                            "Velmora.VmSetClientVersion(0)", "Velmora.VmLogStepLogReport(20210, , )",
                             "ANativeRuntime.exp_init_OstrelLog()",
                             "ANativeRuntime.exp_init_OstrelException()",
                             "ANativeRuntime.exp_clear_luastate()", "ANativeRuntime.exp_setup_luastate()",
