@@ -90,7 +90,7 @@ TEST_F(EntryPointSequenceTest, FreshStartWithoutMoviesCallsThePlatformInOrder)
                             "ANativeRuntime.exp_init_OstrelException()",
                             "ANativeRuntime.exp_clear_luastate()", "ANativeRuntime.exp_setup_luastate()",
                             "Screen.sleepTimeout(-1)", "AndroidJava.currentActivity.InitFinish()",
-                            StartsWith("Velmora.VmSetHostName("), "Velmora.VmSetModuleName(-1)",
+                            StartsWith("Velmora.VmSetHostName("), "Velmora.VmSetModuleName(0)",
                             "Velmora.VmLogStepLogReport(20240, , )", "Velmora.VmLogStepLogReport(20241, , )",
                             "Velmora.VmLogStepLogReport(20242, , )", "Velmora.VmLogStepLogReport(20243, , )",
                             "Velmora.VmLogStepLogReport(20244, , )"));
