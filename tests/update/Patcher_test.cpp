@@ -5,6 +5,7 @@
 #include "util/EngineTaskFixture.h"
 
 #include "platform/native/PatcherEngine.h"
+#include "resources/AFileWrapper.h"
 #include "support/ForkedChild.h"
 #include "support/HttpFaultServer.h"
 #include "support/NginxServer.h"
@@ -470,6 +471,30 @@ TEST_F(PatcherTest, AProcessKilledDuringTheInstallLeavesReadablePacks)
     WaitForStage();
     EXPECT_EQ(Patcher::instance().getErrorCode(), Patcher::ErrorCode::OK) << Patcher::instance().getErrorText();
     EXPECT_EQ(Patcher::instance().loadLocalVersion(), 3);
+}
+
+TEST_F(PatcherTest, TheBuildsUpdateTreeBringsTheSampleGameToVersionThree)
+{
+    NginxServer nginx("patcher_sample");
+    fs::copy(fs::path(KT_BINARY_DIR) / "game/update-server", nginx.Root(), fs::copy_options::recursive);
+    fs::create_directories(m_root / "assets/package");
+    fs::copy_file(fs::path(KT_BINARY_DIR) / "game/assets/package/lua.png", m_root / "assets/package/lua.png");
+    // No version list from the directory: the patcher fetches it.
+    Patcher::instance().Init(Config({nginx.Url("")}));
+    ASSERT_TRUE(Patcher::instance().startAutoUpdate());
+    WaitForStage();
+    ASSERT_EQ(Patcher::instance().getErrorCode(), Patcher::ErrorCode::OK) << Patcher::instance().getErrorText();
+    EXPECT_EQ(Patcher::instance().loadLocalVersion(), 3);
+
+    // The resource layer now serves the new scripts.
+    AFileWrapper::exp_af_RemoveAllPackageLayers();
+    ASSERT_TRUE(AFileWrapper::af_InitPackageLayer(0, (m_root / "assets").string(), false));
+    ASSERT_TRUE(AFileWrapper::af_OpenFilePackage(0, "package/lua.png", "lua"));
+    const auto script = AFileWrapper::af_ReadFileAllBytes("lua/game/resource_version.lua");
+    AFileWrapper::exp_af_CloseAllFilePackages();
+    AFileWrapper::exp_af_RemoveAllPackageLayers();
+    ASSERT_TRUE(script.has_value());
+    EXPECT_NE(std::string(script->begin(), script->end()).find("return 3"), std::string::npos);
 }
 
 } // namespace
