@@ -51,8 +51,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     return text;
 }
 
-// Writes bytes to a new file at path and flushes it to the disk.
-bool WriteDurably(const std::string& path, const char* data, std::size_t size)
+// Writes bytes to a new file at path; with `sync` flushed to the disk.
+bool WriteFile(const std::string& path, const char* data, std::size_t size, bool sync)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -68,13 +68,23 @@ bool WriteDurably(const std::string& path, const char* data, std::size_t size)
         }
         written += static_cast<std::size_t>(n);
     }
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = !sync || ::fsync(fd) == 0;
     return ::close(fd) == 0 && synced;
 }
 
-// Replaces `target` by the bytes of `source` through a temporary file beside
-// it, so the target is at every moment the old file or the new one.
-bool ReplaceAtomically(const std::string& source, const std::string& target, std::string& error)
+// Flushes everything written to the file system of path to the disk.
+bool SyncFileSystemOf(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// Copies source to the temporary name beside target, unsynced.
+bool StageReplacement(const std::string& source, const std::string& target, std::string& error)
 {
     const std::optional<std::string> bytes = ReadWholeFile(source);
     if (!bytes)
@@ -83,16 +93,10 @@ bool ReplaceAtomically(const std::string& source, const std::string& target, std
         return false;
     }
     const std::string temporary = target + PatcherEngine::kInstallSuffix;
-    if (!WriteDurably(temporary, bytes->data(), bytes->size()))
+    if (!WriteFile(temporary, bytes->data(), bytes->size(), false))
     {
         std::remove(temporary.c_str());
         error = "cannot write " + temporary;
-        return false;
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        std::remove(temporary.c_str());
-        error = "cannot replace " + target;
         return false;
     }
     return true;
@@ -205,7 +209,7 @@ bool WriteState(const std::string& root, int version, const std::map<std::string
         return false;
     const std::string text = StateText(version, files);
     const std::string temporary = path + PatcherEngine::kInstallSuffix;
-    if (!WriteDurably(temporary, text.data(), text.size()) || std::rename(temporary.c_str(), path.c_str()) != 0)
+    if (!WriteFile(temporary, text.data(), text.size(), true) || std::rename(temporary.c_str(), path.c_str()) != 0)
     {
         std::remove(temporary.c_str());
         error = "cannot write " + path;
@@ -558,15 +562,39 @@ std::int32_t PatcherEngine::Apply(StageContext& context, const PatchVersionList&
     if (m_cancel.load())
         return PatcherCancel;
 
-    // Every pack is here and checked: install them all, each by rename, and
-    // record the new version last.
+    // Every pack is here and checked: each is written beside its target
+    // under a temporary name, all are flushed to the disk at once, then each
+    // replaces its target by rename; the new version is recorded last.
+    std::vector<std::string> staged;
+    const auto dropStaged = [&staged]
+    {
+        for (const std::string& target : staged)
+            std::remove((target + kInstallSuffix).c_str());
+    };
     for (const auto& [dest, file] : fetched)
     {
         Status("installing " + file->file.path);
         const std::string target = Join(context.root, file->file.path);
         std::string error;
-        if (!MakeParentFolders(target, error) || !ReplaceAtomically(dest, target, error))
+        if (!MakeParentFolders(target, error) || !StageReplacement(dest, target, error))
+        {
+            dropStaged();
             return Failed(error);
+        }
+        staged.push_back(target);
+    }
+    if (!staged.empty() && !SyncFileSystemOf(context.root))
+    {
+        dropStaged();
+        return Failed("cannot flush the packs of " + context.root + " to the disk");
+    }
+    for (const std::string& target : staged)
+    {
+        if (std::rename((target + kInstallSuffix).c_str(), target.c_str()) != 0)
+        {
+            dropStaged();
+            return Failed("cannot replace " + target);
+        }
     }
     for (const PatchFileOfVersion& file : files)
         context.installed[file.file.path] = file.file;
