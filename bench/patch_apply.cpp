@@ -45,8 +45,8 @@ fs::path MakeUpdatePack()
         const std::string name = "package/p" + std::to_string(i) + ".png";
         std::ofstream(root / "pack/2" / name, std::ios::binary) << bytes;
         std::int64_t size = 0;
-        list << "file " << name << " " << kPackSize << " " << *NativeFileMd5((root / "pack/2" / name).string(), size)
-             << "\n";
+        list << "file " << name << " " << kPackSize << " "
+             << *NativeFileMd5((root / "pack/2" / name).string(), size) << "\n";
     }
     std::ofstream(root / "pack/version.txt") << list.str();
     return root;

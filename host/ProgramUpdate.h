@@ -60,7 +60,10 @@ public:
     // The version in a copy's "res_base_version.xml"; 0 when it has none or
     // it cannot be read (logged).
     static int LoadResBaseVersion(ResBaseType type, bool prologue);
-    static int LoadResBaseVersion(ResBaseType type) { return LoadResBaseVersion(type, EntryPointSettings::UsePrologueRes()); }
+    static int LoadResBaseVersion(ResBaseType type)
+    {
+        return LoadResBaseVersion(type, EntryPointSettings::UsePrologueRes());
+    }
     // The root's "value"; 0 when a "fake" attribute is present. Throws
     // std::runtime_error for text that is not such a file.
     static int LoadResBaseVersionContent(const std::string& text);
@@ -70,9 +73,15 @@ public:
     static void InitResBasePath();
     static void CheckInitResourceBasePath();
     static std::string GetActiveResBasePath(bool prologue);
-    static std::string GetActiveResBasePath() { return GetActiveResBasePath(EntryPointSettings::UsePrologueRes()); }
+    static std::string GetActiveResBasePath()
+    {
+        return GetActiveResBasePath(EntryPointSettings::UsePrologueRes());
+    }
     static int GetActiveResBaseVersion(bool prologue);
-    static int GetActiveResBaseVersion() { return GetActiveResBaseVersion(EntryPointSettings::UsePrologueRes()); }
+    static int GetActiveResBaseVersion()
+    {
+        return GetActiveResBaseVersion(EntryPointSettings::UsePrologueRes());
+    }
     // Whether "config/local_version.xml" says res_base_can_downgrade="true";
     // read on every call.
     static bool GetResBaseCanDowngrade();

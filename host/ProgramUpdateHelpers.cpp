@@ -124,10 +124,10 @@ Ostrel::Routine ProgramUpdate::EnsureDiskSpaceWithExtraSpaceCoroutine(std::int64
     const std::int64_t need = needSize + kExtraDiskSpace;
     while (true)
     {
-        const std::int64_t free = m_diskFreeSpaceSource
-                                      ? m_diskFreeSpaceSource()
-                                      : AFileWrapper::exp_af_GetDiskFreeSpace(
-                                            KTGame::EntrySettings().GetAssetPath(false, false));
+        const std::int64_t free =
+            m_diskFreeSpaceSource
+                ? m_diskFreeSpaceSource()
+                : AFileWrapper::exp_af_GetDiskFreeSpace(KTGame::EntrySettings().GetAssetPath(false, false));
         if (free >= need)
             co_return;
         const std::string message =

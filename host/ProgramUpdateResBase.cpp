@@ -60,7 +60,8 @@ int ProgramUpdate::LoadResBaseVersion(ResBaseType type, bool prologue)
         {
         case ResBaseType::Assets:
         {
-            const std::string folder = KTGame::EntrySettings().GetResBaseFullPath(ResBaseType::Assets, prologue);
+            const std::string folder =
+                KTGame::EntrySettings().GetResBaseFullPath(ResBaseType::Assets, prologue);
             text = ReadExtractedVersionText(folder);
             if (text.empty())
                 return 0;
@@ -101,8 +102,8 @@ void ProgramUpdate::InitResBasePathOfSet(bool prologue, ActiveResourceBaseInfo& 
     {
         std::filesystem::remove_all(extractedFolder, ec);
         if (ec)
-            Ostrel::EngineLog::LogError("Failed to delete the outdated base resources " + extractedFolder + ": " +
-                                        ec.message());
+            Ostrel::EngineLog::LogError("Failed to delete the outdated base resources " + extractedFolder +
+                                        ": " + ec.message());
     }
 }
 
@@ -144,7 +145,8 @@ bool ProgramUpdate::GetResBaseCanDowngrade()
 
 std::vector<ProgramUpdate::PackageFileInfo> ProgramUpdate::CollectPackageFileList(bool prologue)
 {
-    const std::string base = KTGame::EntrySettings().GetResBaseFullPath(ResBaseType::SteamingAssets, prologue);
+    const std::string base =
+        KTGame::EntrySettings().GetResBaseFullPath(ResBaseType::SteamingAssets, prologue);
     std::vector<PackageFileInfo> list;
     const auto addWhenPresent = [&](const std::string& path)
     {

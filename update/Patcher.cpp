@@ -95,12 +95,13 @@ struct PatcherCallbackEntries
             Ostrel::EngineLog::LogWarning(std::string("deleteDirectory failed: ") + error.what());
         }
     }
-    static bool downloadFile(const char* url, const char* localPath, std::int32_t timeout, void* callbackParam,
-                             PatcherDownloadFileCallback callback)
+    static bool downloadFile(const char* url, const char* localPath, std::int32_t timeout,
+                             void* callbackParam, PatcherDownloadFileCallback callback)
     {
         try
         {
-            return Patcher::instance().downloadFile(Text(url), Text(localPath), timeout, callbackParam, callback);
+            return Patcher::instance().downloadFile(Text(url), Text(localPath), timeout, callbackParam,
+                                                    callback);
         }
         catch (const std::exception& error)
         {
@@ -108,13 +109,13 @@ struct PatcherCallbackEntries
             return false;
         }
     }
-    static bool downloadFileResumable(const char* url, const char* localPath, const char* md5, void* callbackParam,
-                                      PatcherDownloadFileCallback callback)
+    static bool downloadFileResumable(const char* url, const char* localPath, const char* md5,
+                                      void* callbackParam, PatcherDownloadFileCallback callback)
     {
         try
         {
-            return Patcher::instance().downloadFileResumable(Text(url), Text(localPath), Text(md5), callbackParam,
-                                                             callback);
+            return Patcher::instance().downloadFileResumable(Text(url), Text(localPath), Text(md5),
+                                                             callbackParam, callback);
         }
         catch (const std::exception& error)
         {
@@ -193,7 +194,8 @@ void Patcher::RegisterCallbacks()
     Patcher_init_downloadFileResumable(&PatcherCallbackEntries::downloadFileResumable);
     Patcher_init_popMessageBox(&PatcherCallbackEntries::popMessageBox);
     Patcher_init_needConfirmWirelessDownloading(&PatcherCallbackEntries::needConfirmWirelessDownloading);
-    Patcher_init_setConfirmWirelessDownloadingResult(&PatcherCallbackEntries::setConfirmWirelessDownloadingResult);
+    Patcher_init_setConfirmWirelessDownloadingResult(
+        &PatcherCallbackEntries::setConfirmWirelessDownloadingResult);
     Patcher_init_IsSceneUsed(&PatcherCallbackEntries::IsSceneUsed);
 }
 
@@ -362,7 +364,8 @@ int Patcher::getLocalVersionNumber() const
     Ostrel::EngineLog::Log("patcher local version: " + std::to_string(local));
     if (local != 0)
         return local;
-    const std::optional<std::string> text = StreamingAssetHelper::ReadFileText("res_base/res_base_version.xml");
+    const std::optional<std::string> text =
+        StreamingAssetHelper::ReadFileText("res_base/res_base_version.xml");
     pugi::xml_document doc;
     if (!text || !doc.load_string(text->c_str()))
         return 0;
@@ -442,7 +445,8 @@ bool Patcher::IsUnderConfiguredFolders(const std::string& path, const char* what
                 return true;
         }
     }
-    Ostrel::EngineLog::LogWarning(std::string(what) + ": refused path outside the patcher's folders: " + path);
+    Ostrel::EngineLog::LogWarning(std::string(what) +
+                                  ": refused path outside the patcher's folders: " + path);
     return false;
 }
 
@@ -474,8 +478,8 @@ void Patcher::deleteDirectory(const std::string& folder)
     std::filesystem::remove_all(folder, ec);
 }
 
-bool Patcher::downloadFile(const std::string& url, const std::string& localPath, int timeout, void* callbackParam,
-                           const DownloadFileCallback& callback)
+bool Patcher::downloadFile(const std::string& url, const std::string& localPath, int timeout,
+                           void* callbackParam, const DownloadFileCallback& callback)
 {
     Ostrel::EngineLog::Log("downloadfile url:" + url + "   path:" + localPath);
     if (!IsUnderConfiguredFolders(localPath, "downloadFile"))
@@ -538,8 +542,9 @@ bool Patcher::downloadFile(const std::string& url, const std::string& localPath,
     return false;
 }
 
-bool Patcher::downloadFileResumable(const std::string& url, const std::string& localPath, const std::string& md5,
-                                    void* callbackParam, const DownloadFileCallback& callback)
+bool Patcher::downloadFileResumable(const std::string& url, const std::string& localPath,
+                                    const std::string& md5, void* callbackParam,
+                                    const DownloadFileCallback& callback)
 {
     if (!IsUnderConfiguredFolders(localPath, "downloadFileResumable"))
     {
@@ -552,7 +557,8 @@ bool Patcher::downloadFileResumable(const std::string& url, const std::string& l
             return false;
         for (std::size_t i = 0; i < digest.size(); ++i)
         {
-            if (std::tolower(static_cast<unsigned char>(digest[i])) != std::tolower(static_cast<unsigned char>(md5[i])))
+            if (std::tolower(static_cast<unsigned char>(digest[i])) !=
+                std::tolower(static_cast<unsigned char>(md5[i])))
                 return false;
         }
         return true;
@@ -600,9 +606,10 @@ bool Patcher::downloadFileResumable(const std::string& url, const std::string& l
     return false;
 }
 
-Patcher::RownloadFileResumableOnceRet Patcher::downloadFileResumableOnce(
-    const std::string& url, const std::string& localPath, void* callbackParam, const DownloadFileCallback& callback,
-    std::int64_t& totalSize, std::int64_t& downloadSize, std::string& ipAddress, int& httpStatus)
+Patcher::RownloadFileResumableOnceRet
+Patcher::downloadFileResumableOnce(const std::string& url, const std::string& localPath, void* callbackParam,
+                                   const DownloadFileCallback& callback, std::int64_t& totalSize,
+                                   std::int64_t& downloadSize, std::string& ipAddress, int& httpStatus)
 {
     totalSize = 0;
     downloadSize = 0;
@@ -619,7 +626,8 @@ Patcher::RownloadFileResumableOnceRet Patcher::downloadFileResumableOnce(
             {
                 first = false;
                 if (callback.OnFileStart != nullptr)
-                    Patcher_downloadFile_callOnFileStart(callback.OnFileStart, callbackParam, e.totalFileSize);
+                    Patcher_downloadFile_callOnFileStart(callback.OnFileStart, callbackParam,
+                                                         e.totalFileSize);
             }
             if (callback.OnProgressChange != nullptr &&
                 !Patcher_downloadFile_callOnProgressChange(callback.OnProgressChange, callbackParam,

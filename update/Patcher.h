@@ -60,8 +60,9 @@ public:
 
     using VersionInfo = PatcherVersionInfo;
     using DownloadFileCallback = PatcherDownloadFileCallback;
-    using PopMessageBoxFactory = std::function<Ostrel::Routine(
-        const std::string& message, UpdateMessageBox::MessageBoxType type, UpdateMessageBox::ResultHolder result)>;
+    using PopMessageBoxFactory =
+        std::function<Ostrel::Routine(const std::string& message, UpdateMessageBox::MessageBoxType type,
+                                      UpdateMessageBox::ResultHolder result)>;
     using ExceptionHandler = std::function<void(std::exception_ptr error)>;
 
     static constexpr int kResumableAttempts = 3;
@@ -131,10 +132,10 @@ public:
 private:
     Patcher();
     bool startStage(std::function<std::int32_t()> stage, ExceptionHandler exceptionHandler);
-    RownloadFileResumableOnceRet downloadFileResumableOnce(const std::string& url, const std::string& localPath,
-                                                          void* callbackParam, const DownloadFileCallback& callback,
-                                                          std::int64_t& totalSize, std::int64_t& downloadSize,
-                                                          std::string& ipAddress, int& httpStatus);
+    RownloadFileResumableOnceRet
+    downloadFileResumableOnce(const std::string& url, const std::string& localPath, void* callbackParam,
+                              const DownloadFileCallback& callback, std::int64_t& totalSize,
+                              std::int64_t& downloadSize, std::string& ipAddress, int& httpStatus);
     // Whether a path the patcher wants written or deleted lies below a
     // folder of the configuration; logs a warning when not.
     bool IsUnderConfiguredFolders(const std::string& path, const char* what);

@@ -25,7 +25,8 @@ PatcherVersionInfo PatcherVersionInfo::FromString(const std::string& text)
 namespace
 {
 
-void PutInt(std::array<std::uint8_t, PatcherConfigRecord::kSize>& bytes, std::size_t offset, std::int32_t value)
+void PutInt(std::array<std::uint8_t, PatcherConfigRecord::kSize>& bytes, std::size_t offset,
+            std::int32_t value)
 {
     std::memcpy(bytes.data() + offset, &value, sizeof value);
 }

@@ -16,8 +16,8 @@ struct UpdateHostHooks
     using StepReport = bool (*)(const char* stepCode, const char* extra1, const char* extra2);
     // One update download: (url, file size, downloaded size, begin, end,
     // success, server address, error text).
-    using GameUpdateReport = void (*)(const std::string& url, std::int64_t fileSize, std::int64_t downloadSize,
-                                      std::chrono::system_clock::time_point begin,
+    using GameUpdateReport = void (*)(const std::string& url, std::int64_t fileSize,
+                                      std::int64_t downloadSize, std::chrono::system_clock::time_point begin,
                                       std::chrono::system_clock::time_point end, bool success,
                                       const std::string& ipAddress, const std::string& error);
     using JustResumed = bool (*)();
@@ -34,8 +34,9 @@ struct UpdateHostHooks
         return hook != nullptr && hook(stepCode, extra1, extra2);
     }
     static void LogGameUpdate(const std::string& url, std::int64_t fileSize, std::int64_t downloadSize,
-                              std::chrono::system_clock::time_point begin, std::chrono::system_clock::time_point end,
-                              bool success, const std::string& ipAddress, const std::string& error)
+                              std::chrono::system_clock::time_point begin,
+                              std::chrono::system_clock::time_point end, bool success,
+                              const std::string& ipAddress, const std::string& error)
     {
         if (const GameUpdateReport hook = s_logGameUpdate.load())
             hook(url, fileSize, downloadSize, begin, end, success, ipAddress, error);

@@ -108,8 +108,9 @@ void WebClient::Run(const std::string& url, const std::string& path, bool toMemo
                     DownloadProgressChanged(received, total);
             }
             if (total >= 0 && received < total)
-                throw Downloader::DownloadNetworkError("The connection was closed before the whole body arrived.",
-                                                       Downloader::DownloadNetStatus::ConnectionClosed);
+                throw Downloader::DownloadNetworkError(
+                    "The connection was closed before the whole body arrived.",
+                    Downloader::DownloadNetStatus::ConnectionClosed);
             if (file && std::fclose(file.release()) != 0)
                 throw IOException("Could not write the file '" + path + "'.");
         }

@@ -8,10 +8,12 @@ bool IsPathStrictlyWithin(const std::filesystem::path& root, const std::filesyst
     if (root.empty() || path.empty())
         return false;
     std::error_code ec;
-    const std::filesystem::path base = std::filesystem::weakly_canonical(std::filesystem::absolute(root, ec), ec);
+    const std::filesystem::path base =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(root, ec), ec);
     if (ec)
         return false;
-    const std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    const std::filesystem::path full =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
     if (ec)
         return false;
     auto b = base.begin();

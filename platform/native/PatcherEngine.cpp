@@ -209,7 +209,8 @@ bool WriteState(const std::string& root, int version, const std::map<std::string
         return false;
     const std::string text = StateText(version, files);
     const std::string temporary = path + PatcherEngine::kInstallSuffix;
-    if (!WriteFile(temporary, text.data(), text.size(), true) || std::rename(temporary.c_str(), path.c_str()) != 0)
+    if (!WriteFile(temporary, text.data(), text.size(), true) ||
+        std::rename(temporary.c_str(), path.c_str()) != 0)
     {
         std::remove(temporary.c_str());
         error = "cannot write " + path;
@@ -259,8 +260,8 @@ PatcherEngine::StageContext PatcherEngine::MakeContext()
 {
     StageContext context;
     context.config = Config();
-    context.root = TextOr(context.config.previewMode ? context.config.previewResourcePath
-                                                     : context.config.resourcePath);
+    context.root =
+        TextOr(context.config.previewMode ? context.config.previewResourcePath : context.config.resourcePath);
     const std::string cache = TextOr(context.config.cachePath);
     context.cache = cache.empty() ? std::string() : Join(cache, "patcher");
     if (!context.root.empty())
@@ -360,33 +361,33 @@ void PatcherEngine::RemoveLeftoverInstalls(const std::string& root)
 
 std::int32_t PatcherEngine::InitResource()
 {
-    return RunStage(
-        "initresource",
-        [this]
-        {
-            m_stage.store(static_cast<std::int32_t>(PatcherStage::CheckLocalVersion));
-            Status("checking local version");
-            StageContext context = MakeContext();
-            if (context.root.empty())
-                return Failed("no resource path is configured");
-            RemoveLeftoverInstalls(context.root);
-            // Packs installed over an older base than the one now present
-            // would hide the newer base: they go.
-            if (context.stateVersion >= 0 && context.stateVersion < context.config.resBaseVersion &&
-                !context.config.emptyBaseRes)
-            {
-                for (const auto& [path, file] : context.installed)
-                {
-                    const std::string full = Join(context.root, path);
-                    if (IsWithin(context.root, full))
-                        std::remove(full.c_str());
-                }
-                std::remove(Join(context.root, kStateFile).c_str());
-                Status("base resources are newer, installed packs removed");
-            }
-            Progress(1.0, 1.0);
-            return static_cast<std::int32_t>(PatcherOK);
-        });
+    return RunStage("initresource",
+                    [this]
+                    {
+                        m_stage.store(static_cast<std::int32_t>(PatcherStage::CheckLocalVersion));
+                        Status("checking local version");
+                        StageContext context = MakeContext();
+                        if (context.root.empty())
+                            return Failed("no resource path is configured");
+                        RemoveLeftoverInstalls(context.root);
+                        // Packs installed over an older base than the one now present
+                        // would hide the newer base: they go.
+                        if (context.stateVersion >= 0 &&
+                            context.stateVersion < context.config.resBaseVersion &&
+                            !context.config.emptyBaseRes)
+                        {
+                            for (const auto& [path, file] : context.installed)
+                            {
+                                const std::string full = Join(context.root, path);
+                                if (IsWithin(context.root, full))
+                                    std::remove(full.c_str());
+                            }
+                            std::remove(Join(context.root, kStateFile).c_str());
+                            Status("base resources are newer, installed packs removed");
+                        }
+                        Progress(1.0, 1.0);
+                        return static_cast<std::int32_t>(PatcherOK);
+                    });
 }
 
 bool PatcherEngine::ObtainRemoteList(StageContext& context, PatchVersionList& list)
@@ -437,8 +438,8 @@ bool PatcherEngine::ObtainRemoteList(StageContext& context, PatchVersionList& li
     return false;
 }
 
-bool PatcherEngine::FetchRemote(StageContext& context, const PatchFileOfVersion& file, const std::string& dest,
-                                const std::function<void(std::int64_t)>& onBytes)
+bool PatcherEngine::FetchRemote(StageContext& context, const PatchFileOfVersion& file,
+                                const std::string& dest, const std::function<void(std::int64_t)>& onBytes)
 {
     const PatcherDownloadFileResumableCallbackFunc download = m_callbacks.downloadFileResumable.load();
     if (download == nullptr)
@@ -451,8 +452,9 @@ bool PatcherEngine::FetchRemote(StageContext& context, const PatchFileOfVersion&
     {
         if (!address || address->empty())
             continue;
-        const std::string url = Join(
-            Join(Join(*address, TextOr(context.config.project)), std::to_string(file.version)), file.file.path);
+        const std::string url =
+            Join(Join(Join(*address, TextOr(context.config.project)), std::to_string(file.version)),
+                 file.file.path);
         DownloadProgress progress{&m_cancel, onBytes, {}};
         if (download(url.c_str(), dest.c_str(), file.file.md5.c_str(), &progress, kDownloadCallbacks))
             return true;
@@ -474,10 +476,11 @@ bool PatcherEngine::ConfirmDownload(std::int64_t totalSize)
     if (!needConfirm(&canDownload))
         return canDownload;
     const PatcherPopMessageBoxCallback pop = m_callbacks.popMessageBox.load();
-    const std::string message = "need download " + std::to_string(totalSize) +
-                                " bytes, confirm download via wireless network";
+    const std::string message =
+        "need download " + std::to_string(totalSize) + " bytes, confirm download via wireless network";
     const bool confirmed = pop != nullptr && pop(message.c_str(), kMessageBoxOkCancel) == kMessageBoxResultOk;
-    if (const PatcherSetConfirmResultCallback setResult = m_callbacks.setConfirmWirelessDownloadingResult.load())
+    if (const PatcherSetConfirmResultCallback setResult =
+            m_callbacks.setConfirmWirelessDownloadingResult.load())
         setResult(confirmed);
     return confirmed;
 }
@@ -529,11 +532,13 @@ std::int32_t PatcherEngine::Apply(StageContext& context, const PatchVersionList&
         Status("downloading " + file->file.path);
         const auto onBytes = [&, file](std::int64_t present)
         {
-            const double part = totalSize > 0 ? static_cast<double>(done + present) / static_cast<double>(totalSize)
-                                              : 1.0;
-            const double current =
-                file->file.size > 0 ? static_cast<double>(present) / static_cast<double>(file->file.size) : 1.0;
-            Progress(context.begin + (context.end - context.begin) * std::min(part, 1.0), std::min(current, 1.0));
+            const double part =
+                totalSize > 0 ? static_cast<double>(done + present) / static_cast<double>(totalSize) : 1.0;
+            const double current = file->file.size > 0
+                                       ? static_cast<double>(present) / static_cast<double>(file->file.size)
+                                       : 1.0;
+            Progress(context.begin + (context.end - context.begin) * std::min(part, 1.0),
+                     std::min(current, 1.0));
         };
         if (context.localSource.empty())
         {
@@ -622,8 +627,9 @@ std::int32_t PatcherEngine::AutoUpdate()
                         if (!ObtainRemoteList(context, list))
                             return m_cancel.load() ? static_cast<std::int32_t>(PatcherCancel)
                                                    : static_cast<std::int32_t>(PatcherFail);
-                        const int local = context.stateVersion >= 0 ? context.stateVersion
-                                                                    : std::max(context.config.resBaseVersion, 0);
+                        const int local = context.stateVersion >= 0
+                                              ? context.stateVersion
+                                              : std::max(context.config.resBaseVersion, 0);
                         return Apply(context, list, local);
                     });
 }
@@ -640,7 +646,8 @@ std::int32_t PatcherEngine::LocalUpdate(const std::string& packPath, double prog
                         context.localSource = packPath;
                         context.begin = progressBegin;
                         context.end = progressEnd;
-                        const std::optional<std::string> text = ReadWholeFile(Join(packPath, kVersionListName));
+                        const std::optional<std::string> text =
+                            ReadWholeFile(Join(packPath, kVersionListName));
                         if (!text)
                             return Failed("cannot read " + Join(packPath, kVersionListName));
                         PatchVersionList list;
@@ -650,8 +657,9 @@ std::int32_t PatcherEngine::LocalUpdate(const std::string& packPath, double prog
                             NativeLogWarning("refused version list: " + error);
                             return Failed(error);
                         }
-                        const int local = context.stateVersion >= 0 ? context.stateVersion
-                                                                    : std::max(context.config.resBaseVersion, 0);
+                        const int local = context.stateVersion >= 0
+                                              ? context.stateVersion
+                                              : std::max(context.config.resBaseVersion, 0);
                         return Apply(context, list, local);
                     });
 }

@@ -39,10 +39,12 @@ extern "C"
 
     using PatcherProgressCallback = void (*)(double value);
     using PatcherTextCallback = void (*)(const char* text);
-    using PatcherForEachFileCallback = void (*)(const char* folder, void* userData, PatcherForEachFileFunc func);
+    using PatcherForEachFileCallback = void (*)(const char* folder, void* userData,
+                                                PatcherForEachFileFunc func);
     using PatcherDeleteDirectoryCallback = void (*)(const char* folder);
-    using PatcherDownloadFileCallbackFunc = bool (*)(const char* url, const char* localPath, std::int32_t timeout,
-                                                     void* callbackParam, PatcherDownloadFileCallback callback);
+    using PatcherDownloadFileCallbackFunc = bool (*)(const char* url, const char* localPath,
+                                                     std::int32_t timeout, void* callbackParam,
+                                                     PatcherDownloadFileCallback callback);
     using PatcherDownloadFileResumableCallbackFunc = bool (*)(const char* url, const char* localPath,
                                                               const char* md5, void* callbackParam,
                                                               PatcherDownloadFileCallback callback);

@@ -23,9 +23,8 @@ namespace
 TEST(ProgramUpdateHelpersTest, FormatFileSize)
 {
     const std::pair<std::int64_t, const char*> cases[] = {
-        {0, "0.00 B"},          {1023, "1023.00 B"},      {1024, "1.00 KB"},
-        {1536, "1.50 KB"},      {1152, "1.13 KB"},        {10486760, "10.00 MB"},
-        {1073741824, "1.00 GB"}, {1099511627776, "1024.00 GB"},
+        {0, "0.00 B"},     {1023, "1023.00 B"},    {1024, "1.00 KB"},       {1536, "1.50 KB"},
+        {1152, "1.13 KB"}, {10486760, "10.00 MB"}, {1073741824, "1.00 GB"}, {1099511627776, "1024.00 GB"},
     };
     for (const auto& [size, text] : cases)
         EXPECT_EQ(ProgramUpdate::FormatFileSize(size), text) << size;
@@ -39,7 +38,8 @@ TEST(ProgramUpdateHelpersTest, DownloadAddresses)
     PlatformConfig::SetResourceUpdateConfig(doc.document_element());
     EXPECT_EQ(ProgramUpdate::MakeDownloadFullUrls("bin/installer"),
               (std::vector<std::string>{"http://a/bin/installer", "https://b/bin/installer"}));
-    EXPECT_EQ(ProgramUpdate::MakeDownloadFullUrls("https://c/i.apk"), (std::vector<std::string>{"https://c/i.apk"}));
+    EXPECT_EQ(ProgramUpdate::MakeDownloadFullUrls("https://c/i.apk"),
+              (std::vector<std::string>{"https://c/i.apk"}));
     EXPECT_TRUE(ProgramUpdate::MakeDownloadFullUrls("file:///etc/passwd").empty());
     EXPECT_TRUE(ProgramUpdate::MakeDownloadFullUrls("ftp://c/i.apk").empty());
     PlatformConfig::SetResourceUpdateConfig(pugi::xml_node());
@@ -100,7 +100,8 @@ TEST_F(ProgramUpdateRoutineTest, SmallTextDownload)
     auto holder = std::make_shared<ReturnTuple<bool, std::string>>();
     auto missing = std::make_shared<ReturnTuple<bool, std::string>>();
     KTRuntime::Instance().StartRoutine(ProgramUpdate::GetProgramVersionByUrl(nginx.Url("/v.txt"), holder));
-    KTRuntime::Instance().StartRoutine(ProgramUpdate::GetProgramVersionByUrl(nginx.Url("/none.txt"), missing));
+    KTRuntime::Instance().StartRoutine(
+        ProgramUpdate::GetProgramVersionByUrl(nginx.Url("/none.txt"), missing));
     for (int i = 0; i < 5000 && !(holder->value_0 && LoggedText("Failed to download version file")); ++i)
     {
         RunFrames(1);

@@ -26,8 +26,9 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        m_dir = fs::path(::testing::TempDir()) /
-                ("kt_resbase_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_dir =
+            fs::path(::testing::TempDir()) /
+            ("kt_resbase_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "streaming/res_base/prologue");
         fs::create_directories(m_dir / "assets");
@@ -95,7 +96,8 @@ TEST_F(ResBaseTest, ThePrologueSetIsChosenApart)
     Write("streaming/res_base/prologue/res_base_version.xml", Version(2));
     Write("assets/prologue/res_base/prologue/res_base_version.xml", Version(3));
     EXPECT_EQ(ProgramUpdate::GetActiveResBaseVersion(true), 3);
-    EXPECT_EQ(ProgramUpdate::GetActiveResBasePath(true), (m_dir / "assets/prologue/res_base/prologue").string());
+    EXPECT_EQ(ProgramUpdate::GetActiveResBasePath(true),
+              (m_dir / "assets/prologue/res_base/prologue").string());
     EXPECT_EQ(ProgramUpdate::GetActiveResBaseVersion(false), 5);
     // Established once until the reset.
     Write("streaming/res_base/res_base_version.xml", Version(8));
@@ -137,9 +139,10 @@ TEST_F(ResBaseTest, PackageListHasVolumesUpToTheFirstMissingOne)
 
 TEST_F(ResBaseTest, DowngradeIsAllowedOnlyByTheExactText)
 {
-    for (const auto& [text, expected] : {std::pair<const char*, bool>{R"(<v res_base_can_downgrade="true"/>)", true},
-                                         {R"(<v res_base_can_downgrade="True"/>)", false},
-                                         {R"(<v/>)", false}})
+    for (const auto& [text, expected] :
+         {std::pair<const char*, bool>{R"(<v res_base_can_downgrade="true"/>)", true},
+          {R"(<v res_base_can_downgrade="True"/>)", false},
+          {R"(<v/>)", false}})
     {
         Write("streaming/config/local_version.xml", text);
         EXPECT_EQ(ProgramUpdate::GetResBaseCanDowngrade(), expected) << text;

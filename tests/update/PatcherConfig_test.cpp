@@ -32,7 +32,8 @@ std::uint64_t AddressAt(const PatcherConfigRecord& record, std::size_t offset)
 
 std::u16string TextAt(const PatcherConfigRecord& record, std::size_t offset)
 {
-    return std::u16string(reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(AddressAt(record, offset))));
+    return std::u16string(
+        reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(AddressAt(record, offset))));
 }
 
 PatcherConfig SampleConfig()

@@ -66,8 +66,9 @@ protected:
             std::lock_guard lock(g_stepLock);
             g_steps.clear();
         }
-        m_root = fs::path(::testing::TempDir()) /
-                 ("kt_patcher_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_root =
+            fs::path(::testing::TempDir()) /
+            ("kt_patcher_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_root);
         fs::create_directories(m_root / "assets");
     }
@@ -90,7 +91,8 @@ protected:
         config.project = MakeKTString("sample");
         config.addressArray.emplace();
         for (int i = 0; i < PatcherConfig::MAX_ADDRESS_COUNT; ++i)
-            config.addressArray->push_back({MakeKTString(i < static_cast<int>(addresses.size()) ? addresses[i] : "")});
+            config.addressArray->push_back(
+                {MakeKTString(i < static_cast<int>(addresses.size()) ? addresses[i] : "")});
         config.newVersionFromDirInfo = MakeKTString(list);
         return config;
     }
@@ -188,7 +190,8 @@ TEST_F(PatcherTest, ARefusedStartIsAFailureAndTheRunningStageNoLongerCounts)
     EXPECT_EQ(Patcher::instance().getErrorCode(), Patcher::ErrorCode::Fail);
 }
 
-Ostrel::Routine AnswerAfterAFrame(UpdateMessageBox::ResultHolder holder, UpdateMessageBox::MessageBoxResult answer)
+Ostrel::Routine AnswerAfterAFrame(UpdateMessageBox::ResultHolder holder,
+                                  UpdateMessageBox::MessageBoxResult answer)
 {
     co_yield nullptr;
     holder->value_0 = answer;
@@ -198,7 +201,8 @@ TEST_F(PatcherTest, MessageBoxesShowWithoutWaitingOnTheMainThreadAndWaitElsewher
 {
     std::vector<std::string> asked;
     Patcher::OverrideMessageBoxImpl(
-        [&asked](const std::string& message, UpdateMessageBox::MessageBoxType type, UpdateMessageBox::ResultHolder h)
+        [&asked](const std::string& message, UpdateMessageBox::MessageBoxType type,
+                 UpdateMessageBox::ResultHolder h)
         {
             asked.push_back(message + "/" + std::to_string(static_cast<int>(type)));
             return AnswerAfterAFrame(std::move(h), UpdateMessageBox::MessageBoxResult::YES);
@@ -227,7 +231,8 @@ TEST_F(PatcherTest, ReleaseEndsAWaitForAMessageBox)
 {
     Patcher::instance().Init(Config());
     Patcher::OverrideMessageBoxImpl(
-        [](const std::string&, UpdateMessageBox::MessageBoxType, UpdateMessageBox::ResultHolder) -> Ostrel::Routine
+        [](const std::string&, UpdateMessageBox::MessageBoxType,
+           UpdateMessageBox::ResultHolder) -> Ostrel::Routine
         {
             while (true)
                 co_yield nullptr;
@@ -273,7 +278,8 @@ TEST_F(PatcherTest, ResumableDownloadResumesAfterTheServerDropsMidFile)
     const std::string target = (m_root / "assets/cache/pack.bin").string();
     fs::create_directories(m_root / "assets/cache");
     constexpr std::size_t kSize = 300000;
-    const std::string md5 = [] {
+    const std::string md5 = []
+    {
         PackTree tree;
         tree.Write("x", NginxServer::Pattern(0, kSize));
         return Patcher::CalcFileMd5(tree.Path("x"));
@@ -281,8 +287,8 @@ TEST_F(PatcherTest, ResumableDownloadResumesAfterTheServerDropsMidFile)
 
     HttpFaultServer faults;
     Seen first;
-    EXPECT_FALSE(Patcher::instance().downloadFileResumable(faults.Url("/short/300000/100000"), target, md5, &first,
-                                                           SeenCallbacks()));
+    EXPECT_FALSE(Patcher::instance().downloadFileResumable(faults.Url("/short/300000/100000"), target, md5,
+                                                           &first, SeenCallbacks()));
     EXPECT_EQ(Steps().size(), 6u) << "three attempts, each with a 30210 and a 30211 step";
     EXPECT_GE(first.netError.load(), 0);
     EXPECT_TRUE(fs::exists(target + ".fp")) << "the partial file is kept for a resume";
@@ -309,12 +315,12 @@ TEST_F(PatcherTest, ResumableDownloadWithABadMd5FailsWithoutRetry)
     const std::string target = (m_root / "assets/cache/pack.bin").string();
     fs::create_directories(m_root / "assets/cache");
     Seen seen;
-    EXPECT_FALSE(Patcher::instance().downloadFileResumable(nginx.Url("/pack.bin"), target,
-                                                           "00000000000000000000000000000000", &seen,
-                                                           SeenCallbacks()));
+    EXPECT_FALSE(Patcher::instance().downloadFileResumable(
+        nginx.Url("/pack.bin"), target, "00000000000000000000000000000000", &seen, SeenCallbacks()));
     RunFrame();
     EXPECT_TRUE(Logged(Ostrel::LogType::Log, "MD5 checked failed."));
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"30210 pack.bin ", "30211 pack.bin success"})) << "one attempt";
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"30210 pack.bin ", "30211 pack.bin success"}))
+        << "one attempt";
     EXPECT_FALSE(fs::exists(target));
 
     // A complete file of the right name but wrong bytes is checked first
@@ -338,8 +344,8 @@ TEST_F(PatcherTest, PathsOutsideTheConfiguredFoldersAreRefused)
     EXPECT_TRUE(fs::exists(m_root / "assets"));
 
     Seen seen;
-    EXPECT_FALSE(Patcher::instance().downloadFileResumable("http://127.0.0.1:1/x", (m_root / "outside/x").string(),
-                                                           "", &seen, SeenCallbacks()));
+    EXPECT_FALSE(Patcher::instance().downloadFileResumable(
+        "http://127.0.0.1:1/x", (m_root / "outside/x").string(), "", &seen, SeenCallbacks()));
     EXPECT_EQ(seen.retError.load(), 4);
     Seen plain;
     EXPECT_FALSE(Patcher::instance().downloadFile("http://127.0.0.1:1/x", "/tmp/kt_outside_x", 1000, &plain,
@@ -383,7 +389,8 @@ TEST_F(PatcherTest, UpdatesFromVersionOneToThreeOverNginx)
     ASSERT_EQ(Patcher::instance().getErrorCode(), Patcher::ErrorCode::OK);
     ASSERT_TRUE(Patcher::instance().startAutoUpdate());
     WaitForStage();
-    ASSERT_EQ(Patcher::instance().getErrorCode(), Patcher::ErrorCode::OK) << Patcher::instance().getErrorText();
+    ASSERT_EQ(Patcher::instance().getErrorCode(), Patcher::ErrorCode::OK)
+        << Patcher::instance().getErrorText();
     EXPECT_EQ(Patcher::instance().loadLocalVersion(), 3);
     EXPECT_EQ(Patcher::instance().getServerVersion().ver, 3);
     EXPECT_DOUBLE_EQ(Patcher::instance().getTotalProgress(), 1.0);
@@ -419,8 +426,8 @@ TEST_F(PatcherTest, APlainFileWhereTheFolderBelongsFailsTheUpdateAndInstallsNoth
 TEST_F(PatcherTest, AVersionListWithAPathLeavingTheFolderIsRefused)
 {
     NginxServer nginx("patcher_refused");
-    Patcher::instance().Init(
-        Config({nginx.Url("")}, "ktpatch 1\nversion 2\nfile ../../evil 1 0123456789abcdef0123456789abcdef\n"));
+    Patcher::instance().Init(Config(
+        {nginx.Url("")}, "ktpatch 1\nversion 2\nfile ../../evil 1 0123456789abcdef0123456789abcdef\n"));
     ASSERT_TRUE(Patcher::instance().startAutoUpdate());
     WaitForStage();
     EXPECT_EQ(Patcher::instance().getErrorCode(), Patcher::ErrorCode::Fail);
@@ -469,7 +476,8 @@ TEST_F(PatcherTest, AProcessKilledDuringTheInstallLeavesReadablePacks)
         EXPECT_FALSE(entry.path().string().ends_with(".kttmp")) << entry.path();
     ASSERT_TRUE(Patcher::instance().startAutoUpdate());
     WaitForStage();
-    EXPECT_EQ(Patcher::instance().getErrorCode(), Patcher::ErrorCode::OK) << Patcher::instance().getErrorText();
+    EXPECT_EQ(Patcher::instance().getErrorCode(), Patcher::ErrorCode::OK)
+        << Patcher::instance().getErrorText();
     EXPECT_EQ(Patcher::instance().loadLocalVersion(), 3);
 }
 
@@ -483,7 +491,8 @@ TEST_F(PatcherTest, TheBuildsUpdateTreeBringsTheSampleGameToVersionThree)
     Patcher::instance().Init(Config({nginx.Url("")}));
     ASSERT_TRUE(Patcher::instance().startAutoUpdate());
     WaitForStage();
-    ASSERT_EQ(Patcher::instance().getErrorCode(), Patcher::ErrorCode::OK) << Patcher::instance().getErrorText();
+    ASSERT_EQ(Patcher::instance().getErrorCode(), Patcher::ErrorCode::OK)
+        << Patcher::instance().getErrorText();
     EXPECT_EQ(Patcher::instance().loadLocalVersion(), 3);
 
     // The resource layer now serves the new scripts.

@@ -18,8 +18,8 @@ TEST(PatchVersionListTest, ReadsVersionsAndFiles)
     PatchVersionList list;
     std::string error;
     ASSERT_TRUE(list.Parse("# comment\r\nktpatch 1\r\n\r\nversion 2\nfile package/lua.png 10 " + kMd5A +
-                               "\nversion 3\nfile package/lua.png 12 " + kMd5B + "\nfile package/arts.png 0 " +
-                               kMd5A + "\n",
+                               "\nversion 3\nfile package/lua.png 12 " + kMd5B +
+                               "\nfile package/arts.png 0 " + kMd5A + "\n",
                            error))
         << error;
     ASSERT_EQ(list.Versions().size(), 2u);
@@ -55,7 +55,8 @@ TEST(PatchVersionListTest, RefusesBrokenLists)
         {"ktpatch 1\nversion 1\nfile a -1 " + kMd5A, "line 3: the size"},
         {"ktpatch 1\nversion 1\nfile a 1 0123", "line 3: the MD5"},
         {"ktpatch 1\nversion 1\nfile a 1 " + kMd5A + " extra", "line 3: text after the MD5"},
-        {"ktpatch 1\nversion 1\nfile a 1 " + kMd5A + "\nfile a 2 " + kMd5A, "line 4: the path is listed twice"},
+        {"ktpatch 1\nversion 1\nfile a 1 " + kMd5A + "\nfile a 2 " + kMd5A,
+         "line 4: the path is listed twice"},
         {"ktpatch 1\nversion\t1\n", "line 2: tabs"},
         {"ktpatch 1\npatch 1\n", "line 2: unknown line"},
     };
@@ -77,7 +78,8 @@ TEST(PatchVersionListTest, RefusesPathsThatCouldLeaveTheFolder)
         EXPECT_FALSE(PatchVersionList::IsSafeRelativePath(path)) << path;
         PatchVersionList list;
         std::string error;
-        EXPECT_FALSE(list.Parse(std::string("ktpatch 1\nversion 1\nfile ") + path + " 1 " + kMd5A, error)) << path;
+        EXPECT_FALSE(list.Parse(std::string("ktpatch 1\nversion 1\nfile ") + path + " 1 " + kMd5A, error))
+            << path;
         EXPECT_NE(error.find("refused path"), std::string::npos) << error;
     }
     for (const char* path : {"package/lua.png", "a", "a.b/c..d/e"})
