@@ -59,6 +59,8 @@ protected:
         EngineTaskFixture::SetUp();
         MainThreadTask::Init();
         Patcher::ClearStaticState();
+        // A new bridge registers its callbacks with the native patcher.
+        Patcher::instance();
         Patcher::OverrideMessageBoxImpl({});
         PatcherEngine::Instance().SetStageScript({});
         UpdateHostHooks::s_logStepLogReport.store(&RecordStep);
