@@ -356,6 +356,36 @@ TEST_F(PatcherTest, PathsOutsideTheConfiguredFoldersAreRefused)
     EXPECT_TRUE(Steps().empty()) << "nothing was attempted";
 }
 
+TEST_F(PatcherTest, PlainDownloadOverwritesAndReportsFailuresToThePatcher)
+{
+    Patcher::instance().Init(Config());
+    NginxServer nginx("patcher_plain");
+    nginx.WriteFile("list.txt", 70000);
+    const std::string target = (m_root / "assets/cache/list.txt").string();
+    fs::create_directories(m_root / "assets/cache");
+    std::ofstream(target) << "an older, longer file that is overwritten whole " << std::string(80000, 'x');
+    Seen ok;
+    EXPECT_TRUE(Patcher::instance().downloadFile(nginx.Url("/list.txt"), target, 5000, &ok, SeenCallbacks()));
+    EXPECT_EQ(ok.done.load(), 1);
+    EXPECT_EQ(ReadAll(target), NginxServer::Pattern(0, 70000));
+    EXPECT_FALSE(fs::exists(target + ".fp")) << "no fingerprint";
+
+    Seen missing;
+    EXPECT_FALSE(
+        Patcher::instance().downloadFile(nginx.Url("/none.txt"), target, 5000, &missing, SeenCallbacks()));
+    EXPECT_EQ(missing.netError.load(), 7) << "ProtocolError";
+
+    // A progress callback that answers false cancels: false, no error call.
+    Seen cancelled;
+    PatcherDownloadFileCallback cancelling = SeenCallbacks();
+    cancelling.OnProgressChange = [](void*, std::int64_t) { return false; };
+    EXPECT_FALSE(
+        Patcher::instance().downloadFile(nginx.Url("/list.txt"), target, 5000, &cancelled, cancelling));
+    EXPECT_EQ(cancelled.netError.load(), -1);
+    EXPECT_EQ(cancelled.retError.load(), -1);
+    EXPECT_EQ(cancelled.done.load(), 0);
+}
+
 // The update server tree of three versions: version 1 is the base, 2 changes
 // one pack, 3 changes both.
 struct UpdateTree
