@@ -91,3 +91,43 @@ foreach(tests IN ITEMS tests_update tests_resources)
     add_dependencies(${tests} kt_game_assets)
   endif()
 endforeach()
+
+# The sample game's update server tree, <build>/game/update-server/sample,
+# laid out by kpatch (apps/kpatch.cpp, docs/patch-format.md): resource
+# version 1 is the packs above; version 2 changes the scripts, version 3
+# changes them again and adds a configuration pack. samples/game/updates/<n>/
+# holds what version n changes; its scripts are laid over the sample's.
+set(kt_update_stage ${PROJECT_BINARY_DIR}/game/update-stage)
+set(kt_update_server ${PROJECT_BINARY_DIR}/game/update-server)
+file(GLOB_RECURSE kt_sample_lua CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/samples/game/Lua/*)
+foreach(version 2 3)
+  set(stage ${kt_update_stage}/${version})
+  file(GLOB_RECURSE overlay CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/samples/game/updates/${version}/Lua/*)
+  add_custom_command(OUTPUT ${stage}/package/lua.png
+                     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}/Lua
+                     COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/samples/game/Lua ${stage}/Lua
+                     COMMAND ${CMAKE_COMMAND} -E copy_directory
+                             ${PROJECT_SOURCE_DIR}/samples/game/updates/${version}/Lua ${stage}/Lua
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/package
+                     COMMAND kpack build ${stage}/package/lua.png ${stage}/Lua --root lua --compress-ext lua
+                     DEPENDS kpack ${kt_sample_lua} ${overlay}
+                     COMMENT "Packing the scripts of resource version ${version}"
+                     VERBATIM)
+endforeach()
+kt_pack(OUT ${kt_update_stage}/3/package/configs.png DIR ${PROJECT_SOURCE_DIR}/samples/game/updates/3/configs
+        ROOT configs)
+add_custom_command(
+  OUTPUT ${kt_update_server}/sample/version.txt
+  COMMAND kpatch tree ${kt_update_server} sample
+          1:package/lua.png=${kt_game_assets}/package/lua.png,package/arts.png=${kt_game_assets}/package/arts.png
+          2:package/lua.png=${kt_update_stage}/2/package/lua.png
+          3:package/lua.png=${kt_update_stage}/3/package/lua.png,package/configs.png=${kt_update_stage}/3/package/configs.png
+  DEPENDS kpatch ${kt_game_assets}/package/lua.png ${kt_game_assets}/package/arts.png
+          ${kt_update_stage}/2/package/lua.png ${kt_update_stage}/3/package/lua.png
+          ${kt_update_stage}/3/package/configs.png
+  COMMENT "Laying out the sample game's update server tree"
+  VERBATIM)
+add_custom_target(kt_update_server ALL DEPENDS ${kt_update_server}/sample/version.txt)
+if(TARGET tests_update)
+  add_dependencies(tests_update kt_update_server)
+endif()

@@ -72,7 +72,8 @@ std::string EntryPointSettings::ShortSvnUrl(const std::string& url)
 void EntryPointSettings::LogVersionInfoAfterUpdate()
 {
     const std::string dirAddress = PlatformConfig::GetFirstDirAddress();
-    const std::string version = Patcher::VersionInfo{Patcher::instance().loadLocalVersion()}.ToString();
+    const std::string version =
+        PatcherSpace::Patcher::VersionInfo{PatcherSpace::Patcher::instance().loadLocalVersion()}.ToString();
     Ostrel::EngineLog::Log("update dir address: " + dirAddress + ", post update version: " + version);
 
     std::string svnInfo = "build svn info: ";

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "host/KTLogLevel.h"
+#include "update/ResBaseType.h"
 #include "util/VersionMode.h"
 
 #include <cstdint>
@@ -16,13 +17,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Which copy of the base resources a path names.
-enum class ResBaseType
-{
-    SteamingAssets = 0, // the packaged copy
-    Assets = 1,         // the copy in the assets folder
-};
 
 class EntryPointSettings
 {

@@ -145,7 +145,7 @@ void EntryPoint::Init()
     VM::Velmora::SetDeviceModel(DeviceServices::DeviceModel());
     VM::Velmora::SetDeviceSystem(DeviceServices::OperatingSystem());
     VM::Velmora::SetClientVersion(versionInfo.descriptionName);
-    VM::Velmora::SetClientVersion(std::to_string(Patcher::instance().getLocalVersionNumber()));
+    VM::Velmora::SetClientVersion(std::to_string(PatcherSpace::Patcher::instance().getLocalVersionNumber()));
     VM::Velmora::LogDeviceActive(VM::VelmoraLog::STEP_DEVICE_ACTIVE, nullptr, nullptr);
     ReportStep(VM::VelmoraLog::STEP_GAME_AWAKE);
 
@@ -281,7 +281,7 @@ Ostrel::Routine EntryPoint::StartGame_PostUpdate()
     VantixAgent::SetPreProcessCallback(&VantixLogPreprocess::PreprocessLog);
     LogVersionInfoAfterUpdate();
     VM::Velmora::SetHostName(PlatformConfig::GetFirstDirAddress());
-    VM::Velmora::SetModuleName(std::to_string(Patcher::instance().getLocalVersionNumber()));
+    VM::Velmora::SetModuleName(std::to_string(PatcherSpace::Patcher::instance().getLocalVersionNumber()));
     VersionMode::ForceEvaluationMode = IsEvaluation();
     VersionMode::ForcedPlatform = static_cast<VersionMode::Platform>(m_SimulatedPlatform);
     ReportStep(VM::VelmoraLog::STR_GAME_INIT);

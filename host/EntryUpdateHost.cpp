@@ -38,9 +38,32 @@ std::string EntryUpdateHost::AssetsPath() const
     return KTGame::EntrySettings().AssetsPath();
 }
 
-std::string EntryUpdateHost::ActiveResBasePath() const
+bool EntryUpdateHost::UsePrologueRes() const
 {
-    return KTGame::EntrySettings().GetResBaseFullPath(ResBaseType::Assets);
+    return EntryPointSettings::UsePrologueRes();
+}
+
+std::string EntryUpdateHost::ResBaseFullPath(ResBaseType type, bool prologue) const
+{
+    return KTGame::EntrySettings().GetResBaseFullPath(type, prologue);
+}
+
+std::string EntryUpdateHost::ResBaseRelativePath(bool prologue) const
+{
+    return EntryPointSettings::GetResBaseRelativePath(prologue);
+}
+
+std::vector<std::string> EntryUpdateHost::PackageFiles() const
+{
+    std::vector<std::string> files;
+    for (const auto& [folder, file] : KTGame::g_szPckDir)
+        files.emplace_back(file);
+    return files;
+}
+
+int EntryUpdateHost::ResourcePackageLayer() const
+{
+    return KTGame::Instance().ResourcePackageLayer;
 }
 
 void EntryUpdateHost::SetNoUpdates()

@@ -1,6 +1,6 @@
 // EntryUpdateHost: the client update's view of the host, over the running
-// entry component (or the default settings while there is none), the
-// preview flag utility, the log file, the resume marks and the engine-log
+// entry component (or the default settings while there is none), the game
+// core, the preview flag utility, the log file, the resume marks and the engine-log
 // filter. The wiring of the top layer installs it. Main thread only.
 #pragma once
 
@@ -15,7 +15,11 @@ public:
     bool ShowPrologue() const override;
     bool IsNoResourceUpdate() const override;
     std::string AssetsPath() const override;
-    std::string ActiveResBasePath() const override;
+    bool UsePrologueRes() const override;
+    std::string ResBaseFullPath(ResBaseType type, bool prologue) const override;
+    std::string ResBaseRelativePath(bool prologue) const override;
+    std::vector<std::string> PackageFiles() const override;
+    int ResourcePackageLayer() const override;
     // Only with an entry component.
     void SetNoUpdates() override;
 

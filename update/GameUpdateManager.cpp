@@ -155,7 +155,7 @@ void GameUpdateManager::ReportUpdateStart()
     VM::Velmora::SetDeviceModel(DeviceServices::DeviceModel());
     VM::Velmora::SetDeviceSystem(DeviceServices::OperatingSystem());
     VM::Velmora::SetClientVersion(versionInfo.descriptionName);
-    VM::Velmora::SetClientVersion(std::to_string(Patcher::instance().getLocalVersionNumber()));
+    VM::Velmora::SetClientVersion(std::to_string(PatcherSpace::Patcher::instance().getLocalVersionNumber()));
     VM::Velmora::LogDeviceActive(VM::VelmoraLog::STEP_DEVICE_ACTIVE, nullptr, nullptr);
     ReportStep(VM::VelmoraLog::STEP_RESOURCE_UPDATE_BEGIN);
 }

@@ -117,8 +117,11 @@ public:
     // switch on and the tip standing.
     void SetErrorTip(const std::string& text);
 
-    Patcher::VersionInfo MinimumResourceVersion() const { return m_minimumResourceVersion; }
-    void SetMinimumResourceVersion(Patcher::VersionInfo version) { m_minimumResourceVersion = version; }
+    PatcherSpace::Patcher::VersionInfo MinimumResourceVersion() const { return m_minimumResourceVersion; }
+    void SetMinimumResourceVersion(PatcherSpace::Patcher::VersionInfo version)
+    {
+        m_minimumResourceVersion = version;
+    }
     bool bOfflinePlay() const { return m_bOfflinePlay; }
     void SetbOfflinePlay(bool offline) { m_bOfflinePlay = offline; }
 
@@ -162,7 +165,7 @@ private:
     std::string m_currentStatus;
     std::string m_currentProgress;
     std::string m_currentMessage;
-    Patcher::VersionInfo m_minimumResourceVersion;
+    PatcherSpace::Patcher::VersionInfo m_minimumResourceVersion;
     bool m_bOfflinePlay = false;
     // NoAnswer, 0 (refused) or 1 (confirmed), read and replaced whole.
     std::atomic<int> m_wirelessDownloadingConfirmed{NoAnswer};

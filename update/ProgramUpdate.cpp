@@ -2,7 +2,6 @@
 #include "update/ProgramUpdate.h"
 
 #include "resources/StreamingAssetHelper.h"
-#include "update/UpdateHost.h"
 #include "util/StopGameCleaner.h"
 #include "util/WholeNumber.h"
 
@@ -51,11 +50,6 @@ const ProgramVersionInfo& ProgramUpdate::GetProgramCurrentVersionInfo()
     return *s_programVersionInfo;
 }
 
-std::string ProgramUpdate::GetActiveResBasePath()
-{
-    return UpdateHost::Get().ActiveResBasePath();
-}
-
 Ostrel::Routine ProgramUpdate::UpdateCoroutine(Ostrel::SceneObject* /*updatePanel*/, bool /*bSkipUpdate*/,
                                                std::shared_ptr<GameUpdateManager::ProgramResult> result)
 {
@@ -68,4 +62,7 @@ Ostrel::Routine ProgramUpdate::UpdateCoroutine(Ostrel::SceneObject* /*updatePane
 void ProgramUpdate::ClearStaticState()
 {
     s_programVersionInfo.reset();
+    s_activeResourceBaseInfo = {};
+    s_activeResourceBaseInfoForPrologue = {};
+    s_ResourceBasePathInited = false;
 }

@@ -4,8 +4,10 @@
 // "config/update_entry.xml" tried in turn with their time-outs and
 // telemetry probes, the debug files that stand in for the server's answer,
 // offline play when none answers) and the version description "version.xml"
-// read into the version parameters and flags; the program stage is the
-// least one so far (an evaluation build without updates skips, nothing
+// read into the version parameters and flags; the choice of the active
+// base-resource copy of each set (ProgramUpdateResBase.cpp) and the helpers
+// of the update's downloads (ProgramUpdateHelpers.cpp); the program stage is
+// the least one so far (an evaluation build without updates skips, nothing
 // else is updated), the decision and its methods come with the
 // program-update work. Static members only; main thread only.
 #pragma once
@@ -14,15 +16,19 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
 #include "update/GameUpdateManager.h"
+#include "update/ResBaseType.h"
 #include "update/UpdateRetcodes.h"
+#include "util/ReturnTuple.h"
 
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 struct ProgramVersionInfo
 {
@@ -97,8 +103,65 @@ public:
     // missing.
     static const ProgramVersionInfo& GetProgramCurrentVersionInfo();
     static int GetProgramCurrentVersion() { return GetProgramCurrentVersionInfo().version; }
-    // The base-resource copy in the assets folder.
+
+    // ---- The base-resource copies ----
+    // The packaged one ("assets://res_base") and the one extracted into the
+    // assets folder, for the normal and the prologue set; the folders are
+    // the host's (UpdateHost).
+    struct ActiveResourceBaseInfo
+    {
+        std::string path;
+        int version;
+    };
+    struct PackageFileInfo
+    {
+        std::string filePath;
+        std::int64_t fileSize;
+    };
+    // The version in a copy's "res_base_version.xml"; 0 when it has none or
+    // it cannot be read (logged).
+    static int LoadResBaseVersion(ResBaseType type, bool prologue);
+    static int LoadResBaseVersion(ResBaseType type);
+    // The root's "value"; 0 when a "fake" attribute is present. Throws
+    // std::runtime_error for text that is not such a file.
+    static int LoadResBaseVersionContent(const std::string& text);
+    // Chooses the active copy of the prologue set, then of the normal set:
+    // the newer one, the packaged copy on a tie; an extracted copy older
+    // than the packaged one is deleted.
+    static void InitResBasePath();
+    static void CheckInitResourceBasePath();
+    // The active copy of the set (by default the one the host uses).
+    static std::string GetActiveResBasePath(bool prologue);
     static std::string GetActiveResBasePath();
+    static int GetActiveResBaseVersion(bool prologue);
+    static int GetActiveResBaseVersion();
+    // Whether "config/local_version.xml" says res_base_can_downgrade="true";
+    // read on every call.
+    static bool GetResBaseCanDowngrade();
+    // The game core's packs in the packaged copy of the set with their
+    // lengths, each followed by its volumes "<stem>.pk<n>.png" up to the
+    // first one missing.
+    static std::vector<PackageFileInfo> CollectPackageFileList(bool prologue);
+    static std::int64_t CalcPackageFileListTotalSize(const std::vector<PackageFileInfo>& list);
+
+    // ---- Helpers of the update's downloads ----
+    // "{0:0.00} {1}" in B, KB, MB or GB.
+    static std::string FormatFileSize(std::int64_t size);
+    // A configured text with ":" is one full URL, which must be http or
+    // https (else none); otherwise each resource-update address + "/" +
+    // the text.
+    static std::vector<std::string> MakeDownloadFullUrls(const std::string& configedUrl);
+    // Downloads a small text file (35 s time-out), checked once per frame;
+    // on success the holder gets (true, the text).
+    static Ostrel::Routine GetProgramVersionByUrl(std::string url,
+                                                  std::shared_ptr<ReturnTuple<bool, std::string>> holder);
+    // Ends once the free space of the assets folder is at least needSize +
+    // 10 MiB, asking the user to make room until then.
+    static Ostrel::Routine EnsureDiskSpaceWithExtraSpaceCoroutine(std::int64_t needSize);
+    static constexpr std::int64_t kExtraDiskSpace = 10485760;
+    // Where the disk guard reads the free space; the assets folder's free
+    // space through the package file system unless replaced.
+    static inline std::function<std::int64_t()> m_diskFreeSpaceSource;
 
     // ---- The directory stage ----
     // Hands the debug files "version.xml", "version.txt" and
@@ -141,7 +204,8 @@ public:
     static bool IsVelmoraEnabled() { return m_velmoraEnabled; }
     static const std::optional<VersionParam>& GetVersionParam() { return m_versionParam; }
 
-    // The registered reset: forgets the version record.
+    // The registered reset: forgets the version record and the active
+    // base-resource copies.
     static void ClearStaticState();
 
     // Set by the directory stage from the version description.
@@ -152,7 +216,12 @@ public:
     static inline std::optional<VersionParam> m_versionParam;
 
 private:
+    static void InitResBasePathOfSet(bool prologue, ActiveResourceBaseInfo& info);
+
     static inline std::optional<ProgramVersionInfo> s_programVersionInfo;
+    static inline ActiveResourceBaseInfo s_activeResourceBaseInfo{};
+    static inline ActiveResourceBaseInfo s_activeResourceBaseInfoForPrologue{};
+    static inline bool s_ResourceBasePathInited = false;
     // The last version description, which owns the stored resource_update
     // element.
     static inline std::shared_ptr<pugi::xml_document> s_versionDocument;

@@ -1,5 +1,9 @@
-// The resource stage, least form.
+// The resource stage, least form, and the resource-update addresses.
 #include "update/ResourceUpdate.h"
+
+#include "update/PlatformConfig.h"
+
+#include <cstring>
 
 Ostrel::Routine
 ResourceUpdate::ResourceUpdateView::PopMessageBox(std::string message, UpdateDialogs::MessageBoxType type,
@@ -21,4 +25,15 @@ ResourceUpdate::NormalUpdateCoroutine(std::shared_ptr<GameUpdateManager::IUpdate
 {
     result->value_0 = ResourceUpdateRetcode::NotSuccess;
     co_return;
+}
+
+std::vector<std::string> ResourceUpdate::GetUpdateAddresses()
+{
+    std::vector<std::string> addresses;
+    for (const pugi::xml_node child : PlatformConfig::GetResourceUpdateConfig().children())
+    {
+        if (std::strcmp(child.name(), "address") == 0)
+            addresses.emplace_back(child.attribute("url").value());
+    }
+    return addresses;
 }

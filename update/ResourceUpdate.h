@@ -1,6 +1,8 @@
 // ResourceUpdate: the resource stage of the start-up update. Only the least
 // is here so far: its view over the update panel, which shows nothing yet,
-// and a stage that updates nothing and ends with NotSuccess; the patcher
+// a stage that updates nothing and ends with NotSuccess, and the
+// resource-update addresses of the version description, which the program
+// update's download addresses use too; the patcher
 // configuration and its stages come with the resource-update work. Main
 // thread only.
 #pragma once
@@ -12,6 +14,8 @@
 #include "update/UpdateRetcodes.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class ResourceUpdate
 {
@@ -37,4 +41,7 @@ public:
     static Ostrel::Routine NormalUpdateCoroutine(std::shared_ptr<GameUpdateManager::IUpdateView> view,
                                                  bool bSkipResourceUpdate,
                                                  std::shared_ptr<GameUpdateManager::ResourceResult> result);
+    // The "url" of each "address" child of the stored "resource_update"
+    // element, in document order; none while no element is stored.
+    static std::vector<std::string> GetUpdateAddresses();
 };

@@ -1,15 +1,18 @@
 // UpdateHost: what the client update reads and writes of the layers above
-// it (the entry component's settings, the preview flag, the log file, the
-// resume marks and the engine-log filter). The top layer installs the
-// host's implementation with the rest of the wiring; tests install their
-// own.
-// Main thread only.
+// it (the entry component's settings and folders, the game core's packs and
+// package layer, the preview flag, the log file, the resume marks and the
+// engine-log filter). The top layer installs the host's implementation with
+// the rest of the wiring; tests install their own.
+// Main thread only, except IsJustResumed, which the patcher's download
+// threads ask too.
 #pragma once
 
 #include "platform/engine/EngineLog.h"
+#include "update/ResBaseType.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class UpdateHost
 {
@@ -28,8 +31,19 @@ public:
     virtual bool IsNoResourceUpdate() const = 0;
     // The writable assets folder.
     virtual std::string AssetsPath() const = 0;
-    // The base-resource copy in the assets folder.
-    virtual std::string ActiveResBasePath() const = 0;
+    // The prologue set of the base resources is the one in use.
+    virtual bool UsePrologueRes() const = 0;
+    // The folder of a base-resource copy of the set: the packaged one
+    // ("assets://..."), or the one in the assets folder.
+    virtual std::string ResBaseFullPath(ResBaseType type, bool prologue) const = 0;
+    // The set's folder relative to the streaming assets.
+    virtual std::string ResBaseRelativePath(bool prologue) const = 0;
+
+    // ---- The game core ----
+    // Its pack files, relative to a base-resource copy.
+    virtual std::vector<std::string> PackageFiles() const = 0;
+    // The package layer of the resource packs; -1 while none is open.
+    virtual int ResourcePackageLayer() const = 0;
     // Offline play: neither the program nor the resources are updated.
     virtual void SetNoUpdates() = 0;
 

@@ -320,8 +320,7 @@ void VelmoraLog::LogGameUpdate(const std::string& url, std::int64_t filesize, st
     std::string fileName;
     ParseHostAndFileName(url, host, fileName);
     const std::int64_t duration = std::chrono::duration_cast<std::chrono::milliseconds>(end - begin).count();
-    const int serverVersion = Patcher::instance().getServerVersion();
-    const std::string updateVersion = serverVersion < 0 ? std::string("--") : std::to_string(serverVersion);
+    const std::string updateVersion = PatcherSpace::Patcher::instance().getServerVersion().ToString();
     std::string extra;
     if (duration <= 0)
         extra = FormatDateTime(begin) + ", " + FormatDateTime(end) + ", " + std::to_string(duration);

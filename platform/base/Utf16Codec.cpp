@@ -67,3 +67,27 @@ std::string Utf16Codec::Decode(std::span<const std::uint8_t> bytes, bool bigEndi
         Utf8Codec::AppendCodePoint(Utf8Codec::ReplacementChar, out);
     return out;
 }
+
+std::u16string Utf16Codec::FromUtf8(std::string_view text)
+{
+    const std::vector<std::uint8_t> bytes = EncodeLittleEndian(text);
+    std::u16string out;
+    out.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        out.push_back(static_cast<char16_t>(bytes[i + 1] << 8 | bytes[i]));
+    return out;
+}
+
+std::string Utf16Codec::ToUtf8(const char16_t* text)
+{
+    return text == nullptr ? std::string() : ToUtf8(std::u16string_view(text));
+}
+
+std::string Utf16Codec::ToUtf8(std::u16string_view text)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() * 2);
+    for (const char16_t unit : text)
+        AppendUnit(unit, bytes);
+    return Decode(bytes, false);
+}

@@ -96,14 +96,15 @@ TEST_F(EntryPointBuildInfoTest, UpdateEntryConfigurationAndVersionLog)
     EXPECT_EQ(PlatformConfig::GetResourceUpdateConfig(), element);
 
     WriteStreamingAsset("buildsvninfo.xml", R"(<svn b="2" a="1"><svn_url path="svn://h/x/y"/></svn>)");
+    PatcherSpace::Patcher::instance().Release();
     m_logs.clear();
     m_settings.LogVersionInfoAfterUpdate();
     EXPECT_THAT(Lines(Ostrel::LogType::Log),
-                ElementsAre("update dir address: h1:80, post update version: --",
+                ElementsAre("update dir address: h1:80, post update version: 0",
                             "build svn info: a = 1, b = 2, ", "build svn url is: svn://h/x/y, short: x/y"));
-    Patcher::instance().SetLocalVersion(1234);
+    SetPatcherLocalVersion(1234);
     m_logs.clear();
     m_settings.LogVersionInfoAfterUpdate();
     EXPECT_EQ(Lines(Ostrel::LogType::Log).at(0), "update dir address: h1:80, post update version: 1234");
-    Patcher::instance().SetLocalVersion(-1);
+    PatcherSpace::Patcher::instance().Release();
 }

@@ -88,15 +88,15 @@ TEST_F(EntryPointSequenceTest, FreshStartWithoutMoviesCallsThePlatformInOrder)
         ElementsAre("Velmora.VmInit(config/velmora_config.xml, " + persistent + ")",
                     "Velmora.VmSetDeviceModel(Headless Host Device)",
                     "Velmora.VmSetDeviceSystem(Headless Linux)", "Velmora.VmSetClientVersion(1.0.0)",
-                    "Velmora.VmSetClientVersion(-1)", "Velmora.VmLogStepLogReport(20210, , )",
+                    "Velmora.VmSetClientVersion(0)", "Velmora.VmLogStepLogReport(20210, , )",
                     "ANativeRuntime.exp_init_OstrelLog()", "ANativeRuntime.exp_init_OstrelException()",
                     "ANativeRuntime.exp_clear_luastate()", "ANativeRuntime.exp_setup_luastate()",
                     "Screen.sleepTimeout(-1)", "AndroidJava.currentActivity.InitFinish()",
                     "Velmora.VmSetDeviceModel(Headless Host Device)",
                     "Velmora.VmSetDeviceSystem(Headless Linux)", "Velmora.VmSetClientVersion(1.0.0)",
-                    "Velmora.VmSetClientVersion(-1)", "Velmora.VmLogStepLogReport(20233, , )",
+                    "Velmora.VmSetClientVersion(0)", "Velmora.VmLogStepLogReport(20233, , )",
                     "Velmora.VmLogStepLogReport(20234, , )", "Velmora.VmSetHostName(--)",
-                    "Velmora.VmSetModuleName(-1)", "Velmora.VmLogStepLogReport(20240, , )",
+                    "Velmora.VmSetModuleName(0)", "Velmora.VmLogStepLogReport(20240, , )",
                     "Velmora.VmLogStepLogReport(20241, , )", "Velmora.VmLogStepLogReport(20242, , )",
                     "Velmora.VmLogStepLogReport(20243, , )", "Velmora.VmLogStepLogReport(20244, , )"));
     EXPECT_EQ(NativeRuntimeLuaState(), wLua::L->L());

@@ -8,7 +8,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineFixture.h"
 #include "resources/StreamingAssetHelper.h"
-#include "update/Patcher.h"
+#include "support/PatcherLocalVersion.h"
 #include "update/ProgramUpdate.h"
 
 #include <gtest/gtest.h>

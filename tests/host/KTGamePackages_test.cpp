@@ -13,10 +13,12 @@
 #include "platform/native/PackageFileSystem.h"
 #include "resources/AFileWrapper.h"
 #include "support/PackTree.h"
+#include "update/ProgramUpdate.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +42,10 @@ protected:
         // Each root holds a probe pack that names the root.
         for (const std::string& root : kRoots)
             m_tree.Pack(root + "/package/probe.png", {{"probe/who.txt", root}});
+        // The extracted base resources are newer than the (missing)
+        // packaged ones, so they are the active copy.
+        std::ofstream(m_tree.Path("assets/res_base/res_base_version.xml")) << R"(<res_base value="1"/>)";
+        ProgramUpdate::ClearStaticState();
         Ostrel::Application::SetPersistentDataPath(m_tree.Path("assets"));
         m_settings.SetupAssetsPath();
         m_settings.SetupNonAssetsPath();
@@ -47,6 +53,7 @@ protected:
     void TearDown() override
     {
         KTGame::ClearStaticState();
+        ProgramUpdate::ClearStaticState();
         AFileWrapper::SetPckDebugDir("");
         Ostrel::Application::SetPersistentDataPath("");
         EngineFixture::TearDown();

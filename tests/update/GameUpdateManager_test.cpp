@@ -242,7 +242,7 @@ TEST_F(UpdateRoutineTest, TheUpdateStartRepeatsTheReporterSetUp)
     EXPECT_THAT(Telemetry(),
                 ElementsAre("VmInit(config/velmora_config.xml, " + persistent + ")",
                             "VmSetDeviceModel(Headless Host Device)", "VmSetDeviceSystem(Headless Linux)",
-                            "VmSetClientVersion(1.0.0)", "VmSetClientVersion(-1)",
+                            "VmSetClientVersion(1.0.0)", "VmSetClientVersion(0)",
                             "VmLogStepLogReport(20233, , )", "VmLogStepLogReport(20234, , )"));
 
     // Without the server's switch the reporter is not started again.

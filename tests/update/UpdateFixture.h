@@ -40,7 +40,18 @@ public:
     bool ShowPrologue() const override { return showPrologue; }
     bool IsNoResourceUpdate() const override { return noResourceUpdate || devMode; }
     std::string AssetsPath() const override { return assetsPath; }
-    std::string ActiveResBasePath() const override { return assetsPath + "/res_base"; }
+    bool UsePrologueRes() const override { return false; }
+    std::string ResBaseFullPath(ResBaseType type, bool prologue) const override
+    {
+        const std::string relative = ResBaseRelativePath(prologue);
+        return type == ResBaseType::Assets ? assetsPath + "/" + relative : "assets://" + relative;
+    }
+    std::string ResBaseRelativePath(bool prologue) const override
+    {
+        return prologue ? "res_base/prologue" : "res_base";
+    }
+    std::vector<std::string> PackageFiles() const override { return {}; }
+    int ResourcePackageLayer() const override { return -1; }
     void SetNoUpdates() override
     {
         noResourceUpdate = true;

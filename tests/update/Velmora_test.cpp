@@ -39,7 +39,6 @@ class VelmoraTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ServiceRecorder::Clear(); }
-    void TearDown() override { Patcher::instance().SetServerVersion(-1); }
 };
 
 TEST_F(VelmoraTest, NullTextsReachTheReporterAsEmptyTexts)
@@ -85,7 +84,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(VelmoraTest, ADownloadIsReportedThenProbed)
 {
-    Patcher::instance().SetServerVersion(321);
     const VelmoraLog::DateTime begin = std::chrono::system_clock::now();
     VelmoraLog::LogGameUpdate("http://cdn.example/res/pack.png", 6000000000LL, 2500, begin,
                               begin + std::chrono::milliseconds(1500), true, "10.0.0.1", "");
@@ -95,7 +93,7 @@ TEST_F(VelmoraTest, ADownloadIsReportedThenProbed)
     EXPECT_EQ(calls[0], "VmGetDeviceId()");
     EXPECT_EQ(calls[1],
               "VmLogGameUpdate(" + id +
-                  ", http://cdn.example/res/pack.png, pack.png, 2147483647, 1500, 2500, 0, 321, 10.0.0.1, "
+                  ", http://cdn.example/res/pack.png, pack.png, 2147483647, 1500, 2500, 0, --, 10.0.0.1, "
                   ", , , )")
         << "a size past 32 bits is held at the bound";
     EXPECT_EQ(calls[2], "VmLogPing(cdn.example, 5, 3000)");

@@ -2,6 +2,7 @@
 // "config/local_version.xml" and the patcher's local resource version.
 #include "platform/engine/Application.h"
 #include "resources/StreamingAssetHelper.h"
+#include "support/PatcherLocalVersion.h"
 #include "update/Patcher.h"
 #include "update/ProgramUpdate.h"
 
@@ -32,7 +33,7 @@ protected:
     void TearDown() override
     {
         ProgramUpdate::ClearStaticState();
-        Patcher::instance().SetLocalVersion(-1);
+        PatcherSpace::Patcher::instance().Release();
         Ostrel::Application::SetRootFolder(".");
         std::filesystem::remove_all(m_dir);
     }
@@ -69,15 +70,15 @@ TEST_F(VersionRecordTest, ProgramVersionWithoutValueOrDescriptionThrows)
 TEST_F(VersionRecordTest, LocalVersionNumberFallsBackToTheBaseResourceVersionOnlyForZero)
 {
     Write("res_base/res_base_version.xml", R"(<res_base value="321"/>)");
-    Patcher::instance().SetLocalVersion(0);
-    EXPECT_EQ(Patcher::instance().getLocalVersionNumber(), 321);
-    Patcher::instance().SetLocalVersion(17);
-    EXPECT_EQ(Patcher::instance().getLocalVersionNumber(), 17);
-    Patcher::instance().SetLocalVersion(-1);
-    EXPECT_EQ(Patcher::instance().getLocalVersionNumber(), -1);
-    Patcher::instance().SetLocalVersion(0);
+    SetPatcherLocalVersion(-1);
+    EXPECT_EQ(PatcherSpace::Patcher::instance().getLocalVersionNumber(), 321);
+    SetPatcherLocalVersion(17);
+    EXPECT_EQ(PatcherSpace::Patcher::instance().getLocalVersionNumber(), 17);
+    SetPatcherLocalVersion(-1);
+    Write("res_base/res_base_version.xml", R"(<res_base value="x"/>)");
+    EXPECT_EQ(PatcherSpace::Patcher::instance().getLocalVersionNumber(), 0);
     std::filesystem::remove(m_dir / "res_base/res_base_version.xml");
-    EXPECT_EQ(Patcher::instance().getLocalVersionNumber(), 0);
+    EXPECT_EQ(PatcherSpace::Patcher::instance().getLocalVersionNumber(), 0);
 }
 
 } // namespace

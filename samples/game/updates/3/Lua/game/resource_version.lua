@@ -1,0 +1,2 @@
+-- The version of the game's resources that these scripts belong to.
+return 3
