@@ -10,7 +10,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
 #include "platform/services/DeviceServices.h"
-#include "resources/BuiltinResources.h"
+#include "support/LauncherBundle.h"
 #include "ui/GUIRoot.h"
 #include "update/KTUpdateUIManager.h"
 #include "update/UpdateMessageBox.h"
@@ -22,17 +22,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-// The sample game's bundle "launcher.rzbext" as the built-in resources, as
-// the host mounts them at start-up.
-inline void MountLauncherBundle()
-{
-    const std::string path = std::string(KT_BINARY_DIR) + "/game/bundles/launcher.rzbext";
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
-    ASSERT_TRUE(BuiltinResources::MountBundleBytes(bytes, path)) << path;
-}
 
 // Clicks the middle of the element at path below dialog through the event
 // system; the object that took the click, or null.
