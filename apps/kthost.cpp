@@ -9,9 +9,11 @@
 // The entry component comes up through the whole start-up sequence; the
 // platform services it calls (telemetry step codes, the native runtime, the
 // screen, the movie player) are echoed to stderr as "[service] call(...)".
-// The streaming assets (config/local_version.xml, config/update_entry.xml,
-// an optional entrypoint/standard.xml) come from the game folder's
-// "StreamingAssets". With --restart-after the game is restarted once in the
+// The player's built-in resources (the update's dialogs and texts) are the
+// sample game's bundle "launcher" of the build, mounted before the entry
+// component comes up. The streaming assets (config/local_version.xml,
+// config/update_entry.xml, an optional entrypoint/standard.xml) come from
+// the game folder's "StreamingAssets". With --restart-after the game is restarted once in the
 // process: a new Lua state and the start-up again, without movies.
 //
 // For the game, kthost publishes the Lua table KTHost into every Lua state:
@@ -34,6 +36,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/services/ServiceRecorder.h"
+#include "resources/BuiltinResources.h"
 
 #include <algorithm>
 #include <atomic>
@@ -43,7 +46,9 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -245,6 +250,18 @@ bool HasHostTable(lua_State* L)
     return has;
 }
 
+// The built-in resources of the player, as the engine holds them before
+// any game file is read.
+bool MountBuiltinResources()
+{
+    std::ifstream file(KT_BUILTIN_BUNDLE, std::ios::binary);
+    if (!file)
+        return false;
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
+    return BuiltinResources::MountBundleBytes(bytes, KT_BUILTIN_BUNDLE);
+}
+
 // The game folder's streaming assets, else the sample game's.
 fs::path StreamingAssetsFolder(const fs::path& game)
 {
@@ -318,6 +335,11 @@ int Run(Options options)
     Ostrel::Application::SetDataPath(fs::absolute(options.game).string());
     Ostrel::Application::SetStreamingAssetsPath(fs::absolute(StreamingAssetsFolder(options.game)).string());
     ServiceRecorder::SetEcho(true);
+    if (!MountBuiltinResources())
+    {
+        std::cerr << "kthost: cannot mount the built-in resources " << KT_BUILTIN_BUNDLE << "\n";
+        return 1;
+    }
 
     const Ostrel::Handle<EntryPoint> entry = CreateEntry(options);
     if (!entry || !wLua::L)

@@ -3,6 +3,8 @@
 #include "update/GameUpdateManager.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/Resources.h"
 #include "platform/services/DeviceServices.h"
 #include "platform/services/EngineAssets.h"
 #include "resources/ObbHelper.h"
@@ -10,6 +12,7 @@
 #include "update/ProgramUpdate.h"
 #include "update/ResourceUpdate.h"
 #include "update/UpdateHost.h"
+#include "update/UpdateMessageBox.h"
 #include "update/Velmora.h"
 #include "util/MainThreadTask.h"
 #include "util/StopGameCleaner.h"
@@ -18,6 +21,7 @@ namespace
 {
 
 constexpr const char* kVelmoraConfig = "config/velmora_config.xml";
+constexpr const char* kStringTable = "launcher/stringtable";
 
 void ReportStep(const char* code, const char* extra1 = nullptr)
 {
@@ -51,17 +55,23 @@ GameUpdateManager& GameUpdateManager::Instance()
     return *m_instance;
 }
 
-GameUpdateManager::GameUpdateManager() = default;
+GameUpdateManager::GameUpdateManager()
+{
+    if (auto* table = dynamic_cast<Ostrel::GenericAsset*>(Ostrel::Resources::Load(kStringTable)))
+        m_stringTable.LoadText(std::string(table->Bytes().begin(), table->Bytes().end()));
+    UpdateMessageBox::MessageLine = [this](const std::string& message) { OnSetMessage(message); };
+}
 
 GameUpdateManager::~GameUpdateManager()
 {
+    UpdateMessageBox::MessageLine = nullptr;
     if (m_logHandlerId)
         Ostrel::EngineLog::RemoveHandler(*m_logHandlerId);
 }
 
 std::string GameUpdateManager::GetString(const std::string& origin) const
 {
-    return UpdateDialogs::Get().GetString(origin);
+    return m_stringTable[origin];
 }
 
 void GameUpdateManager::OnSetStatus(const std::string& status)

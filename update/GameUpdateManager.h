@@ -5,7 +5,10 @@
 // disagrees with the preview mode or a stage asks for a retry, and reports
 // each stage to telemetry. It owns what the stages share: the status line of
 // the background dialog, the error tip, the offline flag, the minimum
-// resource version and the mobile-data confirmation. Its reset, registered
+// resource version, the mobile-data confirmation and the update text table
+// "launcher/stringtable" (read when the manager is made; empty when the
+// resource is missing). While it lives the message boxes' message line
+// (UpdateMessageBox::MessageLine) is its OnSetMessage. Its reset, registered
 // with StopGameCleaner, destroys the background dialog and the error tip and
 // forgets the instance.
 //
@@ -20,6 +23,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
 #include "update/Patcher.h"
+#include "update/StringTable.h"
 #include "update/UpdateDialogs.h"
 #include "update/UpdateRetcodes.h"
 #include "util/ReturnTuple.h"
@@ -162,6 +166,7 @@ private:
     // Telemetry at the start of the update proper (step "20233").
     void ReportUpdateStart();
 
+    PatcherSpace::StringTable m_stringTable;
     std::string m_currentStatus;
     std::string m_currentProgress;
     std::string m_currentMessage;

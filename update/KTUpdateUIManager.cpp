@@ -23,17 +23,24 @@ KTUpdateUIManager& KTUpdateUIManager::Instance()
 
 Ostrel::SceneObject* KTUpdateUIManager::CreateDialog(const std::string& templateName)
 {
+    Ostrel::SceneObject* dialog = InstantiateDialog(templateName, GUIRoot::GetOGUIRootObj());
+    if (dialog != nullptr)
+        m_dialogSet.emplace_back(dialog);
+    return dialog;
+}
+
+Ostrel::SceneObject* KTUpdateUIManager::InstantiateDialog(const std::string& templateName,
+                                                          Ostrel::SceneObject* parent)
+{
     auto* original = dynamic_cast<Ostrel::ObjectTemplate*>(Ostrel::Resources::Load(templateName));
     if (original == nullptr)
     {
         Ostrel::EngineLog::LogError("failed to load dialog from resources: " + templateName);
         return nullptr;
     }
-    Ostrel::SceneObject* root = GUIRoot::GetOGUIRootObj();
     Ostrel::SceneObject* dialog =
-        Ostrel::Instantiate(original, root != nullptr ? root->GetTransform() : nullptr, false);
+        Ostrel::Instantiate(original, parent != nullptr ? parent->GetTransform() : nullptr, false);
     InitDialog(*dialog);
-    m_dialogSet.emplace_back(dialog);
     return dialog;
 }
 

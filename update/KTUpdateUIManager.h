@@ -20,6 +20,9 @@ public:
     // the error "failed to load dialog from resources: {0}" when the
     // template is missing or not an object template.
     Ostrel::SceneObject* CreateDialog(const std::string& templateName);
+    // The same under parent (none: at the top) and not one of the set.
+    static Ostrel::SceneObject* InstantiateDialog(const std::string& templateName,
+                                                  Ostrel::SceneObject* parent);
     // Gives the dialog a graphic ray caster when it has none and lifts its
     // override-sorting canvases (orders up to 32767) by 10000.
     static void InitDialog(Ostrel::SceneObject& dialog);

@@ -3,9 +3,9 @@
 // layer 0 with the sample game's value-type modules, the application's
 // folders below it (with the streaming assets the start-up reads), fresh
 // platform service records, a manual process clock and an observed process
-// exit. Lua print lines arrive in the log as
-// "LUA: ...", so Trace() gives the calls of the scripts and of the hooks in
-// one ordered list.
+// exit, and the player's built-in resources. Lua print lines arrive in the
+// log as "LUA: ...", so Trace() gives the calls of the scripts and of the
+// hooks in one ordered list.
 #pragma once
 
 #include "host/EntryPoint.h"
@@ -21,6 +21,7 @@
 #include "platform/services/ServiceRecorder.h"
 #include "resources/AFileWrapper.h"
 #include "resources/StreamingAssetHelper.h"
+#include "support/LauncherBundle.h"
 #include "update/PlatformConfig.h"
 #include "util/KTUtility.h"
 #include "util/StopGameCleaner.h"
@@ -50,6 +51,8 @@ function OnApplicationPause(paused) print("OnApplicationPause", paused) end
     void SetUp() override
     {
         EngineFixture::SetUp();
+        // The player's built-in resources, as kthost mounts them.
+        MountLauncherBundle();
         KTUtility::SetTimeSource([this] { return m_now; });
         EntryPoint::SetProcessExit([this] { ++m_kills; });
         KTGameSession::GameDataSendFilterList.clear();

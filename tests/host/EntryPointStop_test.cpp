@@ -189,6 +189,8 @@ TEST_F(EntryPointStopTest, FailingResetEndsTheStopWithTheStateOpen)
 TEST_F(EntryPointStopTest, PendingBundlesAreReleasedFrameByFrameOnceCreated)
 {
     EntryPoint* entry = StartGame(kPrintingGame);
+    // The player's built-in resources outlive the game.
+    const int builtin = Ostrel::AssetBundle::LoadedCount();
     const auto body = [](const std::string& name) {
         return Ostrel::AssetBundleFormat::Write(Ostrel::BundleBody{name, false, {}, 0});
     };
@@ -208,7 +210,7 @@ TEST_F(EntryPointStopTest, PendingBundlesAreReleasedFrameByFrameOnceCreated)
     RunFrames(4);
     EXPECT_TRUE(loading->IsDone());
     EXPECT_EQ(loading->assetBundle(), nullptr) << "unloaded in the pass after its creation";
-    EXPECT_EQ(Ostrel::AssetBundle::LoadedCount(), 0);
+    EXPECT_EQ(Ostrel::AssetBundle::LoadedCount(), builtin);
 }
 
 // The sizes that a restart must leave as it found them: the stop's resets,

@@ -242,7 +242,7 @@ TEST_F(DirStageTest, AnUnusableVersionDescriptionStopsTheStageWithAMessage)
     Start();
     RunFrames(20);
     EXPECT_TRUE(m_run.IsRunning()) << "the stage waits forever";
-    EXPECT_THAT(m_dialogs->calls, ElementsAre("Pop 0 <update server has error>"));
+    EXPECT_THAT(m_dialogs->calls, ElementsAre("Pop 0 update server has error"));
     const std::vector<std::string> warnings = Warnings();
     EXPECT_NE(std::find(warnings.begin(), warnings.end(), "version.xml has format error"), warnings.end());
     EXPECT_THAT(m_view->events, ElementsAre(5));

@@ -358,7 +358,7 @@ TEST_F(WirelessConfirmationTest, AConfirmedAnswerIsAskedOncePerRun)
 {
     EXPECT_EQ(Confirm(UpdateDialogs::MessageBoxType::OK, UpdateDialogs::MessageBoxResult::OK),
               std::make_pair(true, true));
-    EXPECT_EQ(m_dialogs->calls.back(), "Pop 1 <confirm download via wireless network>");
+    EXPECT_EQ(m_dialogs->calls.back(), "Pop 1 confirm download via wireless network");
     EXPECT_EQ(Confirm(UpdateDialogs::MessageBoxType::OK, UpdateDialogs::MessageBoxResult::OK),
               std::make_pair(true, false));
     bool canDownload = false;

@@ -41,7 +41,7 @@ TEST_F(UpdateChooseBoxTest, WhetherToUpdateShowsCancelOnlyWhenSkippable)
         const Ostrel::Handle<Ostrel::SceneObject> dialog(OpenDialog());
         EXPECT_EQ(IsShown(*dialog, "Btn_Cancel"), canSkip);
         EXPECT_TRUE(IsShown(*dialog, "Btn_Confirm"));
-        EXPECT_EQ(Click(*dialog, canSkip ? "Btn_Cancel" : "Btn_Confirm")->Name(),
+        EXPECT_EQ(ClickChild(*dialog, canSkip ? "Btn_Cancel" : "Btn_Confirm")->Name(),
                   canSkip ? "Btn_Cancel" : "Btn_Confirm");
         RunFrames(2);
         EXPECT_FALSE(choosing.IsRunning());
@@ -63,7 +63,7 @@ TEST_F(UpdateChooseBoxTest, StoreStyleByTheTypeButtons)
         Ostrel::SceneObject* dialog = OpenDialog();
         EXPECT_FALSE(IsShown(*dialog, "Detail/Group_UpdateChoose"));
         EXPECT_TRUE(IsShown(*dialog, "Detail/Group_UpdateTypeChoose"));
-        Click(*dialog, std::string("Detail/Group_UpdateTypeChoose/Function/Content/") + button);
+        ClickChild(*dialog, std::string("Detail/Group_UpdateTypeChoose/Function/Content/") + button);
         RunFrames(2);
         EXPECT_FALSE(choosing.IsRunning());
         EXPECT_EQ(result->value_0, style) << button;

@@ -10,7 +10,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
 #include "platform/services/DeviceServices.h"
-#include "resources/BuiltinResources.h"
+#include "support/LauncherBundle.h"
 #include "ui/GUIRoot.h"
 #include "update/KTUpdateUIManager.h"
 #include "update/UpdateMessageBox.h"
@@ -23,6 +23,20 @@
 #include <string>
 #include <vector>
 
+// Clicks the middle of the element at path below dialog through the event
+// system; the object that took the click, or null.
+inline Ostrel::SceneObject* ClickChild(Ostrel::SceneObject& dialog, const std::string& path)
+{
+    auto* rect = dynamic_cast<Ostrel::RectLayoutTransform*>(dialog.GetTransform()->Find(path));
+    if (rect == nullptr)
+    {
+        ADD_FAILURE() << "no element " << path;
+        return nullptr;
+    }
+    const Ostrel::Rect area = Ostrel::RectLayoutUtility::ScreenRect(*rect);
+    return GUIRoot::GetOGUIEventSystem()->Click({area.x + area.width / 2, area.y + area.height / 2});
+}
+
 class UpdateDialogsFixture : public EngineTesting::EngineFixture
 {
 protected:
@@ -33,11 +47,7 @@ protected:
         DeviceServices::Reset();
         Ostrel::Screen::SetSize(1920, 1080);
         RunFrames(1);
-        const std::string path = std::string(KT_BINARY_DIR) + "/game/bundles/launcher.rzbext";
-        std::ifstream file(path, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                              std::istreambuf_iterator<char>());
-        ASSERT_TRUE(BuiltinResources::MountBundleBytes(bytes, path)) << path;
+        MountLauncherBundle();
         GUIRoot::Init();
         UpdateMessageBox::MessageLine = [this](const std::string& line) { m_messageLines.push_back(line); };
     }
@@ -49,20 +59,6 @@ protected:
         GUIRoot::ClearStaticState();
         SleepTimeoutManager::ClearStaticState();
         EngineFixture::TearDown();
-    }
-
-    // Clicks the middle of the element at path below dialog; the object
-    // that took the click, or null.
-    static Ostrel::SceneObject* Click(Ostrel::SceneObject& dialog, const std::string& path)
-    {
-        auto* rect = dynamic_cast<Ostrel::RectLayoutTransform*>(dialog.GetTransform()->Find(path));
-        if (rect == nullptr)
-        {
-            ADD_FAILURE() << "no element " << path;
-            return nullptr;
-        }
-        const Ostrel::Rect area = Ostrel::RectLayoutUtility::ScreenRect(*rect);
-        return GUIRoot::GetOGUIEventSystem()->Click({area.x + area.width / 2, area.y + area.height / 2});
     }
 
     static bool IsShown(Ostrel::SceneObject& dialog, const std::string& path)

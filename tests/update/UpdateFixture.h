@@ -1,17 +1,20 @@
 // Shared set-up of the client-update tests: the engine fixture (manual
 // clock, captured log), an update host with settable entry settings that
-// records the log-file lines and the preview-flag writes, recording update
-// dialogs whose message boxes wait until the test answers them, a scratch
-// assets folder with the streaming assets the update reads, and fresh
-// telemetry records.
+// records the log-file lines and the preview-flag writes, stand-in update
+// dialogs that record their calls and whose message boxes wait until the
+// test answers them, a scratch assets folder with the streaming assets the
+// update reads, and fresh telemetry records.
 #pragma once
 
 #include "net/vexo/DirClient.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineFixture.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Transform.h"
 #include "platform/services/DeviceServices.h"
 #include "platform/services/ServiceRecorder.h"
 #include "resources/StreamingAssetHelper.h"
+#include "ui/GUIRoot.h"
 #include "update/GameUpdateManager.h"
 #include "update/PlatformConfig.h"
 #include "update/ProgramUpdate.h"
@@ -86,16 +89,17 @@ public:
     std::vector<std::string> logFile;
 };
 
-// Records every call as one line; a message box stays open until Answer.
+// Stands in for the update dialogs: records every call as one line, makes
+// bare scene objects in place of the templates, shows no text, and keeps
+// a message box open until Answer.
 class RecordingDialogs final : public UpdateDialogs
 {
 public:
-    std::string GetString(const std::string& origin) const override { return "<" + origin + ">"; }
     Ostrel::SceneObject* InstantiateDialog(const std::string& templateName,
                                            Ostrel::SceneObject* parent) override
     {
         calls.push_back("Instantiate " + templateName);
-        return UpdateDialogs::InstantiateDialog(templateName, parent);
+        return MakeDialogObject(templateName, parent);
     }
     void SetChildText(Ostrel::SceneObject& obj, const std::string& childPath,
                       const std::string& text) override
@@ -105,7 +109,9 @@ public:
     Ostrel::SceneObject* CreateUpdatePanel(const std::string& templateName) override
     {
         calls.push_back("Panel " + templateName);
-        return UpdateDialogs::CreateUpdatePanel(templateName);
+        Ostrel::SceneObject* panel = MakeDialogObject(templateName, GUIRoot::GetOGUIRootObj());
+        m_panels.emplace_back(panel);
+        return panel;
     }
     void SetPanelStatus(Ostrel::SceneObject&, const std::string& text) override
     {
@@ -114,7 +120,10 @@ public:
     void DestroyAllDialogs() override
     {
         calls.push_back("DestroyAll");
-        UpdateDialogs::DestroyAllDialogs();
+        for (const Ostrel::Handle<Ostrel::SceneObject>& panel : m_panels)
+            if (Ostrel::SceneObject* obj = panel.Get())
+                Ostrel::Object::Destroy(obj);
+        m_panels.clear();
     }
     Ostrel::Routine Pop(std::string message, MessageBoxType type,
                         std::shared_ptr<MessageBoxAnswer> result) override
@@ -136,8 +145,19 @@ public:
     std::vector<std::string> calls;
 
 private:
+    static Ostrel::SceneObject* MakeDialogObject(const std::string& templateName, Ostrel::SceneObject* parent)
+    {
+        const std::size_t slash = templateName.rfind('/');
+        const std::string name = slash == std::string::npos ? templateName : templateName.substr(slash + 1);
+        Ostrel::SceneObject* dialog = Ostrel::SceneObject::Create(name, Ostrel::TransformKind::RectLayout);
+        if (parent != nullptr)
+            dialog->GetTransform()->SetParent(parent->GetTransform(), false);
+        return dialog;
+    }
+
     MessageBoxResult m_answer = MessageBoxResult::None;
     int m_open = 0;
+    std::vector<Ostrel::Handle<Ostrel::SceneObject>> m_panels;
 };
 
 class UpdateFixture : public EngineTesting::EngineFixture

@@ -55,7 +55,7 @@ TEST_F(UpdateMessageBoxTest, ButtonsAndAnswersByType)
             EXPECT_EQ(IsShown(dialog, std::string("Widget/BtnGroup/") + button), expected)
                 << what << " " << button;
         }
-        Click(dialog, std::string("Widget/BtnGroup/") + c.clicked);
+        ClickChild(dialog, std::string("Widget/BtnGroup/") + c.clicked);
         EXPECT_EQ(box->IsClosed(), c.closes) << what;
         EXPECT_EQ(answers, c.answer ? std::vector<Result>{*c.answer} : std::vector<Result>{}) << what;
         KTUpdateUIManager::Instance().DestroyDialog(&dialog);
@@ -71,8 +71,9 @@ TEST_F(UpdateMessageBoxTest, ClosedBoxTakesNoClicksAndGoesOneSecondLater)
     const Ostrel::Handle<Ostrel::SceneObject> dialog(box->GetSceneObject());
     EXPECT_EQ(KTUpdateUIManager::Instance().DialogCount(), 1);
     EXPECT_EQ(m_messageLines, (std::vector<std::string>{"«close me»"}));
-    Click(*dialog, "Widget/BtnGroup/Btn_OK");
-    EXPECT_EQ(Click(*dialog, "Widget/BtnGroup/Btn_Cancel"), nullptr) << "the closed box's ray caster is off";
+    ClickChild(*dialog, "Widget/BtnGroup/Btn_OK");
+    EXPECT_EQ(ClickChild(*dialog, "Widget/BtnGroup/Btn_Cancel"), nullptr)
+        << "the closed box's ray caster is off";
     box->Close();
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(m_messageLines, (std::vector<std::string>{"«close me»", ""})) << "closing twice clears once";
@@ -95,7 +96,7 @@ TEST_F(UpdateMessageBoxTest, PopEndsWithTheAnswerOrNeverWithoutButtons)
     RunFrames(2);
     EXPECT_TRUE(asked.IsRunning());
     Ostrel::SceneObject* dialog = GUIRoot::GetOGUIRootObj()->GetTransform()->GetChild(0)->GetSceneObject();
-    Click(*dialog, "Widget/BtnGroup/Btn_No");
+    ClickChild(*dialog, "Widget/BtnGroup/Btn_No");
     RunFrames(1);
     EXPECT_FALSE(asked.IsRunning());
     EXPECT_EQ(answer->value_0, Result::NO);
