@@ -106,7 +106,7 @@ TEST_F(DiskGuardTest, AsksUntilThereIsRoomAtTheMargin)
     EXPECT_EQ(m_messageLines.front(), "no disk space, 10.00 MB needed, 10.00 MB available");
     free = 10486760;
     Ostrel::SceneObject* dialog = GUIRoot::GetOGUIRootObj()->GetTransform()->GetChild(0)->GetSceneObject();
-    Click(*dialog, "Widget/BtnGroup/Btn_OK");
+    ClickChild(*dialog, "Widget/BtnGroup/Btn_OK");
     RunFrames(3);
     EXPECT_TRUE(ended) << "answered, and there is room now";
 }
