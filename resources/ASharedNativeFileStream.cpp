@@ -18,16 +18,19 @@ constexpr const char* SeekFailed = "ASharedNativeFileStream seek failed";
 
 } // namespace
 
+// The table and its lock are never destroyed: streams held by other static
+// objects (queued callbacks among them) may still close their files while
+// the process exits.
 std::mutex& ASharedNativeFileStream::TableLock()
 {
-    static std::mutex s_lock;
-    return s_lock;
+    static std::mutex* const s_lock = new std::mutex;
+    return *s_lock;
 }
 
 ASharedNativeFileStream::Table& ASharedNativeFileStream::SharedFiles()
 {
-    static Table s_sharedFiles;
-    return s_sharedFiles;
+    static Table* const s_sharedFiles = new Table;
+    return *s_sharedFiles;
 }
 
 ASharedNativeFileStream::SharedFile* ASharedNativeFileStream::OpenSharedFile(const std::string& path)

@@ -19,6 +19,7 @@
 #include "scriptlib/GameLuaInterface.h"
 #include "support/FullListener.h"
 #include "support/GameServer.h"
+#include "support/LastReference.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,11 @@ protected:
         client->Attach([this](const EventData& d, const std::shared_ptr<Session>& s, int e)
                        { return inbox.Callback(d, s, e); });
     }
-    void TearDown() override { client->Disconnect(false); }
+    void TearDown() override
+    {
+        client->Disconnect(false);
+        EXPECT_TRUE(WaitForLastReference(client));
+    }
 
     // Runs the login as the game session does: the Response to the
     // Challenge, then the key exchange, installing the decompressor unless

@@ -93,7 +93,14 @@ protected:
 
     void TearDown() override
     {
+        // The stop closes the link; the reactor then drops the client's
+        // session, so that none outlives the test.
+        const std::shared_ptr<VEXO::GameClient> client = session->NetMan;
         KTGameSession::ClearStaticState();
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (client->SessionCount() != 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(client->SessionCount(), 0u);
         KTGameSession::SetConnectHook({});
         KTGameSession::SetHostHooks({});
         KTGameSession::KeepAliveCheckInterval = 30.0f;
@@ -116,6 +123,10 @@ protected:
         session->CheckConnection();
     }
     // Frames without game time until done, for at most 5 s of real time.
+    // Connected, and the connect thread has ended the connect deadline, so
+    // that game time may run on without it.
+    bool Connected() const { return session->IsConnected.load() && !session->Overtime.Check.load(); }
+
     bool PumpUntil(const std::function<bool()>& done)
     {
         const auto end = std::chrono::steady_clock::now() + 5s;
@@ -180,7 +191,7 @@ protected:
     void Login(GameServer& server, const std::string& host, int algo)
     {
         session->ConnectToServer(host, server.Port(), "player-one", kPassword);
-        ASSERT_TRUE(PumpUntil([&] { return session->IsConnected.load(); }));
+        ASSERT_TRUE(PumpUntil([&] { return Connected(); }));
         auto challenge = NextProtocol(1);
         ASSERT_NE(challenge, nullptr);
         ASSERT_TRUE(session->OnPrtc_Challenge(*challenge->GetData()));
@@ -299,7 +310,7 @@ TEST_F(GameSessionTest, GarbledChallengeIsAFailedStep)
 {
     GameServer server("127.0.0.1");
     session->ConnectToServer("127.0.0.1", server.Port(), "player-one", kPassword);
-    ASSERT_TRUE(PumpUntil([&] { return session->IsConnected.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }));
     VEXO::Common::OctetsStream garbled;
     garbled.push_bytes(std::vector<std::uint8_t>{0x05, 1, 2});
     EXPECT_FALSE(session->OnPrtc_Challenge(garbled));
@@ -389,7 +400,7 @@ TEST_F(GameSessionTest, KeepAliveTimeline)
     KTUtility::SetTimeSource([&clock] { return clock.load(); });
     GameServer server("127.0.0.1", {"--fault", "one-keepalive"});
     session->ConnectToServer("127.0.0.1", server.Port(), "player-one", kPassword);
-    ASSERT_TRUE(PumpUntil([&] { return session->IsConnected.load(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }));
     std::vector<int> sentAt;
     int lostAt = 0;
     for (int second = 1; second <= 100 && lostAt == 0; ++second)

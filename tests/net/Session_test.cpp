@@ -8,6 +8,7 @@
 #include "net/vexo/io/Manager.h"
 #include "net/vexo/io/Protocol.h"
 #include "net/vexo/io/Session.h"
+#include "support/LastReference.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,12 @@ class SessionTest : public ::testing::TestWithParam<const char*>
 {
 protected:
     void SetUp() override { PollIO::Init(); }
+    // The peer's end closes: its session closes and releases the manager.
+    void TearDown() override
+    {
+        peer.CloseConnection();
+        EXPECT_TRUE(WaitForLastReference(manager));
+    }
 
     std::shared_ptr<Session> Connect(const std::string& host, int port, std::int32_t ib = 0,
                                      std::int32_t ob = 0)
@@ -317,6 +324,7 @@ class SessionNameTest : public ::testing::Test
 {
 protected:
     void SetUp() override { PollIO::Init(); }
+    void TearDown() override { EXPECT_TRUE(WaitForLastReference(manager)); }
     std::shared_ptr<RecordingManager> manager = std::make_shared<RecordingManager>();
 };
 
