@@ -27,29 +27,9 @@ protected:
         GameLuaInterface::ClearStaticState();
     }
 
-    std::string Run(const std::string& chunk)
-    {
-        if (LuaDLL::luaL_dostring(m_L, chunk) == LUA_OK)
-        {
-            LuaDLL::lua_settop(m_L, 0);
-            return "ok";
-        }
-        std::string text = *LuaDLL::lua_tostring(m_L, -1);
-        LuaDLL::lua_settop(m_L, 0);
-        return text;
-    }
-    std::string Eval(const std::string& expression)
-    {
-        const std::string error =
-            Run("local r = table.pack(" + expression +
-                ") local t = {} for i = 1, r.n do t[i] = tostring(r[i]) end result = table.concat(t, ',')");
-        if (error != "ok")
-            return "error: " + error;
-        LuaDLL::lua_getglobal(m_L, "result");
-        std::string text = *LuaDLL::lua_tostring(m_L, -1);
-        LuaDLL::lua_pop(m_L, 1);
-        return text;
-    }
+    std::string Run(const std::string& chunk) { return RunGameUtilChunk(m_L, chunk); }
+    // The results of an expression as text, joined by ",".
+    std::string Eval(const std::string& expression) { return EvalGameUtilExpression(m_L, expression); }
 
     lua_State* m_L = nullptr;
 };

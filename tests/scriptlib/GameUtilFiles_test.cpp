@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "support/GameUtilState.h"
 
 #include <gmock/gmock.h>
 
@@ -67,30 +68,9 @@ protected:
     }
 
     // "ok", or the error text of the chunk.
-    std::string Run(const std::string& chunk)
-    {
-        if (LuaDLL::luaL_dostring(L, chunk) == LUA_OK)
-        {
-            LuaDLL::lua_settop(L, 0);
-            return "ok";
-        }
-        std::string text = *LuaDLL::lua_tostring(L, -1);
-        LuaDLL::lua_settop(L, 0);
-        return text;
-    }
+    std::string Run(const std::string& chunk) { return RunGameUtilChunk(L, chunk); }
     // The results of an expression as text, joined by ",".
-    std::string Eval(const std::string& expression)
-    {
-        const std::string error =
-            Run("local r = table.pack(" + expression +
-                ") local t = {} for i = 1, r.n do t[i] = tostring(r[i]) end result = table.concat(t, ',')");
-        if (error != "ok")
-            return "error: " + error;
-        LuaDLL::lua_getglobal(L, "result");
-        std::string text = *LuaDLL::lua_tostring(L, -1);
-        LuaDLL::lua_pop(L, 1);
-        return text;
-    }
+    std::string Eval(const std::string& expression) { return EvalGameUtilExpression(L, expression); }
 
     void Write(const std::string& relative, const std::string& bytes)
     {
