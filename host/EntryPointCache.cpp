@@ -6,5 +6,6 @@
 bool EntryPointCache::IsJustResumed()
 {
     const double now = KTUtility::GetTime();
-    return now - m_lastResumeTime < ResumeGapSeconds || now - m_lastUpdateTime > ResumeGapSeconds;
+    return now - m_lastResumeTime.load() < ResumeGapSeconds ||
+           now - m_lastUpdateTime.load() > ResumeGapSeconds;
 }

@@ -38,6 +38,21 @@ std::string EntryUpdateHost::AssetsPath() const
     return KTGame::EntrySettings().AssetsPath();
 }
 
+std::string EntryUpdateHost::AssetPath(bool usePrologueRes, bool previewMode) const
+{
+    return KTGame::EntrySettings().GetAssetPath(usePrologueRes, previewMode);
+}
+
+bool EntryUpdateHost::EmptyBaseRes() const
+{
+    return KTGame::EntrySettings().m_EmptyBaseRes;
+}
+
+bool EntryUpdateHost::IsEvaluation() const
+{
+    return KTGame::EntrySettings().IsEvaluation();
+}
+
 bool EntryUpdateHost::UsePrologueRes() const
 {
     return EntryPointSettings::UsePrologueRes();

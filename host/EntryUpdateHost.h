@@ -15,6 +15,9 @@ public:
     bool ShowPrologue() const override;
     bool IsNoResourceUpdate() const override;
     std::string AssetsPath() const override;
+    std::string AssetPath(bool usePrologueRes, bool previewMode) const override;
+    bool EmptyBaseRes() const override;
+    bool IsEvaluation() const override;
     bool UsePrologueRes() const override;
     std::string ResBaseFullPath(ResBaseType type, bool prologue) const override;
     std::string ResBaseRelativePath(bool prologue) const override;

@@ -309,6 +309,11 @@ public:
     static int OctetsBase64Encode(lua_State* L);
     static int OctetsBase64Decode(lua_State* L);
 
+    // ---- The scripts' resource update (GameUtilResourceUpdate.cpp) ----
+    // (initUI, refreshUI, popMsgBox, allFinish, skipUpdate): the resource
+    // stage with the scripts' view, run again while it asks for a retry.
+    static int StartResourceUpdate(lua_State* L);
+
 private:
     static void DecodeGameCommand(lua_State* L, double recvTime);
 

@@ -223,7 +223,7 @@ constexpr std::array<GameLuaEntry, 254> kEntries = {{
     {"GetDirVersion", nullptr},
     {"GetDirVersionList", nullptr},
     {"IsNoResourceUpdate", nullptr},
-    {"StartResourceUpdate", nullptr},
+    {"StartResourceUpdate", LuaCFunction<&GameLuaInterface::StartResourceUpdate>},
     {"SetGameResReadyFlag", nullptr},
     {"SetForceShowPrologueFlag", nullptr},
     // 191-200

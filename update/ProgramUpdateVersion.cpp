@@ -93,6 +93,10 @@ ProgramUpdate::VersionDescription ProgramUpdate::ReadVersionDescription(const st
         description.isEvaluation = true;
     description.isEvaluationUpdate = IsTrue(node.attribute("evaluation_update"));
     description.velmoraEnabled = IsTrue(node.child("velmora").attribute("enable"));
-    description.resourceUpdate = node.child("resource_update");
+    // The resource stage cannot run without the pack settings: a
+    // description that lacks them is malformed.
+    description.resourceUpdate = RequireChild(node, "resource_update");
+    for (const char* name : {"packprefix", "packext", "project"})
+        RequireAttribute(description.resourceUpdate, name);
     return description;
 }

@@ -31,6 +31,14 @@ public:
     virtual bool IsNoResourceUpdate() const = 0;
     // The writable assets folder.
     virtual std::string AssetsPath() const = 0;
+    // The assets folder of a choice of prologue resources and preview mode.
+    virtual std::string AssetPath(bool usePrologueRes, bool previewMode) const = 0;
+    // The empty-base-resource setting: the program came without base
+    // resources.
+    virtual bool EmptyBaseRes() const = 0;
+    // An evaluation build: forced by the settings or found by the program
+    // update.
+    virtual bool IsEvaluation() const = 0;
     // The prologue set of the base resources is the one in use.
     virtual bool UsePrologueRes() const = 0;
     // The folder of a base-resource copy of the set: the packaged one

@@ -24,7 +24,8 @@ using Event = GameUpdateManager::UpdateViewEventType;
 constexpr const char* kVersionXml =
     R"(<version value="120" compatible_version="100" minimum_resource_version="9" evaluation="true">)"
     R"(<update method="msg" url="hello"/><description name="1.2" content="notes"/>)"
-    R"(<resource_update project="demo"><address url="http://127.0.0.1/res/"/></resource_update></version>)";
+    R"(<resource_update packprefix="pk" packext=".pk" project="demo"><address url="http://127.0.0.1/res/"/>)"
+    R"(</resource_update></version>)";
 
 class EventView final : public GameUpdateManager::IUpdateView
 {

@@ -43,6 +43,12 @@ public:
     bool ShowPrologue() const override { return showPrologue; }
     bool IsNoResourceUpdate() const override { return noResourceUpdate || devMode; }
     std::string AssetsPath() const override { return assetsPath; }
+    std::string AssetPath(bool, bool previewMode) const override
+    {
+        return previewMode ? assetsPath + "/preview" : assetsPath;
+    }
+    bool EmptyBaseRes() const override { return emptyBaseRes; }
+    bool IsEvaluation() const override { return evaluation; }
     bool UsePrologueRes() const override { return false; }
     std::string ResBaseFullPath(ResBaseType type, bool prologue) const override
     {
@@ -82,6 +88,8 @@ public:
     bool noResourceUpdate = false;
     bool createConsole = false;
     bool showPrologue = false;
+    bool emptyBaseRes = false;
+    bool evaluation = false;
     bool previewFlag = false;
     bool previewMode = false;
     int previewFlagWrites = 0;

@@ -13,10 +13,15 @@ namespace
 constexpr const char* kUpdate = R"(<update method="install"/>)";
 constexpr const char* kDescription = R"(<description name="1.2" content="notes"/>)";
 constexpr const char* kRequired = R"(value="120" compatible_version="100" minimum_resource_version="7")";
+constexpr const char* kResourceUpdate = R"(<resource_update packprefix="pk" packext=".pk" project="demo"/>)";
 
+// A version node; the resource stage's pack settings are added unless the
+// children bring their own.
 std::string Version(const std::string& attributes, const std::string& children)
 {
-    return "<version " + attributes + ">" + children + "</version>";
+    const std::string resources =
+        children.find("<resource_update") == std::string::npos ? kResourceUpdate : "";
+    return "<version " + attributes + ">" + children + resources + "</version>";
 }
 
 struct ValidCase
@@ -59,14 +64,15 @@ const ValidCase kValidCases[] = {
          EXPECT_FALSE(d.isEvaluation);
          EXPECT_FALSE(d.isEvaluationUpdate);
          EXPECT_FALSE(d.velmoraEnabled);
-         EXPECT_FALSE(d.resourceUpdate);
+         EXPECT_STREQ(d.resourceUpdate.attribute("project").value(), "demo");
      }},
     {"EveryOptionalItem",
      Version(
          std::string(kRequired) + R"( preview_version="130" evaluation_update="true")",
          R"(<update method="open_url" url="http://x/y" md5="ab" size="6000000000" extract_res_base="true"/>)" +
              std::string(kDescription) +
-             R"(<velmora enable="true"/><resource_update project="p"><address url="u"/></resource_update>)"),
+             R"(<velmora enable="true"/><resource_update packprefix="a" packext="b" project="p">)"
+             R"(<address url="u"/></resource_update>)"),
      "", 100,
      [](ProgramUpdate::VersionDescription& d)
      {
@@ -121,7 +127,8 @@ const ValidCase kValidCases[] = {
      Version(R"(value="1" compatible_version="1" minimum_resource_version="top")",
              std::string(kUpdate) + kDescription +
                  R"(<eu value="2" compatible_version="2" minimum_resource_version="eu">)" + "<android " +
-                 kRequired + R"( evaluation="true">)" + kUpdate + kDescription + "</android></eu>"),
+                 kRequired + R"( evaluation="true">)" + kUpdate + kDescription + kResourceUpdate +
+                 "</android></eu>"),
      "eu", 100,
      [](ProgramUpdate::VersionDescription& d)
      {
@@ -193,6 +200,20 @@ const ErrorCase kErrorCases[] = {
     {"EvaluationVersionNotANumber",
      Version(std::string(kRequired) + R"( evaluation_version="x")", std::string(kUpdate) + kDescription), ""},
     {"MissingRegion", Version(kRequired, std::string(kUpdate) + kDescription), "us"},
+    {"NoResourceUpdate", "<version " + std::string(kRequired) + ">" + kUpdate + kDescription + "</version>",
+     ""},
+    {"NoPackprefix",
+     Version(kRequired,
+             std::string(kUpdate) + kDescription + R"(<resource_update packext="x" project="p"/>)"),
+     ""},
+    {"NoPackext",
+     Version(kRequired,
+             std::string(kUpdate) + kDescription + R"(<resource_update packprefix="x" project="p"/>)"),
+     ""},
+    {"NoProject",
+     Version(kRequired,
+             std::string(kUpdate) + kDescription + R"(<resource_update packprefix="x" packext="y"/>)"),
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, VersionFormatErrorTest, ::testing::ValuesIn(kErrorCases),
