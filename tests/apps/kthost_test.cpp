@@ -1,7 +1,12 @@
 // kthost end to end: the built executable runs the sample game headless, from
 // the packs the build laid out or from its loose scripts, from any working
 // folder, quits on SIGINT and SIGTERM, tells what it could not find and which
-// settings it read, and exits with the documented statuses.
+// settings it read, and exits with the documented statuses; and it updates
+// the sample game's resources from version 1 to 3 over loopback nginx, told
+// the versions by the test directory server.
+#include "support/GameServer.h"
+#include "support/NginxServer.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -18,8 +24,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 namespace
 {
@@ -355,6 +363,64 @@ end
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_THAT(run.output, HasSubstr("kthost: the entry object was destroyed"));
     std::filesystem::remove_all(game);
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Kthost, UpdatesTheSampleGameFromResourceVersionOneToThree)
+{
+    namespace fs = std::filesystem;
+    // The build's update server tree on nginx.
+    NginxServer nginx("kthost_update");
+    fs::copy(fs::path(KT_BINARY_DIR) / "game/update-server", nginx.Root(), fs::copy_options::recursive);
+    // The game with the directory server and base resources of version 1,
+    // and a writable copy of the build's assets folder (version 1's packs).
+    const fs::path game = CopySampleGame("kt_kthost_update_game");
+    const fs::path assets = fs::path(::testing::TempDir()) / "kt_kthost_update_assets";
+    fs::remove_all(assets);
+    fs::create_directories(assets / "package");
+    for (const char* pack : {"package/lua.png", "package/arts.png"})
+        fs::copy_file(fs::path(KT_BINARY_DIR) / "game/assets" / pack, assets / pack);
+    std::ofstream(game / "StreamingAssets/res_base/res_base_version.xml", std::ios::trunc)
+        << R"(<res_base_version value="1"/>)";
+    const std::string versionXml =
+        R"(<version value="100" compatible_version="100" minimum_resource_version="1">)"
+        R"(<update method="msg"/><description name="0.1.0" content="sample"/>)"
+        R"(<resource_update packprefix="sample" packext=".png" project="sample"><address url=")" +
+        nginx.Url("") + R"("/></resource_update></version>)";
+    GameServer dir("127.0.0.1", {"--mode", "dir", "--version-text", versionXml, "--version-list",
+                                 ReadText(nginx.Root() / "sample/version.txt")});
+    std::ofstream(game / "StreamingAssets/config/update_entry.xml", std::ios::trunc)
+        << R"(<update_entry><dir_server><address host="127.0.0.1" port=")" << dir.Port()
+        << R"("/></dir_server></update_entry>)";
+    const std::string arguments = " --assets " + assets.string() + " --game " + game.string() +
+                                  " --quit-after 0.2 --fps 200 --frames 5000";
+
+    const RunResult updated = RunHost(arguments);
+    EXPECT_EQ(updated.status, 0) << updated.output;
+    EXPECT_THAT(updated.output, HasSubstr("sample game: resource version 3")) << updated.output;
+    EXPECT_THAT(updated.output, Not(HasSubstr("Error:")));
+    // Only what changed after version 1 was fetched.
+    std::vector<std::string> requests = nginx.TakeRequests();
+    EXPECT_THAT(requests, Contains(StartsWith("/sample/3/package/lua.png 200")));
+    EXPECT_THAT(requests, Contains(StartsWith("/sample/3/package/configs.png 200")));
+    EXPECT_THAT(requests, Not(Contains(HasSubstr("/sample/1/"))));
+    EXPECT_THAT(requests, Not(Contains(HasSubstr("/sample/2/"))));
+    EXPECT_TRUE(fs::is_regular_file(assets / "package/configs.png"));
+
+    // A restart reads the new scripts from the installed packs and fetches
+    // nothing again.
+    const RunResult restarted = RunHost(arguments);
+    EXPECT_EQ(restarted.status, 0) << restarted.output;
+    EXPECT_THAT(restarted.output, HasSubstr("sample game: resource version 3")) << restarted.output;
+    EXPECT_THAT(nginx.TakeRequests(), Not(Contains(HasSubstr("/package/"))));
+
+    fs::remove_all(game);
+    fs::remove_all(assets);
 }
 
 } // namespace

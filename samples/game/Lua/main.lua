@@ -9,7 +9,9 @@
 -- GameUtil.AsyncLoad and tells when the hero has arrived. When
 -- game/server_config.lua names a game
 -- server, the sample logs in to it, prints what it receives and logs out
--- when it is released or quits.
+-- when it is released or quits. It also tells which resource version its
+-- scripts are (game/resource_version.lua, which the update server's
+-- versions replace).
 local Clock = require "game.clock"
 local Walker = require "game.walker"
 local Net = require "game.net"
@@ -48,6 +50,7 @@ function StartGame()
     end)
     print(string.format("sample game started: scripts under %s, quit after %s s", config.LuaPath,
         quitAfter > 0 and tostring(quitAfter) or "never"))
+    print(string.format("sample game: resource version %d", require "game.resource_version"))
     GameUtil.SetLoadTimeLimit(LOAD_TIME_LIMIT)
     GameUtil.AsyncLoad(HERO_BUNDLE, function(hero)
         if hero then
