@@ -156,12 +156,18 @@ TEST_F(EntryPointSequenceTest, AStartUpWithAnUpdateReportsEveryStage)
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "version.xml")
         << R"(<version value="100" compatible_version="100" minimum_resource_version="1">)"
-           R"(<update method="msg"/><description name="1.0.0" content=""/></version>)";
-    std::ofstream(dir / "version.txt") << "list";
+           R"(<update method="msg"/><description name="1.0.0" content=""/>)"
+           R"(<resource_update packprefix="p" packext=".png" project="sample"/></version>)";
+    // The resource version list: nothing newer than the base resources.
+    std::ofstream(dir / "version.txt") << "ktpatch 1\nversion 0\n";
     std::ofstream(dir / "serverlist.xml") << "servers";
     entry->m_DevMode = false;
-    for (int i = 0; i < 20 && StepCodes().back() != "20234"; ++i)
+    // The resource stages run on the patcher's stage thread.
+    for (int i = 0; i < 2000 && StepCodes().back() != "20234"; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         RunFrames(1);
+    }
     entry->m_DevMode = true;
     RunUntilStarted(entry);
     ASSERT_TRUE(entry->IsInited()) << LogText();
