@@ -192,9 +192,8 @@ void ResourceUpdate::LogStageException(std::exception_ptr error)
     }
 }
 
-Ostrel::Routine ResourceUpdate::NormalUpdateCoroutine(std::shared_ptr<IUpdateView> view,
-                                                      bool bSkipResourceUpdate,
-                                                      std::shared_ptr<ResourceResult> result)
+Ostrel::Routine ResourceUpdate::WithViewMessageBoxes(std::shared_ptr<IUpdateView> view,
+                                                     Ostrel::Routine stages)
 {
     Patcher::OverrideMessageBoxImpl([view](const std::string& message, UpdateMessageBox::MessageBoxType type,
                                            UpdateMessageBox::ResultHolder holder)
@@ -204,7 +203,15 @@ Ostrel::Routine ResourceUpdate::NormalUpdateCoroutine(std::shared_ptr<IUpdateVie
     {
         ~ClearOverride() { Patcher::OverrideMessageBoxImpl({}); }
     } clearOverride;
-    co_yield UpdateCoroutineInner(view, bSkipResourceUpdate, false, result);
+    co_yield std::move(stages);
+}
+
+Ostrel::Routine ResourceUpdate::NormalUpdateCoroutine(std::shared_ptr<IUpdateView> view,
+                                                      bool bSkipResourceUpdate,
+                                                      std::shared_ptr<ResourceResult> result)
+{
+    return WithViewMessageBoxes(view,
+                                UpdateCoroutineInner(view, bSkipResourceUpdate, false, std::move(result)));
 }
 
 Ostrel::Routine ResourceUpdate::SwitchToPreviewCoroutine(std::shared_ptr<IUpdateView> view,
@@ -212,14 +219,7 @@ Ostrel::Routine ResourceUpdate::SwitchToPreviewCoroutine(std::shared_ptr<IUpdate
 {
     if (UpdateHost::Get().DevMode())
         co_return;
-    Patcher::OverrideMessageBoxImpl([view](const std::string& message, UpdateMessageBox::MessageBoxType type,
-                                           UpdateMessageBox::ResultHolder holder)
-                                    { return view->PopMessageBox(message, type, holder); });
-    struct ClearOverride
-    {
-        ~ClearOverride() { Patcher::OverrideMessageBoxImpl({}); }
-    } clearOverride;
-    co_yield UpdateCoroutineInner(view, false, true, result);
+    co_yield WithViewMessageBoxes(view, UpdateCoroutineInner(view, false, true, std::move(result)));
 }
 
 Ostrel::Routine ResourceUpdate::UpdateCoroutineInner(std::shared_ptr<IUpdateView> view,

@@ -130,6 +130,9 @@ private:
     // Everything but the three texts of the server's packs and the
     // addresses.
     static void FillCommonConfig(bool previewMode, bool switchToPreview, PatcherSpace::PatcherConfig& config);
+    // Runs the stages with the patcher's message boxes shown through the
+    // view.
+    static Ostrel::Routine WithViewMessageBoxes(std::shared_ptr<IUpdateView> view, Ostrel::Routine stages);
     // The stage thread's failure handler: logs the error as an exception.
     static void LogStageException(std::exception_ptr error);
 };
