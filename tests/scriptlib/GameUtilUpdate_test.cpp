@@ -312,6 +312,13 @@ TEST_F(GameUtilUpdate, TheRefreshCallsAFunctionOnceWithTheOutcomeAndIgnoresOther
     EXPECT_EQ(Eval("calls[2][1]"), "true");
     EXPECT_EQ(Results("GameUtil.GetDirVersion()"), "<version/>");
     EXPECT_TRUE(Messages(Ostrel::LogType::Error).empty()) << LogText();
+    // A failing callback is logged; the routine ends all the same.
+    ASSERT_EQ(Run("GameUtil.RefreshDirInfo(function() error('refresh boom') end)"), "ok");
+    ASSERT_TRUE(RunFramesUntil(
+        [&] {
+            return Logged(Ostrel::LogType::Error, {"LuaError: ", "refresh boom"});
+        }))
+        << LogText();
 }
 
 TEST_F(GameUtilUpdate, TheBackgroundDialogIsAHandleWhileItExists)
