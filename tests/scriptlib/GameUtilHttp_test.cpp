@@ -268,6 +268,28 @@ TEST_F(GameUtilHttp, FormsAndHeadersReachThePeer)
     EXPECT_TRUE(Logged(Ostrel::LogType::Warning, {"Invalid HTTP header \"X-A\""}));
 }
 
+TEST_F(GameUtilHttp, ADownloadThatCannotBeWrittenStillHandsBackItsBytes)
+{
+    // A plain file where the folder belongs.
+    std::ofstream(Scratch("blocker")) << "x";
+    const std::string path = Scratch("blocker/d.bin");
+    const std::string url = Url("/file/3");
+    ASSERT_EQ(Run("GameUtil.downLoadUrl('" + url + "', '" + path + "', rec)"), "ok");
+    EXPECT_EQ(Callback(), "true|" + Quoted(url) + "|" + Quoted(path) + R"(|BA"\0\1\2")");
+    EXPECT_TRUE(Logged(Ostrel::LogType::Warning, {"download exception:", path})) << LogText();
+}
+
+TEST_F(GameUtilHttp, AFailingCallbackIsLoggedAndCalledOnce)
+{
+    ASSERT_EQ(Run("GameUtil.httpGet('" + Url("/file/1") +
+                  "', 'id', function() calls = (calls or 0) + 1 error('boom') end)"),
+              "ok");
+    EXPECT_TRUE(RunUntil([&] { return Eval("calls") == "1"; }));
+    RunFrames(3);
+    EXPECT_EQ(Eval("calls"), "1");
+    EXPECT_TRUE(Logged(Ostrel::LogType::Error, {"LuaError: ", "boom"})) << LogText();
+}
+
 TEST_F(GameUtilHttp, AnEmptyPostResponseIsAnEmptyByteArrayWithAWarning)
 {
     const std::string url = Url("/file/0");
