@@ -353,6 +353,25 @@ public:
     static int OctetsBase64Encode(lua_State* L);
     static int OctetsBase64Decode(lua_State* L);
 
+    // ---- HTTP transfers (GameUtilHttp.cpp) ----
+    // Each makes an engine web request, keeps the callback and returns at
+    // once (true, or false when the engine refuses the request); a routine
+    // of the entry component calls the callback once the request is done.
+    // (url, path, callback): the body into the file.
+    static int downLoadUrl(lua_State* L);
+    // (url, name, ByteArray, callback): a form POST.
+    static int upLoadFile(lua_State* L);
+    // (url, postId, ByteArray or string, callback, headers?): a raw POST.
+    static int httpPost(lua_State* L);
+    // (WebRequest, postId, callback): sends the script's request; no result.
+    static int requestHttpPost(lua_State* L);
+    // (url, postId, fields, callback): a form POST of the table's fields.
+    static int httpPostForm(lua_State* L);
+    // (url, postId, callback): a GET without a response body.
+    static int httpGet(lua_State* L);
+    // (path, callback): reads the local file.
+    static int LoadTexture(lua_State* L);
+
 private:
     static void DecodeGameCommand(lua_State* L, double recvTime);
 
