@@ -269,6 +269,72 @@ TEST_F(LauncherTest, ClearingKeepsOnlyTheInstallerOfTheVersion)
     Launcher::ClearTempDir((dir / "missing").string());
 }
 
+TEST_F(LauncherTest, FolderInPlaceOfTheInstallerFails)
+{
+    // Whether the download refuses the target or a file error escapes the
+    // worker, the result is a failure, never OK.
+    WriteFile(fs::path(m_path) / "inner", "x");
+    EXPECT_EQ(Install(Config(Urls(), GoodMd5())), ErrorCode::Fail);
+    EXPECT_TRUE(Launches().empty());
+}
+
+TEST_F(LauncherTest, OneAddressDownloadReportsItsFigures)
+{
+    struct Case
+    {
+        const char* name;
+        std::string url;
+        ProgramUpdateHelper::DownloadFileResumableRet ret;
+        std::int64_t totalSize;
+        int httpStatus;
+    };
+    const Case cases[] = {
+        {"served", s_nginx->Url("/files/installer.apk"),
+         ProgramUpdateHelper::DownloadFileResumableRet::SUCCESS, kInstallerSize, 0},
+        {"missing", s_nginx->Url("/files/missing.apk"), ProgramUpdateHelper::DownloadFileResumableRet::FAILED,
+         0, 404},
+        {"closed port", m_closed, ProgramUpdateHelper::DownloadFileResumableRet::FAILED, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(fs::path(m_path).parent_path());
+        std::int64_t totalSize = -1;
+        std::int64_t downloadSize = -1;
+        std::string ipAddress = "x";
+        int httpStatus = -1;
+        std::vector<std::int64_t> finished;
+        EXPECT_EQ(ProgramUpdateHelper::downloadFileResumable(
+                      c.url, m_path,
+                      [&finished](std::int64_t, std::int64_t done)
+                      {
+                          finished.push_back(done);
+                          return true;
+                      },
+                      totalSize, downloadSize, ipAddress, httpStatus),
+                  c.ret);
+        EXPECT_EQ(totalSize, c.totalSize);
+        EXPECT_EQ(downloadSize, c.totalSize);
+        EXPECT_EQ(httpStatus, c.httpStatus);
+        if (c.totalSize > 0)
+        {
+            EXPECT_EQ(ipAddress, "127.0.0.1");
+            ASSERT_FALSE(finished.empty());
+            EXPECT_EQ(finished.back(), c.totalSize);
+        }
+    }
+}
+
+TEST_F(LauncherTest, Md5CheckIgnoresCaseAndDeletesWhatFails)
+{
+    WriteFile(m_path, "abc");
+    EXPECT_TRUE(ProgramUpdateHelper::VerifyFileMd5(m_path, "900150983CD24FB0D6963F7D28E17F72"));
+    EXPECT_TRUE(fs::exists(m_path));
+    EXPECT_FALSE(ProgramUpdateHelper::VerifyFileMd5(m_path, "900150983cd24fb0d6963f7d28e17f73"));
+    EXPECT_FALSE(fs::exists(m_path));
+    EXPECT_FALSE(ProgramUpdateHelper::VerifyFileMd5(m_path, "900150983cd24fb0d6963f7d28e17f72"));
+}
+
 class InstallMethodTest : public LauncherTest
 {
 protected:
