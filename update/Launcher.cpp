@@ -37,14 +37,12 @@ void Launcher::ClearStaticState()
 
 void Launcher::init(LauncherConfig config)
 {
-    m_stringTable = config.stringTable;
     m_config = std::move(config);
 }
 
 void Launcher::Dispose()
 {
     m_config = {};
-    m_stringTable = {};
 }
 
 bool Launcher::startInstall(ExceptionHandler exceptionHandler)

@@ -101,8 +101,8 @@ private:
     void JoinThread();
     static void clearTempDir_internal(const std::string& tempDir, const std::string& keptName);
 
+    // The worker runs on its own copy, with the text table in it.
     LauncherConfig m_config;
-    StringTable m_stringTable;
     std::atomic<std::int64_t> m_updateTotalSize{0};
     std::thread m_curThread;
     mutable std::mutex m_threadLock;

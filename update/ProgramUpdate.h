@@ -146,7 +146,7 @@ public:
     static std::int64_t CalcPackageFileListTotalSize(const std::vector<PackageFileInfo>& list);
 
     // ---- Helpers of the update's downloads ----
-    // text with its first "{0}", "{1}", ... replaced by the values.
+    // The text with its first "{0}", "{1}", ... replaced by the values.
     static std::string FormatText(std::string text, const std::vector<std::string>& values);
     // "{0:0.00} {1}" in B, KB, MB or GB.
     static std::string FormatFileSize(std::int64_t size);
@@ -162,9 +162,9 @@ public:
     // 10 MiB, asking the user to make room until then.
     static Ostrel::Routine EnsureDiskSpaceWithExtraSpaceCoroutine(std::int64_t needSize);
     static constexpr std::int64_t kExtraDiskSpace = 10485760;
-    // Where the disk guard reads the free space; the assets folder's free
-    // space through the package file system unless replaced.
-    // Set it before a download starts: the installer's thread reads it too.
+    // Where the disk guard and the whole-file downloads read the free
+    // space; the package file system's figure unless replaced. Set it
+    // before a download starts: the installer's thread reads it too.
     static inline std::function<std::int64_t()> m_diskFreeSpaceSource;
     // The free space at folder: the source above when set, else the package
     // file system's figure.
