@@ -42,10 +42,11 @@ std::string ProgramUpdate::FormatText(std::string text, const std::vector<std::s
 {
     for (std::size_t i = 0; i < values.size(); ++i)
     {
-        const std::string mark = "{" + std::to_string(i) + "}";
-        const std::size_t at = text.find(mark);
+        char mark[32];
+        const auto length = static_cast<std::size_t>(std::snprintf(mark, sizeof mark, "{%zu}", i));
+        const std::size_t at = text.find(mark, 0, length);
         if (at != std::string::npos)
-            text.replace(at, mark.size(), values[i]);
+            text.replace(at, length, values[i]);
     }
     return text;
 }
