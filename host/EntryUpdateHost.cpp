@@ -53,6 +53,11 @@ bool EntryUpdateHost::IsEvaluation() const
     return KTGame::EntrySettings().IsEvaluation();
 }
 
+std::string EntryUpdateHost::CurrentAssetPath() const
+{
+    return KTGame::EntrySettings().GetAssetPath();
+}
+
 bool EntryUpdateHost::UsePrologueRes() const
 {
     return EntryPointSettings::UsePrologueRes();

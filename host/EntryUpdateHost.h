@@ -18,6 +18,7 @@ public:
     std::string AssetPath(bool usePrologueRes, bool previewMode) const override;
     bool EmptyBaseRes() const override;
     bool IsEvaluation() const override;
+    std::string CurrentAssetPath() const override;
     bool UsePrologueRes() const override;
     std::string ResBaseFullPath(ResBaseType type, bool prologue) const override;
     std::string ResBaseRelativePath(bool prologue) const override;

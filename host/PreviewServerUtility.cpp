@@ -84,8 +84,7 @@ bool PreviewServerUtility::SupportPreview()
 
 bool PreviewServerUtility::IsProgramVersionPreviewSpecified(std::int32_t version)
 {
-    const std::optional<ProgramUpdate::VersionParam>& param = ProgramUpdate::m_versionParam;
-    return param && param->previewVersion != 0 && version >= param->previewVersion;
+    return ProgramUpdate::IsProgramVersionPreviewSpecified(version);
 }
 
 bool PreviewServerUtility::IsCurrentVersionPreviewSpecified()

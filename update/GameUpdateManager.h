@@ -93,6 +93,7 @@ public:
 
     // The translation of origin in the update text table, or origin.
     std::string GetString(const std::string& origin) const;
+    const PatcherSpace::StringTable& GetStringTable() const { return m_stringTable; }
 
     // Store the text and refresh the status line.
     void OnSetStatus(const std::string& status);

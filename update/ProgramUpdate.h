@@ -5,11 +5,12 @@
 // telemetry probes, the debug files that stand in for the server's answer,
 // offline play when none answers) and the version description "version.xml"
 // read into the version parameters and flags; the choice of the active
-// base-resource copy of each set (ProgramUpdateResBase.cpp) and the helpers
-// of the update's downloads (ProgramUpdateHelpers.cpp); the program stage is
-// the least one so far (an evaluation build without updates skips, nothing
-// else is updated), the decision and its methods come with the
-// program-update work. Static members only; main thread only.
+// base-resource copy of each set (ProgramUpdateResBase.cpp), the helpers
+// of the update's downloads (ProgramUpdateHelpers.cpp), the ignored version
+// (ProgramUpdateIgnored.cpp), and the program stage: the decision whether
+// to update, the user's choice, and the update methods of the version
+// description (ProgramUpdateMethods.cpp). Static members only; main thread
+// only.
 #pragma once
 
 #include "platform/engine/Handle.h"
@@ -145,6 +146,8 @@ public:
     static std::int64_t CalcPackageFileListTotalSize(const std::vector<PackageFileInfo>& list);
 
     // ---- Helpers of the update's downloads ----
+    // The text with its first "{0}", "{1}", ... replaced by the values.
+    static std::string FormatText(std::string text, const std::vector<std::string>& values);
     // "{0:0.00} {1}" in B, KB, MB or GB.
     static std::string FormatFileSize(std::int64_t size);
     // A configured text with ":" is one full URL, which must be http or
@@ -159,9 +162,16 @@ public:
     // 10 MiB, asking the user to make room until then.
     static Ostrel::Routine EnsureDiskSpaceWithExtraSpaceCoroutine(std::int64_t needSize);
     static constexpr std::int64_t kExtraDiskSpace = 10485760;
-    // Where the disk guard reads the free space; the assets folder's free
-    // space through the package file system unless replaced.
+    // Where the disk guard and the whole-file downloads read the free
+    // space; the package file system's figure unless replaced. Set it
+    // before a download starts: the installer's thread reads it too.
     static inline std::function<std::int64_t()> m_diskFreeSpaceSource;
+    // The free space at folder: the source above when set, else the package
+    // file system's figure.
+    static std::int64_t DiskFreeSpace(const std::string& folder);
+    // Has the system open an http or https URL; any other is refused
+    // (logged, false).
+    static bool OpenUrl(const std::string& url);
 
     // ---- The directory stage ----
     // Hands the debug files "version.xml", "version.txt" and
@@ -194,9 +204,43 @@ public:
     static VersionDescription ReadVersionDescription(const std::string& text,
                                                      const std::string& specialRegion, int ownVersion);
 
+    // ---- The ignored version ----
+    // The version the user declined, from "userdata/ignored_program_version"
+    // of the assets folder, while it is younger than three days; else (also
+    // for a missing or unreadable file) -1.
+    static int GetIgnoredProgramVersion();
+    // Writes value with the time now; errors are ignored.
+    static void SetIgnoredProgramVersion(int value);
+    static std::string GetIgnoredProgramVersionPath();
+    static constexpr double kIgnoreSeconds = 259200;
+
     // ---- The program stage ----
+    // No update when skipped, or when the own version is at least the newest
+    // or below a version the user declined; a required one below the
+    // compatible version; else an optional one. The user is asked, the base
+    // resources extracted and the update carried out; a stop shows a box
+    // without buttons and never ends.
     static Ostrel::Routine UpdateCoroutine(Ostrel::SceneObject* updatePanel, bool bSkipUpdate,
                                            std::shared_ptr<GameUpdateManager::ProgramResult> result);
+    // The update method of the description: "install", "open_url", "nhb",
+    // "pop_nhb" or "msg"; another throws std::runtime_error.
+    static Ostrel::Routine UpdateProgram(VersionParam versionParam, Ostrel::SceneObject* updatePanel,
+                                         std::shared_ptr<GameUpdateManager::ProgramResult> result);
+    // Downloads and launches the installer, showing its progress.
+    static Ostrel::Routine InstallCoroutine(VersionParam versionParam, Ostrel::SceneObject* updatePanel,
+                                            std::shared_ptr<GameUpdateManager::ProgramResult> result);
+    // Copies the packaged base resources out of the package when the
+    // description asks for it (ProgramUpdateExtract.cpp).
+    static Ostrel::Routine ExtractResBaseCoroutine(VersionParam versionParam,
+                                                   Ostrel::SceneObject* updatePanel,
+                                                   std::shared_ptr<GameUpdateManager::ProgramResult> result);
+    // The assets folder + "temp/launcher".
+    static std::string makeLauncherTempDir();
+    // Whether the description names a preview version other than 0 that
+    // version has reached.
+    static bool IsProgramVersionPreviewSpecified(std::int32_t version);
+    // The same for the own version, and only with resource update on.
+    static bool IsCurrentVersionPreviewSpecified();
 
     static bool IsEvaluation() { return m_isEvaluation; }
     static bool IsEvaluationUpdate() { return m_isEvaluationUpdate; }

@@ -1,12 +1,13 @@
-// The program update's helpers: size texts, download addresses, the small
-// text download and the disk guard.
+// The program update's helpers: size texts, download addresses, the URL
+// opener, the small text download and the disk guard.
 #include "platform/engine/EngineLog.h"
+#include "platform/services/ExternalUrl.h"
 #include "resources/AFileWrapper.h"
 #include "update/PatcherUtility.h"
 #include "update/ProgramUpdate.h"
 #include "update/ResourceUpdate.h"
+#include "update/UpdateDialogs.h"
 #include "update/UpdateHost.h"
-#include "update/UpdateMessageBox.h"
 #include "update/WebClient.h"
 
 #include <array>
@@ -35,19 +36,20 @@ bool IsHttpUrl(const std::string& url)
     return startsWith("http://") || startsWith("https://");
 }
 
-// Replaces "{0}" and "{1}" in a text.
-std::string Format2(std::string text, const std::string& first, const std::string& second)
+} // namespace
+
+std::string ProgramUpdate::FormatText(std::string text, const std::vector<std::string>& values)
 {
-    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{0}", first}, {"{1}", second}})
+    for (std::size_t i = 0; i < values.size(); ++i)
     {
-        const std::size_t at = text.find(mark);
+        char mark[32];
+        const auto length = static_cast<std::size_t>(std::snprintf(mark, sizeof mark, "{%zu}", i));
+        const std::size_t at = text.find(mark, 0, length);
         if (at != std::string::npos)
-            text.replace(at, mark.size(), value);
+            text.replace(at, length, values[i]);
     }
     return text;
 }
-
-} // namespace
 
 std::string ProgramUpdate::FormatFileSize(std::int64_t size)
 {
@@ -79,6 +81,22 @@ std::vector<std::string> ProgramUpdate::MakeDownloadFullUrls(const std::string& 
     for (const std::string& address : ResourceUpdate::GetUpdateAddresses())
         urls.push_back(address + "/" + configedUrl);
     return urls;
+}
+
+bool ProgramUpdate::OpenUrl(const std::string& url)
+{
+    if (!IsHttpUrl(url))
+    {
+        Ostrel::EngineLog::LogWarning("refused to open the address (only http and https): " + url);
+        return false;
+    }
+    ExternalUrl::OpenURL(url);
+    return true;
+}
+
+std::int64_t ProgramUpdate::DiskFreeSpace(const std::string& folder)
+{
+    return m_diskFreeSpaceSource ? m_diskFreeSpaceSource() : AFileWrapper::exp_af_GetDiskFreeSpace(folder);
 }
 
 Ostrel::Routine ProgramUpdate::GetProgramVersionByUrl(std::string url,
@@ -124,15 +142,14 @@ Ostrel::Routine ProgramUpdate::EnsureDiskSpaceWithExtraSpaceCoroutine(std::int64
     const std::int64_t need = needSize + kExtraDiskSpace;
     while (true)
     {
-        const std::int64_t free = m_diskFreeSpaceSource
-                                      ? m_diskFreeSpaceSource()
-                                      : AFileWrapper::exp_af_GetDiskFreeSpace(UpdateHost::Get().AssetsPath());
+        const std::int64_t free = DiskFreeSpace(UpdateHost::Get().AssetsPath());
         if (free >= need)
             co_return;
         const std::string message =
-            Format2("no disk space, {0} needed, {1} available", FormatFileSize(need), FormatFileSize(free));
-        co_yield UpdateMessageBox::Pop(message, UpdateMessageBox::MessageBoxType::OK,
-                                       std::make_shared<ReturnTuple<UpdateMessageBox::MessageBoxResult>>());
+            FormatText(GameUpdateManager::Instance().GetString("no disk space, {0} needed, {1} available"),
+                       {FormatFileSize(need), FormatFileSize(free)});
+        co_yield UpdateDialogs::Get().Pop(message, UpdateDialogs::MessageBoxType::OK,
+                                          std::make_shared<UpdateDialogs::MessageBoxAnswer>());
         co_yield nullptr;
     }
 }

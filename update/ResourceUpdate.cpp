@@ -14,6 +14,7 @@
 #include "update/ProgramUpdate.h"
 #include "update/UIPanelUpdate.h"
 #include "update/UpdateHost.h"
+#include "update/UseScenePack.h"
 #include "util/PathCombine.h"
 #include "util/WholeNumber.h"
 
@@ -32,7 +33,6 @@ using PatcherSpace::PatcherConfig;
 using EventType = GameUpdateManager::UpdateViewEventType;
 
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
-constexpr const char* kScenePackMarker = "config/dlc_config.json";
 
 std::string StringTableContent()
 {
@@ -43,12 +43,6 @@ std::string StringTableContent()
     if (!text.starts_with(kByteOrderMark))
         text.insert(0, kByteOrderMark);
     return text;
-}
-
-bool IsScenePackSupport()
-{
-    const std::optional<std::string> marker = StreamingAssetHelper::ReadFileText(kScenePackMarker);
-    return marker && !marker->empty();
 }
 
 void SetAddresses(PatcherConfig& config, const std::vector<std::string>& addresses)
@@ -90,7 +84,7 @@ void ResourceUpdate::FillCommonConfig(bool previewMode, bool switchToPreview, Pa
     config.switchToPreview = switchToPreview;
     config.isEvaluation = host.IsEvaluation();
     config.isPrologue = host.ShowPrologue();
-    config.isScenePackSupport = IsScenePackSupport();
+    config.isScenePackSupport = UseScenePack::IsScenePackSupport();
 }
 
 void ResourceUpdate::FillPatcherConfig(bool previewMode, bool switchToPreview, PatcherConfig& config)

@@ -5,6 +5,7 @@
 #include "platform/canvas/Graphic.h"
 #include "update/KTUpdateUIManager.h"
 #include "update/UIPanelUpdate.h"
+#include "update/UpdateChooseBox.h"
 #include "util/ChildLookup.h"
 
 Ostrel::SceneObject* UpdateDialogs::InstantiateDialog(const std::string& templateName,
@@ -33,6 +34,15 @@ void UpdateDialogs::SetPanelStatus(Ostrel::SceneObject& panel, const std::string
         component->SetStatusText(text);
 }
 
+void UpdateDialogs::SetPanelProgress(Ostrel::SceneObject& panel, float progress, const std::string& text)
+{
+    if (auto* component = panel.GetComponent<UIPanelUpdate>())
+    {
+        component->SetProgress(progress);
+        component->SetProgressText(text);
+    }
+}
+
 void UpdateDialogs::DestroyAllDialogs()
 {
     KTUpdateUIManager::DestroyInstance();
@@ -42,6 +52,14 @@ Ostrel::Routine UpdateDialogs::Pop(std::string message, MessageBoxType type,
                                    std::shared_ptr<MessageBoxAnswer> result)
 {
     return UpdateMessageBox::Pop(std::move(message), type, std::move(result));
+}
+
+Ostrel::Routine UpdateDialogs::ChooseWhetherUpdate(std::string title, std::string content,
+                                                   std::shared_ptr<ReturnTuple<bool, bool>> result,
+                                                   bool canSkipUpdate)
+{
+    return UpdateChooseBox::ChooseWhetherUpdate(std::move(title), std::move(content), std::move(result),
+                                                canSkipUpdate);
 }
 
 UpdateDialogs& UpdateDialogs::Get()

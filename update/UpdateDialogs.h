@@ -1,8 +1,9 @@
 // UpdateDialogs: the update's own dialogs as the update stages use them:
 // the dialog manager KTUpdateUIManager (templates made under the UI root
 // and prepared to take touches), the update panel UIPanelUpdate with its
-// status line, the text children of the background dialogs and the
-// message box UpdateMessageBox that a routine waits on. The stages reach
+// status line and progress, the text children of the background dialogs,
+// the message box UpdateMessageBox and the program update's choose box
+// UpdateChooseBox that a routine waits on. The stages reach
 // them only through the installed instance; this class is the one the
 // running host uses, and tests install a subclass in its place. Main
 // thread only.
@@ -42,6 +43,9 @@ public:
     virtual Ostrel::SceneObject* CreateUpdatePanel(const std::string& templateName);
     // The status text of the panel's UIPanelUpdate (none: nothing).
     virtual void SetPanelStatus(Ostrel::SceneObject& panel, const std::string& text);
+    // The progress slider and the progress text of the panel's
+    // UIPanelUpdate (none: nothing).
+    virtual void SetPanelProgress(Ostrel::SceneObject& panel, float progress, const std::string& text);
     // KTUpdateUIManager::DestroyInstance: every manager dialog goes, the
     // update panel among them.
     virtual void DestroyAllDialogs();
@@ -50,6 +54,12 @@ public:
     // answer in result (None until then). A None box never ends.
     virtual Ostrel::Routine Pop(std::string message, MessageBoxType type,
                                 std::shared_ptr<MessageBoxAnswer> result);
+
+    // UpdateChooseBox::ChooseWhetherUpdate: value_0 true when the user
+    // takes the update.
+    virtual Ostrel::Routine ChooseWhetherUpdate(std::string title, std::string content,
+                                                std::shared_ptr<ReturnTuple<bool, bool>> result,
+                                                bool canSkipUpdate);
 
     // The installed dialogs, or an instance of this class.
     static UpdateDialogs& Get();

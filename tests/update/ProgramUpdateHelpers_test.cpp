@@ -6,6 +6,7 @@
 #include "platform/engine/EngineFixture.h"
 #include "support/NginxServer.h"
 #include "ui/GUIRoot.h"
+#include "update/GameUpdateManager.h"
 #include "update/PatcherUtility.h"
 #include "update/PlatformConfig.h"
 #include "update/ProgramUpdate.h"
@@ -84,6 +85,7 @@ protected:
     void TearDown() override
     {
         ProgramUpdate::m_diskFreeSpaceSource = nullptr;
+        GameUpdateManager::ClearStaticState();
         KTRuntime::ClearStaticState();
         UpdateDialogsFixture::TearDown();
     }
@@ -102,8 +104,10 @@ TEST_F(DiskGuardTest, AsksUntilThereIsRoomAtTheMargin)
         }(ended));
     RunFrames(3);
     EXPECT_FALSE(ended);
-    ASSERT_FALSE(m_messageLines.empty());
-    EXPECT_EQ(m_messageLines.front(), "no disk space, 10.00 MB needed, 10.00 MB available");
+    // The sample game's text table translates the question; the manager
+    // shows it.
+    EXPECT_EQ(GameUpdateManager::Instance().CurrentMessage(),
+              "Not enough storage: 10.00 MB needed, 10.00 MB free");
     free = 10486760;
     Ostrel::SceneObject* dialog = GUIRoot::GetOGUIRootObj()->GetTransform()->GetChild(0)->GetSceneObject();
     ClickChild(*dialog, "Widget/BtnGroup/Btn_OK");

@@ -1,9 +1,9 @@
 // Shared set-up of the client-update tests: the engine fixture (manual
 // clock, captured log), an update host with settable entry settings that
 // records the log-file lines and the preview-flag writes, stand-in update
-// dialogs that record their calls and whose message boxes wait until the
-// test answers them, a scratch assets folder with the streaming assets the
-// update reads, and fresh telemetry records.
+// dialogs that record their calls and whose message and choose boxes wait
+// until the test answers them, a scratch assets folder with the streaming
+// assets the update reads, and fresh telemetry records.
 #pragma once
 
 #include "net/vexo/DirClient.h"
@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -125,6 +126,12 @@ public:
     {
         calls.push_back("PanelStatus " + text);
     }
+    void SetPanelProgress(Ostrel::SceneObject&, float progress, const std::string& text) override
+    {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.2f", progress);
+        calls.push_back(std::string("PanelProgress ") + value + " " + text);
+    }
     void DestroyAllDialogs() override
     {
         calls.push_back("DestroyAll");
@@ -142,6 +149,21 @@ public:
             co_yield nullptr;
         if (result)
             result->value_0 = m_answer;
+        m_answer = MessageBoxResult::None;
+        --m_open;
+    }
+
+    // Takes the update on OK or YES, declines it on NO or CANCEL.
+    Ostrel::Routine ChooseWhetherUpdate(std::string title, std::string content,
+                                        std::shared_ptr<ReturnTuple<bool, bool>> result,
+                                        bool canSkipUpdate) override
+    {
+        calls.push_back("Choose " + title + " | " + content + (canSkipUpdate ? " | can skip" : ""));
+        ++m_open;
+        while (m_answer == MessageBoxResult::None)
+            co_yield nullptr;
+        result->value_0 = m_answer == MessageBoxResult::OK || m_answer == MessageBoxResult::YES;
+        result->value_1 = false;
         m_answer = MessageBoxResult::None;
         --m_open;
     }
