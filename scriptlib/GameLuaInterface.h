@@ -257,6 +257,11 @@ public:
     // "objcount: <n>", then each trace text with "Count: <n>" and an empty
     // line, most first.
     static std::string ObjTraceText();
+    // ---- App-store update (GameUtilStoreUpdate.cpp) ----
+    // (): the store's update check (ProgramUpdateNHB::CheckNeedUpdate).
+    static int NHBCheckNeedUpdate(lua_State* L);
+    // (): the store app's update (ProgramUpdateNHB::StartSaveUpdate).
+    static int NHBPopup(lua_State* L);
     // ---- Game-data decoder (GameDataDecoder.cpp) ----
     // The shared reading state of the decoder: the reused command bytes, the
     // memory stream that views them and the little-endian reader over it,
