@@ -27,7 +27,7 @@
 #include "resources/AFileWrapper.h"
 #include "resources/AtlasLoader.h"
 #include "resources/BuiltinResources.h"
-#include "resources/ObbHelper.h"
+#include "update/ObbHelper.h"
 #include "resources/ResLoadOptions.h"
 #include "resources/ResourceLoader.h"
 #include "resources/ResourceManager.h"

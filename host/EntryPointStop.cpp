@@ -10,7 +10,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/services/EngineAssets.h"
 #include "resources/AFileWrapper.h"
-#include "resources/ObbHelper.h"
+#include "update/ObbHelper.h"
 #include "resources/ResourceLoader.h"
 #include "resources/ResourceManager.h"
 #include "util/StopGameCleaner.h"

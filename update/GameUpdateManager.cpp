@@ -7,7 +7,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/services/DeviceServices.h"
 #include "platform/services/EngineAssets.h"
-#include "resources/ObbHelper.h"
+#include "update/ObbHelper.h"
 #include "ui/GUIRoot.h"
 #include "update/ProgramUpdate.h"
 #include "update/ResourceUpdate.h"

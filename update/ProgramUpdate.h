@@ -22,6 +22,7 @@
 
 #include <pugixml.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -198,6 +199,23 @@ public:
     static Ostrel::Routine UpdateCoroutine(Ostrel::SceneObject* updatePanel, bool bSkipUpdate,
                                            std::shared_ptr<GameUpdateManager::ProgramResult> result);
 
+    // ---- The base-resource extraction (ProgramUpdateExtract.cpp) ----
+    // When the version description asks for it and the packaged normal copy
+    // is newer than the extracted one: replaces the extracted copy with the
+    // packaged one on a worker thread (fetching and mounting the expansion
+    // files first when they hold the smaller part), its version file
+    // written last. Success when nothing was to be done or the copy is
+    // complete, NotSuccess when the expansion files could not be had, Fail
+    // when the copy failed.
+    static Ostrel::Routine ExtractResBaseCoroutine(VersionParam versionParam, Ostrel::SceneObject* updatePanel,
+                                                   std::shared_ptr<GameUpdateManager::ProgramResult> result);
+    // Copies each listed package file from sourceDir to destDir through the
+    // package file system, reporting the share of bytes copied; finishes
+    // with false at the first failure. Any thread.
+    static void ExtractResBaseWorker(const std::vector<PackageFileInfo>& list, const std::string& sourceDir,
+                                     const std::string& destDir, const std::function<void(float)>& onProgressChanged,
+                                     const std::function<void(bool)>& onFinish);
+
     static bool IsEvaluation() { return m_isEvaluation; }
     static bool IsEvaluationUpdate() { return m_isEvaluationUpdate; }
     static bool HasPreviewDirServer() { return m_hasPreviewDirServer; }
@@ -222,6 +240,10 @@ private:
     static inline ActiveResourceBaseInfo s_activeResourceBaseInfo{};
     static inline ActiveResourceBaseInfo s_activeResourceBaseInfoForPrologue{};
     static inline bool s_ResourceBasePathInited = false;
+    // The running extraction, written by its worker thread.
+    static inline std::atomic<bool> s_ExtractResBaseCoroutine_bFinished{false};
+    static inline std::atomic<bool> s_ExtractResBaseCoroutine_bSuccess{false};
+    static inline std::atomic<float> s_ExtractResBaseCoroutine_progress{0.0f};
     // The last version description, which owns the stored resource_update
     // element.
     static inline std::shared_ptr<pugi::xml_document> s_versionDocument;

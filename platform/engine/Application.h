@@ -31,6 +31,11 @@ public:
     // root + "/Data/StreamingAssets". The root is "." after a reset.
     static void SetRootFolder(const std::string& root);
 
+    // The application identifier (the package name on Android);
+    // "com.korvat.kthost" unless set.
+    static const std::string& Identifier();
+    static void SetIdentifier(std::string identifier);
+
     // LinuxPlayer unless set.
     static RuntimePlatform Platform();
     static void SetPlatform(RuntimePlatform platform);
