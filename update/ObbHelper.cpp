@@ -68,7 +68,8 @@ ObbHelper::ObbConfig ObbHelper::ParseObbConfig(const std::string& text)
         throw std::runtime_error("obb_config.xml is not well-formed");
     const pugi::xml_node root = doc.document_element();
     ObbConfig config;
-    config.isGooglePlayStorePackage = std::string(root.attribute("isGooglePlayStorePackage").value()) == "true";
+    config.isGooglePlayStorePackage =
+        std::string(root.attribute("isGooglePlayStorePackage").value()) == "true";
     for (const pugi::xml_node& node : root.children("obb_file"))
     {
         if (config.isGooglePlayStorePackage && config.files.size() == 2)
@@ -76,7 +77,8 @@ ObbHelper::ObbConfig ObbHelper::ParseObbConfig(const std::string& text)
         ObbFile file;
         const std::optional<std::int32_t> versionCode =
             ParseWholeNumber<std::int32_t>(RequiredAttribute(node, "versionCode"));
-        const std::optional<std::int64_t> size = ParseWholeNumber<std::int64_t>(RequiredAttribute(node, "size"));
+        const std::optional<std::int64_t> size =
+            ParseWholeNumber<std::int64_t>(RequiredAttribute(node, "size"));
         file.md5 = RequiredAttribute(node, "md5");
         if (!versionCode)
             throw std::runtime_error("obb_file versionCode is not a 32-bit number");
@@ -124,8 +126,8 @@ std::string ObbHelper::GetObbTempDir()
 std::string ObbHelper::GetObbRemoteFileName(int i)
 {
     const ObbFile& file = m_ObbFileList.at(static_cast<std::size_t>(i));
-    return "obb." + std::to_string(file.versionCode) + ".part" + std::to_string(i + 1) + "." + Lower(file.md5) +
-           ".obb";
+    return "obb." + std::to_string(file.versionCode) + ".part" + std::to_string(i + 1) + "." +
+           Lower(file.md5) + ".obb";
 }
 
 std::string ObbHelper::GetObbLocalFileName(int i)
@@ -133,8 +135,8 @@ std::string ObbHelper::GetObbLocalFileName(int i)
     if (!m_isGooglePlayPackage)
         return GetObbRemoteFileName(i);
     const ObbFile& file = m_ObbFileList.at(static_cast<std::size_t>(i));
-    return std::string(i == 0 ? "main" : "patch") + "." + std::to_string(file.versionCode) + "." + m_bundleId +
-           ".obb";
+    return std::string(i == 0 ? "main" : "patch") + "." + std::to_string(file.versionCode) + "." +
+           m_bundleId + ".obb";
 }
 
 std::string ObbHelper::GetFromStringTable(const std::string& origin)
@@ -167,7 +169,8 @@ bool ObbHelper::SetupAssetFILEWrapper()
     bool all = true;
     for (int i = 0; i < static_cast<int>(m_ObbFileList.size()); ++i)
     {
-        if (!AFileWrapper::setupAssetFILEWrapperPackageLayer(PathCombine(m_obbDir, GetObbLocalFileName(i)), i + 1))
+        if (!AFileWrapper::setupAssetFILEWrapperPackageLayer(PathCombine(m_obbDir, GetObbLocalFileName(i)),
+                                                             i + 1))
             all = false;
     }
     return all;
@@ -229,8 +232,8 @@ Ostrel::Routine ObbHelper::EnsureObbPermission(std::string obbDir)
         PermissionDialog("attention", "external write permisson attention content", "setting");
     const AndroidJavaObject retry =
         PermissionDialog("attention", "retry request external write permisson content", "select again");
-    helper.Call("GetPermission",
-                {"false", kWritePermission, "true", request.ToString(), explanation.ToString(), retry.ToString()});
+    helper.Call("GetPermission", {"false", kWritePermission, "true", request.ToString(),
+                                  explanation.ToString(), retry.ToString()});
     Ostrel::EngineLog::LogWarning("After EnsureObbPermission RequestObbPermission");
     while (!CheckObbPermission(obbDir))
         co_yield nullptr;

@@ -57,7 +57,8 @@ public:
         // "obb download failed, will retry".
         Ostrel::Routine executeCoroutine(Ostrel::SceneObject* panel);
         // One attempt; its result goes into holder.
-        Ostrel::Routine executeCoroutineOnce(Ostrel::SceneObject* panel, std::shared_ptr<ResultHolder> holder);
+        Ostrel::Routine executeCoroutineOnce(Ostrel::SceneObject* panel,
+                                             std::shared_ptr<ResultHolder> holder);
         // Downloads, verifies and moves the files of indexes in order (worker
         // thread).
         DownloadObbErrorCode download(const std::vector<int>& indexes);

@@ -77,10 +77,11 @@ bool VerifyFileMd5(const std::string& filePath, const std::string& md5)
 // One resumable download from one address into localPath; progress gets the
 // file's total and finished sizes. Stops with NOSPACE when the first
 // progress event finds less free space than the file's size + 10 MiB.
-DownloadFileResumableRet DownloadFileResumable(const std::string& url, const std::string& localPath,
-                                               const std::function<void(std::int64_t, std::int64_t)>& progress,
-                                               std::int64_t& totalSize, std::int64_t& downloadSize,
-                                               std::string& ipAddress, int& httpStatusCode)
+DownloadFileResumableRet
+DownloadFileResumable(const std::string& url, const std::string& localPath,
+                      const std::function<void(std::int64_t, std::int64_t)>& progress,
+                      std::int64_t& totalSize, std::int64_t& downloadSize, std::string& ipAddress,
+                      int& httpStatusCode)
 {
     totalSize = 0;
     downloadSize = 0;
@@ -183,32 +184,33 @@ Ostrel::Routine ObbHelper::ObbDownloader::executeCoroutineOnce(Ostrel::SceneObje
         m_currentFileFinishedSize = 0;
     }
     co_yield manager.ConfirmWirelessDownloadingEx(
-        FormatFirst(GetFromStringTable("need download obb with size {0}, confirm download via wireless network"),
-                    ProgramUpdate::FormatFileSize(total)),
+        FormatFirst(
+            GetFromStringTable("need download obb with size {0}, confirm download via wireless network"),
+            ProgramUpdate::FormatFileSize(total)),
         UpdateDialogs::MessageBoxType::OK, std::make_shared<ReturnTuple<bool>>());
     co_yield ProgramUpdate::EnsureDiskSpaceWithExtraSpaceCoroutine(total);
 
-    const bool started = startThread([this, holder, indexes] { holder->value_0 = download(indexes); },
-                                     [this, holder](std::exception_ptr error)
-                                     {
-                                         {
-                                             std::lock_guard guard(m_threadLock);
-                                             holder->value_0 = DownloadObbErrorCode::Fail;
-                                         }
-                                         try
-                                         {
-                                             std::rethrow_exception(error);
-                                         }
-                                         catch (const std::exception& e)
-                                         {
-                                             Ostrel::EngineLog::LogError(std::string("ObbDownloader: ") +
-                                                                         e.what());
-                                         }
-                                         catch (...)
-                                         {
-                                             Ostrel::EngineLog::LogError("ObbDownloader: unknown exception");
-                                         }
-                                     });
+    const bool started =
+        startThread([this, holder, indexes] { holder->value_0 = download(indexes); },
+                    [this, holder](std::exception_ptr error)
+                    {
+                        {
+                            std::lock_guard guard(m_threadLock);
+                            holder->value_0 = DownloadObbErrorCode::Fail;
+                        }
+                        try
+                        {
+                            std::rethrow_exception(error);
+                        }
+                        catch (const std::exception& e)
+                        {
+                            Ostrel::EngineLog::LogError(std::string("ObbDownloader: ") + e.what());
+                        }
+                        catch (...)
+                        {
+                            Ostrel::EngineLog::LogError("ObbDownloader: unknown exception");
+                        }
+                    });
     if (!started)
     {
         holder->value_0 = DownloadObbErrorCode::Fail;
@@ -234,9 +236,9 @@ Ostrel::Routine ObbHelper::ObbDownloader::executeCoroutineOnce(Ostrel::SceneObje
         {
             if (auto* view = shown->GetComponent<UIPanelUpdate>())
             {
-                view->SetProgress(size > 0 ? static_cast<float>(static_cast<double>(finished) /
-                                                                static_cast<double>(size))
-                                           : 0.0f);
+                view->SetProgress(
+                    size > 0 ? static_cast<float>(static_cast<double>(finished) / static_cast<double>(size))
+                             : 0.0f);
                 view->SetStatusText(status);
                 view->SetProgressText(progress);
             }
@@ -254,13 +256,15 @@ Ostrel::Routine ObbHelper::ObbDownloader::executeCoroutineOnce(Ostrel::SceneObje
         ended.join();
 }
 
-ObbHelper::ObbDownloader::DownloadObbErrorCode ObbHelper::ObbDownloader::download(const std::vector<int>& indexes)
+ObbHelper::ObbDownloader::DownloadObbErrorCode
+ObbHelper::ObbDownloader::download(const std::vector<int>& indexes)
 {
     for (const int i : indexes)
     {
         const ObbFile& file = m_ObbFileList.at(static_cast<std::size_t>(i));
         const std::string localName = GetObbLocalFileName(i);
-        const std::vector<std::string> urls = ProgramUpdate::MakeDownloadFullUrls("bin/obb/" + GetObbRemoteFileName(i));
+        const std::vector<std::string> urls =
+            ProgramUpdate::MakeDownloadFullUrls("bin/obb/" + GetObbRemoteFileName(i));
         SetStatusText(GetFromStringTable("downloading obb"));
         const std::string tempPath = PathCombine(GetObbTempDir(), localName);
         Step(VM::VelmoraLog::STEP_OBB_FILE_EXISTS, localName);
@@ -317,7 +321,8 @@ ObbHelper::ObbDownloader::DownloadObbErrorCode ObbHelper::ObbDownloader::downloa
             std::filesystem::rename(tempPath, target, ec);
         if (ec)
         {
-            Ostrel::EngineLog::LogWarning("Failed to move " + tempPath + " to " + target + ": " + ec.message());
+            Ostrel::EngineLog::LogWarning("Failed to move " + tempPath + " to " + target + ": " +
+                                          ec.message());
             return DownloadObbErrorCode::Fail;
         }
     }
@@ -359,8 +364,8 @@ ObbHelper::ObbDownloader::DownloadFile(const std::vector<std::string>& urls, con
             error = "no space";
             break;
         }
-        VM::VelmoraLog::LogGameUpdate(url, totalSize, downloadSize, begin, end, result == DownloadObbErrorCode::OK,
-                                      ipAddress, error);
+        VM::VelmoraLog::LogGameUpdate(url, totalSize, downloadSize, begin, end,
+                                      result == DownloadObbErrorCode::OK, ipAddress, error);
         if (result == DownloadObbErrorCode::OK)
             break;
     }

@@ -207,13 +207,15 @@ public:
     // written last. Success when nothing was to be done or the copy is
     // complete, NotSuccess when the expansion files could not be had, Fail
     // when the copy failed.
-    static Ostrel::Routine ExtractResBaseCoroutine(VersionParam versionParam, Ostrel::SceneObject* updatePanel,
+    static Ostrel::Routine ExtractResBaseCoroutine(VersionParam versionParam,
+                                                   Ostrel::SceneObject* updatePanel,
                                                    std::shared_ptr<GameUpdateManager::ProgramResult> result);
     // Copies each listed package file from sourceDir to destDir through the
     // package file system, reporting the share of bytes copied; finishes
     // with false at the first failure. Any thread.
     static void ExtractResBaseWorker(const std::vector<PackageFileInfo>& list, const std::string& sourceDir,
-                                     const std::string& destDir, const std::function<void(float)>& onProgressChanged,
+                                     const std::string& destDir,
+                                     const std::function<void(float)>& onProgressChanged,
                                      const std::function<void(bool)>& onFinish);
 
     static bool IsEvaluation() { return m_isEvaluation; }

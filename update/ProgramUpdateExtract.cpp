@@ -40,8 +40,8 @@ bool WriteVersionFile(const std::string& destDir, const std::string& text)
 
 } // namespace
 
-void ProgramUpdate::ExtractResBaseWorker(const std::vector<PackageFileInfo>& list, const std::string& sourceDir,
-                                         const std::string& destDir,
+void ProgramUpdate::ExtractResBaseWorker(const std::vector<PackageFileInfo>& list,
+                                         const std::string& sourceDir, const std::string& destDir,
                                          const std::function<void(float)>& onProgressChanged,
                                          const std::function<void(bool)>& onFinish)
 {
@@ -57,13 +57,15 @@ void ProgramUpdate::ExtractResBaseWorker(const std::vector<PackageFileInfo>& lis
             std::filesystem::create_directories(std::filesystem::path(destination).parent_path(), ec);
             if (ec || !AFileWrapper::exp_CopyPackageFile(PathCombine(sourceDir, info.filePath), destination))
             {
-                Ostrel::EngineLog::LogError("Failed to copy package file '" + info.filePath + "' to: " + destination);
+                Ostrel::EngineLog::LogError("Failed to copy package file '" + info.filePath +
+                                            "' to: " + destination);
                 onFinish(false);
                 return;
             }
             copied += info.fileSize;
             if (total > 0)
-                onProgressChanged(static_cast<float>(static_cast<double>(copied) / static_cast<double>(total)));
+                onProgressChanged(
+                    static_cast<float>(static_cast<double>(copied) / static_cast<double>(total)));
         }
         onProgressChanged(1.0f);
         onFinish(true);
@@ -75,8 +77,9 @@ void ProgramUpdate::ExtractResBaseWorker(const std::vector<PackageFileInfo>& lis
     }
 }
 
-Ostrel::Routine ProgramUpdate::ExtractResBaseCoroutine(VersionParam versionParam, Ostrel::SceneObject* updatePanel,
-                                                       std::shared_ptr<GameUpdateManager::ProgramResult> result)
+Ostrel::Routine
+ProgramUpdate::ExtractResBaseCoroutine(VersionParam versionParam, Ostrel::SceneObject* updatePanel,
+                                       std::shared_ptr<GameUpdateManager::ProgramResult> result)
 {
     const Ostrel::Handle<Ostrel::SceneObject> panel(updatePanel);
     result->value_0 = ProgramUpdateRetcode::NotSuccess;
@@ -107,7 +110,8 @@ Ostrel::Routine ProgramUpdate::ExtractResBaseCoroutine(VersionParam versionParam
     if (!ObbHelper::IsLocalFilesReady())
     {
         const double obbSize = static_cast<double>(ObbHelper::TotalObbSize());
-        const double packageSize = static_cast<double>(CalcPackageFileListTotalSize(CollectPackageFileList(false)));
+        const double packageSize =
+            static_cast<double>(CalcPackageFileListTotalSize(CollectPackageFileList(false)));
         if (obbSize / (obbSize + packageSize) >= 0.5)
         {
             result->value_0 = ProgramUpdateRetcode::Success;
@@ -129,7 +133,8 @@ Ostrel::Routine ProgramUpdate::ExtractResBaseCoroutine(VersionParam versionParam
         [list, source, destination]
         {
             ExtractResBaseWorker(
-                list, source, destination, [](float progress) { s_ExtractResBaseCoroutine_progress = progress; },
+                list, source, destination,
+                [](float progress) { s_ExtractResBaseCoroutine_progress = progress; },
                 [](bool success)
                 {
                     s_ExtractResBaseCoroutine_bSuccess = success;

@@ -30,13 +30,16 @@ TEST(ObbConfigTest, ParsesOrRefuses)
     const std::string file = "<obb_file versionCode=\"7\" md5=\"" + kMd5 + "\" size=\"123\"/>";
     const Case cases[] = {
         {"two files and an other child", "<c>" + file + "<note/>" + file + "</c>", nullptr},
-        {"three in a Google Play build", "<c isGooglePlayStorePackage=\"true\">" + file + file + file + "</c>",
+        {"three in a Google Play build",
+         "<c isGooglePlayStorePackage=\"true\">" + file + file + file + "</c>",
          "obb file count can not be larger than 2"},
         {"three elsewhere", "<c isGooglePlayStorePackage=\"TRUE\">" + file + file + file + "</c>", nullptr},
-        {"no versionCode", "<c><obb_file md5=\"" + kMd5 + "\" size=\"1\"/></c>", "obb_file without versionCode"},
+        {"no versionCode", "<c><obb_file md5=\"" + kMd5 + "\" size=\"1\"/></c>",
+         "obb_file without versionCode"},
         {"no md5", "<c><obb_file versionCode=\"1\" size=\"1\"/></c>", "obb_file without md5"},
         {"no size", "<c><obb_file versionCode=\"1\" md5=\"" + kMd5 + "\"/></c>", "obb_file without size"},
-        {"versionCode beyond 32 bits", "<c><obb_file versionCode=\"2147483648\" md5=\"" + kMd5 + "\" size=\"1\"/></c>",
+        {"versionCode beyond 32 bits",
+         "<c><obb_file versionCode=\"2147483648\" md5=\"" + kMd5 + "\" size=\"1\"/></c>",
          "obb_file versionCode is not a 32-bit number"},
         {"size not a number", "<c><obb_file versionCode=\"1\" md5=\"" + kMd5 + "\" size=\"1k\"/></c>",
          "obb_file size is not a size"},
@@ -78,8 +81,8 @@ class ObbHelperTest : public ObbFixture
 TEST_F(ObbHelperTest, NamesAndFoldersOfBothKindsOfBuild)
 {
     WriteStreamingAsset("config/obb_config.xml", "<c><obb_file versionCode=\"7\" md5=\"" + kMd5 +
-                                                     "\" size=\"1\"/><obb_file versionCode=\"8\" md5=\"" + kMd5 +
-                                                     "\" size=\"2\"/></c>");
+                                                     "\" size=\"1\"/><obb_file versionCode=\"8\" md5=\"" +
+                                                     kMd5 + "\" size=\"2\"/></c>");
     ObbHelper::InitConfig();
     EXPECT_FALSE(ObbHelper::IsGooglePlayerPackage());
     EXPECT_EQ(ObbHelper::GetObbDir(), m_host->assetsPath + "/obb");
@@ -92,7 +95,8 @@ TEST_F(ObbHelperTest, NamesAndFoldersOfBothKindsOfBuild)
     AndroidJavaObject::SetAnswer("java.io.File.getAbsolutePath", "/sdcard/Android/obb/com.example.game/");
     WriteStreamingAsset("config/obb_config.xml",
                         "<c isGooglePlayStorePackage=\"true\"><obb_file versionCode=\"7\" md5=\"" + kMd5 +
-                            "\" size=\"1\"/><obb_file versionCode=\"8\" md5=\"" + kMd5 + "\" size=\"2\"/></c>");
+                            "\" size=\"1\"/><obb_file versionCode=\"8\" md5=\"" + kMd5 +
+                            "\" size=\"2\"/></c>");
     ObbHelper::InitConfig();
     Ostrel::Application::SetIdentifier("com.korvat.kthost");
     EXPECT_TRUE(ObbHelper::IsGooglePlayerPackage());
@@ -134,8 +138,9 @@ TEST_F(ObbHelperTest, StartupAsksForThePermissionUntilTheFolderCanBeWrittenThenD
                                                "com.korvat.sdk.KVPermission.GetPermission"}));
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[0].args, (std::vector<std::string>{"currentActivity()"}));
-    EXPECT_EQ(calls[1].args, (std::vector<std::string>{"request permission",
-                                                       "request external write permisson content", "confirm", ""}));
+    EXPECT_EQ(calls[1].args,
+              (std::vector<std::string>{"request permission", "request external write permisson content",
+                                        "confirm", ""}));
     EXPECT_EQ(calls[4].args,
               (std::vector<std::string>{
                   "false", "android.permission.WRITE_EXTERNAL_STORAGE", "true",
@@ -228,7 +233,8 @@ TEST_F(ObbDownloadTest, MissingFilesAreFetchedWithFailoverVerifiedAndMoved)
     const std::string second = NginxServer::Pattern(3, 5000);
     Configure({{4, first}, {4, second}});
     ServeFromNginx(true);
-    const std::string closed = PlatformConfig::GetResourceUpdateConfig().first_child().attribute("url").value();
+    const std::string closed =
+        PlatformConfig::GetResourceUpdateConfig().first_child().attribute("url").value();
     const std::string a = ObbHelper::GetObbLocalFileName(0);
     const std::string b = ObbHelper::GetObbLocalFileName(1);
     ASSERT_EQ(ObbHelper::ListObbToDownload(), (std::vector<int>{0, 1}));
@@ -266,8 +272,8 @@ TEST_F(ObbDownloadTest, ACompleteFileInTheTemporaryFolderIsVerifiedAndUsedWithou
     EXPECT_EQ(RunAttempt(), Code::OK);
     EXPECT_EQ(ReadText(ObbDir() / name), content);
     EXPECT_TRUE(m_nginx->TakeRequests().empty());
-    EXPECT_EQ(ObbSteps(), (std::vector<std::string>{"30102 " + name, "30103 " + name, "30111 " + name + " success",
-                                                    "30103 " + name}));
+    EXPECT_EQ(ObbSteps(), (std::vector<std::string>{"30102 " + name, "30103 " + name,
+                                                    "30111 " + name + " success", "30103 " + name}));
 }
 
 TEST_F(ObbDownloadTest, APartialFileWithItsFingerprintIsResumed)
@@ -318,7 +324,8 @@ TEST_F(ObbDownloadTest, AMissingFileWithoutAnAddressFailsWithAReason)
     const std::string name = ObbHelper::GetObbLocalFileName(0);
     EXPECT_EQ(RunAttempt(), Code::Fail);
     EXPECT_TRUE(Logged("No address to download the expansion file " + name));
-    EXPECT_EQ(ObbSteps(), (std::vector<std::string>{"30102 " + name, "30110 " + name, "30111 " + name + " failed"}));
+    EXPECT_EQ(ObbSteps(),
+              (std::vector<std::string>{"30102 " + name, "30110 " + name, "30111 " + name + " failed"}));
 }
 
 TEST_F(ObbDownloadTest, AnUnwritableTemporaryFolderFailsTheAttempt)
@@ -328,8 +335,8 @@ TEST_F(ObbDownloadTest, AnUnwritableTemporaryFolderFailsTheAttempt)
     WriteFile(ObbDir() / "temp", "a plain file where the folder belongs");
     EXPECT_EQ(RunAttempt(), Code::Fail);
     EXPECT_TRUE(Logged("Failed to create folder"));
-    EXPECT_EQ(Reports(), (std::vector<std::string>{m_nginx->Url("/bin/obb/") + ObbHelper::GetObbLocalFileName(0) +
-                                                   " 1 0"}));
+    EXPECT_EQ(Reports(), (std::vector<std::string>{m_nginx->Url("/bin/obb/") +
+                                                   ObbHelper::GetObbLocalFileName(0) + " 1 0"}));
     EXPECT_FALSE(ObbHelper::IsLocalFilesReady());
 }
 
@@ -344,8 +351,8 @@ TEST_F(ObbDownloadTest, TooLittleSpaceFoundDuringTheDownload)
     { return asked->fetch_add(1) == 0 ? std::int64_t(1) << 40 : ProgramUpdate::kExtraDiskSpace + 2999; };
     EXPECT_EQ(RunAttempt(), Code::NoSpace);
     EXPECT_TRUE(Logged("downloadFileResumable checkDiskFreeSpace no space"));
-    EXPECT_EQ(Reports(), (std::vector<std::string>{m_nginx->Url("/bin/obb/") + ObbHelper::GetObbLocalFileName(0) +
-                                                   " 1 no space"}));
+    EXPECT_EQ(Reports(), (std::vector<std::string>{m_nginx->Url("/bin/obb/") +
+                                                   ObbHelper::GetObbLocalFileName(0) + " 1 no space"}));
 }
 
 TEST_F(ObbDownloadTest, TheUpdateStageTakesTheRealDownload)
