@@ -10,7 +10,6 @@
 #include "update/GameUpdateManager.h"
 #include "update/UpdateHost.h"
 #include "util/PathCombine.h"
-#include "util/StopGameCleaner.h"
 #include "util/WholeNumber.h"
 
 #include <pugixml.hpp>
@@ -104,8 +103,6 @@ void ObbHelper::ReadObbConfigFile(const std::string& path)
 
 void ObbHelper::InitConfig()
 {
-    static const bool s_registered = StopGameCleaner::Register(&ObbHelper::ClearStaticState);
-    (void)s_registered;
     ReadObbConfigFile(kConfigFile);
     m_bundleId = Ostrel::Application::Identifier();
     m_obbDir = m_isGooglePlayPackage ? GetObbNativeDir() : PathCombine(UpdateHost::Get().AssetsPath(), "obb");

@@ -144,7 +144,9 @@ public:
     // The sum of the configured sizes.
     static std::int64_t TotalObbSize();
 
-    // The registered reset: forgets the configuration.
+    // Forgets the configuration. Not a reset of the game's stop: the layers
+    // are removed after it, and the next start-up reads the configuration
+    // again.
     static void ClearStaticState();
 
     // The temporary folder's name.
