@@ -9,23 +9,18 @@
 #include "luabridge/LuaStatic.h"
 #include "luabridge/LuaStringToTypeMapper.h"
 #include "luabridge/Lua_Register.h"
-#include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/EngineLog.h"
-#include "platform/native/PackWriter.h"
-#include "resources/AFileWrapper.h"
-#include "resources/BundleFileWriter.h"
 #include "resources/ResourceManager.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "util/StopGameCleaner.h"
 #include "util/TaskQueue.h"
 
+#include "bench/support/BenchPack.h"
 #include "support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -37,26 +32,14 @@ constexpr int kLoads = 256;
 constexpr const char* kPath = "arts/c.rzbext";
 const ResLoadOptions kOptions{false, false, TaskQueuePriority::Normal};
 
-// One bundle in a pack mounted as layer 0, a Lua state with the bound classes
+// One bundle in a pack mounted as layer 0 (BenchPack), a Lua state with the bound classes
 // and "GameUtil", and a manual load that holds the bundle.
 class ScriptLoadSetup
 {
 public:
-    ScriptLoadSetup()
-        : m_root(std::filesystem::temp_directory_path() / ("kt_bench_gameutil_" + std::to_string(::getpid())))
+    ScriptLoadSetup() : m_pack({std::pair<std::string, std::string>{kPath, "name c\ntexture c 8 8\n"}})
     {
-        Ostrel::EngineLog::SetEchoToStderr(false);
-        Ostrel::Engine::Instance().Reset();
-        Ostrel::Engine::Instance().SetClock(std::make_unique<Ostrel::ManualClock>(0.0f));
-        std::filesystem::create_directories(m_root);
-        PackWriter writer;
-        std::string error;
-        const std::vector<std::uint8_t> bytes = BundleFileWriter::FromDescription("name c\ntexture c 8 8\n");
-        m_ok = writer.Open(m_root / "arts.png", error) && writer.Add(kPath, bytes, false, error) &&
-               writer.Finish(error) && AFileWrapper::af_InitPackageLayer(0, m_root.string(), true) &&
-               AFileWrapper::af_OpenFilePackage(0, "arts.png", "arts");
-        TaskQueue::Instance().CheckInit();
-        TaskQueue::Instance().SetTaskTimeLimit(1.0f);
+        m_ok = m_pack.Ok();
         wLua::L = std::make_unique<LuaState>();
         L = wLua::L->L();
         LuaStatic::MakeObjectReferenceTable(L);
@@ -88,11 +71,6 @@ public:
         wLua::L.reset();
         LuaStatic::Clear();
         LuaStringToTypeMapper::Clear();
-        AFileWrapper::exp_af_CloseAllFilePackages();
-        AFileWrapper::exp_af_RemoveAllPackageLayers();
-        Ostrel::Engine::Instance().Reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
     }
     bool Ok() const { return m_ok; }
     int Count()
@@ -106,7 +84,7 @@ public:
     lua_State* L = nullptr;
 
 private:
-    std::filesystem::path m_root;
+    BenchPack m_pack;
     bool m_ok = false;
     int m_holder = 0;
 };

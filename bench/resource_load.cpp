@@ -5,15 +5,12 @@
 // same entries whole, with the cost per bundle; and the release routine
 // giving back 500 held bundles over frames, against loading them. Ratios
 // > 1: the manager is slower than its baseline.
-#include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/EngineLog.h"
-#include "platform/native/PackWriter.h"
 #include "resources/AFileWrapper.h"
-#include "resources/BundleFileWriter.h"
 #include "resources/ResourceManager.h"
-#include "util/StopGameCleaner.h"
 #include "util/TaskQueue.h"
+
+#include "bench/support/BenchPack.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +18,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -60,48 +56,6 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
-
-// A pack of bundles in a scratch folder, mounted as layer 0 for one run.
-class BenchPack
-{
-public:
-    explicit BenchPack(const std::vector<std::pair<std::string, std::string>>& bundles)
-        : m_root(std::filesystem::temp_directory_path() / ("kt_bench_res_" + std::to_string(::getpid())))
-    {
-        Ostrel::EngineLog::SetEchoToStderr(false);
-        Ostrel::Engine::Instance().Reset();
-        Ostrel::Engine::Instance().SetClock(std::make_unique<Ostrel::ManualClock>(0.0f));
-        std::filesystem::create_directories(m_root);
-        PackWriter writer;
-        std::string error;
-        bool ok = writer.Open(m_root / "arts.png", error);
-        for (const auto& [path, description] : bundles)
-        {
-            const std::vector<std::uint8_t> bytes = BundleFileWriter::FromDescription(description);
-            ok = ok && writer.Add(path, bytes, false, error);
-        }
-        ok = ok && writer.Finish(error) && AFileWrapper::af_InitPackageLayer(0, m_root.string(), true) &&
-             AFileWrapper::af_OpenFilePackage(0, "arts.png", "arts");
-        m_ok = ok;
-        TaskQueue::Instance().CheckInit();
-        TaskQueue::Instance().SetTaskTimeLimit(1.0f);
-    }
-    ~BenchPack()
-    {
-        ResourceManager::UnloadAllResources();
-        StopGameCleaner::ClearAll();
-        AFileWrapper::exp_af_CloseAllFilePackages();
-        AFileWrapper::exp_af_RemoveAllPackageLayers();
-        Ostrel::Engine::Instance().Reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
-    bool Ok() const { return m_ok; }
-
-private:
-    std::filesystem::path m_root;
-    bool m_ok = false;
-};
 
 const std::vector<std::pair<std::string, std::string>> kTree = {
     {"arts/a.rzbext", "name a\ndep b arts/b.rzbext\nprefab a\n"},

@@ -38,6 +38,11 @@ std::string EntryUpdateHost::AssetsPath() const
     return KTGame::EntrySettings().AssetsPath();
 }
 
+std::string EntryUpdateHost::CurrentAssetPath() const
+{
+    return KTGame::EntrySettings().GetAssetPath();
+}
+
 bool EntryUpdateHost::UsePrologueRes() const
 {
     return EntryPointSettings::UsePrologueRes();

@@ -15,6 +15,7 @@ public:
     bool ShowPrologue() const override;
     bool IsNoResourceUpdate() const override;
     std::string AssetsPath() const override;
+    std::string CurrentAssetPath() const override;
     bool UsePrologueRes() const override;
     std::string ResBaseFullPath(ResBaseType type, bool prologue) const override;
     std::string ResBaseRelativePath(bool prologue) const override;

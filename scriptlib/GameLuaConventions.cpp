@@ -9,6 +9,8 @@
 #include "platform/engine/EngineLog.h"
 #include "util/ArgumentErrors.h"
 
+#include <stdexcept>
+
 namespace GameLuaConventions
 {
 
@@ -99,6 +101,14 @@ void WarnWithTraceback(lua_State* L, const std::string& text)
 {
     const KTString withTrace = LuaStatic::GetTraceBack(L, MakeKTString(text));
     Ostrel::EngineLog::LogWarning(withTrace != nullptr ? *withTrace : text);
+}
+
+EntryPoint& RequireEntry()
+{
+    EntryPoint* entry = EntryPoint::Instance();
+    if (entry == nullptr)
+        throw std::logic_error("there is no entry component");
+    return *entry;
 }
 
 void StartEntryRoutine(Ostrel::Routine routine)

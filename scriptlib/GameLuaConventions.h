@@ -12,6 +12,7 @@
 #include <string_view>
 
 struct lua_State;
+class EntryPoint;
 
 namespace GameLuaConventions
 {
@@ -53,6 +54,9 @@ lua_State* LiveState();
 
 // Logs text followed by the calling script's Lua traceback as a warning.
 void WarnWithTraceback(lua_State* L, const std::string& text);
+
+// The entry component; throws std::logic_error while there is none.
+EntryPoint& RequireEntry();
 
 // Starts the routine on the entry component, so that a game stop or restart
 // ends it; without an entry component the routine is dropped.

@@ -257,6 +257,50 @@ public:
     // "objcount: <n>", then each trace text with "Count: <n>" and an empty
     // line, most first.
     static std::string ObjTraceText();
+    // ---- Versions, update control and flags (GameUtilUpdate.cpp) ----
+    static int GetAssetsPath(lua_State* L);
+    static int GetAssetsPathEx(lua_State* L);
+    // () -> version text, version code: "" and 0 without the file.
+    static int GetBundleVersionInfo(lua_State* L);
+    // The version files below raise for a missing file, attribute or child.
+    static int GetProgramCurrentVersionInfo(lua_State* L);
+    static int GetBaseLocalResourceVersion(lua_State* L);
+    static int GetLocalResourceVersion(lua_State* L);
+    static int GetLocalorBaseResourceVersion(lua_State* L);
+    // () -> {<name>SvnRevision = n, ..., SvnUrl = text}.
+    static int GetBuildSvnInfo(lua_State* L);
+    static int GetSpecialRegion(lua_State* L);
+    static int GetUpdateAddresses(lua_State* L);
+    static int get_verionFlag_ExtraceResBaseFixed(lua_State* L);
+    static int get_verionFlag_AfterXCode10(lua_State* L);
+    static int get_versionFlag_BeHurtMsgAddSkillId(lua_State* L);
+    static int IsAutoStatPrologueRes(lua_State* L);
+    static int IsEvaluation(lua_State* L);
+    static int IsForceGuest(lua_State* L);
+    static int IsNoResourceUpdate(lua_State* L);
+    static int IsOfflineInResUpdated(lua_State* L);
+    // (callback): one directory pass, then callback(got information) when
+    // it is a function.
+    static int RefreshDirInfo(lua_State* L);
+    static int GetServerList(lua_State* L);
+    static int GetDirVersion(lua_State* L);
+    static int GetDirVersionList(lua_State* L);
+    // (pack path): the patcher applies the scene pack on its stage thread;
+    // () -> its total progress and result code.
+    static int ApplyScenePack(lua_State* L);
+    static int GetApplyScenePackProgress(lua_State* L);
+    static int GetGameUpdateBackgroundDialog(lua_State* L);
+    static int DestroyGameUpdateBackgroundDialog(lua_State* L);
+    // (on): creates or deletes the flag file; a non-boolean raises
+    // "<name>: #1 param must be boolean".
+    static int SetGameResReadyFlag(lua_State* L);
+    static int SetForceShowPrologueFlag(lua_State* L);
+    static int SetOrvelResLoadStatFlag(lua_State* L);
+    static int SetPrologueDevModeFlag(lua_State* L);
+    static int SetGameRestartedFlag(lua_State* L);
+    // Checks its argument only.
+    static int SetRunAsNormalVersionOnRWGAFlag(lua_State* L);
+
     // ---- Game-data decoder (GameDataDecoder.cpp) ----
     // The shared reading state of the decoder: the reused command bytes, the
     // memory stream that views them and the little-endian reader over it,
@@ -308,6 +352,25 @@ public:
     static int GetProtoFromBase64(lua_State* L);
     static int OctetsBase64Encode(lua_State* L);
     static int OctetsBase64Decode(lua_State* L);
+
+    // ---- HTTP transfers (GameUtilHttp.cpp) ----
+    // Each makes an engine web request, keeps the callback and returns at
+    // once (true, or false when the engine refuses the request); a routine
+    // of the entry component calls the callback once the request is done.
+    // (url, path, callback): the body into the file.
+    static int downLoadUrl(lua_State* L);
+    // (url, name, ByteArray, callback): a form POST.
+    static int upLoadFile(lua_State* L);
+    // (url, postId, ByteArray or string, callback, headers?): a raw POST.
+    static int httpPost(lua_State* L);
+    // (WebRequest, postId, callback): sends the script's request; no result.
+    static int requestHttpPost(lua_State* L);
+    // (url, postId, fields, callback): a form POST of the table's fields.
+    static int httpPostForm(lua_State* L);
+    // (url, postId, callback): a GET without a response body.
+    static int httpGet(lua_State* L);
+    // (path, callback): reads the local file.
+    static int LoadTexture(lua_State* L);
 
 private:
     static void DecodeGameCommand(lua_State* L, double recvTime);

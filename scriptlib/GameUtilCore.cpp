@@ -11,6 +11,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/services/DeviceServices.h"
+#include "scriptlib/GameLuaConventions.h"
 #include "scriptlib/GameLuaInterface.h"
 
 #include <nettle/md5.h>
@@ -23,16 +24,10 @@
 #include <stdexcept>
 #include <thread>
 
+using GameLuaConventions::RequireEntry;
+
 namespace
 {
-
-EntryPoint& RequireEntry()
-{
-    EntryPoint* entry = EntryPoint::Instance();
-    if (entry == nullptr)
-        throw std::logic_error("there is no entry component");
-    return *entry;
-}
 
 // The host type of argument 2: a type name through the mapper, or a type
 // handle.

@@ -9,6 +9,7 @@
 #include "resources/StreamingAssetHelper.h"
 #include "update/GameUpdateManager.h"
 #include "update/UpdateHost.h"
+#include "update/UseScenePack.h"
 #include "update/Velmora.h"
 #include "update/WebClient.h"
 #include "update/downloader/DownloadErrors.h"
@@ -149,8 +150,20 @@ struct PatcherCallbackEntries
     {
         GameUpdateManager::Instance().SetConfirmWirelessDownloadingResult(canDownload);
     }
-    // Scene packs are not built: every scene counts as in use.
-    static bool IsSceneUsed(const char* /*sceneId*/) { return true; }
+    // Answered from the scene list's snapshot; any failure counts the scene
+    // as used.
+    static bool IsSceneUsed(const char* sceneId)
+    {
+        try
+        {
+            return UseScenePack::IsSceneUsedOnAnyThread(sceneId, &Patcher::instance().m_quitFlag);
+        }
+        catch (const std::exception& failure)
+        {
+            Ostrel::EngineLog::LogWarning(std::string("IsSceneUsed: ") + failure.what());
+            return true;
+        }
+    }
 };
 
 Patcher& Patcher::instance()

@@ -31,6 +31,8 @@ public:
     virtual bool IsNoResourceUpdate() const = 0;
     // The writable assets folder.
     virtual std::string AssetsPath() const = 0;
+    // The assets folder of the prologue choice and preview mode in use now.
+    virtual std::string CurrentAssetPath() const { return AssetsPath(); }
     // The prologue set of the base resources is the one in use.
     virtual bool UsePrologueRes() const = 0;
     // The folder of a base-resource copy of the set: the packaged one

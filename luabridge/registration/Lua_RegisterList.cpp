@@ -23,6 +23,7 @@
 #include "luabridge/LuaOstrelEventHandler.h"
 #include "luabridge/LuaStringToTypeMapper.h"
 #include "luabridge/ThreadJobForLua.h"
+#include "luabridge/WebRequestHostTypes.h"
 #include "luabridge/fixtures/MyComponent.h"
 #include "luabridge/fixtures/TestReflection.h"
 #include "luabridge/reflection/HostContainers.h"
@@ -157,8 +158,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.TimelinePlayer", nullptr},
     {"Ostrel.TimelineAsset", nullptr},
     {"Ostrel.TimelineTrack", nullptr},
-    {"Ostrel.SimpleWebRequest", nullptr},
-    {"Ostrel.WebRequest", nullptr},
+    {"Ostrel.SimpleWebRequest", &HostTypeOf<BoundSimpleWebRequest>::info},
+    {"Ostrel.WebRequest", &HostTypeOf<BoundWebRequest>::info},
     {"Ostrel.DownloadBuffer", nullptr},
     {"Ostrel.Notification", nullptr},
     {"Ostrel.NotificationIntent", nullptr},

@@ -113,6 +113,12 @@ void WebRequest::Dispose()
         m_transfer->Cancel();
         Poll();
     }
+    else if (!m_operation->IsDone())
+    {
+        // An unsent request is released too: a later Send finds it done.
+        m_error = "The request was canceled.";
+        m_operation->Complete();
+    }
 }
 
 bool WebRequest::Poll()

@@ -48,7 +48,8 @@ public:
 
     // Starts the request; the operation completes with it.
     std::shared_ptr<AsyncOperation> Send();
-    // Ends a running request; it completes with an error.
+    // Ends a running or an unsent request; it completes with an error (a
+    // finished request keeps its results).
     void Dispose();
 
     const std::string& Url() const { return m_request.url; }

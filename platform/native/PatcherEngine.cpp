@@ -636,7 +636,19 @@ std::int32_t PatcherEngine::AutoUpdate()
 
 std::int32_t PatcherEngine::LocalUpdate(const std::string& packPath, double progressBegin, double progressEnd)
 {
-    return RunStage("localupdate",
+    return LocalPackUpdate("localupdate", packPath, progressBegin, progressEnd);
+}
+
+std::int32_t PatcherEngine::LocalSceneUpdate(const std::string& packPath, double progressBegin,
+                                             double progressEnd)
+{
+    return LocalPackUpdate("localsceneupdate", packPath, progressBegin, progressEnd);
+}
+
+std::int32_t PatcherEngine::LocalPackUpdate(const char* stageName, const std::string& packPath,
+                                            double progressBegin, double progressEnd)
+{
+    return RunStage(stageName,
                     [&]
                     {
                         m_stage.store(static_cast<std::int32_t>(PatcherStage::Update));

@@ -91,6 +91,8 @@ public:
     // A local update pack: a folder laid out as a project folder of the
     // update server (version.txt and <version>/<path>).
     std::int32_t LocalUpdate(const std::string& packPath, double progressBegin, double progressEnd);
+    // The same for a scene pack, as the stage "localsceneupdate".
+    std::int32_t LocalSceneUpdate(const std::string& packPath, double progressBegin, double progressEnd);
 
     void SetStageScript(StageScript script);
     // The configuration last given (tests).
@@ -112,6 +114,8 @@ private:
     void Status(const std::string& text);
     void Progress(double total, double current);
     void RemoveLeftoverInstalls(const std::string& root);
+    std::int32_t LocalPackUpdate(const char* stageName, const std::string& packPath, double progressBegin,
+                                 double progressEnd);
 
     std::mutex m_mutex;
     PatcherNativeConfig m_config;

@@ -93,7 +93,7 @@ extern "C"
     {
         // Packs install into the resource folder, which is the resource package
         // layer; a scene pack is a local update pack.
-        return Engine().LocalUpdate(Utf16Codec::ToUtf8(packPath), progressBegin, progressEnd);
+        return Engine().LocalSceneUpdate(Utf16Codec::ToUtf8(packPath), progressBegin, progressEnd);
     }
 
     void Patcher_init_setTotalProgress(PatcherProgressCallback callback)

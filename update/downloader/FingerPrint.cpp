@@ -1,52 +1,14 @@
 // Reading and writing the fingerprint element.
 #include "update/downloader/FingerPrint.h"
 
+#include "update/XmlLayoutWriter.h"
+
 #include <pugixml.hpp>
 
 #include <charconv>
 
 namespace Downloader
 {
-
-namespace
-{
-
-std::string EscapeAttribute(std::string_view text)
-{
-    std::string escaped;
-    for (const char c : text)
-    {
-        switch (c)
-        {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\t':
-            escaped += "&#9;";
-            break;
-        case '\n':
-            escaped += "&#10;";
-            break;
-        case '\r':
-            escaped += "&#13;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
-} // namespace
 
 FingerPrint FingerPrint::Parse(std::string_view bytes)
 {
@@ -78,7 +40,7 @@ FingerPrint FingerPrint::Parse(std::string_view bytes)
 
 std::string FingerPrint::Format() const
 {
-    return "<finger_print time_stamp=\"" + EscapeAttribute(timeStamp) + "\"\nfile_size=\"" +
+    return "<finger_print time_stamp=\"" + XmlLayoutWriter::EscapeAttribute(timeStamp) + "\"\nfile_size=\"" +
            std::to_string(fileSize) + "\"/>\n";
 }
 
