@@ -31,7 +31,8 @@ public:
     // root + "/Data/StreamingAssets". The root is "." after a reset.
     static void SetRootFolder(const std::string& root);
 
-    // The application's package identifier; "com.kthost.client" unless set.
+    // The application identifier (the package name on Android);
+    // "com.kthost.client" unless set.
     static const std::string& Identifier();
     static void SetIdentifier(std::string identifier);
 
