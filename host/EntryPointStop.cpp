@@ -10,9 +10,9 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/services/EngineAssets.h"
 #include "resources/AFileWrapper.h"
-#include "resources/ObbHelper.h"
 #include "resources/ResourceLoader.h"
 #include "resources/ResourceManager.h"
+#include "update/ObbHelper.h"
 #include "util/StopGameCleaner.h"
 
 #include <utility>

@@ -301,6 +301,11 @@ public:
     // Checks its argument only.
     static int SetRunAsNormalVersionOnRWGAFlag(lua_State* L);
 
+    // ---- App-store update (GameUtilStoreUpdate.cpp) ----
+    // (): the store's update check (ProgramUpdateNHB::CheckNeedUpdate).
+    static int NHBCheckNeedUpdate(lua_State* L);
+    // (): the store app's update (ProgramUpdateNHB::StartSaveUpdate).
+    static int NHBPopup(lua_State* L);
     // ---- Game-data decoder (GameDataDecoder.cpp) ----
     // The shared reading state of the decoder: the reused command bytes, the
     // memory stream that views them and the little-endian reader over it,

@@ -162,8 +162,8 @@ constexpr std::array<GameLuaEntry, 254> kEntries = {{
     {"DestroyGameUpdateBackgroundDialog", LuaCFunction<&GameLuaInterface::DestroyGameUpdateBackgroundDialog>},
     // 131-140
     {"GetGameUpdateBackgroundDialog", LuaCFunction<&GameLuaInterface::GetGameUpdateBackgroundDialog>},
-    {"NHBCheckNeedUpdate", nullptr},
-    {"NHBPopup", nullptr},
+    {"NHBCheckNeedUpdate", LuaCFunction<&GameLuaInterface::NHBCheckNeedUpdate>},
+    {"NHBPopup", LuaCFunction<&GameLuaInterface::NHBPopup>},
     {"GenRandomSeed", LuaCFunction<&GameLuaInterface::GenRandomSeed>},
     {"GetDiskFreeSpace", LuaCFunction<&GameLuaInterface::GetDiskFreeSpace>},
     {"md5", LuaCFunction<&GameLuaInterface::md5>},

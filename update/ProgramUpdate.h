@@ -23,6 +23,7 @@
 
 #include <pugixml.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -229,11 +230,6 @@ public:
     // Downloads and launches the installer, showing its progress.
     static Ostrel::Routine InstallCoroutine(VersionParam versionParam, Ostrel::SceneObject* updatePanel,
                                             std::shared_ptr<GameUpdateManager::ProgramResult> result);
-    // Copies the packaged base resources out of the package when the
-    // description asks for it (ProgramUpdateExtract.cpp).
-    static Ostrel::Routine ExtractResBaseCoroutine(VersionParam versionParam,
-                                                   Ostrel::SceneObject* updatePanel,
-                                                   std::shared_ptr<GameUpdateManager::ProgramResult> result);
     // The assets folder + "temp/launcher".
     static std::string makeLauncherTempDir();
     // Whether the description names a preview version other than 0 that
@@ -241,6 +237,25 @@ public:
     static bool IsProgramVersionPreviewSpecified(std::int32_t version);
     // The same for the own version, and only with resource update on.
     static bool IsCurrentVersionPreviewSpecified();
+
+    // ---- The base-resource extraction (ProgramUpdateExtract.cpp) ----
+    // When the version description asks for it and the packaged normal copy
+    // is newer than the extracted one: replaces the extracted copy with the
+    // packaged one on a worker thread (fetching and mounting the expansion
+    // files first when they hold the smaller part), its version file
+    // written last. Success when nothing was to be done or the copy is
+    // complete, NotSuccess when the expansion files could not be had, Fail
+    // when the copy failed.
+    static Ostrel::Routine ExtractResBaseCoroutine(VersionParam versionParam,
+                                                   Ostrel::SceneObject* updatePanel,
+                                                   std::shared_ptr<GameUpdateManager::ProgramResult> result);
+    // Copies each listed package file from sourceDir to destDir through the
+    // package file system, reporting the share of bytes copied; finishes
+    // with false at the first failure. Any thread.
+    static void ExtractResBaseWorker(const std::vector<PackageFileInfo>& list, const std::string& sourceDir,
+                                     const std::string& destDir,
+                                     const std::function<void(float)>& onProgressChanged,
+                                     const std::function<void(bool)>& onFinish);
 
     static bool IsEvaluation() { return m_isEvaluation; }
     static bool IsEvaluationUpdate() { return m_isEvaluationUpdate; }
@@ -266,6 +281,10 @@ private:
     static inline ActiveResourceBaseInfo s_activeResourceBaseInfo{};
     static inline ActiveResourceBaseInfo s_activeResourceBaseInfoForPrologue{};
     static inline bool s_ResourceBasePathInited = false;
+    // The running extraction, written by its worker thread.
+    static inline std::atomic<bool> s_ExtractResBaseCoroutine_bFinished{false};
+    static inline std::atomic<bool> s_ExtractResBaseCoroutine_bSuccess{false};
+    static inline std::atomic<float> s_ExtractResBaseCoroutine_progress{0.0f};
     // The last version description, which owns the stored resource_update
     // element.
     static inline std::shared_ptr<pugi::xml_document> s_versionDocument;

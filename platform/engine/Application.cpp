@@ -15,6 +15,7 @@ struct ApplicationState
     std::string persistentDataPath;
     std::string dataPath;
     std::string streamingAssetsPath;
+    std::string identifier = "com.kthost.client";
     RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
     bool paused = false;
     bool quitting = false;
@@ -58,6 +59,15 @@ void Application::SetRootFolder(const std::string& root)
     State().persistentDataPath = root + "/Persistent";
     State().dataPath = root + "/Data";
     State().streamingAssetsPath = root + "/Data/StreamingAssets";
+}
+
+const std::string& Application::Identifier()
+{
+    return State().identifier;
+}
+void Application::SetIdentifier(std::string identifier)
+{
+    State().identifier = std::move(identifier);
 }
 
 RuntimePlatform Application::Platform()

@@ -1,5 +1,5 @@
-// Application-wide state: the data folders, the running platform, pause and
-// quit. Main thread only.
+// Application-wide state: the data folders, the package identifier, the
+// running platform, pause and quit. Main thread only.
 #pragma once
 
 #include <string>
@@ -30,6 +30,11 @@ public:
     // Sets the three folders to root + "/Persistent", root + "/Data" and
     // root + "/Data/StreamingAssets". The root is "." after a reset.
     static void SetRootFolder(const std::string& root);
+
+    // The application identifier (the package name on Android);
+    // "com.kthost.client" unless set.
+    static const std::string& Identifier();
+    static void SetIdentifier(std::string identifier);
 
     // LinuxPlayer unless set.
     static RuntimePlatform Platform();

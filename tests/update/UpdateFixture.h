@@ -60,7 +60,7 @@ public:
     {
         return prologue ? "res_base/prologue" : "res_base";
     }
-    std::vector<std::string> PackageFiles() const override { return {}; }
+    std::vector<std::string> PackageFiles() const override { return packageFiles; }
     int ResourcePackageLayer() const override { return -1; }
     void SetNoUpdates() override
     {
@@ -95,6 +95,7 @@ public:
     bool previewMode = false;
     int previewFlagWrites = 0;
     std::string assetsPath;
+    std::vector<std::string> packageFiles;
     std::vector<std::string> logFile;
 };
 

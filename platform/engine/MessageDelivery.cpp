@@ -1,0 +1,33 @@
+// Delivery of text messages to named scene objects.
+#include "platform/engine/MessageDelivery.h"
+
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/SceneObject.h"
+
+#include <vector>
+
+namespace Ostrel
+{
+
+bool MessageDelivery::SendMessage(const std::string& objectName, const std::string& method,
+                                  const std::string& text)
+{
+    bool received = false;
+    if (SceneObject* target = SceneObject::Find(objectName))
+    {
+        // A receiver may destroy others (or itself) while it handles the
+        // message: each is looked at through a handle.
+        std::vector<Handle<MessageReceiver>> receivers;
+        for (MessageReceiver* receiver : target->GetComponents<MessageReceiver>())
+            receivers.emplace_back(receiver);
+        for (const Handle<MessageReceiver>& receiver : receivers)
+            if (MessageReceiver* live = receiver.Get(); live != nullptr && live->Enabled())
+                received = live->ReceiveMessage(method, text) || received;
+    }
+    if (!received)
+        EngineLog::LogWarning("SendMessage " + method + ": no receiver on object " + objectName);
+    return received;
+}
+
+} // namespace Ostrel

@@ -1,0 +1,35 @@
+// MessageDelivery: the engine's delivery of a text message to a named scene
+// object, the way platform code outside the engine (an Android SDK, say)
+// calls back into the game: the object is found by name, and every
+// MessageReceiver on it is offered the method name and the text. Main thread
+// only.
+#pragma once
+
+#include "platform/engine/Behaviour.h"
+
+#include <string>
+
+namespace Ostrel
+{
+
+// A behaviour that takes delivered messages.
+class MessageReceiver : public Behaviour
+{
+public:
+    // Handles the message when this receiver has the method; says whether
+    // it had.
+    virtual bool ReceiveMessage(const std::string& method, const std::string& text) = 0;
+};
+
+class MessageDelivery
+{
+public:
+    // Offers the message to the receivers on the first active object named
+    // objectName (SceneObject::Find). Without such an object, or when no
+    // enabled receiver has the method, the warning "SendMessage {method}:
+    // no receiver on object {objectName}" is logged and false returned.
+    static bool SendMessage(const std::string& objectName, const std::string& method,
+                            const std::string& text);
+};
+
+} // namespace Ostrel
