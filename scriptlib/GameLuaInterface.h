@@ -266,6 +266,9 @@ public:
     static int GetProgramCurrentVersionInfo(lua_State* L);
     static int GetBaseLocalResourceVersion(lua_State* L);
     static int GetLocalResourceVersion(lua_State* L);
+    // The same; below 1 in offline play, asked again with the local
+    // configuration.
+    static int GetLocalResourceVersion2(lua_State* L);
     static int GetLocalorBaseResourceVersion(lua_State* L);
     // () -> {<name>SvnRevision = n, ..., SvnUrl = text}.
     static int GetBuildSvnInfo(lua_State* L);

@@ -235,7 +235,7 @@ constexpr std::array<GameLuaEntry, 254> kEntries = {{
     {"OpenUncompressCachePackageLayer", LuaCFunction<&GameLuaInterface::OpenUncompressCachePackageLayer>},
     {"FlushUncompressCachePackageLayer", LuaCFunction<&GameLuaInterface::FlushUncompressCachePackageLayer>},
     {"GetLocalResourceVersion", LuaCFunction<&GameLuaInterface::GetLocalResourceVersion>},
-    {"GetLocalResourceVersion2", nullptr},
+    {"GetLocalResourceVersion2", LuaCFunction<&GameLuaInterface::GetLocalResourceVersion2>},
     {"get_verionFlag_ExtraceResBaseFixed", LuaCFunction<&GameLuaInterface::get_verionFlag_ExtraceResBaseFixed>},
     // 201-210
     {"get_verionFlag_AfterXCode10", LuaCFunction<&GameLuaInterface::get_verionFlag_AfterXCode10>},

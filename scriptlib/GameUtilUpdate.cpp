@@ -173,6 +173,24 @@ int GameLuaInterface::GetLocalResourceVersion(lua_State* L)
     return 1;
 }
 
+int GameLuaInterface::GetLocalResourceVersion2(lua_State* L)
+{
+    Patcher& patcher = Patcher::instance();
+    int version = patcher.loadLocalVersion();
+    if (version < 1 && GameUpdateManager::Instance().bOfflinePlay())
+    {
+        // Offline play never configured the patcher: ask it with the local
+        // configuration of the update flow.
+        PatcherSpace::PatcherConfig config;
+        ResourceUpdate::FakeFillPatcherConfig(false, false, config);
+        patcher.Init(config);
+        version = patcher.loadLocalVersion();
+        patcher.Release();
+    }
+    LuaDLL::lua_pushinteger(L, version);
+    return 1;
+}
+
 int GameLuaInterface::GetLocalorBaseResourceVersion(lua_State* L)
 {
     LuaDLL::lua_pushinteger(L, Patcher::instance().getLocalVersionNumber());

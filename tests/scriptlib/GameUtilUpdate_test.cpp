@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace
@@ -234,6 +235,37 @@ TEST_F(GameUtilUpdate, VersionFilesAreReadAsText)
     SetPatcherLocalVersion(7);
     EXPECT_EQ(Results("GameUtil.GetLocalResourceVersion()"), "7");
     EXPECT_EQ(Results("GameUtil.GetLocalorBaseResourceVersion()"), "7");
+}
+
+// The second reader asks the patcher again, with the local configuration,
+// only in offline play and only when it knows no version.
+TEST_F(GameUtilUpdate, TheSecondLocalVersionReaderFallsBackOnlyOffline)
+{
+    const fs::path assets = m_entry->GetAssetPath(false, false);
+    fs::create_directories(assets / "patcher");
+    std::ofstream(assets / PatcherEngine::kStateFile) << "ktpatch 1\nversion 5\n";
+    struct Case
+    {
+        int configured;
+        bool offline;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {-1, false, "0"}, // online: the patcher's answer, its configuration kept
+        {-1, true, "5"},  // offline: asked again with the local configuration
+        {7, true, "7"},   // a known version is not asked again
+    };
+    for (const Case& c : kCases)
+    {
+        SetPatcherLocalVersion(c.configured);
+        GameUpdateManager::Instance().SetbOfflinePlay(c.offline);
+        EXPECT_EQ(Results("GameUtil.GetLocalResourceVersion2()"), c.expected) << c.offline;
+        // Only the fallback replaces (and releases) the configuration.
+        EXPECT_EQ(Results("GameUtil.GetLocalResourceVersion()"),
+                  c.configured == -1 && c.offline ? "0" : c.expected)
+            << c.offline;
+    }
+    GameUpdateManager::Instance().SetbOfflinePlay(false);
 }
 
 TEST_F(GameUtilUpdate, TheBuildInformationIsEmptyWithoutItsFile)
