@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -60,7 +61,9 @@ void BM_LuaDownloadJobsVsCurlParallel(benchmark::State& state)
     lua_State* L = bridge.L;
     MainThreadTask::Init();
     std::string urls = "urls = {";
-    std::string curlCommand = "curl -s --fail --parallel --parallel-max " + std::to_string(kJobs);
+    // curl's own limit of 50 transfers at a time stays below the test
+    // server's 64 connections.
+    std::string curlCommand = "curl -sS --no-progress-meter --fail --parallel";
     for (int i = 0; i < kJobs; ++i)
     {
         const std::string url = nginx.Url("/files/" + FileName(i));
@@ -105,8 +108,10 @@ void BM_LuaDownloadJobsVsCurlParallel(benchmark::State& state)
         std::filesystem::remove_all(theirs);
         std::filesystem::create_directories(theirs);
         const auto curlStart = std::chrono::steady_clock::now();
-        if (std::system(curlCommand.c_str()) != 0)
+        const int curlStatus = std::system(curlCommand.c_str());
+        if (curlStatus != 0)
         {
+            std::fprintf(stderr, "%s\n-> %d\n", curlCommand.c_str(), curlStatus);
             state.SkipWithError("curl failed");
             break;
         }

@@ -1,7 +1,8 @@
 // The scripts' download jobs against nginx on loopback: a download with its
 // progress, address lists that fail over to a later address or end with the
 // last address's error, the empty list, a cancel halfway that a later job
-// continues, and a job without a finish function.
+// continues, a cancel before the job has begun, and a job without a finish
+// function.
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
@@ -235,6 +236,26 @@ TEST_F(FileDownloaderForLuaTest, ACancelledJobReportsSuccessAndALaterJobContinue
     const std::vector<std::string> requests = s_nginx->TakeRequests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back(), "/files/big.bin 206 bytes=" + std::to_string(kept) + "-");
+}
+
+TEST_F(FileDownloaderForLuaTest, AJobCancelledWhileItWaitsForAThreadMakesNoRequest)
+{
+    // Every pool thread busy with a slow download, so the last job waits.
+    const int busy = FileDownloaderForLua::PoolThreadCount;
+    ASSERT_EQ(Run("jobs = {} for i = 1, " + std::to_string(busy) +
+                  " do jobs[i] = FileDownloaderForLua.Start(" + Quoted(s_nginx->Url("/slow/big.bin")) + ", " +
+                  Quoted((m_dir / "busy").string()) + " .. i, record) end"),
+              "ok");
+    ASSERT_EQ(Run("waiting = FileDownloaderForLua.Start(" + Quoted(s_nginx->Url("/files/a.bin")) + ", " +
+                  Quoted(m_dest) + ", function(ok, text) waited = tostring(ok) .. '|' .. text end)"),
+              "ok");
+    ASSERT_EQ(Run("waiting:Cancel() for _, job in ipairs(jobs) do job:Cancel() end"), "ok");
+    ASSERT_TRUE(RunFramesUntil([&] { return Eval("waited") != "nil"; }));
+    WaitForResults(busy);
+    EXPECT_EQ(Eval("waited"), "true|");
+    EXPECT_FALSE(fs::exists(m_dest));
+    for (const std::string& request : s_nginx->TakeRequests())
+        EXPECT_EQ(request.find("/files/a.bin"), std::string::npos) << request;
 }
 
 TEST_F(FileDownloaderForLuaTest, AJobWithoutAFinishFunctionCallsNothing)

@@ -151,6 +151,7 @@ bool DownloadManager::PauseTask(const std::string& md5)
     if (found == m_taskMap.end() || !DownloadTaskStatusExtension::CanPause(found->second->info.status))
         return false;
     PauseLocked(found->second);
+    StartWorkerLocked();
     return true;
 }
 
