@@ -27,7 +27,10 @@ constexpr std::size_t kFileSize = 1u << 20;
 
 std::string FileName(int i)
 {
-    return "f" + std::to_string(i) + ".bin";
+    std::string name = "f";
+    name += std::to_string(i);
+    name += ".bin";
+    return name;
 }
 
 // "ok", or the chunk's error text.

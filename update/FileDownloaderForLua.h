@@ -2,8 +2,10 @@
 // one target resumably from a list of addresses (Downloader::FileDownloader,
 // the addresses tried in order) on the download job pool, exposes its
 // progress, and calls the script's finish function (success, error text) on
-// the main thread once it ends. A cancelled job reports success; its
-// fingerprint file stays, so IsFileInProgress tells it from a complete one.
+// the main thread once it ends. Nothing raises into the script: a failure
+// reaches the finish function as (false, the error's kind and message). A
+// cancelled job reports success; its fingerprint file stays, so
+// IsFileInProgress tells it from a complete one.
 #pragma once
 
 #include "luabridge/HostObject.h"
