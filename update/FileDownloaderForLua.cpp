@@ -3,6 +3,7 @@
 
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaException.h"
+#include "platform/http/HttpTransfer.h"
 #include "resources/FileJobCallback.h"
 #include "util/WorkerPool.h"
 
@@ -20,6 +21,10 @@ namespace
 class DownloadJobPool
 {
 public:
+    // The HTTP library first, so that at exit the pool's threads end (and
+    // their TLS state is freed) before the library's own clean-up runs.
+    DownloadJobPool() { Http::HttpTransfer::InitLibrary(); }
+
     ~DownloadJobPool()
     {
         {
