@@ -5,17 +5,12 @@
 // thread themselves.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include "util/WorkerPool.h"
 
 class FileJobPool
 {
 public:
-    using Job = std::function<void()>;
+    using Job = WorkerPool::Job;
 
     static constexpr int ThreadCount = 2;
 
@@ -26,15 +21,5 @@ public:
     static void Shutdown();
 
 private:
-    FileJobPool() = default;
-    ~FileJobPool();
-    static FileJobPool& Instance();
-    void Work();
-    void Stop();
-
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::deque<Job> m_jobs;
-    std::vector<std::thread> m_threads;
-    bool m_stopped = false;
+    static WorkerPool& Instance();
 };

@@ -50,6 +50,7 @@
 #include "ui/ScreenOrientationSelector.h"
 #include "ui/UIAdjustmentsByDevices.h"
 #include "ui/UIHelper.h"
+#include "update/FileDownloaderForLua.h"
 #include "update/PlatformConfig.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
@@ -338,7 +339,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"QoxBloom.Settings", nullptr},
     {"LongPress", nullptr},
     {"SpringArm", nullptr},
-    {"FileDownloaderForLua", nullptr},
+    {"FileDownloaderForLua", &HostTypeOf<FileDownloaderForLua>::info},
     {"FileMd5ForLua", &HostTypeOf<FileMd5ForLua>::info},
     {"ExtractZipFileForLua", &HostTypeOf<ExtractZipFileForLua>::info},
     {"UninteractableClick", nullptr},

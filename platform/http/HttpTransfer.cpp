@@ -27,12 +27,6 @@ constexpr long kMaxRedirects = 10;
 // The longest single wait, so deadlines are looked at in time.
 constexpr int kMaxWaitMs = 250;
 
-void InitCurlOnce()
-{
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 CURL* Easy(void* handle)
 {
     return static_cast<CURL*>(handle);
@@ -120,6 +114,12 @@ bool IsFollowedRedirect(int status)
 
 } // namespace
 
+void HttpTransfer::InitLibrary()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 HttpTransfer::HttpTransfer(HttpRequest request) : m_request(std::move(request))
 {
     CheckUrl(m_request.url);
@@ -130,7 +130,7 @@ HttpTransfer::HttpTransfer(HttpRequest request) : m_request(std::move(request))
             throw std::invalid_argument("Invalid HTTP header \"" + name + "\".");
         }
     }
-    InitCurlOnce();
+    InitLibrary();
     m_easy = curl_easy_init();
     m_multi = curl_multi_init();
     if (m_easy == nullptr || m_multi == nullptr)

@@ -31,6 +31,11 @@ public:
     // not run, before the first WaitForHeaders, Read or Poll.
     explicit HttpTransfer(HttpRequest request);
     ~HttpTransfer();
+    // Initialises libcurl and its TLS library once; the first transfer does
+    // it itself. An owner of threads that run transfers until the process
+    // exits calls it before it is made, so that the libraries' exit clean-up
+    // runs after the owner has ended its threads.
+    static void InitLibrary();
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace
@@ -125,12 +126,13 @@ TEST_F(FileJobs, ARaisingCallbackIsLoggedAndTheNextStillRuns)
 TEST_F(FileJobs, AResultArrivingAfterAStopIsDropped)
 {
     // Both pool threads held, so the digest finishes only after the stop.
-    std::atomic<bool> release{false};
+    // Shared with the holding jobs, which may still read it after the test.
+    const auto release = std::make_shared<std::atomic<bool>>(false);
     for (int i = 0; i < FileJobPool::ThreadCount; ++i)
         FileJobPool::Post(
-            [&release]
+            [release]
             {
-                while (!release.load())
+                while (!release->load())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             });
     m_tree.Write("abc.txt", "abc");
@@ -143,7 +145,7 @@ TEST_F(FileJobs, AResultArrivingAfterAStopIsDropped)
     LuaStringToTypeMapper::Clear();
     CreateState();
     m_logs.clear();
-    release = true;
+    release->store(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (int i = 0; i < 5; ++i)
         Ostrel::Engine::Instance().RunFrame();
