@@ -2,22 +2,16 @@
 // thread, and the download, check and move of each missing file.
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Handle.h"
-#include "resources/AFileWrapper.h"
-#include "resources/MD5Helper.h"
 #include "update/GameUpdateManager.h"
 #include "update/ObbHelper.h"
 #include "update/ProgramUpdate.h"
+#include "update/ProgramUpdateHelper.h"
 #include "update/UIPanelUpdate.h"
 #include "update/UpdateDialogs.h"
 #include "update/Velmora.h"
-#include "update/downloader/DownloadErrors.h"
 #include "update/downloader/FileDownloader.h"
-#include "util/ArgumentErrors.h"
 #include "util/PathCombine.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -26,114 +20,11 @@ namespace
 {
 
 using DownloadObbErrorCode = ObbHelper::ObbDownloader::DownloadObbErrorCode;
-
-enum class DownloadFileResumableRet
-{
-    SUCCESS = 0,
-    FAILED = 1,
-    NOSPACE = 2,
-};
+using DownloadFileResumableRet = ProgramUpdateHelper::DownloadFileResumableRet;
 
 void Step(const char* code, const std::string& localName, const char* extra2 = nullptr)
 {
     VM::Velmora::LogStepLogReport(code, localName.c_str(), extra2);
-}
-
-std::string FormatFirst(std::string text, const std::string& value)
-{
-    const std::size_t at = text.find("{0}");
-    if (at != std::string::npos)
-        text.replace(at, 3, value);
-    return text;
-}
-
-std::int64_t FreeSpaceAt(const std::string& folder)
-{
-    return ProgramUpdate::m_diskFreeSpaceSource ? ProgramUpdate::m_diskFreeSpaceSource()
-                                                : AFileWrapper::exp_af_GetDiskFreeSpace(folder);
-}
-
-// Whether the file's MD5 is md5 (case ignored); a file that does not match
-// or cannot be read is deleted.
-bool VerifyFileMd5(const std::string& filePath, const std::string& md5)
-{
-    std::string expected = md5;
-    std::transform(expected.begin(), expected.end(), expected.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::error_code ec;
-    try
-    {
-        if (MD5Helper::CalcFileMD5(filePath) == expected)
-            return true;
-    }
-    catch (const std::exception& error)
-    {
-        Ostrel::EngineLog::LogWarning("Failed to verify " + filePath + ": " + error.what());
-    }
-    std::filesystem::remove(filePath, ec);
-    return false;
-}
-
-// One resumable download from one address into localPath; progress gets the
-// file's total and finished sizes. Stops with NOSPACE when the first
-// progress event finds less free space than the file's size + 10 MiB.
-DownloadFileResumableRet
-DownloadFileResumable(const std::string& url, const std::string& localPath,
-                      const std::function<void(std::int64_t, std::int64_t)>& progress,
-                      std::int64_t& totalSize, std::int64_t& downloadSize, std::string& ipAddress,
-                      int& httpStatusCode)
-{
-    totalSize = 0;
-    downloadSize = 0;
-    ipAddress.clear();
-    httpStatusCode = 0;
-    const std::string folder = std::filesystem::path(localPath).parent_path().string();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-    {
-        Ostrel::EngineLog::LogWarning("Failed to create folder " + folder + ": " + ec.message());
-        return DownloadFileResumableRet::FAILED;
-    }
-    Downloader::FileDownloader downloader;
-    bool first = true;
-    std::atomic<bool> noSpace{false};
-    downloader.ProgressChanged.Add(
-        [&](Downloader::FileDownloader& sender, const Downloader::DownloadEventArgs& e)
-        {
-            progress(e.totalFileSize, e.currentFileSize);
-            if (!first)
-                return;
-            first = false;
-            if (FreeSpaceAt(folder) < e.totalFileSize + ProgramUpdate::kExtraDiskSpace)
-            {
-                Ostrel::EngineLog::LogWarning("downloadFileResumable checkDiskFreeSpace no space");
-                noSpace.store(true);
-                sender.Cancel();
-            }
-        });
-    Ostrel::EngineLog::Log("Start to download program pack {" + url + "} to " + localPath);
-    try
-    {
-        downloader.Download(url, localPath, totalSize, downloadSize, ipAddress);
-    }
-    catch (const Downloader::DownloadNetworkError& error)
-    {
-        httpStatusCode = error.HttpStatus();
-        Ostrel::EngineLog::LogWarning(std::string("Download failed: ") + error.what());
-        return DownloadFileResumableRet::FAILED;
-    }
-    catch (const Downloader::DownloadAccessError& error)
-    {
-        Ostrel::EngineLog::LogWarning(std::string("Failed to create file: ") + error.what());
-        return DownloadFileResumableRet::FAILED;
-    }
-    catch (const ArgumentException& error)
-    {
-        Ostrel::EngineLog::LogWarning(std::string("Failed to create file: ") + error.what());
-        return DownloadFileResumableRet::FAILED;
-    }
-    return noSpace.load() ? DownloadFileResumableRet::NOSPACE : DownloadFileResumableRet::SUCCESS;
 }
 
 } // namespace
@@ -183,10 +74,11 @@ Ostrel::Routine ObbHelper::ObbDownloader::executeCoroutineOnce(Ostrel::SceneObje
         m_totalSize = total;
         m_currentFileFinishedSize = 0;
     }
+    const std::vector<std::string> sizeText{ProgramUpdate::FormatFileSize(total)};
     co_yield manager.ConfirmWirelessDownloadingEx(
-        FormatFirst(
+        ProgramUpdate::FormatText(
             GetFromStringTable("need download obb with size {0}, confirm download via wireless network"),
-            ProgramUpdate::FormatFileSize(total)),
+            sizeText),
         UpdateDialogs::MessageBoxType::OK, std::make_shared<ReturnTuple<bool>>());
     co_yield ProgramUpdate::EnsureDiskSpaceWithExtraSpaceCoroutine(total);
 
@@ -275,7 +167,7 @@ ObbHelper::ObbDownloader::download(const std::vector<int>& indexes)
         {
             Step(VM::VelmoraLog::STEP_OBB_FILE_VERIFY, localName);
             SetStatusText(GetFromStringTable("verifying obb"));
-            if (VerifyFileMd5(tempPath, file.md5))
+            if (ProgramUpdateHelper::VerifyFileMd5(tempPath, file.md5))
             {
                 std::lock_guard guard(m_statusLock);
                 m_totalFinishedFileSize += file.size;
@@ -310,7 +202,7 @@ ObbHelper::ObbDownloader::download(const std::vector<int>& indexes)
         }
         Step(VM::VelmoraLog::STEP_OBB_FILE_VERIFY, localName);
         SetStatusText(GetFromStringTable("verifying obb"));
-        if (!VerifyFileMd5(tempPath, file.md5))
+        if (!ProgramUpdateHelper::VerifyFileMd5(tempPath, file.md5))
         {
             Ostrel::EngineLog::LogWarning("The expansion file " + localName + " does not match its MD5");
             return DownloadObbErrorCode::Fail;
@@ -337,6 +229,7 @@ ObbHelper::ObbDownloader::DownloadFile(const std::vector<std::string>& urls, con
         std::lock_guard guard(m_statusLock);
         m_currentFileTotalSize = fileTotal;
         m_currentFileFinishedSize = fileFinished;
+        return true;
     };
     DownloadObbErrorCode result = DownloadObbErrorCode::Fail;
     for (const std::string& url : urls)
@@ -346,8 +239,8 @@ ObbHelper::ObbDownloader::DownloadFile(const std::vector<std::string>& urls, con
         std::string ipAddress;
         int httpStatus = 0;
         const auto begin = std::chrono::system_clock::now();
-        const DownloadFileResumableRet ret =
-            DownloadFileResumable(url, localPath, progress, totalSize, downloadSize, ipAddress, httpStatus);
+        const DownloadFileResumableRet ret = ProgramUpdateHelper::downloadFileResumable(
+            url, localPath, progress, totalSize, downloadSize, ipAddress, httpStatus);
         const auto end = std::chrono::system_clock::now();
         std::string error;
         switch (ret)

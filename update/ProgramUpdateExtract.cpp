@@ -20,15 +20,6 @@ namespace
 
 constexpr const char* kVersionFile = "res_base_version.xml";
 
-std::string ExtractingText(const std::string& format, int percent)
-{
-    std::string text = format;
-    const std::size_t at = text.find("{0}");
-    if (at != std::string::npos)
-        text.replace(at, 3, std::to_string(percent));
-    return text;
-}
-
 bool WriteVersionFile(const std::string& destDir, const std::string& text)
 {
     const std::filesystem::path path = std::filesystem::path(destDir) / kVersionFile;
@@ -145,7 +136,8 @@ ProgramUpdate::ExtractResBaseCoroutine(VersionParam versionParam, Ostrel::SceneO
     while (!s_ExtractResBaseCoroutine_bFinished)
     {
         const float progress = s_ExtractResBaseCoroutine_progress;
-        const std::string status = ExtractingText(format, static_cast<int>(progress * 100.0f));
+        const std::string status =
+            ProgramUpdate::FormatText(format, {std::to_string(static_cast<int>(progress * 100.0f))});
         if (Ostrel::SceneObject* shown = panel.Get())
         {
             if (auto* view = shown->GetComponent<UIPanelUpdate>())

@@ -82,10 +82,7 @@ std::string FailureText(const std::string& warning, std::int32_t state, std::int
 {
     Ostrel::EngineLog::LogWarning(warning + " failed, state=" + std::to_string(state) +
                                   ", errorCode=" + std::to_string(errorCode) + ", errorMsg=" + errorMsg);
-    std::string text = Translate("download error: {0}");
-    if (const std::size_t at = text.find("{0}"); at != std::string::npos)
-        text.replace(at, 3, errorMsg);
-    return text;
+    return ProgramUpdate::FormatText(Translate("download error: {0}"), {errorMsg});
 }
 
 } // namespace

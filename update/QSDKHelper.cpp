@@ -6,6 +6,7 @@
 #include "platform/services/DeviceServices.h"
 #include "resources/MD5Helper.h"
 #include "resources/StreamingAssetHelper.h"
+#include "update/XmlLayoutWriter.h"
 
 #include <pugixml.hpp>
 
@@ -103,7 +104,7 @@ void QSDKHelper::SaveChannelIDToConfig(const std::string& channel)
     record.append_attribute("checksum").set_value(MakeChannelIDChecksum(channel).c_str());
     const std::filesystem::path file = PersistentFile(kChannelRecordFile);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    document.save(out, "", pugi::format_indent_attributes | pugi::format_no_declaration);
+    out << XmlLayoutWriter::Write(document);
     out.close();
     if (!out)
         Ostrel::EngineLog::LogError("SaveChannelIDToConfig: cannot write " + file.string());

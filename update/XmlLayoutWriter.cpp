@@ -7,7 +7,9 @@ namespace XmlLayoutWriter
 namespace
 {
 
-std::string EscapeText(std::string_view text)
+// Markup characters and the carriage return always; in an attribute also
+// the quote, tab and line feed, which a reader would otherwise normalise.
+std::string Escape(std::string_view text, bool attribute)
 {
     std::string escaped;
     for (const char c : text)
@@ -25,6 +27,15 @@ std::string EscapeText(std::string_view text)
             break;
         case '\r':
             escaped += "&#13;";
+            break;
+        case '"':
+            escaped += attribute ? "&quot;" : "\"";
+            break;
+        case '\t':
+            escaped += attribute ? "&#9;" : "\t";
+            break;
+        case '\n':
+            escaped += attribute ? "&#10;" : "\n";
             break;
         default:
             escaped += c;
@@ -91,7 +102,7 @@ void WriteNode(const pugi::xml_node& node, std::string& out)
         break;
     }
     case pugi::node_pcdata:
-        out += EscapeText(node.value());
+        out += Escape(node.value(), false);
         break;
     case pugi::node_cdata:
         out += "<![CDATA[";
@@ -133,37 +144,7 @@ void WriteNode(const pugi::xml_node& node, std::string& out)
 
 std::string EscapeAttribute(std::string_view text)
 {
-    std::string escaped;
-    for (const char c : text)
-    {
-        switch (c)
-        {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\t':
-            escaped += "&#9;";
-            break;
-        case '\n':
-            escaped += "&#10;";
-            break;
-        case '\r':
-            escaped += "&#13;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
+    return Escape(text, true);
 }
 
 std::string Write(const pugi::xml_node& node)

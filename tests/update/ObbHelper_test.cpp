@@ -334,7 +334,7 @@ TEST_F(ObbDownloadTest, AnUnwritableTemporaryFolderFailsTheAttempt)
     ServeFromNginx();
     WriteFile(ObbDir() / "temp", "a plain file where the folder belongs");
     EXPECT_EQ(RunAttempt(), Code::Fail);
-    EXPECT_TRUE(Logged("Failed to create folder"));
+    EXPECT_TRUE(Logged("Failed to create the folder"));
     EXPECT_EQ(Reports(), (std::vector<std::string>{m_nginx->Url("/bin/obb/") +
                                                    ObbHelper::GetObbLocalFileName(0) + " 1 0"}));
     EXPECT_FALSE(ObbHelper::IsLocalFilesReady());

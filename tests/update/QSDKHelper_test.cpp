@@ -72,7 +72,7 @@ TEST_F(QSDKHelperTest, ThePackagedIdIsRecordedWithItsChecksumAndThenPreferred)
         Md5("channel=store_07, deviceid=device-1, bundleid=com.kthost.client, token=" +
             QSDKHelper::ChannelChecksumToken());
     EXPECT_EQ(QSDKHelper::MakeChannelIDChecksum("store_07"), checksum);
-    EXPECT_EQ(ReadFile(Record()), "<qsdk_channel\nchannel=\"store_07\"\nchecksum=\"" + checksum + "\" />\n");
+    EXPECT_EQ(ReadFile(Record()), "<qsdk_channel channel=\"store_07\"\nchecksum=\"" + checksum + "\"/>\n");
 
     // The record wins over a changed packaged file, and the id stays settled.
     WriteStreamingAsset("channel.ini", "channel=store_99\n");
