@@ -116,7 +116,8 @@ const ValidCase kValidCases[] = {
      100, [](ProgramUpdate::VersionDescription& d) { EXPECT_FALSE(d.isEvaluation); }},
     {"AndroidChildWins",
      Version(R"(value="1" compatible_version="1" minimum_resource_version="parent")",
-             "<android " + std::string(kRequired) + ">" + kUpdate + kDescription + kResourceUpdate + "</android>"),
+             "<android " + std::string(kRequired) + ">" + kUpdate + kDescription + kResourceUpdate +
+                 "</android>"),
      "", 100,
      [](ProgramUpdate::VersionDescription& d)
      {
