@@ -9,6 +9,7 @@
 #include "luabridge/LuaDLL.h"
 #include "net/vexo/DirClient.h"
 #include "platform/native/PatcherEngine.h"
+#include "support/GameUtilState.h"
 #include "support/PatcherLocalVersion.h"
 #include "update/GameUpdateManager.h"
 #include "update/Patcher.h"
@@ -51,18 +52,7 @@ function LateTickGame() end
     }
 
     // "ok", or the error text of the chunk.
-    static std::string Run(const std::string& chunk)
-    {
-        lua_State* L = wLua::L->L();
-        if (LuaDLL::luaL_dostring(L, chunk) == LUA_OK)
-        {
-            LuaDLL::lua_settop(L, 0);
-            return "ok";
-        }
-        std::string text = *LuaDLL::lua_tostring(L, -1);
-        LuaDLL::lua_settop(L, 0);
-        return text;
-    }
+    static std::string Run(const std::string& chunk) { return RunGameUtilChunk(wLua::L->L(), chunk); }
     // The results of a call, each through tostring, joined by ",".
     std::string Results(const std::string& call) const
     {
