@@ -11,13 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 // A version of 0 or more is recorded; a negative one leaves no record, so
 // the patcher knows no local version.
 inline void SetPatcherLocalVersion(int version)
 {
-    const std::filesystem::path dir =
-        std::filesystem::path(::testing::TempDir()) / "kt_patcher_local_version";
+    // One folder per test process, since tests run side by side.
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                      ("kt_patcher_local_version_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "patcher");
     if (version >= 0)
