@@ -16,7 +16,7 @@
 std::string AFileWrapper::m_pckDebugDir;
 std::atomic<int> AFileWrapper::m_UncompressCachePackageLayer = -1;
 std::mutex AFileWrapper::s_GetFileInfoInRealPckFile_lock;
-std::unique_ptr<char[]> AFileWrapper::s_GetFileInfoInRealPckFile_buf;
+char AFileWrapper::s_GetFileInfoInRealPckFile_buf[ExpAfRealPathBufferSize];
 
 namespace
 {
@@ -199,17 +199,15 @@ bool AFileWrapper::exp_af_GetFileInfoInRealPckFile(const std::string& strFilePat
 {
     std::lock_guard guard(s_GetFileInfoInRealPckFile_lock);
     const Utf8NullEndBytes path = StringToAnsiRetInnerBuffer(strFilePath);
-    if (!s_GetFileInfoInRealPckFile_buf)
-        s_GetFileInfoInRealPckFile_buf = std::make_unique<char[]>(ExpAfRealPathBufferSize);
     std::uint8_t compressed = 0;
-    if (::exp_af_GetFileInfoInRealPckFile(path.Data(), s_GetFileInfoInRealPckFile_buf.get(), &pckFileOffset,
+    if (::exp_af_GetFileInfoInRealPckFile(path.Data(), s_GetFileInfoInRealPckFile_buf, &pckFileOffset,
                                           &fileLen, &compressed) == 0)
     {
         strPckFileName = nullptr;
         return false;
     }
     isCompressed = compressed != 0;
-    strPckFileName = readUtf8NullEndString(s_GetFileInfoInRealPckFile_buf.get());
+    strPckFileName = readUtf8NullEndString(s_GetFileInfoInRealPckFile_buf);
     return true;
 }
 

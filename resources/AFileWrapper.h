@@ -14,6 +14,7 @@
 // number recorded as m >= n is m + 1 (LayerNumberAfterInsert).
 #pragma once
 
+#include "platform/native/PackageFileExports.h"
 #include "util/NullableString.h"
 #include "util/UTF8StringUtility.h"
 
@@ -136,6 +137,7 @@ private:
     static std::string m_pckDebugDir;
     static std::atomic<int> m_UncompressCachePackageLayer;
     static std::mutex s_GetFileInfoInRealPckFile_lock;
-    // The native name buffer of location queries, made on the first one.
-    static std::unique_ptr<char[]> s_GetFileInfoInRealPckFile_buf;
+    // The native name buffer of location queries. A plain array: nothing
+    // destroys it at exit while a loader thread may still ask.
+    static char s_GetFileInfoInRealPckFile_buf[ExpAfRealPathBufferSize];
 };

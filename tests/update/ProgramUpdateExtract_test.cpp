@@ -41,6 +41,8 @@ protected:
         result->value_0 = Retcode::Retry;
         const auto ended = Start(ProgramUpdate::ExtractResBaseCoroutine(param, nullptr, result));
         EXPECT_TRUE(RunUntil([&] { return *ended; }));
+        // The worker's last messages are delivered with the next frame.
+        RunFrames(1);
         return result->value_0;
     }
 
