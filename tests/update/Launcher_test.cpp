@@ -220,14 +220,14 @@ TEST_F(LauncherTest, UnwritableFolderFails)
 
 TEST_F(LauncherTest, FreeSpaceAtTheMargin)
 {
-    const std::int64_t need = kInstallerSize + ProgramUpdate::kExtraDiskSpace;
-    ProgramUpdate::m_diskFreeSpaceSource = [need] { return need - 1; };
+    constexpr std::int64_t need = kInstallerSize + ProgramUpdate::kExtraDiskSpace;
+    ProgramUpdate::m_diskFreeSpaceSource = [] { return need - 1; };
     EXPECT_EQ(Install(Config(Urls(), GoodMd5())), ErrorCode::NoSpace);
     EXPECT_TRUE(Logged("downloadFileResumable checkDiskFreeSpace no space"));
     EXPECT_TRUE(Downloader::FileDownloader::IsFileInProgress(m_path)) << "kept for the next attempt";
     EXPECT_TRUE(Launches().empty());
 
-    ProgramUpdate::m_diskFreeSpaceSource = [need] { return need; };
+    ProgramUpdate::m_diskFreeSpaceSource = [] { return need; };
     EXPECT_EQ(Install(Config(Urls(), GoodMd5())), ErrorCode::OK);
     EXPECT_EQ(ReadAll(m_path), NginxServer::Pattern(0, kInstallerSize));
 }
