@@ -6,6 +6,7 @@
 // the versions by the test directory server.
 #include "support/GameServer.h"
 #include "support/NginxServer.h"
+#include "support/ReadWholeFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -365,12 +365,6 @@ end
     std::filesystem::remove_all(game);
 }
 
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(Kthost, UpdatesTheSampleGameFromResourceVersionOneToThree)
 {
     namespace fs = std::filesystem;
@@ -393,7 +387,7 @@ TEST(Kthost, UpdatesTheSampleGameFromResourceVersionOneToThree)
         R"(<resource_update packprefix="sample" packext=".png" project="sample"><address url=")" +
         nginx.Url("") + R"("/></resource_update></version>)";
     GameServer dir("127.0.0.1", {"--mode", "dir", "--version-text", versionXml, "--version-list",
-                                 ReadText(nginx.Root() / "sample/version.txt")});
+                                 ReadWholeFile(nginx.Root() / "sample/version.txt")});
     std::ofstream(game / "StreamingAssets/config/update_entry.xml", std::ios::trunc)
         << R"(<update_entry><dir_server><address host="127.0.0.1" port=")" << dir.Port()
         << R"("/></dir_server></update_entry>)";

@@ -12,6 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "support/NginxServer.h"
+#include "support/ReadWholeFile.h"
 #include "update/FileDownloaderForLua.h"
 #include "util/MainThreadTask.h"
 
@@ -28,12 +29,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 class FileDownloaderForLuaTest : public ::testing::Test
 {
@@ -174,7 +169,7 @@ TEST_F(FileDownloaderForLuaTest, ADownloadReportsItsProgressAndSuccessOnce)
     WaitForResults(1);
     EXPECT_EQ(Eval("results[1]"), "true|");
     EXPECT_EQ(Eval("select(1, job:GetProgress()) .. ',' .. select(2, job:GetProgress())"), "5000,5000");
-    EXPECT_EQ(ReadFile(m_dest), NginxServer::Pattern(0, 5000));
+    EXPECT_EQ(ReadWholeFile(m_dest), NginxServer::Pattern(0, 5000));
     EXPECT_EQ(Eval("FileDownloaderForLua.IsFileInProgress(" + Quoted(m_dest) + ")"), "false");
     EXPECT_TRUE(m_errors.empty());
 }
@@ -205,7 +200,7 @@ TEST_F(FileDownloaderForLuaTest, AddressListsFailOverOrReportTheLastError)
         WaitForResults(++count);
         EXPECT_EQ(Eval("results[" + std::to_string(count) + "]"), c.result);
     }
-    EXPECT_EQ(ReadFile(m_dest), "");
+    EXPECT_EQ(ReadWholeFile(m_dest), "");
     EXPECT_THAT(Run("FileDownloaderForLua.StartEx({ 'http://a', 3 }, " + Quoted(m_dest) + ", record)"),
                 ::testing::EndsWith(":1: bad argument #1 to 'StartEx' (a table of strings expected)"));
 }
@@ -231,7 +226,7 @@ TEST_F(FileDownloaderForLuaTest, ACancelledJobReportsSuccessAndALaterJobContinue
               "ok");
     WaitForResults(2);
     EXPECT_EQ(Eval("results[2]"), "true|");
-    EXPECT_EQ(ReadFile(m_dest), NginxServer::Pattern(0, 1 << 20));
+    EXPECT_EQ(ReadWholeFile(m_dest), NginxServer::Pattern(0, 1 << 20));
     EXPECT_EQ(Eval("FileDownloaderForLua.IsFileInProgress(" + Quoted(m_dest) + ")"), "false");
     const std::vector<std::string> requests = s_nginx->TakeRequests();
     ASSERT_FALSE(requests.empty());
@@ -273,7 +268,7 @@ TEST_F(FileDownloaderForLuaTest, AJobWithoutAFinishFunctionCallsNothing)
     for (int i = 0; i < 3; ++i)
         Ostrel::Engine::Instance().RunFrame();
     EXPECT_EQ(ResultCount(), 0);
-    EXPECT_EQ(ReadFile(m_dest), NginxServer::Pattern(0, 5000));
+    EXPECT_EQ(ReadWholeFile(m_dest), NginxServer::Pattern(0, 5000));
     EXPECT_FALSE(fs::exists(m_dest + ".fp"));
     EXPECT_TRUE(m_errors.empty());
 }

@@ -8,6 +8,7 @@
 
 #include "resources/MD5Helper.h"
 #include "support/NginxServer.h"
+#include "support/ReadWholeFile.h"
 #include "update/Launcher.h"
 #include "update/PlatformConfig.h"
 #include "update/ProgramUpdate.h"
@@ -42,12 +43,6 @@ std::string Md5Of(const std::string& bytes)
 {
     return MD5Helper::CalcMD5(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 class LauncherTest : public UpdateTesting::UpdateFixture
@@ -140,7 +135,7 @@ NginxServer* LauncherTest::s_nginx = nullptr;
 TEST_F(LauncherTest, DownloadsOverTheSecondAddressVerifiesAndLaunches)
 {
     EXPECT_EQ(Install(Config(Urls(), GoodMd5())), ErrorCode::OK);
-    EXPECT_EQ(ReadAll(m_path), NginxServer::Pattern(0, kInstallerSize));
+    EXPECT_EQ(ReadWholeFile(m_path), NginxServer::Pattern(0, kInstallerSize));
     EXPECT_FALSE(Downloader::FileDownloader::IsFileInProgress(m_path));
     EXPECT_EQ(Launcher::instance().getTotalProgress(), 1.0);
     EXPECT_EQ(Launcher::instance().getUpdateTotalSize(), static_cast<std::int64_t>(kInstallerSize));
@@ -167,7 +162,7 @@ TEST_F(LauncherTest, PartialInstallerResumes)
     Downloader::DownloadData::SaveFingerPrint(m_path, kNginxStamp, kInstallerSize);
     EXPECT_EQ(Install(Config(Urls(), GoodMd5())), ErrorCode::OK);
     EXPECT_THAT(s_nginx->TakeRequests(), Contains("/files/installer.apk 206 bytes=1000-"));
-    EXPECT_EQ(ReadAll(m_path), NginxServer::Pattern(0, kInstallerSize));
+    EXPECT_EQ(ReadWholeFile(m_path), NginxServer::Pattern(0, kInstallerSize));
 }
 
 TEST_F(LauncherTest, FailuresAreFailAndNeverLaunch)
@@ -206,7 +201,7 @@ TEST_F(LauncherTest, MismatchingInstallerInTheFolderIsDownloadedAgain)
 {
     WriteFile(m_path, NginxServer::Pattern(1, kInstallerSize + 1));
     EXPECT_EQ(Install(Config(Urls(), GoodMd5())), ErrorCode::OK);
-    EXPECT_EQ(ReadAll(m_path), NginxServer::Pattern(0, kInstallerSize));
+    EXPECT_EQ(ReadWholeFile(m_path), NginxServer::Pattern(0, kInstallerSize));
 }
 
 TEST_F(LauncherTest, UnwritableFolderFails)
@@ -229,7 +224,7 @@ TEST_F(LauncherTest, FreeSpaceAtTheMargin)
 
     ProgramUpdate::m_diskFreeSpaceSource = [] { return need; };
     EXPECT_EQ(Install(Config(Urls(), GoodMd5())), ErrorCode::OK);
-    EXPECT_EQ(ReadAll(m_path), NginxServer::Pattern(0, kInstallerSize));
+    EXPECT_EQ(ReadWholeFile(m_path), NginxServer::Pattern(0, kInstallerSize));
 }
 
 TEST_F(LauncherTest, CancelStopsTheDownloadAndOneWorkerRunsAtATime)

@@ -10,6 +10,7 @@
 #include "platform/services/AndroidJavaObject.h"
 #include "resources/MD5Helper.h"
 #include "support/NginxServer.h"
+#include "support/ReadWholeFile.h"
 #include "update/ObbHelper.h"
 #include "update/PlatformConfig.h"
 #include "update/UpdateFixture.h"
@@ -17,7 +18,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <span>
 #include <thread>
@@ -99,12 +99,6 @@ protected:
     {
         return MD5Helper::CalcMD5(std::span<const std::uint8_t>(
             reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
-    }
-
-    static std::string ReadText(const std::filesystem::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     std::filesystem::path ObbDir() const { return m_root / "assets/obb"; }

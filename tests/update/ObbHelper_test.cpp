@@ -241,8 +241,8 @@ TEST_F(ObbDownloadTest, MissingFilesAreFetchedWithFailoverVerifiedAndMoved)
 
     EXPECT_EQ(RunAttempt(), Code::OK);
     EXPECT_TRUE(ObbHelper::IsLocalFilesReady());
-    EXPECT_EQ(ReadText(ObbDir() / a), first);
-    EXPECT_EQ(ReadText(ObbDir() / b), second);
+    EXPECT_EQ(ReadWholeFile(ObbDir() / a), first);
+    EXPECT_EQ(ReadWholeFile(ObbDir() / b), second);
     EXPECT_TRUE(fs::is_empty(ObbDir() / "temp"));
     EXPECT_EQ(ObbSteps(), (std::vector<std::string>{"30102 " + a, "30110 " + a, "30111 " + a + " success",
                                                     "30103 " + a, "30102 " + b, "30110 " + b,
@@ -270,7 +270,7 @@ TEST_F(ObbDownloadTest, ACompleteFileInTheTemporaryFolderIsVerifiedAndUsedWithou
     const std::string name = ObbHelper::GetObbLocalFileName(0);
     WriteFile(ObbDir() / "temp" / name, content);
     EXPECT_EQ(RunAttempt(), Code::OK);
-    EXPECT_EQ(ReadText(ObbDir() / name), content);
+    EXPECT_EQ(ReadWholeFile(ObbDir() / name), content);
     EXPECT_TRUE(m_nginx->TakeRequests().empty());
     EXPECT_EQ(ObbSteps(), (std::vector<std::string>{"30102 " + name, "30103 " + name,
                                                     "30111 " + name + " success", "30103 " + name}));
@@ -289,7 +289,7 @@ TEST_F(ObbDownloadTest, APartialFileWithItsFingerprintIsResumed)
     Downloader::DownloadData::SaveFingerPrint(partial.string(), "Tue, 14 Nov 2023 22:13:20 GMT", 5000);
     m_nginx->TakeRequests();
     EXPECT_EQ(RunAttempt(), Code::OK);
-    EXPECT_EQ(ReadText(ObbDir() / name), content);
+    EXPECT_EQ(ReadWholeFile(ObbDir() / name), content);
     const std::vector<std::string> requests = m_nginx->TakeRequests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back(), "/bin/obb/" + name + " 206 bytes=1000-");
@@ -314,7 +314,7 @@ TEST_F(ObbDownloadTest, AWrongMd5FailsTheAttemptAndTheRoutineRetriesAfterTheMess
     Serve(0, content);
     m_dialogs->Answer(UpdateDialogs::MessageBoxResult::OK);
     ASSERT_TRUE(RunUntil([&] { return *ended; }));
-    EXPECT_EQ(ReadText(ObbDir() / name), content);
+    EXPECT_EQ(ReadWholeFile(ObbDir() / name), content);
 }
 
 TEST_F(ObbDownloadTest, AMissingFileWithoutAnAddressFailsWithAReason)

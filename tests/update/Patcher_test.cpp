@@ -12,6 +12,7 @@
 #include "support/HttpFaultServer.h"
 #include "support/NginxServer.h"
 #include "support/PackTree.h"
+#include "support/ReadWholeFile.h"
 #include "update/Patcher.h"
 #include "update/UpdateHost.h"
 #include "util/MainThreadTask.h"
@@ -24,7 +25,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -34,14 +34,6 @@ namespace
 namespace fs = std::filesystem;
 using PatcherSpace::Patcher;
 using PatcherSpace::PatcherConfig;
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class PatcherTest : public EngineTaskFixture
 {
@@ -299,7 +291,7 @@ TEST_F(PatcherTest, ResumableDownloadResumesAfterTheServerDropsMidFile)
                                                           SeenCallbacks()));
     EXPECT_EQ(second.verify.load(), 1) << "a partial file is not checked before the resume";
     EXPECT_EQ(second.done.load(), 1);
-    EXPECT_EQ(ReadAll(target), NginxServer::Pattern(0, kSize));
+    EXPECT_EQ(ReadWholeFile(target), NginxServer::Pattern(0, kSize));
     bool ranged = false;
     for (const std::string& line : nginx.TakeRequests())
         ranged = ranged || line.find(" 206 ") != std::string::npos;
@@ -364,7 +356,7 @@ TEST_F(PatcherTest, PlainDownloadOverwritesAndReportsFailuresToThePatcher)
     Seen ok;
     EXPECT_TRUE(Patcher::instance().downloadFile(nginx.Url("/list.txt"), target, 5000, &ok, SeenCallbacks()));
     EXPECT_EQ(ok.done.load(), 1);
-    EXPECT_EQ(ReadAll(target), NginxServer::Pattern(0, 70000));
+    EXPECT_EQ(ReadWholeFile(target), NginxServer::Pattern(0, 70000));
     EXPECT_FALSE(fs::exists(target + ".fp")) << "no fingerprint";
 
     Seen missing;

@@ -62,7 +62,7 @@ TEST_F(ExtractTest, NothingIsCopiedWhenNotAskedOrNotNewer)
         SCOPED_TRACE(c.name);
         WriteFile(Extracted() / "res_base_version.xml", Version(c.extracted));
         EXPECT_EQ(Extract(c.asked), Retcode::Success);
-        EXPECT_EQ(ReadText(Extracted() / "res_base_version.xml"), Version(c.extracted));
+        EXPECT_EQ(ReadWholeFile(Extracted() / "res_base_version.xml"), Version(c.extracted));
         EXPECT_FALSE(fs::exists(Extracted() / "package"));
     }
 }
@@ -73,9 +73,9 @@ TEST_F(ExtractTest, WithoutExpansionFilesTheOlderCopyIsReplacedAndItsVersionWrit
     WriteFile(Extracted() / "res_base_version.xml", Version(4));
     WriteFile(Extracted() / "stale.txt", "of the old copy");
     EXPECT_EQ(Extract(), Retcode::Success);
-    EXPECT_EQ(ReadText(Extracted() / "package/arts.png"), NginxServer::Pattern(0, 3000));
-    EXPECT_EQ(ReadText(Extracted() / "package/arts.pk1.png"), NginxServer::Pattern(1, 1000));
-    EXPECT_EQ(ReadText(Extracted() / "res_base_version.xml"), Version(5));
+    EXPECT_EQ(ReadWholeFile(Extracted() / "package/arts.png"), NginxServer::Pattern(0, 3000));
+    EXPECT_EQ(ReadWholeFile(Extracted() / "package/arts.pk1.png"), NginxServer::Pattern(1, 1000));
+    EXPECT_EQ(ReadWholeFile(Extracted() / "res_base_version.xml"), Version(5));
     EXPECT_FALSE(fs::exists(Extracted() / "stale.txt"));
     EXPECT_EQ(ProgramUpdate::LoadResBaseVersion(ResBaseType::Assets, false), 5);
 }
@@ -85,7 +85,7 @@ TEST_F(ExtractTest, MissingExpansionFilesAreFetchedAndMountedFirst)
     // The expansion file holds the second pack; it is the smaller part.
     const fs::path archive = m_root / "obb.zip";
     WriteZip(archive.string(), {{"res_base/package/ui.png", NginxServer::Pattern(7, 2000)}});
-    const std::string content = ReadText(archive);
+    const std::string content = ReadWholeFile(archive);
     ASSERT_LT(content.size(), 4000u);
     WriteObbConfig({{9, content}});
     ObbHelper::InitConfig();
@@ -93,9 +93,9 @@ TEST_F(ExtractTest, MissingExpansionFilesAreFetchedAndMountedFirst)
     ServeFromNginx();
     EXPECT_EQ(Extract(), Retcode::Success);
     EXPECT_TRUE(ObbHelper::IsLocalFilesReady());
-    EXPECT_EQ(ReadText(Extracted() / "package/ui.png"), NginxServer::Pattern(7, 2000));
-    EXPECT_EQ(ReadText(Extracted() / "package/arts.png"), NginxServer::Pattern(0, 3000));
-    EXPECT_EQ(ReadText(Extracted() / "res_base_version.xml"), Version(5));
+    EXPECT_EQ(ReadWholeFile(Extracted() / "package/ui.png"), NginxServer::Pattern(7, 2000));
+    EXPECT_EQ(ReadWholeFile(Extracted() / "package/arts.png"), NginxServer::Pattern(0, 3000));
+    EXPECT_EQ(ReadWholeFile(Extracted() / "res_base_version.xml"), Version(5));
 }
 
 TEST_F(ExtractTest, ExpansionFilesOfHalfTheSizeOrMoreSkipTheExtraction)

@@ -10,6 +10,7 @@
 #include "luabridge/LuaDLL.h"
 #include "platform/native/PatcherEngine.h"
 #include "resources/StreamingAssetHelper.h"
+#include "support/ReadWholeFile.h"
 #include "update/Patcher.h"
 #include "update/UpdateHost.h"
 #include "update/UseScenePack.h"
@@ -22,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -32,14 +32,6 @@ namespace
 namespace fs = std::filesystem;
 using PatcherSpace::Patcher;
 using ::testing::HasSubstr;
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class UseScenePackTest : public EngineTaskFixture
 {
@@ -160,31 +152,31 @@ TEST_F(UseScenePackTest, TheWorkingCopyIsMadeOnceAndEditedInTheClientsLayout)
     WritePackaged("config/scene_config.xml", packaged);
     UseScenePack& scenes = UseScenePack::Instance();
     EXPECT_EQ(UseScenePack::scene_config_path(), WorkingCopy().string());
-    EXPECT_EQ(ReadAll(WorkingCopy()), packaged);
+    EXPECT_EQ(ReadWholeFile(WorkingCopy()), packaged);
 
     scenes.AddUsedSceneId(7);
     scenes.AddUsedSceneId(7);
     scenes.AddUsedSceneId(0);
     scenes.AddUsedSceneId(3);
     EXPECT_TRUE(scenes.IsSceneUsed(7));
-    EXPECT_EQ(ReadAll(WorkingCopy()), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                                      "<!-- used scenes -->\n"
-                                      "<list kind=\"scenes\"\nv=\"2\">\n"
-                                      "<scene id=\"3\"/>\n"
-                                      "<bad id=\"three\"/>\n"
-                                      "<scene id=\"7\"/>\n"
-                                      "</list>\n");
+    EXPECT_EQ(ReadWholeFile(WorkingCopy()), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                            "<!-- used scenes -->\n"
+                                            "<list kind=\"scenes\"\nv=\"2\">\n"
+                                            "<scene id=\"3\"/>\n"
+                                            "<bad id=\"three\"/>\n"
+                                            "<scene id=\"7\"/>\n"
+                                            "</list>\n");
     scenes.RemoveUsedSceneId(7);
     scenes.RemoveUsedSceneId(0);
     scenes.RemoveUsedSceneId(8);
     EXPECT_FALSE(scenes.IsSceneUsed(7));
     EXPECT_TRUE(scenes.IsSceneUsed(0));
-    EXPECT_EQ(ReadAll(WorkingCopy()), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                                      "<!-- used scenes -->\n"
-                                      "<list kind=\"scenes\"\nv=\"2\">\n"
-                                      "<scene id=\"3\"/>\n"
-                                      "<bad id=\"three\"/>\n"
-                                      "</list>\n");
+    EXPECT_EQ(ReadWholeFile(WorkingCopy()), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                            "<!-- used scenes -->\n"
+                                            "<list kind=\"scenes\"\nv=\"2\">\n"
+                                            "<scene id=\"3\"/>\n"
+                                            "<bad id=\"three\"/>\n"
+                                            "</list>\n");
 
     // A later packaged default does not replace the working copy.
     WritePackaged("config/scene_config.xml", "<list><scene id=\"99\"/></list>");
@@ -199,10 +191,10 @@ TEST_F(UseScenePackTest, TheFirstOfTwoEqualChildrenIsRemovedAndTheSceneStaysUsed
     UseScenePack& scenes = UseScenePack::Instance();
     scenes.RemoveUsedSceneId(5);
     EXPECT_TRUE(scenes.IsSceneUsed(5));
-    EXPECT_EQ(ReadAll(WorkingCopy()), "<l>\n<scene id=\"5\"\nn=\"b\"/>\n</l>\n");
+    EXPECT_EQ(ReadWholeFile(WorkingCopy()), "<l>\n<scene id=\"5\"\nn=\"b\"/>\n</l>\n");
     scenes.RemoveUsedSceneId(5);
     EXPECT_FALSE(scenes.IsSceneUsed(5));
-    EXPECT_EQ(ReadAll(WorkingCopy()), "<l/>\n");
+    EXPECT_EQ(ReadWholeFile(WorkingCopy()), "<l/>\n");
 }
 
 TEST_F(UseScenePackTest, ARootWithoutChildrenUsesOnlySceneZero)
@@ -323,7 +315,7 @@ TEST_F(UseScenePackTest, TheStageThreadReadsTheSnapshotWhileTheMainThreadEdits)
     stop.store(true);
     WaitForStage();
     EXPECT_EQ(wrongAnswers.load(), 0);
-    EXPECT_EQ(ReadAll(WorkingCopy()), "<scenes>\n<scene id=\"1\"/>\n</scenes>\n");
+    EXPECT_EQ(ReadWholeFile(WorkingCopy()), "<scenes>\n<scene id=\"1\"/>\n</scenes>\n");
 }
 
 TEST_F(UseScenePackTest, ANewApplicationReleasesTheLuaFunctionsKeptBefore)

@@ -4,6 +4,7 @@
 // before anything is written, the entry and size bounds (a zip bomb) with no
 // partial file left, and damaged or missing archives.
 #include "platform/native/ZipExtractExports.h"
+#include "support/ReadWholeFile.h"
 #include "tests/support/PackTree.h"
 #include "tests/support/ZipWriter.h"
 
@@ -11,7 +12,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,12 +19,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Every path below root, relative, sorted.
 std::vector<std::string> Listing(const fs::path& root)
@@ -65,8 +59,8 @@ TEST_F(ZipExtract, RoundTripsFilesFoldersAndInnerLinks)
                                      {"sub/link", "", "deeper/b.bin"}},
                                     deflated);
         ASSERT_EQ(exp_extractZipFile(zip.c_str(), m_target.c_str()), 1);
-        EXPECT_EQ(ReadAll(m_target / "a.txt"), "alpha");
-        EXPECT_EQ(ReadAll(m_target / "sub/deeper/b.bin"), large);
+        EXPECT_EQ(ReadWholeFile(m_target / "a.txt"), "alpha");
+        EXPECT_EQ(ReadWholeFile(m_target / "sub/deeper/b.bin"), large);
         EXPECT_TRUE(fs::is_directory(m_target / "empty"));
         EXPECT_TRUE(fs::is_regular_file(m_target / "sub/zero.txt"));
         EXPECT_EQ(fs::read_symlink(m_target / "sub/link"), "deeper/b.bin");
@@ -84,8 +78,8 @@ TEST_F(ZipExtract, ReplacesAnExistingFileWithoutFollowingALinkInItsPlace)
     const std::string zip = Zip({{"a.txt", "new"}});
     ASSERT_EQ(exp_extractZipFile(zip.c_str(), m_target.c_str()), 1);
     EXPECT_FALSE(fs::is_symlink(m_target / "a.txt"));
-    EXPECT_EQ(ReadAll(m_target / "a.txt"), "new");
-    EXPECT_EQ(ReadAll(m_tree.Path("victim.txt")), "keep");
+    EXPECT_EQ(ReadWholeFile(m_target / "a.txt"), "new");
+    EXPECT_EQ(ReadWholeFile(m_tree.Path("victim.txt")), "keep");
 }
 
 TEST_F(ZipExtract, RefusesArchivesThatReachOutsideTheTarget)
@@ -146,7 +140,7 @@ TEST_F(ZipExtract, FailsForMissingDamagedAndUnwritableCases)
 
     // A truncated archive.
     const std::string zip = Zip({{"a.bin", std::string(100000, 'x')}}, false);
-    const std::string whole = ReadAll(zip);
+    const std::string whole = ReadWholeFile(zip);
     m_tree.Write("cut.zip", whole.substr(0, whole.size() / 2));
     EXPECT_EQ(exp_extractZipFile(m_tree.Path("cut.zip").c_str(), m_target.c_str()), 0);
     EXPECT_FALSE(fs::exists(m_target / "a.bin"));

@@ -5,6 +5,7 @@
 // be written), and tasks paused, removed or disposed while they download.
 #include "resources/MD5Helper.h"
 #include "support/NginxServer.h"
+#include "support/ReadWholeFile.h"
 #include "update/downloader/DownloadManager.h"
 #include "update/downloader/DownloadNetStatus.h"
 #include "update/downloader/FileDownloader.h"
@@ -25,12 +26,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 std::string Md5Of(const std::string& bytes)
 {
@@ -172,7 +167,7 @@ TEST_F(DownloadManagerTest, ATaskDownloadsItsFileChecksItAndEndsOnce)
     EXPECT_EQ(ended[0].status, DownloadTaskStatus::Finished);
     EXPECT_EQ(ended[0].totalSize, 5000);
     EXPECT_EQ(ended[0].finishedSize, 5000);
-    EXPECT_EQ(ReadFile(m_root / m_md5A), m_fileA);
+    EXPECT_EQ(ReadWholeFile(m_root / m_md5A), m_fileA);
     EXPECT_FALSE(FileDownloader::IsFileInProgress((m_root / m_md5A).string()));
     DownloadTaskInfo info;
     ASSERT_TRUE(manager.FindTask(m_md5A, info));
@@ -268,7 +263,7 @@ TEST_F(DownloadManagerTest, ARootThatCannotBeWrittenFailsWithAnIOErrorUntilItCan
     const std::vector<DownloadTaskInfo> ended = ends.WaitFor(2);
     ASSERT_EQ(ended.size(), 2u);
     EXPECT_EQ(ended[1].status, DownloadTaskStatus::Finished);
-    EXPECT_EQ(ReadFile(m_root / m_md5A), m_fileA);
+    EXPECT_EQ(ReadWholeFile(m_root / m_md5A), m_fileA);
 }
 
 TEST_F(DownloadManagerTest, PausedAndRemovedTasksStopWithoutAnEventAndKeepTheirPartialFile)

@@ -5,6 +5,7 @@
 #include "platform/http/HttpSettings.h"
 #include "support/HttpFaultServer.h"
 #include "support/NginxServer.h"
+#include "support/ReadWholeFile.h"
 #include "update/downloader/DownloadData.h"
 #include "update/downloader/DownloadErrors.h"
 #include "update/downloader/FileDownloader.h"
@@ -27,12 +28,6 @@ namespace
 // nginx's Last-Modified of the files NginxServer writes by default.
 const char* const kNginxStamp = "Tue, 14 Nov 2023 22:13:20 GMT";
 const char* const kFaultStamp = "Mon, 01 Jan 2024 00:00:00 GMT";
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 void WriteBytes(const fs::path& path, const std::string& bytes)
 {
@@ -185,7 +180,7 @@ TEST_F(FileDownloaderTest, PartialTargetIsContinuedOnlyWhenTheServerStillHasTheS
         {
             EXPECT_GT(outcome.progress.front().second, 1000);
         }
-        EXPECT_EQ(ReadFile(m_dest), NginxServer::Pattern(0, 5000));
+        EXPECT_EQ(ReadWholeFile(m_dest), NginxServer::Pattern(0, 5000));
         EXPECT_FALSE(FileDownloader::IsFileInProgress(m_dest));
         EXPECT_EQ(s_nginx->TakeRequests(), c.requests);
     }
@@ -244,7 +239,7 @@ TEST_F(FileDownloaderTest, UrlListStopsAtTheFirstThatWorksAndRaisesTheLastError)
     const std::vector<std::string> urls = {dead, s_nginx->Url("/files/a.bin"), s_nginx->Url("/files/b.bin")};
     FileDownloader downloader;
     downloader.Download(&urls, m_dest);
-    EXPECT_EQ(ReadFile(m_dest), NginxServer::Pattern(0, 5000));
+    EXPECT_EQ(ReadWholeFile(m_dest), NginxServer::Pattern(0, 5000));
     for (const std::string& request : s_nginx->TakeRequests())
     {
         EXPECT_EQ(request.find("/files/b.bin"), std::string::npos);
@@ -321,7 +316,7 @@ TEST_F(FileDownloaderTest, HttpsIsRefusedUntilItsCaIsConfigured)
     Http::HttpSettings::SetExtraCaFile(s_nginx->CaFile().string());
     const Outcome outcome = DownloadOnce(downloader, s_nginx->TlsUrl("/files/a.bin"), m_dest);
     EXPECT_EQ(outcome.completes, 1);
-    EXPECT_EQ(ReadFile(m_dest), NginxServer::Pattern(0, 5000));
+    EXPECT_EQ(ReadWholeFile(m_dest), NginxServer::Pattern(0, 5000));
 }
 
 TEST_F(FileDownloaderTest, NetworkFaultsHaveTheirStatusAndKeepThePartialTarget)
@@ -362,7 +357,7 @@ TEST_F(FileDownloaderTest, NetworkFaultsHaveTheirStatusAndKeepThePartialTarget)
         }
         if (c.kept > 0)
         {
-            EXPECT_EQ(ReadFile(m_dest), NginxServer::Pattern(0, c.kept));
+            EXPECT_EQ(ReadWholeFile(m_dest), NginxServer::Pattern(0, c.kept));
             EXPECT_TRUE(FileDownloader::IsFileInProgress(m_dest));
         }
     }
@@ -380,7 +375,7 @@ TEST_F(FileDownloaderTest, BodyWithoutLengthCompletesAtItsEnd)
     EXPECT_EQ(outcome.progress[0], (std::pair<std::int64_t, std::int64_t>(-1, -1)));
     EXPECT_EQ(outcome.percents[0], 100);
     EXPECT_EQ(outcome.completes, 1);
-    EXPECT_EQ(ReadFile(m_dest), NginxServer::Pattern(0, 70000));
+    EXPECT_EQ(ReadWholeFile(m_dest), NginxServer::Pattern(0, 70000));
 }
 
 TEST_F(FileDownloaderTest, RangeAnsweredFromAnotherOffsetRestartsFromZero)
@@ -391,7 +386,7 @@ TEST_F(FileDownloaderTest, RangeAnsweredFromAnotherOffsetRestartsFromZero)
     FileDownloader downloader;
     const Outcome outcome = DownloadOnce(downloader, faults.Url("/badrange/5000"), m_dest);
     EXPECT_EQ(outcome.downloadSize, 5000);
-    EXPECT_EQ(ReadFile(m_dest), NginxServer::Pattern(0, 5000));
+    EXPECT_EQ(ReadWholeFile(m_dest), NginxServer::Pattern(0, 5000));
 }
 
 TEST_F(FileDownloaderTest, MalformedUrlAndUnwritableTargetAreRefused)
