@@ -29,7 +29,7 @@
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
-#include "luabridge/registration/LuaStateWiring.h"
+#include "registration/LuaStateWiring.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"

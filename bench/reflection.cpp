@@ -9,7 +9,7 @@
 #include "luabridge/LuaStatic.h"
 #include "luabridge/LuaStringToTypeMapper.h"
 #include "luabridge/Lua_Register.h"
-#include "luabridge/fixtures/TestClass.h"
+#include "fixtures/TestClass.h"
 #include "luabridge/reflection/HostTypeObject.h"
 #include "luabridge/reflection/LuaMethodInfo.h"
 #include "luabridge/reflection/ReflectionUtils.h"

@@ -9,7 +9,7 @@
 #include "luabridge/LuaStatic.h"
 #include "luabridge/LuaStringToTypeMapper.h"
 #include "luabridge/Lua_Register.h"
-#include "luabridge/registration/LuaStateWiring.h"
+#include "registration/LuaStateWiring.h"
 #include "net/KTGameSession.h"
 #include "platform/engine/EngineLog.h"
 #include "resources/AMemoryStream.h"

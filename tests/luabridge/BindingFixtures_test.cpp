@@ -3,9 +3,9 @@
 // atomically swapped handler list, the failing routine, the caught chunk,
 // the reflection fixture's sums and chain, and the bare second Lua state.
 #include "BridgeFixture.h"
-#include "luabridge/fixtures/SimpleLuaState.h"
-#include "luabridge/fixtures/TestClass.h"
-#include "luabridge/fixtures/TestReflection.h"
+#include "fixtures/SimpleLuaState.h"
+#include "fixtures/TestClass.h"
+#include "fixtures/TestReflection.h"
 
 #include <gmock/gmock.h>
 

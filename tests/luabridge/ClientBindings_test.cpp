@@ -9,7 +9,7 @@
 #include "luabridge/ByteArray.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/ThreadJobForLua.h"
-#include "luabridge/registration/UtilBindings.h"
+#include "registration/UtilBindings.h"
 #include "resources/StreamingAssetHelper.h"
 #include "update/PlatformConfig.h"
 #include "world/KTObjectComponent.h"

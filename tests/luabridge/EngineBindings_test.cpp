@@ -3,7 +3,7 @@
 // members, and the error of a member called on a destroyed object.
 #include "BridgeFixture.h"
 #include "luabridge/EngineHostTypes.h"
-#include "luabridge/fixtures/MyComponent.h"
+#include "fixtures/MyComponent.h"
 #include "platform/engine/Scene.h"
 
 #include <gmock/gmock.h>

@@ -5,9 +5,9 @@
 // members, value-type write-back, error paths and the member metadata.
 #include "BridgeFixture.h"
 #include "luabridge/LuaBind.h"
-#include "luabridge/fixtures/MyComponent.h"
-#include "luabridge/fixtures/TestClass.h"
-#include "luabridge/fixtures/TestReflection.h"
+#include "fixtures/MyComponent.h"
+#include "fixtures/TestClass.h"
+#include "fixtures/TestReflection.h"
 
 #include <gmock/gmock.h>
 

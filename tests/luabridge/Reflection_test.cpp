@@ -4,8 +4,8 @@
 // nested types, containers, constructors, the base object's functions, the
 // re-entrant call through one descriptor).
 #include "BridgeFixture.h"
-#include "luabridge/fixtures/TestClass.h"
-#include "luabridge/fixtures/TestReflection.h"
+#include "fixtures/TestClass.h"
+#include "fixtures/TestReflection.h"
 #include "luabridge/reflection/HostTypeObject.h"
 #include "luabridge/reflection/LuaConstructorInfo.h"
 #include "luabridge/reflection/LuaMethodInfo.h"

@@ -1,6 +1,6 @@
 // Entry point of every test executable: every new Lua state gets the game's
 // bound classes and script library, as in the host.
-#include "luabridge/registration/LuaStateWiring.h"
+#include "registration/LuaStateWiring.h"
 
 #include <gtest/gtest.h>
 

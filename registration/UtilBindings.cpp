@@ -1,5 +1,5 @@
 // The bound members of the shared utilities' classes.
-#include "luabridge/registration/UtilBindings.h"
+#include "registration/UtilBindings.h"
 
 #include "luabridge/LuaBind.h"
 

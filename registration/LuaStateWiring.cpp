@@ -1,5 +1,5 @@
 // Installation of the registration list and the script library.
-#include "luabridge/registration/LuaStateWiring.h"
+#include "registration/LuaStateWiring.h"
 
 #include "host/EntryPoint.h"
 #include "host/KTGame.h"

@@ -2,7 +2,7 @@
 // order (TestNamespace.TestReflection stands twice). An entry whose class is
 // not built yet has no descriptor and is left out of the passes; each piece
 // of work that builds a bound class puts its descriptor in its place.
-#include "luabridge/registration/LuaStateWiring.h"
+#include "registration/LuaStateWiring.h"
 
 #include "host/AFilePackageDiffUtility.h"
 #include "host/ComponentEventLogger.h"
@@ -24,15 +24,15 @@
 #include "luabridge/LuaStringToTypeMapper.h"
 #include "luabridge/ThreadJobForLua.h"
 #include "luabridge/WebRequestHostTypes.h"
-#include "luabridge/fixtures/MyComponent.h"
-#include "luabridge/fixtures/TestReflection.h"
+#include "fixtures/MyComponent.h"
+#include "fixtures/TestReflection.h"
 #include "luabridge/reflection/HostContainers.h"
 #include "luabridge/reflection/HostTypeObject.h"
 #include "luabridge/reflection/LuaConstructorInfo.h"
 #include "luabridge/reflection/LuaMethodInfo.h"
 #include "luabridge/reflection/LuaValueInfo.h"
 #include "luabridge/reflection/ReflectionUtils.h"
-#include "luabridge/registration/UtilBindings.h"
+#include "registration/UtilBindings.h"
 #include "net/BinaryReaderForLua.h"
 #include "net/BinaryWriterForLua.h"
 #include "net/KTGameSession.h"
