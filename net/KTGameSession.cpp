@@ -491,7 +491,7 @@ bool KTGameSession::OnPrtc_Challenge(VEXO::Common::OctetsStream& body)
     }
     catch (const std::exception& e)
     {
-        Ostrel::EngineLog::LogError(std::string("OnPrtc_Challenge: ") + e.what());
+        Ostrel::EngineLog::LogWarning(std::string("OnPrtc_Challenge: ") + e.what());
         return false;
     }
 }

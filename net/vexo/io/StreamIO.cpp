@@ -90,13 +90,15 @@ void StreamIO::PollIn()
         }
         else
         {
-            Ostrel::EngineLog::LogError(std::string("StreamIO.PollIn: ") + std::strerror(errno));
+            Ostrel::EngineLog::LogWarning(std::string("StreamIO.PollIn: ") + std::strerror(errno) +
+                                          "; the connection closes");
             session->closing = true;
         }
     }
     catch (const std::exception& e)
     {
-        Ostrel::EngineLog::LogError(std::string("StreamIO.PollIn: ") + e.what());
+        Ostrel::EngineLog::LogWarning(std::string("StreamIO.PollIn: ") + e.what() +
+                                      "; the connection closes");
         session->closing = true;
     }
 }
