@@ -3,7 +3,8 @@
 // with and without compressed server output, a refused version, protocols
 // both ways through the Lua functions, game data held back, remote closes
 // and bad frames reported once, the connect deadline, the keep-alive
-// timeline, the close/connect race and the reset at a game stop.
+// timeline, the close/connect race, the password wiped from every buffer it
+// went through, and the reset at a game stop.
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
@@ -19,6 +20,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Time.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "support/AllocationCounter.h"
 #include "support/FullListener.h"
 #include "support/GameServer.h"
 #include "util/KTUtility.h"
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -311,6 +314,28 @@ INSTANTIATE_TEST_SUITE_P(Loopback, GameSessionLoginTest,
                              return std::string(info.param.host[0] == ':' ? "v6" : "v4") +
                                     (info.param.algo != 0 ? "Uncompressed" : "Compressed");
                          });
+
+// The Response's body stream, its frame and the send buffer held the
+// password: once it is sent, none of them (freed or kept) still does.
+TEST_F(GameSessionTest, ThePasswordIsWipedFromEveryBufferOnceSent)
+{
+    GameServer server("127.0.0.1");
+    {
+        const FreedMemoryWatch watch(kPassword);
+        Login(server, "127.0.0.1", 0);
+        EXPECT_EQ(FreedMemoryWatch::Hits(), 0u) << "a freed block held the password";
+    }
+    const std::shared_ptr<VEXO::IO::Session> link = session->NetMan->GetSession();
+    ASSERT_NE(link, nullptr);
+    const std::string password = kPassword;
+    std::lock_guard guard(link->ilock);
+    for (const VEXO::Common::Octets* buffer : {&link->obuffer, &link->ibuffer, &link->isecbuf})
+    {
+        const auto& storage = *buffer->buffer();
+        EXPECT_EQ(std::search(storage.begin(), storage.end(), password.begin(), password.end()),
+                  storage.end());
+    }
+}
 
 TEST_F(GameSessionTest, RefusedVersionSendsNoResponse)
 {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -201,13 +202,25 @@ Octets& Octets::insert(std::int32_t from, std::span<const std::uint8_t> data, st
 {
     CheckSlice(from, 0, m_count);
     CheckSlice(pos, size, CountOf(data.size()));
-    // The source stays alive across a growth when it is this storage.
+    // A source in this storage stays alive across a growth; only when the
+    // storage stays is it copied first, since the move below may overwrite
+    // it. Any other source is copied straight in.
     const std::shared_ptr<Buffer> keep = m_buffer;
-    const Buffer source(data.begin() + pos, data.begin() + pos + size);
+    const std::uint8_t* source = data.data() + pos;
+    const std::less<const std::uint8_t*> before;
+    const bool inThisStorage =
+        size > 0 && !before(source, keep->data()) && before(source, keep->data() + keep->size());
+    Buffer copy;
     Room(size);
+    if (inThisStorage && m_buffer == keep)
+    {
+        copy.assign(source, source + size);
+        source = copy.data();
+    }
     std::uint8_t* bytes = m_buffer->data();
     std::memmove(bytes + from + size, bytes + from, static_cast<std::size_t>(m_count - from));
-    std::copy(source.begin(), source.end(), bytes + from);
+    if (size > 0)
+        std::memcpy(bytes + from, source, static_cast<std::size_t>(size));
     m_count += size;
     return *this;
 }
@@ -233,6 +246,23 @@ Octets& Octets::erase(std::int32_t from, std::int32_t to)
     std::uint8_t* bytes = m_buffer->data();
     std::memmove(bytes + from, bytes + to, static_cast<std::size_t>(m_count - to));
     m_count -= to - from;
+    return *this;
+}
+
+Octets& Octets::wipeFront(std::int32_t count)
+{
+    erase(0, count);
+    std::memset(m_buffer->data() + m_count, 0, static_cast<std::size_t>(count));
+    return *this;
+}
+
+Octets& Octets::wipe()
+{
+    // Not a plain memset: the storage may be freed next, and a store to
+    // memory about to be freed may be left out.
+    if (!m_buffer->empty())
+        ::explicit_bzero(m_buffer->data(), m_buffer->size());
+    m_count = 0;
     return *this;
 }
 

@@ -248,6 +248,14 @@ bool ActiveIO::Open(const std::shared_ptr<Session>& session, const std::shared_p
         return false;
     const std::string host = manager->HostName();
     const std::int32_t port = manager->Port();
+    if (!ValidPort(port))
+    {
+        // Cut to 16 bits the number would name some other port.
+        Ostrel::EngineLog::LogError("ActiveIO: port " + std::to_string(port) + " of " + host +
+                                    " lies outside 1..65535; the connect is refused");
+        Threads().Start([session] { session->OnAbort(); });
+        return true;
+    }
     Endpoint to;
     if (ParseLiteral(host, port, to))
     {
@@ -274,6 +282,11 @@ bool ActiveIO::Open(const std::shared_ptr<Session>& session, const std::shared_p
                 CompleteConnect(sc, resolved, session);
         });
     return true;
+}
+
+bool ActiveIO::ValidPort(std::int32_t port)
+{
+    return port >= 1 && port <= 65535;
 }
 
 std::shared_ptr<Session> Protocol::Client(const std::shared_ptr<Manager>& manager, std::int32_t ibufsize,
