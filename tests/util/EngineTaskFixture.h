@@ -34,7 +34,11 @@ protected:
             });
     }
 
-    void TearDown() override { ResetAll(); }
+    void TearDown() override
+    {
+        ResetAll();
+        Ostrel::EngineLog::SetEchoToStderr(true);
+    }
 
     // Runs one frame in which the work before the task queue's step takes
     // pre seconds of real time: the frame begins when the real time so far
