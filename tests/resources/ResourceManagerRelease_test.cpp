@@ -10,6 +10,7 @@
 #include "luabridge/LuaDLL.h"
 
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 
 namespace
@@ -225,6 +226,11 @@ struct ClearCase
     std::function<void(const std::string& path)> clear;
 };
 
+void PrintTo(const ClearCase& clear, std::ostream* out)
+{
+    *out << clear.name;
+}
+
 class ClearWhileLoadingTest : public ResourceManagerReleaseTest,
                               public ::testing::WithParamInterface<ClearCase>
 {
@@ -256,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClearCase{"UnloadAllResources", "arts/a.rzbext",
                                 [](const std::string&) { ResourceManager::UnloadAllResources(); }},
                       ClearCase{"RemoveAssetCache", "arts/c.rzbext",
-                                [](const std::string& path) { ResourceManager::RemoveAssetCache(path); }},
+                                [](const std::string& path)
+                                { EXPECT_TRUE(ResourceManager::RemoveAssetCache(path)); }},
                       ClearCase{"RemoveSceneAssetCache", "arts/scene.rzbext",
                                 [](const std::string& path)
                                 { EXPECT_TRUE(ResourceManager::RemoveSceneAssetCache(path)); }}),
