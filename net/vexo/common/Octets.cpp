@@ -2,7 +2,7 @@
 #include "net/vexo/common/Octets.h"
 
 #include "luabridge/LuaBind.h"
-#include "platform/base/Utf8Codec.h"
+#include "platform/base/Utf16Codec.h"
 #include "resources/TextDecoding.h"
 #include "util/ArgumentErrors.h"
 
@@ -345,25 +345,7 @@ Octets::Buffer Octets::Encode(std::string_view str, OctetsCharset charset)
             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(str.data()), str.size()));
         return Buffer(text.begin(), text.end());
     }
-    Buffer out;
-    out.reserve(str.size() * 2);
-    auto unit = [&out](char32_t u)
-    {
-        out.push_back(static_cast<std::uint8_t>(u & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(u >> 8));
-    };
-    for (std::size_t pos = 0; pos < str.size();)
-    {
-        const char32_t cp = Utf8Codec::DecodeCodePoint(str, pos);
-        if (cp >= 0x10000)
-        {
-            unit(0xD800 + ((cp - 0x10000) >> 10));
-            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        }
-        else
-            unit(cp);
-    }
-    return out;
+    return Utf16Codec::EncodeLittleEndian(str);
 }
 
 std::string Octets::Decode(std::span<const std::uint8_t> bytes, OctetsCharset charset)
