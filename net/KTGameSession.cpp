@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <sys/resource.h>
 #include <typeinfo>
 #include <unistd.h>
@@ -466,7 +467,7 @@ bool KTGameSession::OnPrtc_Challenge(VEXO::Common::OctetsStream& body)
         if (lua_State* L = wLua::L != nullptr ? wLua::L->L() : nullptr)
         {
             const int height = LuaDLL::lua_gettop(L);
-            std::string failure;
+            std::optional<std::string> failure;
             try
             {
                 LuaProtectedGetGlobal(L, "OnChallengeCheckVersion");
@@ -475,7 +476,7 @@ bool KTGameSession::OnPrtc_Challenge(VEXO::Common::OctetsStream& body)
             {
                 failure = e.what();
             }
-            if (failure.empty())
+            if (!failure)
             {
                 LuaDLL::lua_pushinteger(L, static_cast<std::int32_t>(challenge.version));
                 LuaStatic::AddSceneObject2Lua(L, std::make_shared<Octets>(challenge.res_version));
@@ -487,8 +488,8 @@ bool KTGameSession::OnPrtc_Challenge(VEXO::Common::OctetsStream& body)
                     return false;
                 }
             }
-            if (!failure.empty())
-                Ostrel::EngineLog::LogWarning("OnChallengeCheckVersion failed: " + failure);
+            if (failure)
+                Ostrel::EngineLog::LogWarning("OnChallengeCheckVersion failed: " + *failure);
             LuaDLL::lua_settop(L, height);
         }
 
