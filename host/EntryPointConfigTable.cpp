@@ -28,11 +28,12 @@ const char* PlatformText(VersionMode::Platform platform)
 
 void EntryPoint::SetupEntryPointConfig()
 {
-    LuaProtectedCall(wLua::L->L(), 0, 0,
+    lua_State* const L = wLua::L->L();
+    LuaProtectedGetGlobal(L, "package");
+    LuaProtectedCall(L, 1, 0,
                      [this](lua_State* L)
                      {
-                         LuaDLL::lua_getglobal(L, "package");
-                         LuaDLL::lua_getfield(L, -1, "loaded");
+                         LuaDLL::lua_getfield(L, 1, "loaded");
                          LuaDLL::lua_newtable(L);
                          LuaDLL::lua_pushinteger(L, m_LuaCheckingLevel);
                          LuaDLL::lua_setfield(L, -2, "LuaCheckingLevel");

@@ -51,29 +51,9 @@ bool IsCallable(lua_State* L, int index)
 
 } // namespace
 
-void EntryPointLua::PushGlobal(lua_State* L, const char* name)
-{
-    // Without a metatable on the globals the lookup runs no Lua code and
-    // cannot raise, so it needs no protected call.
-    LuaDLL::lua_pushglobaltable(L);
-    const bool plainGlobals = LuaDLL::lua_getmetatable(L, -1) == 0;
-    LuaDLL::lua_settop(L, plainGlobals ? -2 : -3);
-    if (plainGlobals)
-    {
-        LuaDLL::lua_getglobal(L, name);
-        return;
-    }
-    LuaProtectedCall(L, 0, 1,
-                     [name](lua_State* L)
-                     {
-                         LuaDLL::lua_getglobal(L, name);
-                         return 1;
-                     });
-}
-
 bool EntryPointLua::PushGlobalFunction(lua_State* L, const char* name)
 {
-    PushGlobal(L, name);
+    LuaProtectedGetGlobal(L, name);
     if (LuaDLL::lua_isfunction(L, -1))
         return true;
     LuaDLL::lua_pop(L, 1);
@@ -82,7 +62,7 @@ bool EntryPointLua::PushGlobalFunction(lua_State* L, const char* name)
 
 void EntryPointLua::PushGlobalToCall(lua_State* L, const char* name)
 {
-    PushGlobal(L, name);
+    LuaProtectedGetGlobal(L, name);
     if (IsCallable(L, -1))
         return;
     const std::string error =

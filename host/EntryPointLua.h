@@ -1,7 +1,7 @@
 // EntryPointLua: the Lua calls that the entry component makes outside any Lua
-// C function: global lookups in protected form (a metatable on the globals
-// may run Lua code, even raise), the tick calls through the logged call, and
-// the logging of host failures caught around them. Main thread only.
+// C function: global lookups for a call (through the protected look-up
+// LuaProtectedGetGlobal), the tick calls through the logged call, and the
+// logging of host failures caught around them. Main thread only.
 #pragma once
 
 #include <string>
@@ -11,8 +11,6 @@ struct lua_State;
 class EntryPointLua
 {
 public:
-    // Pushes the Lua global name. Throws LuaException when the lookup raises.
-    static void PushGlobal(lua_State* L, const char* name);
     // Pushes the Lua global name and returns true when it is a function;
     // otherwise pushes nothing and returns false.
     static bool PushGlobalFunction(lua_State* L, const char* name);

@@ -1,8 +1,8 @@
 // The shake detection over the accelerometer readings.
 #include "host/ShakeDetector.h"
 
-#include "host/EntryPointLua.h"
 #include "luabridge/LuaException.h"
+#include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneObject.h"
@@ -82,7 +82,7 @@ void ShakeDetector::RaiseShakeEvent()
     const int top = LuaDLL::lua_gettop(L);
     try
     {
-        EntryPointLua::PushGlobal(L, "OnShake");
+        LuaProtectedGetGlobal(L, "OnShake");
         if (!LuaDLL::lua_isnil(L, -1))
             lua.Call(0);
     }

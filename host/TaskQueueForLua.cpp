@@ -90,7 +90,7 @@ bool TaskQueueForLua::DisableQueue()
     return TaskQueue::DisableQueue();
 }
 
-void TaskQueueForLua::SetDisableQueue(bool disable)
+void TaskQueueForLua::SetDisableQueue(LuaTruth disable)
 {
     RefuseOnWorker("DisableQueue");
     TaskQueue::SetDisableQueue(disable);

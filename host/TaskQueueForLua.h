@@ -13,6 +13,7 @@
 #pragma once
 
 #include "luabridge/HostType.h"
+#include "luabridge/LuaTruth.h"
 #include "util/StepRoutine.h"
 
 class TaskQueueForLua
@@ -23,7 +24,8 @@ public:
     virtual ~TaskQueueForLua() = default;
 
     static bool DisableQueue();
-    static void SetDisableQueue(bool disable);
+    // Lua sets it as Lua truth (nil and false clear it).
+    static void SetDisableQueue(LuaTruth disable);
     // Charges seconds to the frame's used budget while no task runs.
     static void AddPressure(float seconds);
 

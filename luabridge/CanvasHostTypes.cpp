@@ -7,6 +7,18 @@
 
 using namespace Ostrel;
 
+namespace
+{
+
+Events::PersistentEventBase* ButtonOnClick(UI::Button& button)
+{
+    return &button.OnClick();
+}
+
+} // namespace
+
+KT_HOST_TYPE_INFO(ILuaOstrelEventHandler, HostObject, "ILuaOstrelEventHandler", false);
+
 KT_BIND_CLASS(Ostrel::Camera, Ostrel::Behaviour, "Ostrel.Camera", true,
               LuaBind::Property<&Camera::Depth, &Camera::SetDepth>("depth"),
               LuaBind::Property<&Camera::BackgroundColor, &Camera::SetBackgroundColor>("backgroundColor"),
@@ -63,6 +75,7 @@ KT_BIND_CLASS(
     LuaBind::Property<&UI::Selectable::Interactable, &UI::Selectable::SetInteractable>("interactable"),
     LuaBind::Method<&UI::Selectable::IsInteractable>("IsInteractable"));
 KT_BIND_CLASS(Ostrel::UI::Button, Ostrel::UI::Selectable, "Ostrel.UI.Button", true,
+              LuaBind::Property<&ButtonOnClick, nullptr>("onClick"),
               LuaBind::Method<&UI::Button::Press>("Press"));
 KT_BIND_CLASS(Ostrel::UI::Slider, Ostrel::UI::Selectable, "Ostrel.UI.Slider", true,
               LuaBind::Property<&UI::Slider::MinValue, &UI::Slider::SetMinValue>("minValue"),

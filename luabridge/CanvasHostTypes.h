@@ -1,6 +1,6 @@
 // Descriptors of the UI canvas package stand-in's types that Lua reaches:
-// the canvas and camera of the engine's namespace, the UI components and
-// the event system.
+// the canvas and camera of the engine's namespace, the UI components, the
+// event system and the interface of the components that carry Lua callbacks.
 #pragma once
 
 #include "luabridge/EngineHostTypes.h"
@@ -11,9 +11,11 @@
 #include "platform/canvas/EventSystem.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/GraphicRaycaster.h"
+#include "platform/canvas/ILuaOstrelEventHandler.h"
 #include "platform/canvas/Selectable.h"
 #include "platform/canvas/UIBehaviour.h"
 
+KT_HOST_TYPE(ILuaOstrelEventHandler);
 KT_HOST_TYPE(Ostrel::Camera);
 KT_HOST_TYPE(Ostrel::Canvas);
 KT_HOST_TYPE(Ostrel::Events::UIBehaviour);

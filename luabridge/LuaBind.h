@@ -27,7 +27,8 @@
 // the typed object check, a null or destroyed self a NullReferenceError;
 // then each argument at its position with the check of its C++ type
 // (T& is a by-reference parameter, read at its position; LuaOut<T>& an
-// output parameter, which takes no position); the host call; the result,
+// output parameter, which takes no position; LuaTruth a boolean read as Lua
+// truth, where bool takes a boolean only); the host call; the result,
 // then every by-reference and output parameter in order. A value-type self
 // of a non-const member is written back into its handle. Failures are
 // thrown and become Lua errors at the trampoline (LuaCFunction.h).
@@ -44,6 +45,7 @@
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaStatic.h"
+#include "luabridge/LuaTruth.h"
 #include "luabridge/reflection/ReflectionValue.h"
 #include "util/NullableString.h"
 
@@ -161,7 +163,7 @@ template <class T> constexpr HostParam ParamOf(HostParamMode mode = HostParamMod
     const HostType* type = nullptr;
     if constexpr (std::is_void_v<T>)
         kind = K::Void;
-    else if constexpr (std::is_same_v<T, bool>)
+    else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, LuaTruth>)
         kind = K::Bool;
     else if constexpr (std::is_enum_v<T>)
         kind = K::Enum;
@@ -233,6 +235,8 @@ template <class T, bool Expand> Storage<T> ReadValue(lua_State* L, int index)
         LuaDLL::luaL_checktype(L, index, LUA_TBOOLEAN);
         return LuaDLL::lua_toboolean(L, index);
     }
+    else if constexpr (std::is_same_v<T, LuaTruth>)
+        return LuaTruth(LuaDLL::lua_toboolean(L, index));
     else if constexpr (std::is_enum_v<T>)
         return static_cast<T>(LuaDLL::luaL_checklong(L, index));
     else if constexpr (std::is_integral_v<T>)
@@ -292,6 +296,16 @@ template <class T, bool Expand> Storage<T> ReadValue(lua_State* L, int index)
     {
         const std::shared_ptr<HostTypeObject> type = LuaStatic::OptObj<HostTypeObject>(L, index);
         return type != nullptr ? &type->Type() : nullptr;
+    }
+    else if constexpr (std::is_same_v<T, LuaDLL::Bytes>)
+    {
+        // Binary input through the byte reader: a Lua string or a
+        // ByteArray; any other value as any other array.
+        if (const std::shared_ptr<const LuaDLL::Bytes> bytes = LuaStatic::ReadBytesFromLua(L, index))
+            return *bytes;
+        const HostValue value =
+            LuaStatic::OptObj<HostObject>(L, index) != nullptr ? LuaStatic::GetValue(L, index) : HostValue();
+        return ReflectionValue::From<T>(value);
     }
     else if constexpr (kIsContainer<T>)
     {

@@ -6,8 +6,6 @@
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Scene.h"
 
-KT_HOST_TYPE_INFO(ILuaOstrelEventHandler, HostObject, "ILuaOstrelEventHandler", false);
-
 KT_BIND_CLASS(LuaOstrelEventHandler, Ostrel::Behaviour, "LuaOstrelEventHandler", true,
               LuaBind::Property<&LuaOstrelEventHandler::verionFlag_RemoveHandlerUnrefFixed, nullptr>(
                   "verionFlag_RemoveHandlerUnrefFixed"));

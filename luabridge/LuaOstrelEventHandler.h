@@ -6,8 +6,8 @@
 // game stop. Main thread only.
 #pragma once
 
+#include "luabridge/CanvasHostTypes.h"
 #include "luabridge/HostType.h"
-#include "luabridge/ILuaOstrelEventHandler.h"
 #include "luabridge/LuaOstrelEventHandlerImpl.h"
 #include "platform/engine/Behaviour.h"
 

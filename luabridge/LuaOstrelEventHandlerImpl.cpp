@@ -2,9 +2,9 @@
 // event kinds, the host listeners, the dispatch and its indices.
 #include "luabridge/LuaOstrelEventHandlerImpl.h"
 
-#include "luabridge/ILuaOstrelEventHandler.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
+#include "platform/canvas/ILuaOstrelEventHandler.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/EventData.h"
 

@@ -1,4 +1,5 @@
-// The protected call behind LuaProtectedCall.
+// The protected call behind LuaProtectedCall, and the protected look-up of a
+// Lua global.
 #include "luabridge/LuaProtectedCall.h"
 
 #include "luabridge/LuaException.h"
@@ -48,4 +49,21 @@ int LuaProtectedCallContext::Run(lua_State* L, int nargs, int nresults)
         std::rethrow_exception(m_error);
     }
     return lua_gettop(L) - base;
+}
+
+int LuaProtectedGetGlobal(lua_State* L, const char* name)
+{
+    lua_pushglobaltable(L);
+    const bool plainGlobals = lua_getmetatable(L, -1) == 0;
+    lua_settop(L, plainGlobals ? -2 : -3);
+    if (!plainGlobals)
+        LuaProtectedCall(L, 0, 1,
+                         [name](lua_State* L)
+                         {
+                             lua_getglobal(L, name);
+                             return 1;
+                         });
+    else
+        lua_getglobal(L, name);
+    return lua_type(L, -1);
 }

@@ -1,5 +1,6 @@
 // The protected wrapper for raw Lua interface calls that host code makes
-// outside any Lua C function (see LuaCFunction.h for the rules inside one).
+// outside any Lua C function (see LuaCFunction.h for the rules inside one),
+// and the host's one look-up of a Lua global in that form.
 //
 //     int n = LuaProtectedCall(L, 1, 1, [&](lua_State* L) {
 //         LuaDLL::lua_gettable(L, ...); // may run a metamethod
@@ -51,3 +52,10 @@ template <class Body> int LuaProtectedCall(lua_State* L, int nargs, int nresults
     LuaProtectedCallContext context(body);
     return context.Run(L, nargs, nresults);
 }
+
+// Pushes the Lua global name, as lua_getglobal does, and returns the type of
+// the value pushed. A metatable on the globals may run Lua code, even raise,
+// so the look-up is a protected call then: a raise throws LuaException (see
+// above) with nothing pushed, and the caller logs it. Without a metatable on
+// the globals no Lua code can run, and the look-up is direct.
+int LuaProtectedGetGlobal(lua_State* L, const char* name);

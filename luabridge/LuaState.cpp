@@ -151,12 +151,7 @@ KTString LuaState::GetFunctionInfo()
     }
     try
     {
-        LuaProtectedCall(L, 0, 1,
-                         [](lua_State* L)
-                         {
-                             LuaDLL::lua_getglobal(L, "FormatFunctionInfo");
-                             return 1;
-                         });
+        LuaProtectedGetGlobal(L, "FormatFunctionInfo");
     }
     catch (...)
     {

@@ -35,9 +35,11 @@ std::string_view ScriptChunk(std::string_view bytes)
 }
 
 // The file at path read from the package files and loaded (ScriptChunk)
-// under "@" + path; missPrefix + path and LUA_ERRSYNTAX when it cannot be
-// read. One value is left on the stack either way.
-int ReadAndLoad(lua_State* L, const std::string& path, std::string_view missPrefix)
+// under "@" + path, in the load mode given ("t", "b", "bt"; null: either);
+// missPrefix + path and LUA_ERRSYNTAX when it cannot be read. One value is
+// left on the stack either way.
+int ReadAndLoad(lua_State* L, const std::string& path, std::string_view missPrefix,
+                const char* mode = nullptr)
 {
     void* data = nullptr;
     std::int32_t length = 0;
@@ -51,7 +53,8 @@ int ReadAndLoad(lua_State* L, const std::string& path, std::string_view missPref
     if (read)
     {
         const std::string_view bytes(static_cast<const char*>(data), static_cast<std::size_t>(length));
-        status = LuaDLL::luaL_loadbuffer(L, ScriptChunk(bytes), "@" + path);
+        const std::string_view chunk = ScriptChunk(bytes);
+        status = LuaDLL::luaL_loadbufferx(L, chunk.data(), static_cast<int>(chunk.size()), "@" + path, mode);
     }
     else
     {
@@ -137,19 +140,38 @@ int WarnBody(lua_State* L)
     return 0;
 }
 
+// loadfile(path [, mode [, env]]), as stock Lua's: the chunk loaded in mode
+// ("t", "b" or "bt"; nil: either) gets env as its first upvalue when env is
+// passed (nil included).
 int LoadfileBody(lua_State* L)
 {
-    LuaDLL::lua_settop(L, 1); // the path is argument 1, whatever else was passed
+    const char* mode = nullptr;
+    if (!LuaDLL::lua_isnoneornil(L, 2))
+    {
+        if (!LuaDLL::lua_isstring(L, 2))
+            throw LuaArgError(2, "string", LuaArgError::Kind::ExpectedType);
+        mode = LuaDLL::lua_tolstring(L, 2, nullptr);
+    }
+    const int envIndex = LuaDLL::lua_isnone(L, 3) ? 0 : 3;
+    LuaDLL::lua_pushvalue(L, 1);
     int status = LUA_OK;
     {
         KTString path;
-        status = LuaStatic::loadfileFromAssetsPath(L, path);
+        status = LuaStatic::loadfileFromAssetsPath(L, path, mode);
     }
-    if (status == LUA_OK)
-        return 1;
-    LuaDLL::lua_pushnil(L);
-    LuaDLL::lua_pushvalue(L, -2);
-    return 2;
+    if (status != LUA_OK)
+    {
+        LuaDLL::lua_pushnil(L);
+        LuaDLL::lua_pushvalue(L, -2);
+        return 2;
+    }
+    if (envIndex != 0)
+    {
+        LuaDLL::lua_pushvalue(L, envIndex);
+        if (LuaDLL::lua_setupvalue(L, -2, 1) == nullptr)
+            LuaDLL::lua_pop(L, 1);
+    }
+    return 1;
 }
 
 int DofileBody(lua_State* L)
@@ -253,11 +275,11 @@ KTString LuaStatic::GetTraceBack(lua_State* L, const KTString& err)
     return text;
 }
 
-int LuaStatic::loadfileFromAssetsPath(lua_State* L, KTString& path)
+int LuaStatic::loadfileFromAssetsPath(lua_State* L, KTString& path, const char* mode)
 {
     const std::string bytes = RawBytes(L, -1);
     path = LuaDLL::lua_tostring(L, -1);
-    return ReadAndLoad(L, bytes, "loadfileFromAssetsPath failed to read file with path: ");
+    return ReadAndLoad(L, bytes, "loadfileFromAssetsPath failed to read file with path: ", mode);
 }
 
 int LuaStatic::panic(lua_State* L)

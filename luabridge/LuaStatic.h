@@ -66,8 +66,9 @@ public:
     // is) from the package files and loads it under "@" + path; path is set
     // to it. Returns the load status with the chunk or the error text on
     // the stack, or LUA_ERRSYNTAX with "loadfileFromAssetsPath failed to read
-    // file with path: " + path when the file cannot be read.
-    static int loadfileFromAssetsPath(lua_State* L, KTString& path);
+    // file with path: " + path when the file cannot be read. mode is Lua's
+    // load mode ("t", "b", "bt"; null: either).
+    static int loadfileFromAssetsPath(lua_State* L, KTString& path, const char* mode = nullptr);
 
     // The panic function. Never reached by design (every host entry into Lua
     // is protected): it logs the error and aborts.

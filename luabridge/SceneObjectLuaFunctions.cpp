@@ -2,7 +2,7 @@
 // classes.
 #include "luabridge/SceneObjectLuaFunctions.h"
 
-#include "luabridge/ILuaOstrelEventHandler.h"
+#include "luabridge/CanvasHostTypes.h"
 #include "luabridge/LuaBind.h"
 #include "luabridge/LuaException.h"
 #include "luabridge/LuaOstrelEventHandlerImpl.h"

@@ -60,7 +60,7 @@ bool ThreadJobForLua::IsWorkerThread()
     return t_isJobWorker;
 }
 
-void ThreadJobForLua::Init(bool runInMainThread)
+void ThreadJobForLua::Init(LuaTruth runInMainThread)
 {
     if (m_Instance)
         return;
@@ -216,12 +216,7 @@ void ThreadJobForLua::RunDoThreadJob()
         return;
     try
     {
-        LuaProtectedCall(L, 0, 1,
-                         [](lua_State* L)
-                         {
-                             LuaDLL::lua_getglobal(L, "DoThreadJob");
-                             return 1;
-                         });
+        LuaProtectedGetGlobal(L, "DoThreadJob");
     }
     catch (const std::exception& e)
     {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include "luabridge/HostObject.h"
+#include "luabridge/LuaTruth.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
 #include "util/AutoResetEvent.h"
@@ -41,7 +42,8 @@ public:
 
     // Creates the instance, its worker (unless runInMainThread) and the
     // holder object; nothing when an instance exists, whatever its mode.
-    static void Init(bool runInMainThread);
+    // Lua passes the mode as Lua truth: Init() starts the worker.
+    static void Init(LuaTruth runInMainThread);
     // Asks for a job at the next late update; nothing without an instance.
     static void SetHasPendingJob();
     // Ends the job and the worker (joined), destroys the holder object at

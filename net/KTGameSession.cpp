@@ -2,6 +2,8 @@
 // and the keep-alive of the game session.
 #include "net/KTGameSession.h"
 
+#include "luabridge/LuaException.h"
+#include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "net/vexo/CommonData.h"
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <sys/resource.h>
 #include <typeinfo>
 #include <unistd.h>
@@ -380,7 +383,18 @@ void KTGameSession::CheckConnection()
     lua_State* L = wLua::L->L();
     if (L == nullptr)
         return;
-    LuaDLL::lua_getglobal(L, "OnDisConnect");
+    try
+    {
+        LuaProtectedGetGlobal(L, "OnDisConnect");
+    }
+    catch (const LuaException& e)
+    {
+        // The event stays pending for the next CheckConnection.
+        Ostrel::EngineLog::LogError(std::string("OnDisConnect: ") + e.what());
+        std::int32_t none = 0;
+        LinkBrokenEvent.compare_exchange_strong(none, event);
+        return;
+    }
     LuaDLL::lua_pushinteger(L, event);
     wLua::L->Call(1);
 }
@@ -453,21 +467,30 @@ bool KTGameSession::OnPrtc_Challenge(VEXO::Common::OctetsStream& body)
         if (lua_State* L = wLua::L != nullptr ? wLua::L->L() : nullptr)
         {
             const int height = LuaDLL::lua_gettop(L);
-            LuaDLL::lua_getglobal(L, "OnChallengeCheckVersion");
-            LuaDLL::lua_pushinteger(L, static_cast<std::int32_t>(challenge.version));
-            LuaStatic::AddSceneObject2Lua(L, std::make_shared<Octets>(challenge.res_version));
-            if (wLua::L->PCall(2, 1))
+            std::optional<std::string> failure;
+            try
             {
-                const bool refused = LuaDLL::lua_type(L, -1) == LUA_TBOOLEAN && !LuaDLL::lua_toboolean(L, -1);
-                LuaDLL::lua_settop(L, height);
-                if (refused)
+                LuaProtectedGetGlobal(L, "OnChallengeCheckVersion");
+            }
+            catch (const LuaException& e)
+            {
+                failure = e.what();
+            }
+            if (!failure)
+            {
+                LuaDLL::lua_pushinteger(L, static_cast<std::int32_t>(challenge.version));
+                LuaStatic::AddSceneObject2Lua(L, std::make_shared<Octets>(challenge.res_version));
+                if (!wLua::L->PCall(2, 1))
+                    failure = PopText(L);
+                else if (LuaDLL::lua_type(L, -1) == LUA_TBOOLEAN && !LuaDLL::lua_toboolean(L, -1))
+                {
+                    LuaDLL::lua_settop(L, height);
                     return false;
+                }
             }
-            else
-            {
-                Ostrel::EngineLog::LogWarning("OnChallengeCheckVersion failed: " + PopText(L));
-                LuaDLL::lua_settop(L, height);
-            }
+            if (failure)
+                Ostrel::EngineLog::LogWarning("OnChallengeCheckVersion failed: " + *failure);
+            LuaDLL::lua_settop(L, height);
         }
 
         std::function<std::string()> deviceInfo;

@@ -2,12 +2,14 @@
 #include "registration/LuaStateWiring.h"
 
 #include "host/EntryPoint.h"
-#include "host/KTGame.h"
 #include "host/EntryUpdateHost.h"
+#include "host/KTGame.h"
 #include "host/KTOstrelHelper.h"
 #include "host/OstrelDebugHelper.h"
+#include "luabridge/LuaOstrelEventHandlerImpl.h"
 #include "luabridge/SceneObjectLuaHooks.h"
 #include "net/KTGameSession.h"
+#include "platform/canvas/UIBehaviour.h"
 #include "platform/engine/Transform.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "update/UpdateHost.h"
@@ -30,4 +32,7 @@ void LuaStateWiring::Install()
     KTGameSession::SetHostHooks(
         {&KTGame::GenerateDeviceInfo, [] { return KTGame::Instance().AutoConnectTTL; }});
     UpdateHost::Install(std::make_shared<EntryUpdateHost>());
+    Ostrel::Events::UIBehaviour::InstallLuaStoreHooks({[] { return new LuaOstrelEventHandlerImpl(); },
+                                                       [](LuaOstrelEventHandlerImpl* store)
+                                                       { delete store; }});
 }

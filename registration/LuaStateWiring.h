@@ -2,8 +2,9 @@
 // one place that sees every bound class and the script library. Install
 // runs once at start-up (the executables' and the tests' main), before the
 // first Lua state: it hands the registration list to the registration
-// passes and the "GameUtil" library to the entry's state creation, and the
-// host's services to the client update (EntryUpdateHost).
+// passes and the "GameUtil" library to the entry's state creation, the
+// host's services to the client update (EntryUpdateHost), and the maker of
+// the Lua callback stores to the UI package's base behaviour.
 #pragma once
 
 #include "luabridge/Lua_Register.h"
@@ -13,8 +14,8 @@
 class LuaStateWiring
 {
 public:
-    // Installs the registration list, the script library and the update's
-    // host; calling it again changes nothing.
+    // Installs the registration list, the script library, the update's host
+    // and the callback stores' maker; calling it again changes nothing.
     static void Install();
 
     // The fixed registration list: 306 entries, one per bound class, in

@@ -108,16 +108,11 @@ std::string AtlasLoader::GetPath(const std::string& tag)
     std::string path;
     try
     {
-        // Protected: a metatable on the globals may run Lua code.
-        LuaProtectedCall(L, 0, 1,
-                         [](lua_State* L)
-                         {
-                             LuaDLL::lua_getglobal(L, "GetAtlasPath");
-                             return 1;
-                         });
+        LuaProtectedGetGlobal(L, "GetAtlasPath");
     }
-    catch (const std::exception&)
+    catch (const std::exception& e)
     {
+        Ostrel::EngineLog::LogError(std::string("LuaError: ") + e.what());
         LuaDLL::lua_settop(L, top);
         return {};
     }

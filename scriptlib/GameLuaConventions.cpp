@@ -63,9 +63,10 @@ std::string RequireText(lua_State* L, int n, const char* paramName)
 
 std::string RequireBytes(lua_State* L, int n, const char* paramName)
 {
-    if (!LuaDLL::lua_isstring(L, n))
+    const std::shared_ptr<const LuaDLL::Bytes> bytes = LuaStatic::ReadBytesFromLua(L, n);
+    if (bytes == nullptr)
         throw ArgumentNullException(paramName);
-    return ToBytes(L, n);
+    return std::string(bytes->begin(), bytes->end());
 }
 
 void PushBytes(lua_State* L, std::string_view bytes)

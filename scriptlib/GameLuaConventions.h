@@ -34,9 +34,11 @@ std::string ToText(lua_State* L, int n);
 // The bytes of argument n read leniently (empty for a non-string).
 std::string ToBytes(lua_State* L, int n);
 // Argument n read leniently where the function cannot go on without it: the
-// text (or the exact bytes) of a string or number; nil or any other value
-// throws ArgumentNullException(paramName).
+// text of a string or number; nil or any other value throws
+// ArgumentNullException(paramName).
 std::string RequireText(lua_State* L, int n, const char* paramName);
+// As RequireText for binary input, through the binding's byte reader: the
+// exact bytes of a string or number, or of a ByteArray.
 std::string RequireBytes(lua_State* L, int n, const char* paramName);
 // Pushes the bytes as a Lua string of exactly their length.
 void PushBytes(lua_State* L, std::string_view bytes);

@@ -17,6 +17,7 @@
 #include "luabridge/CoreHostTypes.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/HostValue.h"
+#include "luabridge/LuaTruth.h"
 #include "luabridge/ObjectRef.h"
 #include "luabridge/reflection/HostContainers.h"
 #include "luabridge/reflection/HostTypeObject.h"
@@ -125,6 +126,8 @@ template <class T> const HostType& ReflectionValue::FullTypeOf()
     using namespace ReflectionValueDetail;
     if constexpr (std::is_same_v<T, HostValue>)
         return TypeOf<HostObject>();
+    else if constexpr (std::is_same_v<T, LuaTruth>)
+        return TypeOf<bool>();
     else if constexpr (kIsText<T> || std::is_same_v<T, const char*> || std::is_same_v<T, KTString>)
         return TypeOf<KTString>();
     else if constexpr (std::is_same_v<T, const HostType*>)
@@ -218,6 +221,8 @@ template <class T> auto ReflectionValue::From(const HostValue& value)
     using namespace ReflectionValueDetail;
     if constexpr (std::is_same_v<T, HostValue>)
         return value;
+    else if constexpr (std::is_same_v<T, LuaTruth>)
+        return LuaTruth(FromNumber<bool>(value));
     else if constexpr (std::is_arithmetic_v<T>)
         return FromNumber<T>(value);
     else if constexpr (std::is_enum_v<T>)

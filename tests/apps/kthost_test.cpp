@@ -1,10 +1,11 @@
 // kthost end to end: the built executable runs the sample game headless, from
 // the packs the build laid out or from its loose scripts, from any working
 // folder, quits on SIGINT and SIGTERM, tells what it could not find and which
-// settings it read, and exits with the documented statuses; and it updates
-// the sample game's resources from version 1 to 3 over loopback nginx, told
-// the versions by the test directory server; its logs against the test game
-// server stay readable (a missing handler, a refused connect).
+// settings it read, holds the types reached by reflection only, and exits
+// with the documented statuses; and it updates the sample game's resources
+// from version 1 to 3 over loopback nginx, told the versions by the test
+// directory server; its logs against the test game server stay readable (a
+// missing handler, a refused connect).
 #include "support/GameServer.h"
 #include "support/NginxServer.h"
 #include "support/ReadWholeFile.h"
@@ -364,6 +365,29 @@ end
     const RunResult run = RunHost("--loose --game " + game.string() + " --frames 30 --fps 0");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_THAT(run.output, HasSubstr("kthost: the entry object was destroyed"));
+    std::filesystem::remove_all(game);
+}
+
+// The application's types reached by the reflection path only are in the
+// executable, found by their full name with or without the module.
+TEST(Kthost, ReflectionFindsTheApplicationsOwnTypes)
+{
+    const std::filesystem::path game = CopySampleGame("kt_kthost_reflection_game");
+    std::ofstream(game / "Lua/main.lua", std::ios::app) << R"(
+local startGame = StartGame
+function StartGame()
+    startGame()
+    for _, name in ipairs({'TestNamespace.TestClass', 'TestNamespace.TestClass , App'}) do
+        local ok, result = pcall(function()
+            return ReflectionUtils.GetMethodInfo(name, 'StaticEcho'):Invoke('x')
+        end)
+        print('reflection ' .. name .. ': ' .. tostring(result))
+    end
+end
+)";
+    const RunResult run = RunHost("--loose --game " + game.string() + " --frames 30 --fps 0");
+    EXPECT_THAT(run.output, HasSubstr("reflection TestNamespace.TestClass: TestClass.StaticEcho x"));
+    EXPECT_THAT(run.output, HasSubstr("reflection TestNamespace.TestClass , App: TestClass.StaticEcho x"));
     std::filesystem::remove_all(game);
 }
 

@@ -3,6 +3,7 @@
 // texts, a raising callback that does not stop the next, and a result that
 // arrives after a game stop dropped without a call.
 #include "BridgeFixture.h"
+#include "luabridge/ByteArray.h"
 #include "resources/ExtractZipFileForLua.h"
 #include "resources/FileJobPool.h"
 #include "resources/FileMd5ForLua.h"
@@ -10,6 +11,8 @@
 #include "tests/support/PackTree.h"
 #include "tests/support/ZipWriter.h"
 #include "util/MainThreadTask.h"
+
+#include <gmock/gmock.h>
 
 #include <atomic>
 #include <chrono>
@@ -25,7 +28,8 @@ protected:
     std::span<const HostType* const> RegisteredTypes() const override
     {
         static const HostType* const types[] = {&TypeOf<HostObject>(), &TypeOf<ExtractZipFileForLua>(),
-                                                &TypeOf<FileMd5ForLua>(), &TypeOf<SHA1Util>()};
+                                                &TypeOf<FileMd5ForLua>(), &TypeOf<SHA1Util>(),
+                                                &TypeOf<ByteArray>()};
         return types;
     }
 
@@ -155,9 +159,29 @@ TEST_F(FileJobs, AResultArrivingAfterAStopIsDropped)
     EXPECT_EQ(CountLogs(Ostrel::LogType::Error), 0) << (m_logs.empty() ? "" : m_logs.back().second);
 }
 
+// The keyed form takes its bytes as the byte reader does: a Lua string (or
+// number) or a ByteArray.
 TEST_F(FileJobs, SHA1FromLua)
 {
-    EXPECT_EQ(Run("assert(SHA1Util.SHA1_Hash('abc') == 'a9993e364706816aba3e25717850c26c9cd0d89d')"), "ok");
+    LuaStatic::AddSceneObject2Lua(L, std::make_shared<ByteArray>(LuaDLL::Bytes{'a', 'b'}));
+    LuaDLL::lua_setglobal(L, "ab");
+    constexpr const char* kAbc = "a9993e364706816aba3e25717850c26c9cd0d89d";
+    const struct
+    {
+        const char* call;
+        const char* digest;
+    } cases[] = {
+        {"SHA1Util.SHA1_Hash('abc')", kAbc},
+        {"SHA1Util.SHA1_Hash_2('ab', 'c')", kAbc},
+        {"SHA1Util.SHA1_Hash_2(ab, 'c')", kAbc},
+        {"SHA1Util.SHA1_Hash_2('abc', '')", kAbc},
+        {"SHA1Util.SHA1_Hash_2('', 'abc')", kAbc},
+        {"SHA1Util.SHA1_Hash_2(12, '3')", "40bd001563085fc35165329ea1ff5c5ecbdbbeef"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(std::string("assert(") + c.call + " == '" + c.digest + "')"), "ok") << c.call;
+    EXPECT_THAT(Run("SHA1Util.SHA1_Hash_2({}, 'c')"),
+                ::testing::HasSubstr("bad argument #1 to 'SHA1_Hash_2'"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The error boundary of Lua-facing functions: host exceptions and argument
 // errors become Lua errors of the standard shapes with nothing leaked, and
-// the protected wrapper turns Lua errors of raw calls into LuaException.
+// the protected wrapper turns Lua errors of raw calls into LuaException, also
+// those of a global look-up through a strict globals table.
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaProtectedCall.h"
@@ -221,6 +222,44 @@ TEST_F(LuaErrorBoundary, ProtectedCallTurnsLuaErrorsIntoLuaException)
     EXPECT_THROW(LuaProtectedCall(L, 0, 0, [](lua_State*) -> int { throw std::out_of_range("x"); }),
                  std::out_of_range);
     EXPECT_EQ(LuaDLL::lua_gettop(L), 1);
+}
+
+TEST_F(LuaErrorBoundary, GlobalLookUpIsProtectedAgainstAStrictGlobalsTable)
+{
+    ASSERT_EQ(Run("known = 5"), "ok");
+    for (const bool strict : {false, true})
+    {
+        SCOPED_TRACE(strict ? "strict globals" : "plain globals");
+        if (strict)
+        {
+            ASSERT_EQ(Run("setmetatable(_G, {__index = function(_, k) error('undeclared ' .. k, 0) end})"),
+                      "ok");
+        }
+        LuaDLL::lua_pushinteger(L, 7); // stays below
+        EXPECT_EQ(LuaProtectedGetGlobal(L, "known"), LUA_TNUMBER);
+        EXPECT_EQ(LuaDLL::lua_tointeger(L, -1), 5);
+        LuaDLL::lua_pop(L, 1);
+        if (strict)
+        {
+            try
+            {
+                LuaProtectedGetGlobal(L, "missing");
+                FAIL() << "no exception";
+            }
+            catch (const LuaException& e)
+            {
+                EXPECT_STREQ(e.what(), "unprotected error in call to Lua API (undeclared missing)");
+            }
+        }
+        else
+        {
+            EXPECT_EQ(LuaProtectedGetGlobal(L, "missing"), LUA_TNIL);
+            LuaDLL::lua_pop(L, 1);
+        }
+        EXPECT_EQ(LuaDLL::lua_gettop(L), 1);
+        EXPECT_EQ(LuaDLL::lua_tointeger(L, 1), 7);
+        LuaDLL::lua_settop(L, 0);
+    }
 }
 
 } // namespace

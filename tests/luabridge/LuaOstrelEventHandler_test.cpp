@@ -2,12 +2,15 @@
 // dispatch scenarios (removal and addition during a dispatch, a re-raise, a
 // failing callback, the component destroyed by its own callback), every
 // argument kind with the char and byte ranges, the argument errors, and the
-// removal of callbacks by destruction and by the scene-object functions.
+// removal of callbacks by destruction and by the scene-object functions, and
+// the UI package's widgets, each with a store of its own.
 #include "BridgeFixture.h"
 #include "luabridge/CustomOstrelEvent.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaOstrelEventHandler.h"
+#include "platform/canvas/Graphic.h"
+#include "platform/canvas/Selectable.h"
 
 #include <gmock/gmock.h>
 
@@ -293,6 +296,44 @@ TEST_F(LuaOstrelEventHandlerTest, DestructionAndTheSceneObjectFunctionsRemoveCal
     ASSERT_EQ(Run("h:AddOstrelEventListener(e, print)"), "ok");
     LuaOstrelEventHandler::ClearAllInstance();
     EXPECT_EQ(m_event.ListenerCount(), 0);
+}
+
+// Every behaviour of the UI package carries its own store: a button takes
+// Lua callbacks on its click event, and loses them with the scene-object
+// functions and with its destruction.
+TEST_F(LuaOstrelEventHandlerTest, UIWidgetsCarryTheirOwnCallbacks)
+{
+    Ostrel::SceneObject* widget = Ostrel::SceneObject::Create("widget", Ostrel::TransformKind::RectLayout);
+    auto* button = widget->AddComponent<Ostrel::UI::Button>();
+    auto* label = widget->AddComponent<Ostrel::UI::Text>();
+    SetGlobal("widget", widget);
+    SetGlobal("button", button);
+    SetGlobal("label", label);
+    ASSERT_EQ(Run("assert(button:IsLuaOstrelEventHandler() and label:IsLuaOstrelEventHandler()) "
+                  "click = rec('click') "
+                  "button:AddOstrelEventListener(button.onClick, click) "
+                  "button:AddOstrelEventListener(button.onClick, rec('again')) "
+                  "button:Press() log[#log + 1] = '|' "
+                  "assert(button:RemoveOstrelEventListener(button.onClick, click)) "
+                  "assert(not label:RemoveOstrelEventListener(button.onClick, click)) "
+                  "button:Press()"),
+              "ok");
+    EXPECT_EQ(LogText(), "click again | again");
+    EXPECT_EQ(button->OnClick().ListenerCount(), 1) << "one host listener for the event";
+
+    ASSERT_EQ(Run("widget:RemoveOstrelEventListeners() button:Press()"), "ok");
+    EXPECT_EQ(button->OnClick().ListenerCount(), 0);
+    EXPECT_EQ(LogText(), "click again | again");
+
+    // Destroying the widget releases the references of its callbacks.
+    ASSERT_EQ(Run("do local f = rec('gone') gone = setmetatable({f}, {__mode = 'v'}) "
+                  "button:AddOstrelEventListener(button.onClick, f) end "
+                  "collectgarbage() assert(gone[1] ~= nil)"),
+              "ok");
+    Ostrel::Object::DestroyImmediate(widget);
+    EXPECT_EQ(Run("collectgarbage() assert(gone[1] == nil)"), "ok");
+    ASSERT_EQ(Run("h:AddOstrelEventListener(e, rec('h')) fire()"), "ok");
+    EXPECT_EQ(LogText(), "click again | again h |");
 }
 
 } // namespace

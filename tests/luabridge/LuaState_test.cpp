@@ -221,6 +221,54 @@ TEST_F(LuaStateHost, DofileAndLoadfileUseThePathAsGiven)
     }
 }
 
+// loadfile takes stock Lua's mode and env: the mode refuses a chunk of the
+// other kind with Lua's message, and a given env (nil too) becomes the
+// chunk's environment.
+TEST_F(LuaStateHost, LoadfileHonoursModeAndEnv)
+{
+    ASSERT_EQ(LuaDLL::luaL_dostring(L, "return string.dump(load('return x'))"), LUA_OK);
+    const LuaDLL::Bytes dumped = *LuaDLL::lua_tolstring(L, -1);
+    LuaDLL::lua_settop(L, 0);
+    Write("Lua/env_text.lua", "return x");
+    Write("Lua/env_binary.lua", std::string(dumped.begin(), dumped.end()));
+    ASSERT_EQ(Run("x = 'global' "
+                  "function result(f, e) "
+                  "  if not f then return 'nil: ' .. e end "
+                  "  local ok, v = pcall(f) return (ok and '= ' or 'error: ') .. tostring(v) "
+                  "end"),
+              "ok");
+    struct Case
+    {
+        const char* arguments;
+        const char* result;
+    } const cases[] = {
+        {"'Lua/env_text.lua'", "= global"},
+        {"'Lua/env_text.lua', nil", "= global"},
+        {"'Lua/env_text.lua', 't'", "= global"},
+        {"'Lua/env_text.lua', 'bt', {x = 'own'}", "= own"},
+        {"'Lua/env_text.lua', nil, {x = 'own'}", "= own"},
+        {"'Lua/env_text.lua', 't', nil",
+         "error: Lua/env_text.lua:1: attempt to index a nil value (upvalue '_ENV')"},
+        {"'Lua/env_text.lua', 'b'", "nil: attempt to load a text chunk (mode is 'b')"},
+        {"'Lua/env_binary.lua', 't'", "nil: attempt to load a binary chunk (mode is 't')"},
+        {"'Lua/env_binary.lua', 'b', {x = 'own'}", "= own"},
+        {"'Lua/env_binary.lua'", "= global"},
+        {"'Lua/missing.lua', 't', {}",
+         "nil: loadfileFromAssetsPath failed to read file with path: Lua/missing.lua"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string chunk = std::string("return result(loadfile(") + c.arguments + "))";
+        ASSERT_EQ(LuaDLL::luaL_dostring(L, chunk), LUA_OK) << c.arguments;
+        EXPECT_EQ(*LuaDLL::lua_tostring(L, -1), c.result) << c.arguments;
+        LuaDLL::lua_settop(L, 0);
+    }
+    EXPECT_EQ(Run("loadfile('Lua/env_text.lua', {})"),
+              "[string \"loadfile('Lua/env_text.lua', {})\"]:1: bad argument #2 to 'loadfile' (string "
+              "expected, got table)");
+    EXPECT_TRUE(TakeLogs().empty());
+}
+
 // Script files are taken as Lua's own file loader takes them: a leading
 // byte-order mark and a "#" first line are skipped, the line's newline kept
 // so that line numbers stay those of the file. Every way in reads alike.

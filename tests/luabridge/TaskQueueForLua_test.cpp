@@ -1,5 +1,5 @@
 // The task queue's Lua functions: actions by priority, at once and with the
-// queue disabled, the time they charge, the routine bridge's step results
+// queue disabled (the switch written as Lua truth), the time they charge, the routine bridge's step results
 // with their step times and finish values, and the functions refused on the
 // worker-thread Lua job.
 #include "ThreadJobFixture.h"
@@ -207,6 +207,25 @@ TEST_F(TaskQueueForLuaTest, ScheduleCoroutineChecksBothFunctionsFirst)
     EXPECT_THAT(Run("TaskQueueForLua.ScheduleCoroutine(nil, function() end)"),
                 HasSubstr("function expected, got nil"));
     EXPECT_EQ(Text("heldFunctions() == held"), "true") << "nothing referenced";
+}
+
+// The switch is written as Lua truth: nil and false clear it, anything
+// else (0 and "" included) sets it; it reads back as a boolean.
+TEST_F(TaskQueueForLuaTest, DisableQueueIsWrittenAsLuaTruth)
+{
+    const struct
+    {
+        const char* value;
+        bool disabled;
+    } cases[] = {{"true", true}, {"false", false}, {"1", true},  {"nil", false},
+                 {"0", true},    {"false", false}, {"''", true}, {"{}", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        ASSERT_EQ(Run(std::string("TaskQueueForLua.DisableQueue = ") + c.value), "ok");
+        EXPECT_EQ(TaskQueue::DisableQueue(), c.disabled);
+        EXPECT_EQ(Text("TaskQueueForLua.DisableQueue"), c.disabled ? "true" : "false");
+    }
 }
 
 // On the worker the unlocked functions fail naming themselves; the locked

@@ -1,4 +1,5 @@
-// The worker-thread Lua job: both modes over frames, a main-thread Lua call
+// The worker-thread Lua job: both modes over frames (the mode read as Lua
+// truth), a main-thread Lua call
 // while the worker holds the state, failing jobs, the refused script writes
 // and calls, the end of the job and a stop and restart with the worker
 // alive. Run under ThreadSanitizer as well.
@@ -78,6 +79,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThreadJobModes,
                                            ModeCase{"MainThreadKeptBySecondInit", true, false, true},
                                            ModeCase{"WorkerKeptBySecondInit", false, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Init reads its mode as Lua truth: no argument, nil and false start the
+// worker; anything else, 0 and "" included, the main-thread mode (whose
+// WaitForJobFinish is always true).
+TEST_F(ThreadJobFixture, InitReadsItsModeAsLuaTruth)
+{
+    const struct
+    {
+        const char* argument;
+        bool mainThread;
+    } cases[] = {{"", false}, {"nil", false}, {"false", false}, {"true", true},
+                 {"0", true}, {"''", true},   {"{}", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.argument);
+        ASSERT_EQ(Run(std::string("ThreadJobForLua.Init(") + c.argument + ")"), "ok");
+        RunFrame();
+        EXPECT_EQ(Text("ThreadJobForLua.Instance:WaitForJobFinish()"), c.mainThread ? "true" : "false");
+        ThreadJobForLua::Destroy();
+    }
+}
 
 TEST_F(ThreadJobFixture, MainThreadLuaCallDuringTheJobWaitsForIt)
 {

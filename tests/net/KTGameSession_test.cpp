@@ -4,7 +4,8 @@
 // both ways through the Lua functions, game data held back, remote closes
 // and bad frames reported once, the connect deadline, the keep-alive
 // timeline, the close/connect race, the password wiped from every buffer it
-// went through, and the reset at a game stop.
+// went through, the reset at a game stop, and scripts with a strict globals
+// table.
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
@@ -360,6 +361,49 @@ TEST_F(GameSessionTest, GarbledChallengeIsAFailedStep)
     EXPECT_FALSE(session->OnPrtc_Challenge(garbled));
     VEXO::Common::OctetsStream empty;
     EXPECT_ANY_THROW(session->OnPrtc_KeyExchange(empty));
+}
+
+// Scripts that declare their globals: a globals table whose look-up of a
+// missing name raises. The login goes on without OnChallengeCheckVersion;
+// a lost link found while OnDisConnect is missing is logged and reported
+// once the function exists.
+constexpr const char* kStrictGlobals = R"lua(
+    OnDisConnect = nil
+    OnChallengeCheckVersion = nil
+    setmetatable(_G, {__index = function(_, name) error("undeclared " .. name, 0) end})
+)lua";
+
+TEST_F(GameSessionTest, StrictGlobalsWithoutTheVersionCheckStillLogIn)
+{
+    GameServer server("127.0.0.1");
+    ASSERT_EQ(Run(kStrictGlobals), "ok");
+    session->ConnectToServer("127.0.0.1", server.Port(), "player-one", kPassword);
+    ASSERT_TRUE(PumpUntil([&] { return Connected(); }));
+    auto challenge = NextProtocol(1);
+    ASSERT_NE(challenge, nullptr);
+    EXPECT_TRUE(session->OnPrtc_Challenge(*challenge->GetData()));
+    EXPECT_EQ(server.WaitLine("LOGIN"), "LOGIN player-one 1 0 1");
+    EXPECT_TRUE(LoggedSomething("OnChallengeCheckVersion failed: unprotected error in call to Lua API "
+                                "(undeclared OnChallengeCheckVersion)"));
+}
+
+TEST_F(GameSessionTest, StrictGlobalsKeepTheLostLinkUntilOnDisConnectExists)
+{
+    GameServer server("127.0.0.1", {"--fault", "close-early"});
+    ASSERT_EQ(Run(kStrictGlobals), "ok");
+    session->ConnectToServer("127.0.0.1", server.Port(), "player-one", kPassword);
+    ASSERT_TRUE(PumpUntil([&] { return LoggedSomething("(undeclared OnDisConnect)"); }));
+    for (int i = 0; i < 3; ++i)
+        Frame(0.5f);
+    EXPECT_EQ(Eval("#disconnects"), "0");
+    ASSERT_EQ(Run("rawset(_G, 'OnDisConnect', function(code) disconnects[#disconnects + 1] = code end)"),
+              "ok");
+    Frame();
+    EXPECT_EQ(Eval("#disconnects"), "1");
+    EXPECT_EQ(Eval("disconnects[1]"), "1");
+    for (int i = 0; i < 20; ++i)
+        Frame(0.5f);
+    EXPECT_EQ(Eval("#disconnects"), "1");
 }
 
 // A server that goes away: one OnDisConnect(1), after the frames that came

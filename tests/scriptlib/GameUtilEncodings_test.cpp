@@ -1,11 +1,18 @@
 // The encoding functions of "GameUtil": the RFC 4648 Base64 vectors and the
 // refusal of malformed Base64, MD5 in upper case (the empty string included),
-// UTF-16 little-endian, and the zlib forms with their stated sizes.
+// UTF-16 little-endian, the zlib forms with their stated sizes, and binary
+// input given as a ByteArray.
+#include "luabridge/ByteArray.h"
+#include "luabridge/LuaState.h"
+#include "luabridge/LuaStatic.h"
+#include "luabridge/LuaStringToTypeMapper.h"
+#include "luabridge/Lua_Register.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "support/GameUtilState.h"
 
 #include <gmock/gmock.h>
 
+#include <memory>
 #include <string>
 
 using ::testing::HasSubstr;
@@ -113,6 +120,76 @@ TEST_F(GameUtilEncodings, ZlibFormsReturnExactlyTheStatedSize)
     for (const char* call : {"G.Compress(data, -1)", "G.Uncompress(packed, -5)", "G.Compress(data, 2^31)"})
         EXPECT_THAT(Run(call), HasSubstr("bad argument #2")) << call;
     EXPECT_THAT(Run("G.Compress(nil, 10)"), HasSubstr("ArgumentNullException"));
+}
+
+// Binary input takes a ByteArray as well as a Lua string, as the binding's
+// byte reader does.
+class GameUtilBinaryInput : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wLua::L = std::make_unique<LuaState>();
+        m_L = wLua::L->L();
+        LuaStatic::MakeObjectReferenceTable(m_L);
+        static const HostType* const types[] = {&TypeOf<HostObject>(), &TypeOf<ByteArray>()};
+        LuaProtectedCall(m_L, 0, 0,
+                         [](lua_State* L)
+                         {
+                             Lua_Register::Initialize(L, types);
+                             GameLuaInterface::Register(L);
+                             return 0;
+                         });
+        LuaStringToTypeMapper::FinishAddingClassType();
+        Run("G = GameUtil");
+    }
+    void TearDown() override
+    {
+        wLua::L.reset();
+        LuaStatic::Clear();
+        LuaStringToTypeMapper::Clear();
+        GameLuaInterface::ClearStaticState();
+    }
+
+    std::string Run(const std::string& chunk) { return RunGameUtilChunk(m_L, chunk); }
+    std::string Eval(const std::string& expression) { return EvalGameUtilExpression(m_L, expression); }
+    // Sets the global name to a ByteArray of the bytes.
+    void SetByteArray(const char* name, const LuaDLL::Bytes& bytes)
+    {
+        LuaStatic::AddSceneObject2Lua(m_L, std::make_shared<ByteArray>(bytes));
+        LuaDLL::lua_setglobal(m_L, name);
+    }
+    // The bytes of the Lua global name, exactly.
+    LuaDLL::Bytes GlobalBytes(const char* name)
+    {
+        LuaDLL::lua_getglobal(m_L, name);
+        const LuaDLL::Bytes bytes = *LuaDLL::lua_tolstring(m_L, -1);
+        LuaDLL::lua_pop(m_L, 1);
+        return bytes;
+    }
+
+    lua_State* m_L = nullptr;
+};
+
+TEST_F(GameUtilBinaryInput, ByteArraysAreReadLikeStrings)
+{
+    SetByteArray("utf16", LuaDLL::Bytes{'A', 0, 'B', 0});
+    SetByteArray("empty", {});
+    ASSERT_EQ(Run("data = string.rep('abcdefgh', 500) packed = G.Compress(data, 200)"), "ok");
+    SetByteArray("dataArray", GlobalBytes("data"));
+    SetByteArray("packedArray", GlobalBytes("packed"));
+    const struct
+    {
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"G.UnicodeToUtf8(utf16)", "AB"},
+        {"G.UnicodeToUtf8(empty)", ""},
+        {"G.Compress(dataArray, 200) == packed", "true"},
+        {"G.Uncompress(packedArray, #data) == data", "true"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.expression), c.result) << c.expression;
 }
 
 } // namespace
