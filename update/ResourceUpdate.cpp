@@ -14,6 +14,7 @@
 #include "update/ProgramUpdate.h"
 #include "update/UIPanelUpdate.h"
 #include "update/UpdateHost.h"
+#include "update/UpdateStop.h"
 #include "update/UseScenePack.h"
 #include "util/PathCombine.h"
 #include "util/WholeNumber.h"
@@ -22,7 +23,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 namespace
@@ -225,7 +225,15 @@ Ostrel::Routine ResourceUpdate::UpdateCoroutineInner(std::shared_ptr<IUpdateView
     bool filled = false;
     try
     {
-        if (bSwitchToPreview)
+        if (!PlatformConfig::GetResourceUpdateConfig())
+        {
+            // No resource addresses: only the local resources are set up.
+            Ostrel::EngineLog::Log("version.xml names no resource update: the resources stay as they are");
+            FakeFillPatcherConfig(!bSwitchToPreview && UpdateHost::Get().GetPreviewMode(), bSwitchToPreview,
+                                  config);
+            bSkipResourceUpdate = true;
+        }
+        else if (bSwitchToPreview)
             FillPatcherConfig(false, true, config);
         else
             FillPatcherConfig(UpdateHost::Get().GetPreviewMode(), false, config);
@@ -294,11 +302,12 @@ Ostrel::Routine ResourceUpdate::RunPatcherStage(std::shared_ptr<IUpdateView> vie
         Ostrel::EngineLog::Log("Patcher error code: " + std::to_string(static_cast<int>(code)));
         Ostrel::EngineLog::Log("Status: " + patcher.getStatusText());
         Ostrel::EngineLog::Log("Error message: " + patcher.getErrorText());
-        co_yield view->PopMessageBox(GameUpdateManager::Instance().GetString("update failed"),
-                                     UpdateDialogs::MessageBoxType::None, nullptr);
         // The start-up does not go on after a failed stage.
-        for (;;)
-            co_yield Ostrel::WaitSeconds{std::numeric_limits<float>::max()};
+        co_yield UpdateStop::WaitForever(
+            GameUpdateManager::Instance().GetString("update failed"),
+            [view](std::string message) {
+                return view->PopMessageBox(std::move(message), UpdateDialogs::MessageBoxType::None, nullptr);
+            });
     }
     view->OnUIEvent(EventType::StageFinish);
 }
