@@ -53,6 +53,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -255,7 +257,8 @@ public:
             const std::string* answer = AnswerFor(dialog);
             if (answer == nullptr)
             {
-                if (!it->toldWaiting)
+                // A box without buttons is ended by what raised it.
+                if (!it->toldWaiting && !dialog.buttons.empty())
                     std::cerr
                         << (m_answers.empty()
                                 ? "kthost: the dialog waits for an answer (--dialog-answer BUTTON gives "
@@ -277,8 +280,15 @@ public:
         return false;
     }
 
-    // An update stop has been reported in this run.
-    bool UpdateStopped() const { return m_updateStopped; }
+    // The run's exit status: 1 once the update has stopped (said on
+    // stderr), else status.
+    int ExitStatus(int status) const
+    {
+        if (!m_updateStopped)
+            return status;
+        std::cerr << "kthost: exit status 1: the update has stopped\n";
+        return 1;
+    }
 
 private:
     struct Open
@@ -482,6 +492,15 @@ int Run(Options options)
     InstallQuitSignalHandlers();
     // From the first frame on: the start-up's update raises the first ones.
     HeadlessDialogs dialogs(options.dialogAnswers, options.dialogAnswerAfter);
+    // A quit that no script takes (none is loaded while the update runs)
+    // ends the process at once, with the run's status.
+    EntryPoint::SetProcessExit(
+        [&dialogs]
+        {
+            const int status = dialogs.ExitStatus(0);
+            std::fflush(nullptr);
+            std::_Exit(status);
+        });
     Ostrel::Engine& engine = Ostrel::Engine::Instance();
     engine.SetClock(std::make_unique<Ostrel::SteadyClock>());
     // The game folder stands for the application's data.
@@ -563,25 +582,18 @@ int Run(Options options)
             return EndRun(1);
         }
     }
-    if (dialogs.UpdateStopped())
-    {
-        if (engine.IsRunning())
-            Ostrel::Application::Quit();
-        std::cerr << "kthost: exit status 1: the update has stopped\n";
-        return EndRun(1);
-    }
     if (engine.IsRunning())
     {
         if (!started)
         {
             std::cerr << "kthost: the frame limit of " << *options.frames
                       << " frames was reached before the game started (Lua StartGame was not called)\n";
-            return EndRun(1);
+            return EndRun(dialogs.ExitStatus(1));
         }
         // The frame limit: quit as the game would (Lua OnApplicationQuit).
         Ostrel::Application::Quit();
     }
-    return EndRun(0);
+    return EndRun(dialogs.ExitStatus(0));
 }
 
 } // namespace
