@@ -1,6 +1,8 @@
 // DirClient: the one directory client. It asks a directory server once for
 // its directory information and serves the inflated server list, version
-// and version list, or the three override texts that take their place.
+// and version list, or the three override texts that take their place. A
+// request runs until its reply has come or its connection has closed or
+// failed.
 #pragma once
 
 #include "net/vexo/DirInfo.h"
