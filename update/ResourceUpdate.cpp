@@ -16,6 +16,7 @@
 #include "update/UpdateHost.h"
 #include "update/UpdateStop.h"
 #include "update/UseScenePack.h"
+#include "util/DialogReport.h"
 #include "util/PathCombine.h"
 #include "util/WholeNumber.h"
 
@@ -494,6 +495,14 @@ ResourceUpdate::ResourceUpdateViewLua::PopMessageBox(std::string message, Update
     // The finish function is on top.
     const std::shared_ptr<LuaRegistryRef> finish = LuaRegistryRef::CreateRef(L);
     const std::shared_ptr<LuaRegistryRef> step = LuaRegistryRef::CreateRef(L);
+    // The scripts show the box and take its answer; the report tells of it.
+    const DialogReport::OpenWhileAlive open;
+    DialogReport::Opened({"scripts' message box",
+                          message,
+                          {},
+                          false,
+                          [](const std::string&) { return false; },
+                          open.IsOpen()});
 
     const auto ok = std::make_shared<bool>(false);
     co_yield StepMessageBox(step, ok);

@@ -5,7 +5,6 @@
 #include "util/DialogReport.h"
 
 #include <limits>
-#include <memory>
 
 Ostrel::Routine UpdateStop::WaitForever(std::string message, ShowBox show)
 {
@@ -13,12 +12,7 @@ Ostrel::Routine UpdateStop::WaitForever(std::string message, ShowBox show)
         show ? show(message)
              : UpdateDialogs::Get().Pop(message, UpdateDialogs::MessageBoxType::None, nullptr);
     // The stop waits for as long as this routine lives.
-    const auto waiting = std::make_shared<bool>(true);
-    struct EndWait
-    {
-        std::shared_ptr<bool> waiting;
-        ~EndWait() { *waiting = false; }
-    } endWait{waiting};
+    const DialogReport::OpenWhileAlive waiting;
     // The box's first step opens it, so its own report comes first.
     const bool boxWaits = box.MoveNext();
     DialogReport::Dialog stop;
@@ -26,7 +20,7 @@ Ostrel::Routine UpdateStop::WaitForever(std::string message, ShowBox show)
     stop.text = message;
     stop.stop = true;
     stop.press = [](const std::string&) { return false; };
-    stop.isOpen = [waiting] { return *waiting; };
+    stop.isOpen = waiting.IsOpen();
     DialogReport::Opened(std::move(stop));
     if (boxWaits)
     {

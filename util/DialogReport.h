@@ -30,6 +30,25 @@ public:
     };
     using Observer = std::function<void(const std::shared_ptr<const Dialog>&)>;
 
+    // Open for as long as it lives: held by the routine that waits on a
+    // dialog, it gives the dialog's isOpen.
+    class OpenWhileAlive
+    {
+    public:
+        OpenWhileAlive() = default;
+        ~OpenWhileAlive() { *m_open = false; }
+        OpenWhileAlive(const OpenWhileAlive&) = delete;
+        OpenWhileAlive& operator=(const OpenWhileAlive&) = delete;
+
+        std::function<bool()> IsOpen() const
+        {
+            return [open = m_open] { return *open; };
+        }
+
+    private:
+        std::shared_ptr<bool> m_open = std::make_shared<bool>(true);
+    };
+
     // Logs the dialog and hands it to the observer, if one is installed.
     static void Opened(Dialog dialog);
     // The one line that describes a dialog: title, text and buttons.
