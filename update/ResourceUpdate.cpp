@@ -303,12 +303,13 @@ Ostrel::Routine ResourceUpdate::RunPatcherStage(std::shared_ptr<IUpdateView> vie
         Ostrel::EngineLog::Log("Patcher error code: " + std::to_string(static_cast<int>(code)));
         Ostrel::EngineLog::Log("Status: " + patcher.getStatusText());
         Ostrel::EngineLog::Log("Error message: " + patcher.getErrorText());
-        // The start-up does not go on after a failed stage.
-        co_yield UpdateStop::WaitForever(
-            GameUpdateManager::Instance().GetString("update failed"),
-            [view](std::string message) {
-                return view->PopMessageBox(std::move(message), UpdateDialogs::MessageBoxType::None, nullptr);
-            });
+        // The start-up does not go on after a failed stage. The box's maker
+        // is a named local: g++ 12 destroys a temporary closure of a
+        // co_yield expression twice (a use-after-free under the sanitizers).
+        UpdateStop::ShowBox show = [view](std::string message)
+        { return view->PopMessageBox(std::move(message), UpdateDialogs::MessageBoxType::None, nullptr); };
+        co_yield UpdateStop::WaitForever(GameUpdateManager::Instance().GetString("update failed"),
+                                         std::move(show));
     }
     view->OnUIEvent(EventType::StageFinish);
 }
