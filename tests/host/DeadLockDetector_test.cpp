@@ -6,6 +6,7 @@
 #include "host/DeadLockDetector.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaProtectedCall.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/services/ServiceRecorder.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "support/ForkedChild.h"
@@ -197,6 +198,7 @@ TEST_F(DeadLockDetectorTest, AConfirmedDeadLockCrashesWhenAskedTo)
         []
         {
             ServiceRecorder::SetEcho(true);
+            Ostrel::EngineLog::SetEchoToStderr(true);
             DeadLockDetector::Start(1.0f, 0.1f, true);
             WaitUntil([] { return !DeadLockDetector::IsRunning(); });
         });
