@@ -21,6 +21,12 @@
 // KTHost.QuitAfter holds the seconds given with --quit-after (nil without
 // it). SIGINT and SIGTERM ask for the same quit.
 //
+// Nobody sits at the screen of a headless run: kthost prints every dialog
+// that opens (DialogReport) and answers it with the first --dialog-answer
+// that names one of its buttons, --dialog-answer-after seconds after it
+// opened. A stopped update (a dialog nothing but quitting leads on from)
+// ends the run with status 1.
+//
 // Without --game and --assets kthost runs the sample game of the source tree
 // it was built from, with the packs its build laid out, from any working
 // folder.
@@ -29,22 +35,26 @@
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
-#include "registration/LuaStateWiring.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/services/ServiceRecorder.h"
+#include "registration/LuaStateWiring.h"
 #include "resources/BuiltinResources.h"
+#include "util/DialogReport.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -84,12 +94,25 @@ constexpr const char* Usage = R"(usage: kthost [options]
   --restart-after S restart the game once, S seconds of game time after it
                     started: the game is stopped (Lua ReleaseGame), a new Lua
                     state is made and the start-up runs again without movies
+  --dialog-answer BUTTON
+                    the button to press on a dialog that has it (names as
+                    printed, e.g. OK, Cancel, Yes, No, Confirm; any case);
+                    give it again for more answers, the first that fits is
+                    taken. Without one a dialog with buttons waits.
+  --dialog-answer-after S
+                    seconds of real time to wait at a dialog before its
+                    answer is pressed, or before a stopped update ends the
+                    run (default: 0)
   --help            print this text
+Every dialog is printed ("kthost: dialog ...") with its title, text and
+buttons, and logged. An update that has stopped (a failed stage, a refused
+version description) offers nothing but quitting: the run ends with status 1.
 SIGINT (Ctrl-C) and SIGTERM quit the game as KTHost.Quit() does.
 Exit status: 0 when the game quits (also on SIGINT or SIGTERM) or the frame
 limit is reached after the game started; 1 when the game cannot be found or
-started, when the frame limit is reached before it started, or when the
-entry object is destroyed; 2 for a usage error.
+started, when the frame limit is reached before it started, when the entry
+object is destroyed, or when the update has stopped (also if the run is then
+ended by a signal or the frame limit); 2 for a usage error.
 )";
 
 struct Options
@@ -101,6 +124,8 @@ struct Options
     std::optional<std::int64_t> frames;
     std::optional<double> quitAfter;
     std::optional<double> restartAfter;
+    std::vector<std::string> dialogAnswers;
+    double dialogAnswerAfter = 0.0;
     bool help = false;
 };
 
@@ -179,6 +204,135 @@ void InstallQuitSignalHandlers()
         sigaction(signal, &action, nullptr);
 }
 
+bool SameName(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// The dialogs of the run: each one printed as it opens, answered with the
+// first given answer that names one of its buttons once it has been open
+// for the answer time; a stop ends the run after that time.
+class HeadlessDialogs
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    HeadlessDialogs(std::vector<std::string> answers, double answerAfter)
+        : m_answers(std::move(answers)), m_answerAfter(std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(answerAfter)))
+    {
+        DialogReport::Install([this](const std::shared_ptr<const DialogReport::Dialog>& dialog)
+                              { Opened(dialog); });
+    }
+    ~HeadlessDialogs() { DialogReport::Install({}); }
+    HeadlessDialogs(const HeadlessDialogs&) = delete;
+    HeadlessDialogs& operator=(const HeadlessDialogs&) = delete;
+
+    // Answers what is due; true when a stop has waited its time and the run
+    // is to end.
+    bool Step()
+    {
+        const Clock::time_point now = Clock::now();
+        for (auto it = m_open.begin(); it != m_open.end();)
+        {
+            const DialogReport::Dialog& dialog = *it->dialog;
+            const bool due = now - it->openedAt >= m_answerAfter;
+            if (!dialog.isOpen())
+            {
+                it = m_open.erase(it);
+                continue;
+            }
+            if (dialog.stop)
+            {
+                if (due)
+                {
+                    std::cerr
+                        << "kthost: nothing but quitting leads on from the stopped update; ending the run\n";
+                    return true;
+                }
+                ++it;
+                continue;
+            }
+            const std::string* answer = AnswerFor(dialog);
+            if (answer == nullptr)
+            {
+                // A box without buttons is ended by what raised it.
+                if (!it->toldWaiting && !dialog.buttons.empty())
+                    std::cerr
+                        << (m_answers.empty()
+                                ? "kthost: the dialog waits for an answer (--dialog-answer BUTTON gives "
+                                  "one)\n"
+                                : "kthost: no --dialog-answer names a button of the dialog; it waits\n");
+                it->toldWaiting = true;
+                ++it;
+                continue;
+            }
+            if (!due)
+            {
+                ++it;
+                continue;
+            }
+            std::cerr << "kthost: answering the dialog \"" << dialog.title << "\" with " << *answer << "\n";
+            dialog.press(*answer);
+            it = m_open.erase(it);
+        }
+        return false;
+    }
+
+    // The run's exit status: 1 once the update has stopped (said on
+    // stderr), else status.
+    int ExitStatus(int status) const
+    {
+        if (!m_updateStopped)
+            return status;
+        std::cerr << "kthost: exit status 1: the update has stopped\n";
+        return 1;
+    }
+
+private:
+    struct Open
+    {
+        std::shared_ptr<const DialogReport::Dialog> dialog;
+        Clock::time_point openedAt;
+        bool toldWaiting = false;
+    };
+
+    void Opened(const std::shared_ptr<const DialogReport::Dialog>& dialog)
+    {
+        if (dialog->stop)
+        {
+            m_updateStopped = true;
+            std::cerr << "kthost: the update has stopped: " << DialogReport::Describe(*dialog) << "\n";
+        }
+        else
+        {
+            std::cerr << "kthost: dialog " << DialogReport::Describe(*dialog) << "\n";
+        }
+        m_open.push_back({dialog, Clock::now()});
+    }
+
+    // The dialog's own name of the first answer that names one of its
+    // buttons, or null.
+    const std::string* AnswerFor(const DialogReport::Dialog& dialog) const
+    {
+        for (const std::string& answer : m_answers)
+        {
+            for (const std::string& button : dialog.buttons)
+            {
+                if (SameName(answer, button))
+                    return &button;
+            }
+        }
+        return nullptr;
+    }
+
+    std::vector<std::string> m_answers;
+    Clock::duration m_answerAfter;
+    std::vector<Open> m_open;
+    bool m_updateStopped = false;
+};
+
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
@@ -191,7 +345,8 @@ Options ParseOptions(int argc, char** argv)
             continue;
         }
         if (arg != "--game" && arg != "--assets" && arg != "--fps" && arg != "--frames" &&
-            arg != "--quit-after" && arg != "--restart-after")
+            arg != "--quit-after" && arg != "--restart-after" && arg != "--dialog-answer" &&
+            arg != "--dialog-answer-after")
             throw UsageError{"unknown option '" + std::string(arg) + "'"};
         if (i + 1 >= argc)
             throw UsageError{"missing value for " + std::string(arg)};
@@ -206,8 +361,14 @@ Options ParseOptions(int argc, char** argv)
             options.frames = ParseNumber<std::int64_t>(arg, value);
         else if (arg == "--quit-after")
             options.quitAfter = ParseNumber<double>(arg, value);
-        else
+        else if (arg == "--restart-after")
             options.restartAfter = ParseNumber<double>(arg, value);
+        else if (arg == "--dialog-answer-after")
+            options.dialogAnswerAfter = ParseNumber<double>(arg, value);
+        else if (value.empty())
+            throw UsageError{"empty value for --dialog-answer"};
+        else
+            options.dialogAnswers.emplace_back(value);
     }
     if (options.assets.empty())
         options.assets = KT_SAMPLE_ASSETS_DIR;
@@ -329,6 +490,17 @@ int Run(Options options)
         return 1;
     }
     InstallQuitSignalHandlers();
+    // From the first frame on: the start-up's update raises the first ones.
+    HeadlessDialogs dialogs(options.dialogAnswers, options.dialogAnswerAfter);
+    // A quit that no script takes (none is loaded while the update runs)
+    // ends the process at once, with the run's status.
+    EntryPoint::SetProcessExit(
+        [&dialogs]
+        {
+            const int status = dialogs.ExitStatus(0);
+            std::fflush(nullptr);
+            std::_Exit(status);
+        });
     Ostrel::Engine& engine = Ostrel::Engine::Instance();
     engine.SetClock(std::make_unique<Ostrel::SteadyClock>());
     // The game folder stands for the application's data.
@@ -378,6 +550,11 @@ int Run(Options options)
         }
         if (!engine.RunFrame() || !engine.IsRunning())
             break;
+        if (dialogs.Step())
+        {
+            Ostrel::Application::Quit();
+            break;
+        }
         EntryPoint* const running = entry.Get();
         if (running == nullptr)
         {
@@ -411,12 +588,12 @@ int Run(Options options)
         {
             std::cerr << "kthost: the frame limit of " << *options.frames
                       << " frames was reached before the game started (Lua StartGame was not called)\n";
-            return EndRun(1);
+            return EndRun(dialogs.ExitStatus(1));
         }
         // The frame limit: quit as the game would (Lua OnApplicationQuit).
         Ostrel::Application::Quit();
     }
-    return EndRun(0);
+    return EndRun(dialogs.ExitStatus(0));
 }
 
 } // namespace

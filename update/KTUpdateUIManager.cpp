@@ -2,12 +2,15 @@
 #include "update/KTUpdateUIManager.h"
 
 #include "platform/canvas/GraphicRaycaster.h"
+#include "platform/canvas/Selectable.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Transform.h"
 #include "ui/CanvasSortingOrderHelper.h"
 #include "ui/GUIRoot.h"
+#include "util/ChildLookup.h"
+#include "util/DialogReport.h"
 #include "util/StopGameCleaner.h"
 
 #include <algorithm>
@@ -76,4 +79,34 @@ void KTUpdateUIManager::DestroyInstance()
     if (m_instance)
         m_instance->Destroy();
     m_instance.reset();
+}
+
+void KTUpdateUIManager::ReportDialog(Ostrel::SceneObject& dialog, std::string title, std::string text,
+                                     std::vector<DialogButton> buttons, std::function<bool()> stillOpen)
+{
+    const Ostrel::Handle<Ostrel::SceneObject> held(&dialog);
+    auto isOpen = [held, stillOpen = std::move(stillOpen)]
+    {
+        const Ostrel::SceneObject* open = held.Get();
+        return open != nullptr && !open->IsMarkedForDestroy() && (!stillOpen || stillOpen());
+    };
+    DialogReport::Dialog report;
+    report.title = std::move(title);
+    report.text = std::move(text);
+    for (const DialogButton& button : buttons)
+        report.buttons.push_back(button.name);
+    report.press = [held, isOpen, buttons = std::move(buttons)](const std::string& name)
+    {
+        const auto found = std::find_if(buttons.begin(), buttons.end(),
+                                        [&name](const DialogButton& button) { return button.name == name; });
+        if (found == buttons.end() || !isOpen())
+            return false;
+        auto* button = ChildLookup::FindChildComponent<Ostrel::UI::Button>(*held.Get(), found->path);
+        if (button == nullptr)
+            return false;
+        button->Press();
+        return true;
+    };
+    report.isOpen = std::move(isOpen);
+    DialogReport::Opened(std::move(report));
 }

@@ -7,6 +7,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,20 @@ public:
     // Destroys every dialog made here.
     void Destroy();
     static void DestroyInstance();
+
+    // A button of a dialog: its name in the dialog's report and the path of
+    // its child.
+    struct DialogButton
+    {
+        std::string name;
+        std::string path;
+    };
+    // Tells DialogReport that the dialog opened with these buttons; pressing
+    // one presses the button component of its child. The dialog waits while
+    // it lives, is not marked for destruction and stillOpen (when given)
+    // holds.
+    static void ReportDialog(Ostrel::SceneObject& dialog, std::string title, std::string text,
+                             std::vector<DialogButton> buttons, std::function<bool()> stillOpen = {});
 
     int DialogCount() const { return static_cast<int>(m_dialogSet.size()); }
 

@@ -7,12 +7,12 @@
 #include "update/Launcher.h"
 #include "update/UpdateDialogs.h"
 #include "update/UpdateHost.h"
+#include "update/UpdateStop.h"
 #include "util/StopGameCleaner.h"
 #include "util/WholeNumber.h"
 
 #include <pugixml.hpp>
 
-#include <limits>
 #include <stdexcept>
 
 namespace
@@ -142,18 +142,14 @@ Ostrel::Routine ProgramUpdate::UpdateCoroutine(Ostrel::SceneObject* updatePanel,
     if (result->value_0 == ProgramUpdateRetcode::Fail)
     {
         Ostrel::EngineLog::LogError("ExtractResBaseCoroutine failed");
-        co_yield dialogs.Pop(manager.GetString("update failed"), UpdateDialogs::MessageBoxType::None,
-                             nullptr);
-        co_yield Ostrel::WaitSeconds{std::numeric_limits<float>::max()};
+        co_yield UpdateStop::WaitForever(manager.GetString("update failed"));
     }
 
     co_yield UpdateProgram(versionParam, panel.Get(), result);
     if (result->value_0 == ProgramUpdateRetcode::Fail)
     {
         Ostrel::EngineLog::LogError("UpdateCoroutine failed");
-        co_yield dialogs.Pop(manager.GetString("update failed"), UpdateDialogs::MessageBoxType::None,
-                             nullptr);
-        co_yield Ostrel::WaitSeconds{std::numeric_limits<float>::max()};
+        co_yield UpdateStop::WaitForever(manager.GetString("update failed"));
     }
 }
 

@@ -8,12 +8,12 @@
 #include "platform/engine/Time.h"
 #include "update/PlatformConfig.h"
 #include "update/UpdateHost.h"
+#include "update/UpdateStop.h"
 #include "update/Velmora.h"
 #include "util/PathCombine.h"
 #include "util/WholeNumber.h"
 
 #include <filesystem>
-#include <limits>
 #include <vector>
 
 namespace
@@ -93,13 +93,25 @@ Ostrel::Routine ProgramUpdate::GetDirInfoOnceCoroutine(bool verboseLog, bool pre
         const auto session = VEXO::DirClient::RequestInfo(address.host, address.port);
         const double start = Ostrel::Time::RealtimeSinceStartupAsDouble();
         const double timeout = tryIndex % 2 == 1 ? kSecondTryTimeout : kFirstTryTimeout;
-        while (!HasGotInfo() && Ostrel::Time::RealtimeSinceStartupAsDouble() - start <= timeout)
+        // A link that the server closed or refused ends the wait at once.
+        while (!HasGotInfo() && VEXO::DirClient::IsRequesting() &&
+               Ostrel::Time::RealtimeSinceStartupAsDouble() - start <= timeout)
             co_yield nullptr;
         if (!HasGotInfo())
         {
+            const bool closed = !VEXO::DirClient::IsRequesting();
             VEXO::DirClient::AbortRequest(session);
-            Ostrel::EngineLog::LogWarning("[dir] get dir info time out" + address.host);
-            UpdateHost::Get().LogFile("get dir info time out", "DIR");
+            if (closed)
+            {
+                Ostrel::EngineLog::LogWarning("[dir] dir server " + endpoint +
+                                              " closed the connection without an answer");
+                UpdateHost::Get().LogFile("dir server " + endpoint + " closed the connection", "DIR");
+            }
+            else
+            {
+                Ostrel::EngineLog::LogWarning("[dir] get dir info time out" + address.host);
+                UpdateHost::Get().LogFile("get dir info time out", "DIR");
+            }
             if (vmLog)
             {
                 ReportStep(VM::VelmoraLog::STEP_DIR_CONNECT_TIMEOUT, address);
@@ -161,10 +173,7 @@ Ostrel::Routine ProgramUpdate::GetDirInfoCoroutine(std::shared_ptr<GameUpdateMan
     }
     if (formatError)
     {
-        co_yield UpdateDialogs::Get().Pop(GameUpdateManager::Instance().GetString("update server has error"),
-                                          UpdateDialogs::MessageBoxType::None, nullptr);
-        for (;;)
-            co_yield Ostrel::WaitSeconds{std::numeric_limits<float>::max()};
+        co_yield UpdateStop::WaitForever(GameUpdateManager::Instance().GetString("update server has error"));
     }
     view->OnUIEvent(GameUpdateManager::UpdateViewEventType::DirRefreshFinish);
 }

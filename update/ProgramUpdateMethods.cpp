@@ -7,23 +7,15 @@
 #include "update/ProgramUpdateNHB.h"
 #include "update/UpdateDialogs.h"
 #include "update/UpdateHost.h"
+#include "update/UpdateStop.h"
 #include "util/PathCombine.h"
 
-#include <limits>
 #include <stdexcept>
 
 namespace
 {
 
 using MessageBoxType = UpdateDialogs::MessageBoxType;
-
-// A box without buttons and a wait without end: the client stays on the
-// message.
-Ostrel::Routine StopWithMessage(std::string message)
-{
-    co_yield UpdateDialogs::Get().Pop(std::move(message), MessageBoxType::None, nullptr);
-    co_yield Ostrel::WaitSeconds{std::numeric_limits<float>::max()};
-}
 
 void ShowStatus(const Ostrel::Handle<Ostrel::SceneObject>& panel, const std::string& text)
 {
@@ -56,7 +48,7 @@ Ostrel::Routine ProgramUpdate::UpdateProgram(VersionParam versionParam, Ostrel::
             result->value_0 = ProgramUpdateRetcode::Fail;
             co_return;
         }
-        co_yield StopWithMessage(manager.GetString("waiting for finish update"));
+        co_yield UpdateStop::WaitForever(manager.GetString("waiting for finish update"));
     }
     else if (method == "nhb")
     {
@@ -68,7 +60,7 @@ Ostrel::Routine ProgramUpdate::UpdateProgram(VersionParam versionParam, Ostrel::
     }
     else if (method == "msg")
     {
-        co_yield StopWithMessage(versionParam.updateUrl);
+        co_yield UpdateStop::WaitForever(versionParam.updateUrl);
     }
     else
     {
@@ -145,13 +137,13 @@ Ostrel::Routine ProgramUpdate::InstallCoroutine(VersionParam versionParam, Ostre
     {
     case PatcherSpace::Launcher::ErrorCode::OK:
         // The system's installer has the package now.
-        co_yield StopWithMessage(manager.GetString("waiting for finish install"));
+        co_yield UpdateStop::WaitForever(manager.GetString("waiting for finish install"));
         break;
     case PatcherSpace::Launcher::ErrorCode::Fail:
-        co_yield StopWithMessage(manager.GetString("update failed"));
+        co_yield UpdateStop::WaitForever(manager.GetString("update failed"));
         break;
     case PatcherSpace::Launcher::ErrorCode::NoSpace:
-        co_yield StopWithMessage(manager.GetString("no disk space"));
+        co_yield UpdateStop::WaitForever(manager.GetString("no disk space"));
         break;
     case PatcherSpace::Launcher::ErrorCode::Cancel:
         break;

@@ -93,10 +93,13 @@ ProgramUpdate::VersionDescription ProgramUpdate::ReadVersionDescription(const st
         description.isEvaluation = true;
     description.isEvaluationUpdate = IsTrue(node.attribute("evaluation_update"));
     description.velmoraEnabled = IsTrue(node.child("velmora").attribute("enable"));
-    // The resource stage cannot run without the pack settings: a
-    // description that lacks them is malformed.
-    description.resourceUpdate = RequireChild(node, "resource_update");
-    for (const char* name : {"packprefix", "packext", "project"})
-        RequireAttribute(description.resourceUpdate, name);
+    // Without the element there are no resource addresses; one that is
+    // there needs the pack settings.
+    description.resourceUpdate = node.child("resource_update");
+    if (description.resourceUpdate)
+    {
+        for (const char* name : {"packprefix", "packext", "project"})
+            RequireAttribute(description.resourceUpdate, name);
+    }
     return description;
 }

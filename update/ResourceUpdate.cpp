@@ -14,7 +14,9 @@
 #include "update/ProgramUpdate.h"
 #include "update/UIPanelUpdate.h"
 #include "update/UpdateHost.h"
+#include "update/UpdateStop.h"
 #include "update/UseScenePack.h"
+#include "util/DialogReport.h"
 #include "util/PathCombine.h"
 #include "util/WholeNumber.h"
 
@@ -22,7 +24,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 namespace
@@ -225,7 +226,15 @@ Ostrel::Routine ResourceUpdate::UpdateCoroutineInner(std::shared_ptr<IUpdateView
     bool filled = false;
     try
     {
-        if (bSwitchToPreview)
+        if (!PlatformConfig::GetResourceUpdateConfig())
+        {
+            // No resource addresses: only the local resources are set up.
+            Ostrel::EngineLog::Log("version.xml names no resource update: the resources stay as they are");
+            FakeFillPatcherConfig(!bSwitchToPreview && UpdateHost::Get().GetPreviewMode(), bSwitchToPreview,
+                                  config);
+            bSkipResourceUpdate = true;
+        }
+        else if (bSwitchToPreview)
             FillPatcherConfig(false, true, config);
         else
             FillPatcherConfig(UpdateHost::Get().GetPreviewMode(), false, config);
@@ -294,11 +303,13 @@ Ostrel::Routine ResourceUpdate::RunPatcherStage(std::shared_ptr<IUpdateView> vie
         Ostrel::EngineLog::Log("Patcher error code: " + std::to_string(static_cast<int>(code)));
         Ostrel::EngineLog::Log("Status: " + patcher.getStatusText());
         Ostrel::EngineLog::Log("Error message: " + patcher.getErrorText());
-        co_yield view->PopMessageBox(GameUpdateManager::Instance().GetString("update failed"),
-                                     UpdateDialogs::MessageBoxType::None, nullptr);
-        // The start-up does not go on after a failed stage.
-        for (;;)
-            co_yield Ostrel::WaitSeconds{std::numeric_limits<float>::max()};
+        // The start-up does not go on after a failed stage. The box's maker
+        // is a named local: g++ 12 destroys a temporary closure of a
+        // co_yield expression twice (a use-after-free under the sanitizers).
+        UpdateStop::ShowBox show = [view](std::string message)
+        { return view->PopMessageBox(std::move(message), UpdateDialogs::MessageBoxType::None, nullptr); };
+        co_yield UpdateStop::WaitForever(GameUpdateManager::Instance().GetString("update failed"),
+                                         std::move(show));
     }
     view->OnUIEvent(EventType::StageFinish);
 }
@@ -485,6 +496,14 @@ ResourceUpdate::ResourceUpdateViewLua::PopMessageBox(std::string message, Update
     // The finish function is on top.
     const std::shared_ptr<LuaRegistryRef> finish = LuaRegistryRef::CreateRef(L);
     const std::shared_ptr<LuaRegistryRef> step = LuaRegistryRef::CreateRef(L);
+    // The scripts show the box and take its answer; the report tells of it.
+    const DialogReport::OpenWhileAlive open;
+    DialogReport::Opened({"scripts' message box",
+                          message,
+                          {},
+                          false,
+                          [](const std::string&) { return false; },
+                          open.IsOpen()});
 
     const auto ok = std::make_shared<bool>(false);
     co_yield StepMessageBox(step, ok);

@@ -84,9 +84,11 @@ public:
         std::shared_ptr<LuaRegistryRef> m_allFinishCallbackRef;
     };
 
-    // The resource stage of the start-up update: with bSkipResourceUpdate
-    // only the local stage runs. While it runs, the patcher's message boxes
-    // appear through the view.
+    // The resource stage of the start-up update: with bSkipResourceUpdate,
+    // or when the version description names no resource update (no
+    // "resource_update" element: no addresses), only the local stage runs,
+    // on the local-only configuration. While it runs, the patcher's message
+    // boxes appear through the view.
     static Ostrel::Routine NormalUpdateCoroutine(std::shared_ptr<IUpdateView> view, bool bSkipResourceUpdate,
                                                  std::shared_ptr<ResourceResult> result);
     // The same stages switched to the preview resources; ends at once in
@@ -98,8 +100,8 @@ public:
                                                 std::shared_ptr<ResourceResult> result);
     // One stage: started by stageAction, polled once per frame until the
     // second poll that finds no stage thread, then judged by the patcher's
-    // code. A failed stage shows "update failed" without buttons and never
-    // ends.
+    // code. A failed stage stops the update (UpdateStop) with "update
+    // failed" in a box of the view.
     static Ostrel::Routine RunPatcherStage(std::shared_ptr<IUpdateView> view, StageAction stageAction,
                                            std::shared_ptr<ResourceResult> result);
 

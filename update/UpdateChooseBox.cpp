@@ -9,6 +9,7 @@
 #include "util/SleepTimeoutManager.h"
 
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -30,7 +31,7 @@ void AddWake(Ostrel::SceneObject& dialog)
 
 } // namespace
 
-Ostrel::Routine UpdateChooseBox::ChooseWhetherUpdate(std::string /*title*/, std::string /*content*/,
+Ostrel::Routine UpdateChooseBox::ChooseWhetherUpdate(std::string title, std::string content,
                                                      std::shared_ptr<ReturnTuple<bool, bool>> result,
                                                      bool canSkipUpdate)
 {
@@ -59,6 +60,11 @@ Ostrel::Routine UpdateChooseBox::ChooseWhetherUpdate(std::string /*title*/, std:
                 result->value_0 = false;
                 *chosen = true;
             });
+    std::vector<KTUpdateUIManager::DialogButton> buttons{{"Confirm", "Btn_Confirm"}};
+    if (canSkipUpdate)
+        buttons.push_back({"Cancel", "Btn_Cancel"});
+    KTUpdateUIManager::ReportDialog(*made, std::move(title), std::move(content), std::move(buttons),
+                                    [chosen] { return !*chosen; });
     while (!*chosen && dialog.Get() != nullptr && !dialog->IsMarkedForDestroy())
         co_yield nullptr;
     result->value_1 = false;
@@ -87,10 +93,12 @@ Ostrel::Routine UpdateChooseBox::ChooseNHBUpdateStyle(std::shared_ptr<ReturnTupl
             *chosen = true;
         };
     };
-    OnClick(*made, "Detail/Group_UpdateTypeChoose/Function/Content/Btn_Type01",
-            answer(NHBUpdateStyle::PopNHB));
-    OnClick(*made, "Detail/Group_UpdateTypeChoose/Function/Content/Btn_Type02",
-            answer(NHBUpdateStyle::InGame));
+    constexpr const char* popPath = "Detail/Group_UpdateTypeChoose/Function/Content/Btn_Type01";
+    constexpr const char* inGamePath = "Detail/Group_UpdateTypeChoose/Function/Content/Btn_Type02";
+    OnClick(*made, popPath, answer(NHBUpdateStyle::PopNHB));
+    OnClick(*made, inGamePath, answer(NHBUpdateStyle::InGame));
+    KTUpdateUIManager::ReportDialog(*made, "update style", "", {{"PopNHB", popPath}, {"InGame", inGamePath}},
+                                    [chosen] { return !*chosen; });
     while (!*chosen && dialog.Get() != nullptr && !dialog->IsMarkedForDestroy())
         co_yield nullptr;
     KTUpdateUIManager::Instance().DestroyDialog(dialog.Get());

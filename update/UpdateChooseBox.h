@@ -3,7 +3,8 @@
 // update may be skipped) and which store update style to use. Each is a
 // routine that ends once a button is pressed, then destroys the box; a
 // missing template answers at once, and a box destroyed before an answer
-// ends the routine with the answer it started with. Main thread only.
+// ends the routine with the answer it started with. Each open box is told
+// to DialogReport. Main thread only.
 #pragma once
 
 #include "platform/engine/Routine.h"
@@ -22,9 +23,9 @@ public:
         PopNHB = 2,
     };
 
-    // value_0: confirmed; value_1: false. The title and content are the
-    // template's own texts (the arguments are not shown). A missing
-    // template answers (false, false).
+    // value_0: confirmed; value_1: false. The box shows the template's own
+    // texts; the title and content go only into the dialog's report
+    // (DialogReport). A missing template answers (false, false).
     static Ostrel::Routine ChooseWhetherUpdate(std::string title, std::string content,
                                                std::shared_ptr<ReturnTuple<bool, bool>> result,
                                                bool canSkipUpdate);

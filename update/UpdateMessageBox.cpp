@@ -10,12 +10,17 @@
 #include "util/SleepTimeoutManager.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
 
 constexpr const char* kTemplate = "ui/prefab/UI_Update_MessageBox";
 constexpr int kWakeSeconds = 30;
+constexpr const char* kOkPath = "Widget/BtnGroup/Btn_OK";
+constexpr const char* kCancelPath = "Widget/BtnGroup/Btn_Cancel";
+constexpr const char* kYesPath = "Widget/BtnGroup/Btn_Yes";
+constexpr const char* kNoPath = "Widget/BtnGroup/Btn_No";
 
 void SetMessageLine(const std::string& message)
 {
@@ -28,10 +33,10 @@ void SetMessageLine(const std::string& message)
 void UIPanelUpdateMessageBox::Awake()
 {
     const Ostrel::SceneObject& box = *GetSceneObject();
-    Btn_OK = &ChildLookup::RequireChild(box, "Widget/BtnGroup/Btn_OK");
-    Btn_Cancel = &ChildLookup::RequireChild(box, "Widget/BtnGroup/Btn_Cancel");
-    Btn_Yes = &ChildLookup::RequireChild(box, "Widget/BtnGroup/Btn_Yes");
-    Btn_No = &ChildLookup::RequireChild(box, "Widget/BtnGroup/Btn_No");
+    Btn_OK = &ChildLookup::RequireChild(box, kOkPath);
+    Btn_Cancel = &ChildLookup::RequireChild(box, kCancelPath);
+    Btn_Yes = &ChildLookup::RequireChild(box, kYesPath);
+    Btn_No = &ChildLookup::RequireChild(box, kNoPath);
     Txt_Message = &ChildLookup::RequireChildComponent<Ostrel::UI::Text>(box, "Widget/Content/Txt_Content");
 }
 
@@ -102,12 +107,15 @@ UIPanelUpdateMessageBox* UpdateMessageBox::Show(const std::string& message, Mess
     for (Ostrel::SceneObject* button :
          {box->Btn_OK.Get(), box->Btn_Cancel.Get(), box->Btn_Yes.Get(), box->Btn_No.Get()})
         button->SetActive(false);
+    // The buttons that answer, for the dialog's report.
+    std::vector<KTUpdateUIManager::DialogButton> answering;
     switch (type)
     {
     case MessageBoxType::None:
         break;
     case MessageBoxType::OK:
         answer(box->Btn_OK.Get(), MessageBoxResult::OK);
+        answering = {{"OK", kOkPath}};
         break;
     case MessageBoxType::YES_NO:
         box->Btn_Yes->SetActive(true);
@@ -116,6 +124,7 @@ UIPanelUpdateMessageBox* UpdateMessageBox::Show(const std::string& message, Mess
         {
             answer(box->Btn_Yes.Get(), MessageBoxResult::YES);
             answer(box->Btn_No.Get(), MessageBoxResult::NO);
+            answering = {{"Yes", kYesPath}, {"No", kNoPath}};
         }
         break;
     case MessageBoxType::OK_CANCEL:
@@ -125,12 +134,15 @@ UIPanelUpdateMessageBox* UpdateMessageBox::Show(const std::string& message, Mess
         {
             answer(box->Btn_OK.Get(), MessageBoxResult::OK);
             answer(box->Btn_Cancel.Get(), MessageBoxResult::CANCEL);
+            answering = {{"OK", kOkPath}, {"Cancel", kCancelPath}};
         }
         break;
     }
     box->Txt_Message->SetText(message);
     SetMessageLine(message);
     dialog->SetActive(true);
+    KTUpdateUIManager::ReportDialog(*dialog, "message box", message, std::move(answering),
+                                    [held] { return held.Get() != nullptr && !held->IsClosed(); });
     return box;
 }
 

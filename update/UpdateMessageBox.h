@@ -5,8 +5,9 @@
 // the component on an open box: Close stops further clicks, clears the
 // update's message line and destroys the box 1 s later. While a box is
 // open the update's message line shows its text (MessageLine, installed by
-// the update manager). Main thread only; other threads open boxes through
-// MainThreadTask.
+// the update manager). Each box that opens is told to DialogReport with
+// the buttons that answer. Main thread only; other threads open boxes
+// through MainThreadTask.
 #pragma once
 
 #include "platform/canvas/Graphic.h"

@@ -38,8 +38,25 @@ std::shared_ptr<IO::Session> DirClient::ConnectTo(const std::string& host, std::
     const std::shared_ptr<DirClient>& self = GetInstance();
     self->HostName(host);
     self->Port(port);
+    // Sessions end on the network threads, which wait for the lock.
+    std::lock_guard guard(self->m_requestLock);
     self->m_requesting = true;
-    return IO::Protocol::Client(self, ibufsize, obufsize);
+    std::shared_ptr<IO::Session> session = IO::Protocol::Client(self, ibufsize, obufsize);
+    self->m_requestSession = session.get();
+    return session;
+}
+
+bool DirClient::IsRequesting()
+{
+    return GetInstance()->m_requesting;
+}
+
+void DirClient::EndSession(const std::shared_ptr<IO::Session>& s)
+{
+    SetSession(nullptr);
+    std::lock_guard guard(m_requestLock);
+    if (s.get() == m_requestSession)
+        m_requesting = false;
 }
 
 void DirClient::AbortRequest(const std::shared_ptr<IO::Session>& s)
@@ -113,7 +130,8 @@ std::optional<std::string> DirClient::Text(std::optional<std::string> DirClient:
         Ostrel::EngineLog::LogWarning("DirClient: refused a stated length of " + std::to_string(stated));
         return std::nullopt;
     }
-    const auto inflated = ZlibWrapper::uncompress(((*info).*bytes).Bytes(), static_cast<std::int32_t>(stated));
+    const auto inflated =
+        ZlibWrapper::uncompress(((*info).*bytes).Bytes(), static_cast<std::int32_t>(stated));
     if (!inflated)
     {
         Ostrel::EngineLog::LogWarning("DirClient: the directory reply holds a corrupt zlib stream");
@@ -142,12 +160,14 @@ void DirClient::OnRecvProtocol(const std::shared_ptr<IO::Session>& s, const std:
     auto info = std::dynamic_pointer_cast<DirInfo>(p);
     if (p->type != DirInfo::PROTOCOL_TYPE || info == nullptr)
         return;
-    Close(s);
+    // The reply is stored before the session closes, so that a closed
+    // request never hides it.
     {
         std::lock_guard guard(m_infoLock);
         m_dirInfo = std::move(info);
     }
     m_requesting = false;
+    Close(s);
 }
 
 } // namespace VEXO

@@ -1,6 +1,8 @@
 // DirClient: the one directory client. It asks a directory server once for
 // its directory information and serves the inflated server list, version
-// and version list, or the three override texts that take their place.
+// and version list, or the three override texts that take their place. A
+// request runs until its reply has come or its connection has closed or
+// failed.
 #pragma once
 
 #include "net/vexo/DirInfo.h"
@@ -21,6 +23,9 @@ public:
     static const std::shared_ptr<DirClient>& GetInstance();
 
     static std::shared_ptr<IO::Session> RequestInfo(const std::string& host, std::int32_t port);
+    // Whether the last request still runs: false once its reply has come
+    // or its connection has closed or failed.
+    static bool IsRequesting();
     static std::shared_ptr<IO::Session> ConnectTo(const std::string& host, std::int32_t port,
                                                   std::int32_t ibufsize, std::int32_t obufsize);
     static void AbortRequest(const std::shared_ptr<IO::Session>& s);
@@ -37,8 +42,8 @@ public:
     bool HasGotInfo() const;
 
     void OnAddSession(const std::shared_ptr<IO::Session>& s) override { SetSession(s); }
-    void OnDelSession(const std::shared_ptr<IO::Session>&) override { SetSession(nullptr); }
-    void OnAbortSession(const std::shared_ptr<IO::Session>&) override { SetSession(nullptr); }
+    void OnDelSession(const std::shared_ptr<IO::Session>& s) override { EndSession(s); }
+    void OnAbortSession(const std::shared_ptr<IO::Session>& s) override { EndSession(s); }
     void OnRecvProtocol(const std::shared_ptr<IO::Session>& s,
                         const std::shared_ptr<IO::Protocol>& p) override;
     std::string Identification() const override { return "DirClient"; }
@@ -47,7 +52,15 @@ private:
     static std::optional<std::string> Text(std::optional<std::string> DirClient::*override,
                                            Common::Octets DirInfo::*bytes, std::uint32_t DirInfo::*length);
 
+    // A closed or failed session ends the request when it is the request's.
+    void EndSession(const std::shared_ptr<IO::Session>& s);
+
     std::atomic<bool> m_requesting{false};
+    // The session of the last request, compared only. Its lock is held
+    // while the request starts, so that a session that ends at once is
+    // known as the request's.
+    std::mutex m_requestLock;
+    const IO::Session* m_requestSession = nullptr;
     mutable std::mutex m_infoLock;
     std::shared_ptr<DirInfo> m_dirInfo;
     std::optional<std::string> m_overrideVersion;

@@ -2,10 +2,11 @@
 // the packs the build laid out or from its loose scripts, from any working
 // folder, quits on SIGINT and SIGTERM, tells what it could not find and which
 // settings it read, holds the types reached by reflection only, and exits
-// with the documented statuses; and it updates the sample game's resources
-// from version 1 to 3 over loopback nginx, told the versions by the test
-// directory server; its logs against the test game server stay readable (a
-// missing handler, a refused connect).
+// with the documented statuses; it updates the sample game's resources from
+// version 1 to 3 over loopback nginx, told the versions by the test directory
+// server; its logs against the test game server stay readable (a missing
+// handler, a refused connect); and it prints and logs every dialog, answers
+// it as told and ends a run whose update has stopped with status 1.
 #include "support/GameServer.h"
 #include "support/NginxServer.h"
 #include "support/ReadWholeFile.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -224,15 +226,16 @@ TEST(Kthost, HelpListsTheOptions)
 {
     const RunResult run = RunHost("--help");
     EXPECT_EQ(run.status, 0);
-    for (const char* option :
-         {"--assets", "--loose", "--game", "--fps", "--frames", "--quit-after", "--restart-after", "--help"})
+    for (const char* option : {"--assets", "--loose", "--game", "--fps", "--frames", "--quit-after",
+                               "--restart-after", "--dialog-answer", "--dialog-answer-after", "--help"})
         EXPECT_THAT(run.output, HasSubstr(option));
 }
 
 TEST(Kthost, UsageErrorsExitWithTwo)
 {
     for (const char* arguments :
-         {"--bogus", "--fps", "--fps fast", "--frames -3", "--quit-after nan", "--restart-after -1"})
+         {"--bogus", "--fps", "--fps fast", "--frames -3", "--quit-after nan", "--restart-after -1",
+          "--dialog-answer", "--dialog-answer ''", "--dialog-answer-after -1"})
     {
         const RunResult run = RunHost(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
@@ -391,34 +394,69 @@ end
     std::filesystem::remove_all(game);
 }
 
+// The sample game told its versions by the tests' directory server: a copy
+// of the game whose update entry names the server, with base resources of
+// version 1, and a writable copy of the build's assets folder (version 1's
+// packs). Both are removed at the end.
+class DirServedRun
+{
+public:
+    DirServedRun(const std::string& name, const std::string& versionXml,
+                 const std::vector<std::string>& serverOptions = {})
+        : m_game(CopySampleGame("kt_kthost_" + name + "_game")),
+          m_assets(std::filesystem::path(::testing::TempDir()) / ("kt_kthost_" + name + "_assets"))
+    {
+        namespace fs = std::filesystem;
+        fs::remove_all(m_assets);
+        fs::create_directories(m_assets / "package");
+        for (const char* pack : {"package/lua.png", "package/arts.png"})
+            fs::copy_file(fs::path(KT_BINARY_DIR) / "game/assets" / pack, m_assets / pack);
+        std::ofstream(m_game / "StreamingAssets/res_base/res_base_version.xml", std::ios::trunc)
+            << R"(<res_base_version value="1"/>)";
+        std::vector<std::string> options{"--mode", "dir", "--version-text", versionXml};
+        options.insert(options.end(), serverOptions.begin(), serverOptions.end());
+        m_dir = std::make_unique<GameServer>("127.0.0.1", options);
+        std::ofstream(m_game / "StreamingAssets/config/update_entry.xml", std::ios::trunc)
+            << R"(<update_entry><dir_server><address host="127.0.0.1" port=")" << m_dir->Port()
+            << R"("/></dir_server></update_entry>)";
+    }
+    ~DirServedRun()
+    {
+        std::filesystem::remove_all(m_game);
+        std::filesystem::remove_all(m_assets);
+    }
+    DirServedRun(const DirServedRun&) = delete;
+    DirServedRun& operator=(const DirServedRun&) = delete;
+
+    // kthost's options for the game and its assets, and more.
+    std::string Arguments(const std::string& more) const
+    {
+        return " --assets " + m_assets.string() + " --game " + m_game.string() + " " + more;
+    }
+    const std::filesystem::path& Assets() const { return m_assets; }
+    std::string GameLog() const { return ReadWholeFile(m_assets / "logs/gamelog.txt"); }
+
+private:
+    std::filesystem::path m_game;
+    std::filesystem::path m_assets;
+    std::unique_ptr<GameServer> m_dir;
+};
+
 TEST(Kthost, UpdatesTheSampleGameFromResourceVersionOneToThree)
 {
     namespace fs = std::filesystem;
     // The build's update server tree on nginx.
     NginxServer nginx("kthost_update");
     fs::copy(fs::path(KT_BINARY_DIR) / "game/update-server", nginx.Root(), fs::copy_options::recursive);
-    // The game with the directory server and base resources of version 1,
-    // and a writable copy of the build's assets folder (version 1's packs).
-    const fs::path game = CopySampleGame("kt_kthost_update_game");
-    const fs::path assets = fs::path(::testing::TempDir()) / "kt_kthost_update_assets";
-    fs::remove_all(assets);
-    fs::create_directories(assets / "package");
-    for (const char* pack : {"package/lua.png", "package/arts.png"})
-        fs::copy_file(fs::path(KT_BINARY_DIR) / "game/assets" / pack, assets / pack);
-    std::ofstream(game / "StreamingAssets/res_base/res_base_version.xml", std::ios::trunc)
-        << R"(<res_base_version value="1"/>)";
     const std::string versionXml =
         R"(<version value="100" compatible_version="100" minimum_resource_version="1">)"
         R"(<update method="msg"/><description name="0.1.0" content="sample"/>)"
         R"(<resource_update packprefix="sample" packext=".png" project="sample"><address url=")" +
         nginx.Url("") + R"("/></resource_update></version>)";
-    GameServer dir("127.0.0.1", {"--mode", "dir", "--version-text", versionXml, "--version-list",
-                                 ReadWholeFile(nginx.Root() / "sample/version.txt")});
-    std::ofstream(game / "StreamingAssets/config/update_entry.xml", std::ios::trunc)
-        << R"(<update_entry><dir_server><address host="127.0.0.1" port=")" << dir.Port()
-        << R"("/></dir_server></update_entry>)";
-    const std::string arguments = " --assets " + assets.string() + " --game " + game.string() +
-                                  " --quit-after 0.2 --fps 200 --frames 5000";
+    const DirServedRun run("update", versionXml,
+                           {"--version-list", ReadWholeFile(nginx.Root() / "sample/version.txt")});
+    const fs::path& assets = run.Assets();
+    const std::string arguments = run.Arguments("--quit-after 0.2 --fps 200 --frames 5000");
 
     const RunResult updated = RunHost(arguments);
     EXPECT_EQ(updated.status, 0) << updated.output;
@@ -438,9 +476,77 @@ TEST(Kthost, UpdatesTheSampleGameFromResourceVersionOneToThree)
     EXPECT_EQ(restarted.status, 0) << restarted.output;
     EXPECT_THAT(restarted.output, HasSubstr("sample game: resource version 3")) << restarted.output;
     EXPECT_THAT(nginx.TakeRequests(), Not(Contains(HasSubstr("/package/"))));
+}
 
-    fs::remove_all(game);
-    fs::remove_all(assets);
+// A newer program than the sample's own (version 100) that may be skipped,
+// updated by a message (method "msg"); no resource update is named.
+const std::string kNewerProgram =
+    R"(<version value="200" compatible_version="100" minimum_resource_version="1">)"
+    R"(<update method="msg" url="get the new client"/><description name="0.2.0" content="a newer client"/>)"
+    R"(</version>)";
+
+TEST(Kthost, ADialogIsPrintedLoggedAndWaitsUntilTheAnswerGivenIsTaken)
+{
+    const std::string shown = R"("The newest version is 0.2.0": "a newer client" (buttons: Confirm Cancel))";
+    {
+        const DirServedRun waiting("dialog_waits", kNewerProgram);
+        const RunResult run = RunHost(waiting.Arguments("--fps 200 --frames 200"));
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_THAT(run.output, HasSubstr("kthost: dialog " + shown + "\n"));
+        EXPECT_THAT(run.output, HasSubstr("kthost: the dialog waits for an answer (--dialog-answer BUTTON"));
+        EXPECT_THAT(run.output, Not(HasSubstr("sample game started")));
+        EXPECT_THAT(waiting.GameLog(), HasSubstr("[dialog] " + shown));
+    }
+    {
+        const DirServedRun answered("dialog_answered", kNewerProgram);
+        const RunResult run =
+            RunHost(answered.Arguments("--dialog-answer Later --dialog-answer cancel --dialog-answer-after "
+                                       "0.2 --quit-after 0.2 --fps 200 "
+                                       "--frames 5000"));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_THAT(run.output, HasSubstr("kthost: dialog " + shown + "\n"));
+        EXPECT_THAT(run.output,
+                    HasSubstr(R"(kthost: answering the dialog "The newest version is 0.2.0" with Cancel)"));
+        EXPECT_THAT(run.output, HasSubstr("sample game started")) << "the update was skipped";
+        EXPECT_THAT(run.output, Not(HasSubstr("Exception:"))) << "no resource update named is no error";
+    }
+}
+
+TEST(Kthost, AStoppedUpdateIsPrintedLoggedAndEndsTheRunWithOne)
+{
+    const struct
+    {
+        const char* name;
+        std::string versionXml;
+        const char* arguments;
+        const char* stop; // the stop's text
+    } cases[] = {
+        {"refused_description", "<broken", "", "The update server reported an error"},
+        {"program_update_outside", kNewerProgram, "--dialog-answer Confirm", "get the new client"},
+    };
+    for (const auto& c : cases)
+    {
+        const DirServedRun stopping(std::string("stop_") + c.name, c.versionXml);
+        const RunResult run =
+            RunHost(stopping.Arguments(std::string(c.arguments) + " --fps 200 --frames 5000"));
+        const std::string stop = std::string(R"("update": ")") + c.stop + R"(" (no buttons))";
+        EXPECT_EQ(run.status, 1) << c.name << run.output;
+        EXPECT_THAT(run.output, HasSubstr("kthost: the update has stopped: " + stop + "\n")) << c.name;
+        EXPECT_THAT(run.output, HasSubstr("kthost: exit status 1: the update has stopped")) << c.name;
+        EXPECT_THAT(run.output, Not(HasSubstr("sample game started"))) << c.name;
+        EXPECT_THAT(stopping.GameLog(), HasSubstr("[dialog] the update has stopped: " + stop)) << c.name;
+    }
+}
+
+TEST(Kthost, ASignalWhileAStoppedUpdateWaitsExitsWithOne)
+{
+    const DirServedRun stopping("stop_signal", "<broken");
+    SpawnedHost host(stopping.Arguments("--dialog-answer-after 60 --fps 100"));
+    ASSERT_TRUE(host.WaitFor("kthost: the update has stopped", std::chrono::seconds(30))) << host.Output();
+    const RunResult run = host.Stop(SIGINT, std::chrono::seconds(30));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("kthost: SIGINT"));
+    EXPECT_THAT(run.output, HasSubstr("kthost: exit status 1: the update has stopped"));
 }
 
 // The game log's lines that hold text, without their time stamps.

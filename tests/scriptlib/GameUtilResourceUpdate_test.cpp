@@ -1,7 +1,8 @@
 // GameUtil.StartResourceUpdate and the scripts' update view: the resource
 // stage runs again with the same view while it asks for a retry, the view
 // calls the scripts' functions (init, refresh, the message box's step and
-// finish functions, all finished), and misuse: a non-function argument, a
+// finish functions, all finished; the scripts' box reported while it is
+// open), and misuse: a non-function argument, a
 // failing callback, a step function with a wrong result, a message-box
 // function that returns no functions.
 #include "host/EntryPointFixture.h"
@@ -9,6 +10,7 @@
 #include "luabridge/LuaDLL.h"
 #include "update/GameUpdateManager.h"
 #include "update/UpdateDialogs.h"
+#include "util/DialogReport.h"
 
 #include <gmock/gmock.h>
 
@@ -57,6 +59,14 @@ protected:
                 end
             end
         )");
+        DialogReport::Install([this](const std::shared_ptr<const DialogReport::Dialog>& dialog)
+                              { m_reported.push_back(dialog); });
+    }
+
+    void TearDown() override
+    {
+        DialogReport::Install({});
+        EntryPointFixture::TearDown();
     }
 
     // The stand-in resource stage: one refresh, one YES/NO box, then the
@@ -102,7 +112,24 @@ protected:
     std::vector<bool> m_skips;
     std::vector<int> m_answers;
     std::deque<ResourceUpdateRetcode> m_results;
+    std::vector<std::shared_ptr<const DialogReport::Dialog>> m_reported;
 };
+
+TEST_F(GameUtilResourceUpdate, TheScriptsBoxIsReportedWhileItIsOpen)
+{
+    Run("GameUtil.StartResourceUpdate(init, refresh, box, allFinish, true)");
+    RunFrames(2);
+    ASSERT_EQ(m_reported.size(), 1U) << LogText();
+    const DialogReport::Dialog& box = *m_reported.front();
+    EXPECT_EQ(box.title, "scripts' message box");
+    EXPECT_EQ(box.text, "go on?");
+    EXPECT_TRUE(box.buttons.empty()) << "the scripts take the answer";
+    EXPECT_FALSE(box.stop);
+    EXPECT_TRUE(box.isOpen());
+    RunFrames(20);
+    EXPECT_THAT(Log(), ::testing::Contains("finish true after 3"));
+    EXPECT_FALSE(box.isOpen());
+}
 
 TEST_F(GameUtilResourceUpdate, ARetryRunsTheStageAgainWithTheSameView)
 {

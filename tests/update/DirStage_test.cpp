@@ -1,8 +1,9 @@
 // The directory stage against the tests' own directory server: the tries
 // (6 s, then 3 s of real time per address, on the manual clock), their log
-// lines and telemetry probes, the success, the debug files that stand in
-// for the server's texts, offline play, a version description the client
-// cannot use, and the preview servers.
+// lines and telemetry probes, the success, a link that the server closes or
+// refuses (no wait for the time-out), the debug files that stand in for the
+// server's texts, offline play, a version description the client cannot use
+// (a reported stop), and the preview servers.
 #include "update/UpdateFixture.h"
 
 #include "platform/engine/Time.h"
@@ -10,8 +11,12 @@
 
 #include <gmock/gmock.h>
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -227,6 +232,56 @@ TEST_F(DirStageTest, TheServerAnswerCountsAndTheDebugVersionTakesItsPlace)
     EXPECT_EQ(VEXO::DirClient::GetVersionList(), "1.0;0.9") << "the server's, no debug file";
 }
 
+// A loopback port that nothing listens on.
+int ClosedPort()
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    close(listener);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(DirStageTest, ALinkTheServerClosesOrRefusesEndsItsTryAtOnce)
+{
+    GameServer closing("127.0.0.1", {"--fault", "close-early"});
+    for (const int port : {closing.Port(), ClosedPort()})
+    {
+        const std::string endpoint = "127.0.0.1:" + std::to_string(port);
+        m_host->logFile.clear();
+        m_logs.clear();
+        WriteUpdateEntry(Address("127.0.0.1", port));
+        // No real time passes: only the closed link can end the tries.
+        Start();
+        RunUntilDone();
+        const std::string closed =
+            "[dir] dir server " + endpoint + " closed the connection without an answer";
+        EXPECT_THAT(Tries(),
+                    ElementsAre("[dir] Connecting to dir server " + endpoint + ",tryTime:1", closed,
+                                "[dir] Connecting to dir server " + endpoint + ",tryTime:2", closed));
+        EXPECT_THAT(m_host->logFile, ElementsAre("[DIR] dir server " + endpoint + " closed the connection",
+                                                 "[DIR] dir server " + endpoint + " closed the connection"));
+        EXPECT_TRUE(GameUpdateManager::Instance().bOfflinePlay()) << endpoint;
+    }
+}
+
+TEST_F(DirStageTest, DebugFilesCountOnceTheServerHasClosedTheLink)
+{
+    GameServer closing("127.0.0.1", {"--fault", "close-early"});
+    WriteUpdateEntry(Address("127.0.0.1", closing.Port()));
+    WriteDebugFiles("dir", kVersionXml);
+    Start();
+    RunUntilDone();
+    EXPECT_THAT(Tries(), ElementsAre("[dir] Connecting to dir server 127.0.0.1:" +
+                                     std::to_string(closing.Port()) + ",tryTime:1"));
+    EXPECT_FALSE(GameUpdateManager::Instance().bOfflinePlay());
+    EXPECT_EQ(ProgramUpdate::GetVersionParam()->newestVersion, 120);
+}
+
 TEST_F(DirStageTest, ANoAnswerWithoutAddressOrFilesIsOfflineAtOnce)
 {
     Start();
@@ -244,6 +299,7 @@ TEST_F(DirStageTest, AnUnusableVersionDescriptionStopsTheStageWithAMessage)
     RunFrames(20);
     EXPECT_TRUE(m_run.IsRunning()) << "the stage waits forever";
     EXPECT_THAT(m_dialogs->calls, ElementsAre("Pop 0 update server has error"));
+    EXPECT_THAT(ReportedStops(), ElementsAre("update server has error"));
     const std::vector<std::string> warnings = Warnings();
     EXPECT_NE(std::find(warnings.begin(), warnings.end(), "version.xml has format error"), warnings.end());
     EXPECT_THAT(m_view->events, ElementsAre(5));

@@ -355,6 +355,7 @@ TEST_F(UpdateMethodTest, MessageIsShownUntranslatedAndHoldsTheClient)
         ProgramUpdate::UpdateProgram(Param("msg", "update failed"), nullptr, result));
     RunFrames(3);
     EXPECT_THAT(m_dialogs->calls, ElementsAre("Pop 0 update failed"));
+    EXPECT_THAT(ReportedStops(), ElementsAre("update failed")) << "the update has stopped";
     EXPECT_EQ(result->value_0, Retcode::NotSuccess);
     EXPECT_TRUE(run.IsRunning());
 }

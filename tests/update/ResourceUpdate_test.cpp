@@ -190,6 +190,7 @@ TEST_P(ResourceStageFailureTest, StopsOnTheUpdateFailedBox)
     EXPECT_EQ(m_result->value_0, ResourceUpdateRetcode::Fail);
     EXPECT_THAT(view->boxes, ElementsAre("update failed"));
     EXPECT_EQ(m_dialogs->calls.back(), "Pop 0 update failed") << "a box without buttons";
+    EXPECT_THAT(ReportedStops(), ElementsAre("update failed")) << "the update has stopped";
     RunFrames(30);
     EXPECT_FALSE(m_done) << "the start-up does not go on";
     EXPECT_THAT(Stages(), ElementsAre("initresource")) << "nothing runs after a failed stage";
@@ -253,18 +254,23 @@ TEST_F(ResourceUpdateTest, ALocalStageThatDoesNotSucceedEndsTheRun)
 
 TEST_F(ResourceUpdateTest, WithoutThePackSettingsNothingStartsAndTheStageFails)
 {
-    for (const char* text : {"<resource_update packext=\".x\" project=\"p\"/>", "<other/>"})
-    {
-        SetResourceUpdate(text);
-        if (std::string(text) == "<other/>")
-            PlatformConfig::SetResourceUpdateConfig({});
-        m_done = false;
-        ScriptStages([](const std::string&) { return static_cast<std::int32_t>(Patcher::ErrorCode::OK); });
-        Start(std::make_shared<EventView>(), false);
-        ASSERT_TRUE(RunUntil([&] { return m_done; })) << text;
-        EXPECT_EQ(m_result->value_0, ResourceUpdateRetcode::Fail) << text;
-        EXPECT_TRUE(Stages().empty()) << text;
-    }
+    SetResourceUpdate("<resource_update packext=\".x\" project=\"p\"/>");
+    ScriptStages([](const std::string&) { return static_cast<std::int32_t>(Patcher::ErrorCode::OK); });
+    Start(std::make_shared<EventView>(), false);
+    ASSERT_TRUE(RunUntil([&] { return m_done; }));
+    EXPECT_EQ(m_result->value_0, ResourceUpdateRetcode::Fail);
+    EXPECT_TRUE(Stages().empty());
+}
+
+TEST_F(ResourceUpdateTest, WithoutAResourceUpdateOnlyTheLocalStageRuns)
+{
+    PlatformConfig::SetResourceUpdateConfig({});
+    ScriptStages([](const std::string&) { return static_cast<std::int32_t>(Patcher::ErrorCode::OK); });
+    Start(std::make_shared<EventView>(), false);
+    ASSERT_TRUE(RunUntil([&] { return m_done; }));
+    EXPECT_EQ(m_result->value_0, ResourceUpdateRetcode::Success);
+    EXPECT_THAT(Stages(), ElementsAre("initresource")) << "no addresses: nothing to fetch from";
+    EXPECT_TRUE(ResourceUpdate::GetUpdateAddresses().empty());
 }
 
 // A view whose boxes record what they were asked and answer YES at once.

@@ -1,5 +1,6 @@
 // The update's choose boxes and its panel: the buttons shown, the answers
-// by click, the box gone after the answer; the panel's parts.
+// by click or by the dialog's report, the box gone after the answer; the
+// panel's parts.
 #include "UpdateDialogsFixture.h"
 
 #include "platform/canvas/Graphic.h"
@@ -49,6 +50,44 @@ TEST_F(UpdateChooseBoxTest, WhetherToUpdateShowsCancelOnlyWhenSkippable)
         EXPECT_FALSE(result->value_1);
         EXPECT_EQ(dialog.Get(), nullptr) << "the box goes at once";
     }
+}
+
+TEST_F(UpdateChooseBoxTest, ReportedWithTitleContentAndButtonsThatThePressAnswers)
+{
+    for (const bool canSkip : {false, true})
+    {
+        m_reported.clear();
+        const auto result = std::make_shared<ReturnTuple<bool, bool>>();
+        const Ostrel::RoutineHandle choosing =
+            Run(UpdateChooseBox::ChooseWhetherUpdate("«title»", "«content»", result, canSkip));
+        RunFrames(2);
+        ASSERT_EQ(m_reported.size(), 1u);
+        const DialogReport::Dialog& dialog = *m_reported.front();
+        EXPECT_EQ(dialog.title, "«title»");
+        EXPECT_EQ(dialog.text, "«content»");
+        const std::vector<std::string> buttons =
+            canSkip ? std::vector<std::string>{"Confirm", "Cancel"} : std::vector<std::string>{"Confirm"};
+        EXPECT_EQ(dialog.buttons, buttons);
+        EXPECT_TRUE(dialog.isOpen());
+        EXPECT_EQ(dialog.press("Cancel"), canSkip);
+        if (!canSkip)
+        {
+            EXPECT_TRUE(dialog.press("Confirm"));
+        }
+        EXPECT_FALSE(dialog.isOpen());
+        RunFrames(2);
+        EXPECT_FALSE(choosing.IsRunning());
+        EXPECT_EQ(result->value_0, !canSkip);
+    }
+
+    m_reported.clear();
+    const auto style = std::make_shared<ReturnTuple<Style>>();
+    Run(UpdateChooseBox::ChooseNHBUpdateStyle(style));
+    RunFrames(2);
+    ASSERT_EQ(m_reported.size(), 1u);
+    EXPECT_EQ(m_reported.front()->buttons, (std::vector<std::string>{"PopNHB", "InGame"}));
+    EXPECT_TRUE(m_reported.front()->press("PopNHB"));
+    EXPECT_EQ(style->value_0, Style::PopNHB);
 }
 
 TEST_F(UpdateChooseBoxTest, StoreStyleByTheTypeButtons)

@@ -1,7 +1,8 @@
 // Shared set-up of the update dialog tests: a reset engine with a 1920 x
 // 1080 screen, the sample game's built-in resources (its bundle
 // "launcher.rzbext", made at build time by the pack tool) and the UI root;
-// clicks on buttons found by path through the event system.
+// clicks on buttons found by path through the event system; the dialogs
+// reported (DialogReport) in m_reported.
 #pragma once
 
 #include "platform/canvas/RectLayoutUtility.h"
@@ -14,12 +15,14 @@
 #include "ui/GUIRoot.h"
 #include "update/KTUpdateUIManager.h"
 #include "update/UpdateMessageBox.h"
+#include "util/DialogReport.h"
 #include "util/SleepTimeoutManager.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,11 +53,14 @@ protected:
         MountLauncherBundle();
         GUIRoot::Init();
         UpdateMessageBox::MessageLine = [this](const std::string& line) { m_messageLines.push_back(line); };
+        DialogReport::Install([this](const std::shared_ptr<const DialogReport::Dialog>& dialog)
+                              { m_reported.push_back(dialog); });
     }
 
     void TearDown() override
     {
         UpdateMessageBox::MessageLine = nullptr;
+        DialogReport::Install({});
         KTUpdateUIManager::DestroyInstance();
         GUIRoot::ClearStaticState();
         SleepTimeoutManager::ClearStaticState();
@@ -68,4 +74,5 @@ protected:
     }
 
     std::vector<std::string> m_messageLines;
+    std::vector<std::shared_ptr<const DialogReport::Dialog>> m_reported;
 };

@@ -2,8 +2,9 @@
 // clock, captured log), an update host with settable entry settings that
 // records the log-file lines and the preview-flag writes, stand-in update
 // dialogs that record their calls and whose message and choose boxes wait
-// until the test answers them, a scratch assets folder with the streaming
-// assets the update reads, and fresh telemetry records.
+// until the test answers them, the dialogs reported (DialogReport), a
+// scratch assets folder with the streaming assets the update reads, and
+// fresh telemetry records.
 #pragma once
 
 #include "net/vexo/DirClient.h"
@@ -20,6 +21,7 @@
 #include "update/ProgramUpdate.h"
 #include "update/UpdateDialogs.h"
 #include "update/UpdateHost.h"
+#include "util/DialogReport.h"
 #include "util/StopGameCleaner.h"
 
 #include <gtest/gtest.h>
@@ -218,10 +220,13 @@ protected:
         ServiceRecorder::Clear();
         DeviceServices::Reset();
         VEXO::DirClient::ClearInfo();
+        DialogReport::Install([this](const std::shared_ptr<const DialogReport::Dialog>& dialog)
+                              { m_reported.push_back(dialog); });
     }
 
     void TearDown() override
     {
+        DialogReport::Install({});
         StopGameCleaner::ClearAll();
         EngineFixture::TearDown();
         VEXO::DirClient::ClearInfo();
@@ -235,6 +240,18 @@ protected:
         UpdateHost::Install(m_previousHost);
         StreamingAssetHelper::ClearDebugBaseDir();
         std::filesystem::remove_all(m_root);
+    }
+
+    // The texts of the update stops reported so far.
+    std::vector<std::string> ReportedStops() const
+    {
+        std::vector<std::string> stops;
+        for (const auto& dialog : m_reported)
+        {
+            if (dialog->stop)
+                stops.push_back(dialog->text);
+        }
+        return stops;
     }
 
     void WriteFile(const std::filesystem::path& file, std::string_view text) const
@@ -302,6 +319,7 @@ protected:
     std::shared_ptr<RecordingHost> m_host;
     std::shared_ptr<UpdateHost> m_previousHost;
     std::shared_ptr<RecordingDialogs> m_dialogs;
+    std::vector<std::shared_ptr<const DialogReport::Dialog>> m_reported;
 };
 
 } // namespace UpdateTesting

@@ -1,6 +1,7 @@
 // The update's message boxes: the buttons and answers of each type with
 // clicks, the close and the destruction a second later, the message line,
-// the routine form and the screen kept awake.
+// the routine form and the screen kept awake; each box reported with the
+// buttons that answer, which the report can press.
 #include "UpdateDialogsFixture.h"
 
 #include <optional>
@@ -60,6 +61,50 @@ TEST_F(UpdateMessageBoxTest, ButtonsAndAnswersByType)
         EXPECT_EQ(answers, c.answer ? std::vector<Result>{*c.answer} : std::vector<Result>{}) << what;
         KTUpdateUIManager::Instance().DestroyDialog(&dialog);
         RunFrames(1);
+    }
+}
+
+TEST_F(UpdateMessageBoxTest, EachBoxIsReportedWithTheButtonsThatAnswer)
+{
+    struct Case
+    {
+        Type type;
+        bool withCallback;
+        std::vector<std::string> reported;
+        Result pressedAnswer; // the answer of the first reported button
+    };
+    const Case cases[] = {
+        {Type::OK, true, {"OK"}, Result::OK},    {Type::YES_NO, true, {"Yes", "No"}, Result::YES},
+        {Type::YES_NO, false, {}, Result::None}, {Type::OK_CANCEL, true, {"OK", "Cancel"}, Result::OK},
+        {Type::None, true, {}, Result::None},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = std::to_string(static_cast<int>(c.type)) + (c.withCallback ? "+cb" : "");
+        m_reported.clear();
+        std::vector<Result> answers;
+        UpdateMessageBox::Callback callback = nullptr;
+        if (c.withCallback)
+            callback = [&answers](Result r) { answers.push_back(r); };
+        UIPanelUpdateMessageBox* box = UpdateMessageBox::Show("«reported»", c.type, callback);
+        ASSERT_NE(box, nullptr) << what;
+        ASSERT_EQ(m_reported.size(), 1u) << what;
+        const DialogReport::Dialog& dialog = *m_reported.front();
+        EXPECT_EQ(dialog.text, "«reported»") << what;
+        EXPECT_EQ(dialog.buttons, c.reported) << what;
+        EXPECT_FALSE(dialog.stop) << what;
+        EXPECT_TRUE(dialog.isOpen()) << what;
+        EXPECT_FALSE(dialog.press("Maybe")) << what;
+        if (!c.reported.empty())
+        {
+            EXPECT_TRUE(dialog.press(c.reported.front())) << what;
+            EXPECT_EQ(answers, std::vector<Result>{c.pressedAnswer}) << what;
+            EXPECT_FALSE(dialog.isOpen()) << what << ": a closed box waits no more";
+            EXPECT_FALSE(dialog.press(c.reported.front())) << what << ": pressed once";
+        }
+        KTUpdateUIManager::Instance().DestroyDialog(box->GetSceneObject());
+        RunFrames(1);
+        EXPECT_FALSE(dialog.isOpen()) << what;
     }
 }
 

@@ -66,6 +66,13 @@ const ValidCase kValidCases[] = {
          EXPECT_FALSE(d.velmoraEnabled);
          EXPECT_STREQ(d.resourceUpdate.attribute("project").value(), "demo");
      }},
+    {"NoResourceUpdate", "<version " + std::string(kRequired) + ">" + kUpdate + kDescription + "</version>",
+     "", 100,
+     [](ProgramUpdate::VersionDescription& d)
+     {
+         EXPECT_FALSE(d.resourceUpdate) << "no element: no resource addresses";
+         EXPECT_EQ(d.param.newestVersion, 120);
+     }},
     {"EveryOptionalItem",
      Version(
          std::string(kRequired) + R"( preview_version="130" evaluation_update="true")",
@@ -201,8 +208,6 @@ const ErrorCase kErrorCases[] = {
     {"EvaluationVersionNotANumber",
      Version(std::string(kRequired) + R"( evaluation_version="x")", std::string(kUpdate) + kDescription), ""},
     {"MissingRegion", Version(kRequired, std::string(kUpdate) + kDescription), "us"},
-    {"NoResourceUpdate", "<version " + std::string(kRequired) + ">" + kUpdate + kDescription + "</version>",
-     ""},
     {"NoPackprefix",
      Version(kRequired,
              std::string(kUpdate) + kDescription + R"(<resource_update packext="x" project="p"/>)"),
