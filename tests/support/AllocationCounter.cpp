@@ -10,10 +10,18 @@ namespace
 {
 
 thread_local std::size_t t_allocations = 0;
+thread_local std::size_t t_largest = 0;
+
+void Count(std::size_t size)
+{
+    ++t_allocations;
+    if (size > t_largest)
+        t_largest = size;
+}
 
 void* CountedAlloc(std::size_t size)
 {
-    ++t_allocations;
+    Count(size);
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -21,15 +29,25 @@ void* CountedAlloc(std::size_t size)
 
 void* CountedAllocNoThrow(std::size_t size) noexcept
 {
-    ++t_allocations;
+    Count(size);
     return std::malloc(size == 0 ? 1 : size);
 }
 
 } // namespace
 
+AllocationCounter::AllocationCounter()
+{
+    t_largest = 0;
+}
+
 std::size_t AllocationCounter::ThreadCount()
 {
     return t_allocations;
+}
+
+std::size_t AllocationCounter::Largest()
+{
+    return t_largest;
 }
 
 // Every unaligned form is replaced, so that allocation and release always
