@@ -10,6 +10,7 @@
 #include "update/GameUpdateManager.h"
 #include "update/UpdateHost.h"
 #include "util/PathCombine.h"
+#include "util/SaturatingCast.h"
 #include "util/WholeNumber.h"
 
 #include <pugixml.hpp>
@@ -157,7 +158,7 @@ std::int64_t ObbHelper::TotalObbSize()
 {
     std::int64_t total = 0;
     for (const ObbFile& file : m_ObbFileList)
-        total += file.size;
+        total = AddSaturating(total, file.size);
     return total;
 }
 

@@ -16,6 +16,7 @@
 #include "update/UpdateHost.h"
 #include "update/UseScenePack.h"
 #include "util/PathCombine.h"
+#include "util/SaturatingCast.h"
 #include "util/WholeNumber.h"
 
 #include <pugixml.hpp>
@@ -499,7 +500,7 @@ ResourceUpdate::ResourceUpdateViewLua::PopMessageBox(std::string message, Update
         {
             if (LuaDLL::lua_type(L, -1) == LUA_TNUMBER && result)
                 result->value_0 = static_cast<UpdateDialogs::MessageBoxResult>(
-                    static_cast<int>(LuaDLL::lua_tonumber(L, -1)));
+                    TruncateSaturating<int>(LuaDLL::lua_tonumber(L, -1)));
             LuaDLL::lua_pop(L, 1);
         }
     }
