@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
@@ -79,7 +80,7 @@ void ResourceUpdate::FillCommonConfig(bool previewMode, bool switchToPreview, Pa
     config.resBasePath = MakeKTString(ProgramUpdate::GetActiveResBasePath(false));
     config.resBaseVersion.ver = ProgramUpdate::GetActiveResBaseVersion(false);
     config.resBaseCanDowngrade = ProgramUpdate::GetResBaseCanDowngrade();
-    config.cachePath = MakeKTString(PathCombine(resourcePath, "cache"));
+    config.cachePath = MakeKTString(CachePath());
     config.newVersionFromDirInfo = MakeKTString(VEXO::DirClient::GetVersionList().value_or(""));
     config.previewMode = previewMode;
     config.switchToPreview = switchToPreview;
@@ -171,6 +172,30 @@ std::string ResourceUpdate::FormatFileSize(std::int64_t size)
 
 // ---- The stages ----
 
+std::string ResourceUpdate::CachePath()
+{
+    return PathCombine(UpdateHost::Get().AssetPath(false, false), "cache");
+}
+
+bool ResourceUpdate::ClearCacheOfAFullDisk()
+{
+    const std::string cache = CachePath();
+    std::error_code ec;
+    if (Patcher::instance().isBusy() || !std::filesystem::exists(cache, ec) ||
+        ProgramUpdate::DiskFreeSpace(UpdateHost::Get().AssetPath(false, false)) >=
+            ProgramUpdate::kExtraDiskSpace)
+        return false;
+    std::filesystem::remove_all(cache, ec);
+    if (ec)
+    {
+        Ostrel::EngineLog::LogError("The disk is full and the download cache " + cache +
+                                    " cannot be removed: " + ec.message());
+        return false;
+    }
+    Ostrel::EngineLog::LogWarning("The disk is full: the partial downloads in " + cache + " were removed");
+    return true;
+}
+
 void ResourceUpdate::LogStageException(std::exception_ptr error)
 {
     try
@@ -241,6 +266,7 @@ Ostrel::Routine ResourceUpdate::UpdateCoroutineInner(std::shared_ptr<IUpdateView
     }
     if (!filled)
         co_return;
+    ClearCacheOfAFullDisk();
     Patcher::instance().Init(config);
 
     co_yield RunPatcherStage(
@@ -295,6 +321,7 @@ Ostrel::Routine ResourceUpdate::RunPatcherStage(std::shared_ptr<IUpdateView> vie
         Ostrel::EngineLog::Log("Patcher error code: " + std::to_string(static_cast<int>(code)));
         Ostrel::EngineLog::Log("Status: " + patcher.getStatusText());
         Ostrel::EngineLog::Log("Error message: " + patcher.getErrorText());
+        ClearCacheOfAFullDisk();
         co_yield view->PopMessageBox(GameUpdateManager::Instance().GetString("update failed"),
                                      UpdateDialogs::MessageBoxType::None, nullptr);
         // The start-up does not go on after a failed stage.
