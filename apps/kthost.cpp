@@ -29,13 +29,13 @@
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
-#include "registration/LuaStateWiring.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/services/ServiceRecorder.h"
+#include "registration/LuaStateWiring.h"
 #include "resources/BuiltinResources.h"
 
 #include <algorithm>
@@ -416,7 +416,7 @@ int Run(Options options)
         // The frame limit: quit as the game would (Lua OnApplicationQuit).
         Ostrel::Application::Quit();
     }
-    return EndRun(0);
+    return EndRun(Ostrel::Application::ExitStatus());
 }
 
 } // namespace

@@ -223,6 +223,17 @@ Ostrel::Routine ObbHelper::EnsureObbPermission(std::string obbDir)
 {
     if (CheckObbPermission(obbDir))
         co_return;
+    if (Ostrel::Application::Platform() != Ostrel::RuntimePlatform::Android)
+    {
+        // No permission can make the folder writable here: the run ends.
+        Ostrel::EngineLog::LogError("The folder " + obbDir +
+                                    " cannot be written; the start-up needs a writable assets folder");
+        Ostrel::Application::Quit(1);
+        for (;;)
+            co_yield nullptr;
+    }
+    Ostrel::EngineLog::LogError("The folder " + obbDir +
+                                " cannot be written; asking for the storage permission");
     const AndroidJavaObject helper(kPermissionClass, {AndroidJavaObject::CurrentActivity().ToString()});
     const AndroidJavaObject request =
         PermissionDialog("request permission", "request external write permisson content", "confirm");
