@@ -88,8 +88,9 @@ constexpr const char* Usage = R"(usage: kthost [options]
 SIGINT (Ctrl-C) and SIGTERM quit the game as KTHost.Quit() does.
 Exit status: 0 when the game quits (also on SIGINT or SIGTERM) or the frame
 limit is reached after the game started; 1 when the game cannot be found or
-started, when the frame limit is reached before it started, or when the
-entry object is destroyed; 2 for a usage error.
+started, when its assets folder cannot be written, when the frame limit is
+reached before it started, or when the entry object is destroyed; 2 for a
+usage error.
 )";
 
 struct Options
