@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -404,6 +406,28 @@ std::int32_t PatcherEngine::RunStage(const std::string& name, const std::functio
     return result;
 }
 
+namespace
+{
+
+// A kept pack that an ended install left: the install got as far as its
+// record when the pack there is the recorded one, and the kept file goes;
+// otherwise the install was cut short and the kept pack is put back.
+void KeepOrPutBack(const std::string& root, const std::map<std::string, PatchFile>& installed,
+                   const std::string& kept)
+{
+    const std::string target = kept.substr(0, kept.size() - std::strlen(PatcherEngine::kReplacedSuffix));
+    const fs::path normal = fs::path(target).lexically_normal();
+    const auto recorded = std::find_if(
+        installed.begin(), installed.end(),
+        [&](const auto& entry) { return fs::path(Join(root, entry.first)).lexically_normal() == normal; });
+    if (recorded != installed.end() && FileMatches(target, recorded->second))
+        std::remove(kept.c_str());
+    else if (std::rename(kept.c_str(), target.c_str()) != 0)
+        NativeLogWarning("cannot put back " + target);
+}
+
+} // namespace
+
 void PatcherEngine::RemoveLeftoverInstalls(const std::string& root)
 {
     const PatcherForEachFileCallback forEachFile = m_callbacks.forEachFile.load();
@@ -421,8 +445,12 @@ void PatcherEngine::RemoveLeftoverInstalls(const std::string& root)
         forEachFile(Join(root, folder).c_str(), &listed, &CollectListedFile);
         for (const std::string& path : listed)
         {
-            if ((path.ends_with(kInstallSuffix) || path.ends_with(kReplacedSuffix)) && IsWithin(root, path))
+            if (!IsWithin(root, path))
+                continue;
+            if (path.ends_with(kInstallSuffix))
                 std::remove(path.c_str());
+            else if (path.ends_with(kReplacedSuffix))
+                KeepOrPutBack(root, installed, path);
         }
     }
 }

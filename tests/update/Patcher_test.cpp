@@ -523,6 +523,40 @@ TEST_F(PatcherTest, ARenameThatFailsMidwayPutsEveryReplacedPackBack)
     EXPECT_FALSE(fs::exists(m_root / "assets/package/lua.png.ktold"));
 }
 
+TEST_F(PatcherTest, TheNextStartPutsBackWhatAnInstallCutShortReplaced)
+{
+    NginxServer nginx("patcher_cut_short");
+    const UpdateTree tree(nginx);
+    Patcher::instance().Init(Config({nginx.Url("")}, tree.list.substr(0, tree.list.find("version 3"))));
+    ASSERT_TRUE(Patcher::instance().startAutoUpdate());
+    WaitForStage();
+    ASSERT_EQ(Patcher::instance().loadLocalVersion(), 2);
+    const fs::path lua = m_root / "assets/package/lua.png";
+    const fs::path kept = m_root / ("assets/package/lua.png" + std::string(PatcherEngine::kReplacedSuffix));
+    const std::string lua2 = ReadWholeFile(lua);
+    const std::string lua3 = ReadWholeFile(nginx.Root() / "sample/3/package/lua.png");
+
+    // Cut short before the record: version 3's pack is in place, version 2's
+    // kept beside it, and the record says 2. Or cut short after the record:
+    // the pack in place is the recorded one.
+    const struct
+    {
+        const char* when;
+        std::string inPlace;
+        std::string kept;
+    } cases[] = {{"before the record", lua3, lua2}, {"after the record", lua2, "the pack it replaced"}};
+    for (const auto& c : cases)
+    {
+        std::ofstream(lua, std::ios::binary | std::ios::trunc) << c.inPlace;
+        std::ofstream(kept, std::ios::binary | std::ios::trunc) << c.kept;
+        ASSERT_TRUE(Patcher::instance().startInitResource());
+        WaitForStage();
+        EXPECT_EQ(ReadWholeFile(lua), lua2) << c.when;
+        EXPECT_FALSE(fs::exists(kept)) << c.when;
+        EXPECT_EQ(Patcher::instance().loadLocalVersion(), 2) << c.when;
+    }
+}
+
 TEST_F(PatcherTest, InstallingAPackCopiesItInBlocks)
 {
     // A local update pack with one 8 MiB pack of version 2.
