@@ -6,6 +6,7 @@
 #include "host/DeadLockDetector.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaProtectedCall.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/services/ServiceRecorder.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "support/ForkedChild.h"
@@ -205,6 +206,8 @@ TEST_F(DeadLockDetectorTest, AConfirmedDeadLockCrashesWhenAskedTo)
     const ChildResult child = RunInChild(
         []
         {
+            // The engine fixture of an earlier test may have silenced the log.
+            Ostrel::EngineLog::SetEchoToStderr(true);
             ServiceRecorder::SetEcho(true);
             DeadLockDetector::Start(1.0f, 0.1f, true);
             WaitUntil([] { return !DeadLockDetector::IsRunning(); });
