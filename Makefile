@@ -9,7 +9,7 @@ JOBS       ?= $(shell nproc)
 GAME       ?= samples/game
 RUN_ARGS   ?=
 
-.PHONY: all deps build run test test-asan test-tsan release fuzz bench format check-layers clean
+.PHONY: all deps build run test test-whole test-asan test-tsan release fuzz bench format check-layers clean
 
 all: build
 
@@ -27,6 +27,11 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+
+# Each test executable once more, whole in one process, side by side: a test
+# that leans on what another left behind fails here.
+test-whole: build
+	bash scripts/run-tests-whole.sh $(BUILD) $(JOBS)
 
 # The tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps

@@ -1,6 +1,9 @@
 // One engine frame over 1,000 behaviours with an empty Update, against a
-// plain loop of 1,000 virtual calls. The frame benchmark also times that
-// loop itself and reports the ratio as a counter.
+// plain baseline that makes the frame's two passes (update, late update)
+// over 1,000 objects with one virtual call each. The baseline's calls go
+// through member pointers the compiler cannot see through, so they are
+// made, not folded away. The frame benchmark also times the baseline itself and reports the
+// ratio as a counter.
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -28,12 +31,14 @@ class PlainBase
 public:
     virtual ~PlainBase() = default;
     virtual void Update() = 0;
+    virtual void LateUpdate() = 0;
 };
 
 class PlainEmpty : public PlainBase
 {
 public:
     void Update() override {}
+    void LateUpdate() override {}
 };
 
 std::vector<std::unique_ptr<PlainBase>> MakePlainItems()
@@ -46,14 +51,27 @@ std::vector<std::unique_ptr<PlainBase>> MakePlainItems()
     return items;
 }
 
-void RunPlainLoop(const std::vector<std::unique_ptr<PlainBase>>& items)
+// One pass over the objects. The member is called through a pointer the
+// compiler cannot see through, so every call is a real virtual call, as the
+// engine's are (a plain p->Update() here is devirtualised and folded away).
+void RunPass(const std::vector<std::unique_ptr<PlainBase>>& items, void (PlainBase::*member)())
 {
     for (const std::unique_ptr<PlainBase>& item : items)
     {
         PlainBase* p = item.get();
+        void (PlainBase::*call)() = member;
         benchmark::DoNotOptimize(p);
-        p->Update();
+        benchmark::DoNotOptimize(call);
+        (p->*call)();
     }
+}
+
+// The frame's two passes: every object's Update, then every object's
+// LateUpdate.
+void RunPlainLoop(const std::vector<std::unique_ptr<PlainBase>>& items)
+{
+    RunPass(items, &PlainBase::Update);
+    RunPass(items, &PlainBase::LateUpdate);
 }
 
 void BM_PlainVirtualLoop(benchmark::State& state)
@@ -63,7 +81,7 @@ void BM_PlainVirtualLoop(benchmark::State& state)
     {
         RunPlainLoop(items);
     }
-    state.counters["calls"] = kComponents;
+    state.counters["calls"] = 2 * kComponents;
 }
 
 void BM_EngineFrame(benchmark::State& state)

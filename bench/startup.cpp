@@ -14,7 +14,6 @@
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
-#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneObject.h"
@@ -22,6 +21,8 @@
 #include "platform/services/ServiceRecorder.h"
 #include "resources/StreamingAssetHelper.h"
 #include "util/StopGameCleaner.h"
+
+#include "bench/support/BenchSampleGame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,17 +32,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-// The sample game below the working folder, else below the source tree that
-// holds the build folder of this program (<build>/bench/bench_startup).
-fs::path SampleGameFolder()
-{
-    if (fs::is_directory("samples/game"))
-        return fs::absolute("samples/game");
-    std::error_code error;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    return exe.parent_path().parent_path().parent_path() / "samples/game";
-}
 
 // The sample game's scripts in a scratch assets folder of their own (the
 // log file and the flag files are written there), its streaming assets from
@@ -54,9 +44,12 @@ public:
         m_root = fs::temp_directory_path() / "kt_bench_startup";
         fs::remove_all(m_root);
         fs::create_directories(m_root);
-        fs::copy(SampleGameFolder() / "Lua", m_root / "Lua", fs::copy_options::recursive);
+        fs::copy(BenchSampleGame::Folder() / "Lua", m_root / "Lua", fs::copy_options::recursive);
     }
     ~SampleGame() { fs::remove_all(m_root); }
+
+    // Where the run writes its persistent data.
+    fs::path PersistentFolder() const { return m_root / "Persistent"; }
 
     // A fresh engine and a started-up entry component; null when the game did
     // not start.
@@ -87,12 +80,11 @@ private:
     fs::path m_root;
 };
 
-void ResetEngine()
+void ResetEngine(const SampleGame& game)
 {
     Ostrel::EngineLog::SetEchoToStderr(false);
     Ostrel::Engine::Instance().Reset();
-    Ostrel::Application::SetDataPath(SampleGameFolder().string());
-    Ostrel::Application::SetStreamingAssetsPath((SampleGameFolder() / "StreamingAssets").string());
+    BenchSampleGame::UseItsFolders(game.PersistentFolder());
 }
 
 // What the game stop leaves behind, for the next run.
@@ -115,7 +107,7 @@ void BM_StartToStartGame(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        ResetEngine();
+        ResetEngine(game);
         state.ResumeTiming();
         if (game.Start() == nullptr)
             state.SkipWithError("the sample game did not start");
@@ -129,7 +121,7 @@ BENCHMARK(BM_StartToStartGame)->Unit(benchmark::kMillisecond);
 void BM_RestartToStartGame(benchmark::State& state)
 {
     const SampleGame game;
-    ResetEngine();
+    ResetEngine(game);
     EntryPoint* entry = game.Start();
     if (entry == nullptr)
         state.SkipWithError("the sample game did not start");

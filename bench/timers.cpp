@@ -7,7 +7,8 @@
 //     handler (pushed per call, as a host call does).
 // The ratio BM_TimerListPass / BM_PlainCallbackLoop is the cost of the list
 // (aim: 1.3). Both frames run the entry component's frame-time cache; the
-// entry has no game to start, so its own ticks stay off.
+// entry reads its configuration from the sample game's streaming assets and
+// has no game to start, so its own ticks stay off.
 #include "host/EntryPoint.h"
 #include "host/KTTimerList.h"
 #include "luabridge/LuaState.h"
@@ -16,8 +17,14 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneObject.h"
 
+#include "bench/support/BenchSampleGame.h"
+
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -37,9 +44,12 @@ class BenchWorld
 {
 public:
     BenchWorld()
+        : m_persistent(std::filesystem::temp_directory_path() /
+                       ("kt_bench_timers_" + std::to_string(::getpid())))
     {
         Ostrel::EngineLog::SetEchoToStderr(false);
         Ostrel::Engine::Instance().Reset();
+        BenchSampleGame::UseItsFolders(m_persistent);
         Ostrel::SceneObject::Create("EntryPoint")->AddComponent<EntryPoint>();
         // The frame-time cache is static: fresh only after a frame.
         Ostrel::Engine::Instance().RunFrame();
@@ -56,11 +66,14 @@ public:
     {
         Ostrel::Engine::Instance().Reset();
         wLua::L.reset();
+        std::error_code error;
+        std::filesystem::remove_all(m_persistent, error);
     }
 
     const std::vector<int>& Refs() const { return m_refs; }
 
 private:
+    std::filesystem::path m_persistent;
     std::vector<int> m_refs;
 };
 

@@ -80,11 +80,11 @@ void Wipe(std::string& text)
     text.clear();
 }
 
-void Wipe(Octets& bytes)
+// The UTF-8 bytes of host text, copied straight into the octets: no
+// temporary copy of a secret is left behind.
+Octets Utf8Bytes(const std::string& text)
 {
-    if (bytes.capacity() > 0)
-        std::memset(bytes.buffer()->data(), 0, static_cast<std::size_t>(bytes.capacity()));
-    bytes.clear();
+    return Octets(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 // The text on top of the stack (popped), for a log line.
@@ -239,7 +239,7 @@ void KTGameSession::Close()
 void KTGameSession::WipeSecrets()
 {
     Wipe(Password);
-    Wipe(Nonce);
+    Nonce.wipe();
 }
 
 // ---- Events from the network threads ----
@@ -480,18 +480,16 @@ bool KTGameSession::OnPrtc_Challenge(VEXO::Common::OctetsStream& body)
         response.identity = Octets(std::string_view(UserName));
         response.userid = 0;
         response.algo = challenge.algo;
-        Wipe(Nonce);
-        Nonce = Octets(std::string_view(Password));
+        Nonce.wipe();
+        Nonce = Utf8Bytes(Password);
         response.response = Octets(Nonce);
         response.device_info = Octets(std::string_view(deviceInfo ? deviceInfo() : std::string()));
         NoCompress = (challenge.algo & 0x10) != 0;
-        const bool sent = SendNetData(response);
-        Wipe(response.response);
-        return sent;
+        return SendNetData(response);
     }
     catch (const std::exception& e)
     {
-        Ostrel::EngineLog::LogError(std::string("OnPrtc_Challenge: ") + e.what());
+        Ostrel::EngineLog::LogWarning(std::string("OnPrtc_Challenge: ") + e.what());
         return false;
     }
 }
@@ -511,7 +509,7 @@ bool KTGameSession::OnPrtc_KeyExchange(VEXO::Common::OctetsStream& body)
         Octets key;
         hmac.Final(key);
         NetMan->SetISecurity(NetMan->GetSession(), "DECOMPRESSSECURITY", key);
-        Wipe(key);
+        key.wipe();
     }
     SendNetData(exchange);
     return true;

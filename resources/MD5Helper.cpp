@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -86,4 +88,17 @@ std::string MD5Helper::CalcMD5(std::span<const std::uint8_t> data)
     md5_init(&context);
     md5_update(&context, data.size(), data.data());
     return Finish(context);
+}
+
+bool MD5Helper::IsMd5Text(std::string_view text)
+{
+    return text.size() == 32 &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+bool MD5Helper::SameMd5(std::string_view a, std::string_view b)
+{
+    return !a.empty() && a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }

@@ -348,6 +348,18 @@ void ResourceManager::OnBundleOpened(const std::shared_ptr<AssetCache>& cache, T
     cache->bundleFileInfo = std::move(fileInfo);
     if (IsLogging(LogLevel::Verbose))
         Log("LoadAssetBundle finish: " + *cache->path + "@ " + TimeText());
+    if (bundle != nullptr && FindAssetCache(*cache->path) != cache)
+    {
+        // A clear took the entry out of the map while its bundle opened:
+        // nothing would unload the bundle any more, and the engine refuses a
+        // second bundle of its name, so the path could never load again.
+        Ostrel::EngineLog::LogWarning("Unloaded the bundle of a cleared cache entry: " + *cache->path);
+        cache->assetBundle = bundle;
+        cache->UnloadAssetBundle();
+        cache->SetAssets(nullptr);
+        FinishCacheLoading(cache, nullptr);
+        return;
+    }
     const bool asyncAsset =
         bAsync && (cache->bundleFileInfo.fileLength > 200000 || cache->bundleFileInfo.createFromFile);
     OnBundleReady(cache, top, bundle, std::move(header), true, asyncAsset, bAsync, loadOptions, dependLevel);

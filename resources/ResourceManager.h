@@ -14,7 +14,9 @@
 // queued item per step; the keep lists protect bundles from the unloads by
 // path. The release routine deletes an entry from the map only while the
 // map still holds that entry, so a path loaded again after
-// UnloadAllResources keeps its new entry.
+// UnloadAllResources keeps its new entry; a bundle that opens for an entry a
+// clear took out of the map is unloaded and that load ends without asset,
+// so the path can load again.
 #pragma once
 
 #include "luabridge/LuaDLL.h"

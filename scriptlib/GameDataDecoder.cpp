@@ -9,7 +9,9 @@
 // them (the built-in readers read them in place, the shared reader serves
 // ProcessGameDataSend), so a command decodes without allocating. That shared state makes the decoder
 // non-reentrant: a nested call is refused. Handlers run under the logged protected call; the globals and the
-// registry tables are read and written raw, so that no Lua error can unwind through the decoder.
+// registry tables are read and written raw, so that no Lua error can unwind through the decoder. A handler
+// that the scripts do not define is no script error: the command is dropped, and the first such command of
+// each id and handler in a Lua state logs one warning naming them.
 #include "host/KTGame.h"
 #include "host/KTTimeManager.h"
 #include "luabridge/LuaDLL.h"
@@ -18,6 +20,7 @@
 #include "net/BinaryReaderForLua.h"
 #include "net/KTGameSession.h"
 #include "net/vexo/CommonData.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/engine/Time.h"
 #include "resources/AMemoryStream.h"
 #include "scriptlib/GameLuaInterface.h"
@@ -27,9 +30,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <span>
 #include <stdexcept>
+#include <string>
 
 namespace
 {
@@ -105,8 +110,10 @@ void RefuseNestedCall(lua_State* L)
                                       "OnPrtc_GameDataSend: called again while a command is being decoded");
 }
 
-// The stack index of the globals table while a command is decoded.
+// The stack index of the globals table while a command is decoded, and
+// the command's id.
 int s_globals = 0;
+std::uint16_t s_command = 0;
 
 // Pushes the global name (raw read of the globals table).
 void PushGlobal(lua_State* L, const char* name)
@@ -128,6 +135,43 @@ void CreateCacheTable(lua_State* L, const char* name)
     lua_pushstring(L, name);
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// The command is dropped because the scripts define no handler for it:
+// one warning for the first of its id and handler in this Lua state.
+void ReportMissingHandler(lua_State* L, const char* name)
+{
+    char key[96];
+    std::snprintf(key, sizeof key, "%s %u", name, static_cast<unsigned>(s_command));
+    CreateCacheTable(L, "GameDataSend_missing");
+    lua_pushstring(L, key);
+    lua_rawget(L, -2);
+    const bool reported = lua_toboolean(L, -1) != 0;
+    LuaDLL::lua_pop(L, 1);
+    if (!reported)
+    {
+        lua_pushstring(L, key);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, -3);
+        Ostrel::EngineLog::LogWarning(std::string("GameUtil: no Lua function ") + name +
+                                      " for game command " + std::to_string(s_command) +
+                                      "; such commands are dropped");
+    }
+    LuaDLL::lua_pop(L, 1);
+}
+
+// Calls the handler lying below its nArgs arguments, pushed from the global
+// name, through the logged protected call; false when it failed or the
+// scripts define none (the handler and its arguments are popped then).
+bool CallHandler(lua_State* L, const char* name, int nArgs, int nResults)
+{
+    if (::lua_type(L, -(nArgs + 1)) == LUA_TNIL)
+    {
+        LuaDLL::lua_pop(L, nArgs + 1);
+        ReportMissingHandler(L, name);
+        return false;
+    }
+    return LuaState::Call(L, nArgs, nResults);
 }
 
 // Field setters of the table on top (raw).
@@ -158,7 +202,7 @@ bool CanProcessGameDataSend(lua_State* L, const char* funcName, std::int32_t who
 {
     PushGlobal(L, funcName);
     lua_pushnumber(L, who);
-    if (!LuaState::Call(L, 1, 1))
+    if (!CallHandler(L, funcName, 1, 1))
         return false;
     const bool allowed = lua_toboolean(L, -1) != 0;
     LuaDLL::lua_pop(L, 1);
@@ -172,7 +216,7 @@ void CallProcessGameDataSend(lua_State* L, std::uint16_t id, const CommandReader
     PushGlobal(L, "ProcessGameDataSend");
     lua_pushnumber(L, id);
     LuaStatic::AddSceneObject2Lua(L, GameLuaInterface::s_GameDataSend_br());
-    LuaState::Call(L, 2, 0);
+    CallHandler(L, "ProcessGameDataSend", 2, 0);
 }
 
 void OnObjectMove(lua_State* L, CommandReader& br)
@@ -198,7 +242,7 @@ void OnObjectMove(lua_State* L, CommandReader& br)
     lua_pushnumber(L, w3);
     if (hasFace)
         lua_pushinteger(L, face);
-    LuaState::Call(L, hasFace ? 9 : 8, 0);
+    CallHandler(L, "OnObjectMove", hasFace ? 9 : 8, 0);
 }
 
 void OnObjectTurn(lua_State* L, CommandReader& br)
@@ -210,7 +254,7 @@ void OnObjectTurn(lua_State* L, CommandReader& br)
     lua_pushnumber(L, id);
     lua_pushnumber(L, a);
     lua_pushnumber(L, b);
-    LuaState::Call(L, 3, 0);
+    CallHandler(L, "OnObjectTurn", 3, 0);
 }
 
 void OnServerTimeStamp(CommandReader& br, double recvTime)
@@ -238,7 +282,7 @@ void OnObjectNotifyPropDelta(lua_State* L, CommandReader& br)
         lua_pushnumber(L, value);
         lua_rawseti(L, -2, 2 * k + 2);
     }
-    LuaState::Call(L, 3, 0);
+    CallHandler(L, "OnObjectNotifyPropDelta", 3, 0);
 }
 
 void OnObjectPerformSkill(lua_State* L, CommandReader& br)
@@ -303,7 +347,7 @@ void OnObjectPerformSkill(lua_State* L, CommandReader& br)
         if ((flag2 & 0x01) != 0)
             SetNumber(L, "duration_ms", br.ReadUInt16());
     }
-    LuaState::Call(L, 1, 0);
+    CallHandler(L, "OnObjectPerformSkill", 1, 0);
 }
 
 void OnObjectStopSession(lua_State* L, CommandReader& br)
@@ -317,7 +361,7 @@ void OnObjectStopSession(lua_State* L, CommandReader& br)
     lua_pushnumber(L, a);
     lua_pushnumber(L, b);
     lua_pushnumber(L, c);
-    LuaState::Call(L, 4, 0);
+    CallHandler(L, "OnObjectStopSession", 4, 0);
 }
 
 void OnObjectBeHurt(lua_State* L, CommandReader& br)
@@ -332,7 +376,7 @@ void OnObjectBeHurt(lua_State* L, CommandReader& br)
     SetNumber(L, "damage", damage);
     if (br.Remaining() > 0)
         SetNumber(L, "skill_id", br.ReadInt32());
-    LuaState::Call(L, 1, 0);
+    CallHandler(L, "OnObjectBeHurt", 1, 0);
 }
 
 void OnObjectBeAttacked(lua_State* L, CommandReader& br)
@@ -378,7 +422,7 @@ void OnObjectBeAttacked(lua_State* L, CommandReader& br)
     const bool shield = (flags & (0x800 | 0x1000 | 0x4000000 | 0x8000000)) != 0;
     SetNumber(L, "shield_damage", shield ? br.ReadInt32() : 0);
     SetNumber(L, "skill_id", (flags & 0x04) != 0 ? br.ReadUInt16() : 0);
-    LuaState::Call(L, 1, 0);
+    CallHandler(L, "OnObjectBeAttacked", 1, 0);
 }
 
 } // namespace
@@ -443,6 +487,7 @@ void GameLuaInterface::DecodeGameCommand(lua_State* L, double recvTime)
 {
     CommandReader br(s_GameDataSend_oct().Bytes());
     const std::uint16_t id = br.ReadUInt16();
+    s_command = id;
     // The globals table stays below the handlers' calls until the end.
     const int top = LuaDLL::lua_gettop(L);
     ::lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);

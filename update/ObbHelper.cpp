@@ -6,17 +6,17 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/services/AndroidJavaObject.h"
 #include "resources/AFileWrapper.h"
+#include "resources/MD5Helper.h"
 #include "resources/StreamingAssetHelper.h"
 #include "update/GameUpdateManager.h"
 #include "update/UpdateHost.h"
 #include "util/PathCombine.h"
 #include "util/SaturatingCast.h"
+#include "util/StringUtility.h"
 #include "util/WholeNumber.h"
 
 #include <pugixml.hpp>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,19 +30,6 @@ constexpr const char* kConfigFile = "config/obb_config.xml";
 constexpr const char* kPermissionClass = "com.korvat.sdk.KVPermission";
 constexpr const char* kDialogClass = "com.korvat.sdk.KVPermission$AlterDialogStr";
 constexpr const char* kWritePermission = "android.permission.WRITE_EXTERNAL_STORAGE";
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool IsMd5Text(const std::string& text)
-{
-    return text.size() == 32 &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
 
 const char* RequiredAttribute(const pugi::xml_node& node, const char* name)
 {
@@ -85,7 +72,7 @@ ObbHelper::ObbConfig ObbHelper::ParseObbConfig(const std::string& text)
         if (!size || *size < 0)
             throw std::runtime_error("obb_file size is not a size");
         // It becomes part of the file names.
-        if (!IsMd5Text(file.md5))
+        if (!MD5Helper::IsMd5Text(file.md5))
             throw std::runtime_error("obb_file md5 is not 32 hexadecimal digits");
         file.versionCode = *versionCode;
         file.size = *size;
@@ -125,7 +112,7 @@ std::string ObbHelper::GetObbRemoteFileName(int i)
 {
     const ObbFile& file = m_ObbFileList.at(static_cast<std::size_t>(i));
     return "obb." + std::to_string(file.versionCode) + ".part" + std::to_string(i + 1) + "." +
-           Lower(file.md5) + ".obb";
+           StringUtility::BetterToLower(file.md5) + ".obb";
 }
 
 std::string ObbHelper::GetObbLocalFileName(int i)

@@ -20,7 +20,6 @@
 
 #include <pugixml.hpp>
 
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
@@ -566,24 +565,12 @@ bool Patcher::downloadFileResumable(const std::string& url, const std::string& l
         Patcher_downloadFile_callOnRetError(callback.OnRetError, callbackParam, 4);
         return false;
     }
-    const auto sameDigest = [&md5](const std::string& digest)
-    {
-        if (digest.size() != md5.size() || digest.empty())
-            return false;
-        for (std::size_t i = 0; i < digest.size(); ++i)
-        {
-            if (std::tolower(static_cast<unsigned char>(digest[i])) !=
-                std::tolower(static_cast<unsigned char>(md5[i])))
-                return false;
-        }
-        return true;
-    };
     std::error_code ec;
     if (std::filesystem::exists(localPath, ec) && !Downloader::FileDownloader::IsFileInProgress(localPath))
     {
         Patcher_downloadFile_callOnVerifyStart(callback.OnVerifyStart, callbackParam);
         std::int64_t size = 0;
-        if (sameDigest(CalcFileMd5AndSize(localPath, size)))
+        if (MD5Helper::SameMd5(CalcFileMd5AndSize(localPath, size), md5))
         {
             Patcher_downloadFile_callOnFileStart(callback.OnFileStart, callbackParam, size);
             Patcher_downloadFile_callOnFileDone(callback.OnFileDone, callbackParam);
@@ -615,7 +602,7 @@ bool Patcher::downloadFileResumable(const std::string& url, const std::string& l
             return false;
     }
     Patcher_downloadFile_callOnVerifyStart(callback.OnVerifyStart, callbackParam);
-    if (sameDigest(CalcFileMd5(localPath)))
+    if (MD5Helper::SameMd5(CalcFileMd5(localPath), md5))
         return true;
     std::filesystem::remove(localPath, ec);
     Ostrel::EngineLog::Log("MD5 checked failed.");

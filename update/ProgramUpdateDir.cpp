@@ -3,6 +3,7 @@
 #include "update/ProgramUpdate.h"
 
 #include "net/vexo/DirClient.h"
+#include "platform/base/WholeFile.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Time.h"
 #include "update/PlatformConfig.h"
@@ -12,9 +13,7 @@
 #include "util/WholeNumber.h"
 
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <vector>
 
 namespace
@@ -28,19 +27,6 @@ constexpr double kSecondTryTimeout = 3.0;
 constexpr int kTimeoutPingCount = 30;
 constexpr int kSuccessPingCount = 5;
 constexpr int kProbeTimeoutMs = 3000;
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 struct DirAddress
 {
@@ -86,9 +72,9 @@ void ProgramUpdate::LoadDebugDirInfo(bool previewMode)
     std::filesystem::path folder = PathCombine(UpdateHost::Get().AssetsPath(), "dir");
     if (previewMode)
         folder /= "preview";
-    VEXO::DirClient::OverrideInfo(ReadWholeFile(folder / "version.xml"),
-                                  ReadWholeFile(folder / "version.txt"),
-                                  ReadWholeFile(folder / "serverlist.xml"));
+    VEXO::DirClient::OverrideInfo(TryReadWholeFile(folder / "version.xml"),
+                                  TryReadWholeFile(folder / "version.txt"),
+                                  TryReadWholeFile(folder / "serverlist.xml"));
 }
 
 Ostrel::Routine ProgramUpdate::GetDirInfoOnceCoroutine(bool verboseLog, bool previewMode, bool vmLog)

@@ -11,21 +11,8 @@
 #include "util/SaturatingCast.h"
 
 #include <atomic>
-#include <cctype>
 #include <exception>
 #include <filesystem>
-
-namespace
-{
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-} // namespace
 
 std::string ProgramUpdateHelper::FormatFileSize(std::int64_t size)
 {
@@ -133,7 +120,7 @@ bool ProgramUpdateHelper::VerifyFileMd5(const std::string& filePath, const std::
 {
     try
     {
-        if (MD5Helper::CalcFileMD5(filePath) == Lower(md5))
+        if (MD5Helper::SameMd5(MD5Helper::CalcFileMD5(filePath), md5))
             return true;
     }
     catch (const std::exception& error)

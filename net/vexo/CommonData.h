@@ -32,7 +32,11 @@ public:
     std::shared_ptr<IO::Protocol> Clone() const override;
 
 private:
+    friend class IO::Protocol;
+
     std::shared_ptr<Common::OctetsStream> m_os;
+    // In the pool of received protocols (under the pool's lock).
+    bool m_pooled = false;
 };
 
 } // namespace VEXO

@@ -43,20 +43,25 @@ std::uint32_t Peek32(const std::uint8_t* in, std::uint64_t bit)
     return static_cast<std::uint32_t>(Peek64(in, bit) >> 32);
 }
 
-void Append(Octets& out, const std::uint8_t* from, std::uint32_t count)
-{
-    if (count > 0)
-    {
-        out.insert(out.size(), std::span<const std::uint8_t>(from, count));
-    }
-}
-
 } // namespace
 
-void Decompress::Fail(const char* what)
+void Decompress::Fail(const std::string& what)
 {
     m_failed = true;
     throw DecompressError(what);
+}
+
+void Decompress::Deliver(Octets& oin, const std::uint8_t* from, std::uint32_t count)
+{
+    if (count == 0)
+    {
+        return;
+    }
+    if (oin.size() + static_cast<std::int64_t>(count) > m_outputLimit)
+    {
+        Fail("MPPC: one call expands to more than " + std::to_string(m_outputLimit) + " bytes");
+    }
+    oin.insert(oin.size(), std::span<const std::uint8_t>(from, count));
 }
 
 Octets& Decompress::Update(Octets& oin)
@@ -162,7 +167,7 @@ std::uint64_t Decompress::DecodeTokens(Octets& oin, std::uint64_t totalBits)
                 {
                     break;
                 }
-                Append(oin, hist + out, hp - out);
+                Deliver(oin, hist + out, hp - out);
                 if (hp == MPPC_HIST_LEN)
                 {
                     hp = 0;
@@ -246,8 +251,8 @@ std::uint64_t Decompress::DecodeTokens(Octets& oin, std::uint64_t totalBits)
         hp += length;
         pos += offsetBits + lengthBits;
     }
-    Append(oin, hist + out, hp - out);
     m_histptr = hp;
+    Deliver(oin, hist + out, hp - out);
     return pos;
 }
 

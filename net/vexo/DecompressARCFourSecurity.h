@@ -20,6 +20,7 @@ public:
     }
     void SetParameter(const Octets& key) override { m_arc4->SetParameter(key); }
     Octets& Update(Octets& o) override { return m_decompress.Update(m_arc4->Update(o)); }
+    void SetOutputLimit(std::int64_t limit) override { m_decompress.SetOutputLimit(limit); }
     std::shared_ptr<Security> Clone() override
     {
         auto copy = std::make_shared<DecompressARCFourSecurity>();

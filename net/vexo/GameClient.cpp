@@ -154,7 +154,7 @@ void GameClient::OnRecvProtocol(const std::shared_ptr<IO::Session>& s, const std
     }
     catch (const std::exception& e)
     {
-        Ostrel::EngineLog::LogException(std::string("GameClient.OnRecvProtocol: ") + e.what());
+        Ostrel::EngineLog::LogWarning(std::string("GameClient.OnRecvProtocol: ") + e.what());
     }
 }
 

@@ -1,6 +1,10 @@
 // Bodies of the login protocols.
 #include "net/vexo/LoginProtocols.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace VEXO
 {
 
@@ -51,6 +55,13 @@ std::shared_ptr<IO::Protocol> KeyExchange::Clone() const
 
 Common::OctetsStream& Response::marshal(Common::OctetsStream& os) const
 {
+    // Room for every field first: the stream never grows once the password
+    // is in it, so no freed copy of it is left behind.
+    constexpr std::int64_t kLengthsAndNumbers = 3 * 5 + 4 + 1;
+    const std::int64_t room = static_cast<std::int64_t>(os.size()) + kLengthsAndNumbers + identity.size() +
+                              response.size() + device_info.size();
+    os.reserve(
+        static_cast<std::int32_t>(std::min<std::int64_t>(room, std::numeric_limits<std::int32_t>::max())));
     os.marshal(identity).marshal(userid).marshal(algo);
     return os.marshal(response).marshal(device_info);
 }

@@ -43,7 +43,12 @@ class Response final : public IO::Protocol
 public:
     static constexpr std::int32_t PROTOCOL_TYPE = 3;
     Response() : Protocol(PROTOCOL_TYPE) {}
+    // The password in response is wiped.
+    ~Response() override { response.wipe(); }
+    Response(const Response&) = delete;
+    Response& operator=(const Response&) = delete;
 
+    // Reserves room for every field before it writes one.
     Common::OctetsStream& marshal(Common::OctetsStream& os) const override;
     Common::OctetsStream& unmarshal(Common::OctetsStream& os) override;
     std::shared_ptr<IO::Protocol> Clone() const override;

@@ -4,9 +4,10 @@
 #include "net/vexo/GameClient.h"
 #include "net/vexo/LoginProtocols.h"
 #include "net/vexo/io/Session.h"
+#include "platform/engine/EngineLog.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace VEXO
 {
@@ -32,7 +33,7 @@ std::uint32_t PingClient::ClampPing(std::uint32_t measured)
 
 void PingClient::OnAddSession(const std::shared_ptr<IO::Session>& s)
 {
-    std::puts("PingClient::OnAddSession");
+    Ostrel::EngineLog::Log("PingClient::OnAddSession");
     SetSession(s);
     std::lock_guard guard(locker);
     pingmap[s->ID()] = GameClient::TickCount();
@@ -40,7 +41,7 @@ void PingClient::OnAddSession(const std::shared_ptr<IO::Session>& s)
 
 void PingClient::OnRecvProtocol(const std::shared_ptr<IO::Session>& s, const std::shared_ptr<IO::Protocol>& p)
 {
-    std::printf("PingClient:OnRecvProtocol. procotol type:%d\n", p->type);
+    Ostrel::EngineLog::Log("PingClient:OnRecvProtocol. procotol type:" + std::to_string(p->type));
     if (p->type != Challenge::PROTOCOL_TYPE)
         return;
     std::uint32_t added;
@@ -62,7 +63,7 @@ void PingClient::Forget(const char* line)
 {
     if (GetSession() == nullptr)
         return;
-    std::puts(line);
+    Ostrel::EngineLog::Log(line);
     SetSession(nullptr);
 }
 

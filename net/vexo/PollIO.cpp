@@ -190,8 +190,8 @@ void PollIO::Poll(int timeout)
             {
                 if (::close(channel) != 0)
                 {
-                    Ostrel::EngineLog::LogError(std::string("PollIO: closing a socket failed: ") +
-                                                std::generic_category().message(errno));
+                    Ostrel::EngineLog::LogWarning(std::string("PollIO: closing a socket failed: ") +
+                                                  std::generic_category().message(errno));
                 }
                 s.iomap.erase(channel);
             }

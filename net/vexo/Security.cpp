@@ -80,6 +80,8 @@ Octets& Security::Update(Octets& o)
     return o;
 }
 
+void Security::SetOutputLimit(std::int64_t) {}
+
 Octets& Security::Final(Octets& o)
 {
     return o;

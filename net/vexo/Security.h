@@ -7,6 +7,7 @@
 
 #include "net/vexo/common/Octets.h"
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -42,6 +43,10 @@ public:
     virtual void GetParameter(Octets& o);
     // Transforms o in place and returns it.
     virtual Octets& Update(Octets& o);
+    // The most bytes one Update may leave in o. A filter that expands its
+    // input (a decompressor) raises instead of producing more; the others
+    // never produce more than they are given and ignore it.
+    virtual void SetOutputLimit(std::int64_t limit);
     virtual Octets& Final(Octets& o);
     virtual std::shared_ptr<Security> Clone() = 0;
 

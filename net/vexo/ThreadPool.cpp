@@ -1,11 +1,13 @@
 // The pool's threads, task queue and counts, joined at process exit.
 #include "net/vexo/ThreadPool.h"
 
+#include "platform/engine/EngineLog.h"
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <iostream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -77,11 +79,11 @@ void WriteTaskError(const std::exception_ptr& error)
     }
     catch (const std::exception& e)
     {
-        std::cout << e.what() << std::endl;
+        Ostrel::EngineLog::LogError(std::string("ThreadPool: a task failed: ") + e.what());
     }
     catch (...)
     {
-        std::cout << "unknown exception" << std::endl;
+        Ostrel::EngineLog::LogError("ThreadPool: a task failed: unknown exception");
     }
 }
 
@@ -99,7 +101,7 @@ void ThreadPool::AddThread()
         std::lock_guard<std::mutex> guard(s.thread_count_locker);
         number = ++s.thread_count;
     }
-    std::cout << "Start thread" << number << std::endl;
+    Ostrel::EngineLog::Log("Start thread" + std::to_string(number));
     std::lock_guard<std::mutex> guard(s.threadsLock);
     s.threads.emplace_back(
         []

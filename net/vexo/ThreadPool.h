@@ -1,6 +1,6 @@
 // ThreadPool: the library's threads and their one first-in-first-out queue
 // of tasks. A thread runs queued tasks one after another; what a task throws
-// is written to standard output and the thread goes on. A thread ends after
+// is logged as an error and the thread goes on. A thread ends after
 // a task once it has been asked to (RemoveThread, ShutDown); an idle thread
 // asked to end ends at once. At process exit every thread is asked to end
 // and joined.
@@ -16,7 +16,7 @@ namespace VEXO::Common
 class ThreadPool
 {
 public:
-    // Writes "Start thread{n}" to standard output and starts one more thread.
+    // Logs "Start thread{n}" and starts one more thread.
     static void AddThread();
     // Queues the task and wakes one waiting thread.
     static void AddTask(std::shared_ptr<Runnable> r);

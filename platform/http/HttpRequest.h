@@ -1,4 +1,4 @@
-// What one HTTP transfer asks for: the method, URL, headers, a raw or
+// What one HTTP transfer asks for: the method (GET, POST or HEAD), URL, headers, a raw or
 // multipart body, an open-ended range, and its time limits.
 #pragma once
 
@@ -15,6 +15,8 @@ enum class HttpMethod
 {
     Get,
     Post,
+    // The response's headers only: no body is sent or read.
+    Head,
 };
 
 // A multipart form body: text fields and binary fields in insertion order.

@@ -230,6 +230,10 @@ void HttpTransfer::Configure()
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_request.body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_request.body.data());
     }
+    else if (m_request.method == HttpMethod::Head)
+    {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    }
 }
 
 std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self)

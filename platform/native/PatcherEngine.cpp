@@ -3,6 +3,7 @@
 #include "platform/native/PatcherEngine.h"
 
 #include "platform/base/PathWithin.h"
+#include "platform/base/WholeFile.h"
 #include "platform/native/NativeLog.h"
 #include "platform/native/NativeMd5.h"
 
@@ -14,8 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -42,17 +41,6 @@ std::string Join(const std::string& folder, const std::string& relative)
 bool IsWithin(const std::string& root, const std::string& path)
 {
     return IsPathStrictlyWithin(root, path);
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return text;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size)
@@ -260,7 +248,7 @@ bool ReadState(const std::string& root, int& version, std::map<std::string, Patc
 {
     version = -1;
     files.clear();
-    const std::optional<std::string> text = ReadWholeFile(Join(root, PatcherEngine::kStateFile));
+    const std::optional<std::string> text = TryReadWholeFile(Join(root, PatcherEngine::kStateFile));
     PatchVersionList state;
     std::string error;
     if (!text || !state.Parse(*text, error) || state.Versions().size() != 1)
@@ -519,7 +507,7 @@ bool PatcherEngine::ObtainRemoteList(StageContext& context, PatchVersionList& li
         const std::string url = Join(Join(*address, TextOr(context.config.project)), kVersionListName);
         if (download(url.c_str(), target.c_str(), kVersionListTimeoutMs, &progress, kDownloadCallbacks))
         {
-            const std::optional<std::string> text = ReadWholeFile(target);
+            const std::optional<std::string> text = TryReadWholeFile(target);
             if (text && list.Parse(*text, error))
                 return true;
             NativeLogWarning("refused version list from " + url + ": " + error);
@@ -789,7 +777,7 @@ std::int32_t PatcherEngine::LocalPackUpdate(const char* stageName, const std::st
                         context.begin = progressBegin;
                         context.end = progressEnd;
                         const std::optional<std::string> text =
-                            ReadWholeFile(Join(packPath, kVersionListName));
+                            TryReadWholeFile(Join(packPath, kVersionListName));
                         if (!text)
                             return Failed("cannot read " + Join(packPath, kVersionListName));
                         PatchVersionList list;

@@ -3,7 +3,8 @@
 // folder, quits on SIGINT and SIGTERM, tells what it could not find and which
 // settings it read, and exits with the documented statuses; and it updates
 // the sample game's resources from version 1 to 3 over loopback nginx, told
-// the versions by the test directory server.
+// the versions by the test directory server; its logs against the test game
+// server stay readable (a missing handler, a refused connect).
 #include "support/GameServer.h"
 #include "support/NginxServer.h"
 #include "support/ReadWholeFile.h"
@@ -23,6 +24,7 @@
 #include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
@@ -432,6 +434,69 @@ TEST(Kthost, UpdatesTheSampleGameFromResourceVersionOneToThree)
     EXPECT_THAT(nginx.TakeRequests(), Not(Contains(HasSubstr("/package/"))));
 
     fs::remove_all(game);
+    fs::remove_all(assets);
+}
+
+// The game log's lines that hold text, without their time stamps.
+std::vector<std::string> LogLinesWith(const std::filesystem::path& log, const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+    {
+        const std::size_t type = line.find(": [");
+        if (line.find(text) != std::string::npos)
+            lines.push_back(type == std::string::npos ? line : line.substr(type + 2));
+    }
+    return lines;
+}
+
+// Logged in to the test game server, the sample gets a command it ignores
+// (101) and one whose handler it does not define (a turn, 27): one warning
+// names the missing handler, no error is logged. A refused connect is one
+// warning. The network library writes nothing to standard output.
+TEST(Kthost, KeepsItsLogsReadableAgainstTheGameServer)
+{
+    namespace fs = std::filesystem;
+    const fs::path assets = fs::path(::testing::TempDir()) / "kt_kthost_quiet_assets";
+    fs::remove_all(assets);
+    fs::create_directories(assets / "package");
+    for (const char* pack : {"package/lua.png", "package/arts.png"})
+        fs::copy_file(fs::path(KT_BINARY_DIR) / "game/assets" / pack, assets / pack);
+    const fs::path stderrFile = assets / "stderr.txt";
+    const fs::path log = assets / "logs/gamelog.txt";
+    ::setenv("KT_TEST_PASSWORD", "quiet-pass", 1);
+    GameServer server("127.0.0.1", {"--game-data", "6500", "--game-data", "1b000500000001000200",
+                                    "--game-data", "1b000600000001000200"});
+    // Standard output alone comes through the pipe; stderr goes to a file.
+    const auto run = [&](int port)
+    {
+        return RunCommand("{ KT_GAME_SERVER=127.0.0.1 KT_GAME_PORT=" + std::to_string(port) +
+                          " KT_GAME_PASSWORD=quiet-pass " + kHost + " --assets " + assets.string() +
+                          " --quit-after 1 --fps 100 2>" + stderrFile.string() + "; }");
+    };
+
+    const RunResult online = run(server.Port());
+    EXPECT_EQ(online.status, 0) << online.output;
+    const std::string shown = ReadWholeFile(stderrFile);
+    EXPECT_THAT(shown, HasSubstr("net: logged in"));
+    EXPECT_THAT(shown, HasSubstr("sample game: ignores game command 101"));
+    EXPECT_THAT(online.output, Not(HasSubstr("Start thread")));
+    EXPECT_EQ(
+        LogLinesWith(log, "OnObjectTurn"),
+        std::vector<std::string>{"[warning] GameUtil: no Lua function OnObjectTurn for game command 27; "
+                                 "such commands are dropped"});
+    EXPECT_FALSE(fs::exists(assets / "logs/has-error")) << ReadWholeFile(log);
+
+    const RunResult refused = run(NginxServer::FreePort());
+    EXPECT_EQ(refused.status, 0) << refused.output;
+    EXPECT_THAT(refused.output, Not(HasSubstr("Connect failed")));
+    const std::vector<std::string> failed = LogLinesWith(log, "Connect failed");
+    ASSERT_EQ(failed.size(), 1u) << ReadWholeFile(log);
+    EXPECT_THAT(failed[0],
+                HasSubstr("[warning] Connect failed, error code 111 (Connection refused) to 127.0.0.1:"));
+    EXPECT_FALSE(fs::exists(assets / "logs/has-error")) << ReadWholeFile(log);
+    ::unsetenv("KT_TEST_PASSWORD");
     fs::remove_all(assets);
 }
 

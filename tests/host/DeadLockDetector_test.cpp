@@ -206,9 +206,8 @@ TEST_F(DeadLockDetectorTest, AConfirmedDeadLockCrashesWhenAskedTo)
     const ChildResult child = RunInChild(
         []
         {
-            // The engine fixture of an earlier test may have silenced the log.
-            Ostrel::EngineLog::SetEchoToStderr(true);
             ServiceRecorder::SetEcho(true);
+            Ostrel::EngineLog::SetEchoToStderr(true);
             DeadLockDetector::Start(1.0f, 0.1f, true);
             WaitUntil([] { return !DeadLockDetector::IsRunning(); });
         });

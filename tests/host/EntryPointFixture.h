@@ -12,6 +12,7 @@
 #include "host/KTGame.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
+#include "luabridge/LuaStringToTypeMapper.h"
 #include "net/KTGameSession.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineFixture.h"
@@ -90,8 +91,10 @@ function OnApplicationPause(paused) print("OnApplicationPause", paused) end
         // exists.
         StopGameCleaner::ClearAll();
         EngineFixture::TearDown();
-        if (wLua::L)
-            wLua::L->ClearHLFuncs(); // as the game stop does
+        // What the game stop's ClearHLFuncs clears, also when a test dropped
+        // the state itself.
+        LuaStringToTypeMapper::Clear();
+        LuaStatic::Clear();
         wLua::L.reset();
         LuaStatic::SetBaseDir(nullptr);
         KTGame::ClearStaticState();

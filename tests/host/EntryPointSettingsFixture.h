@@ -9,6 +9,7 @@
 #include "platform/engine/EngineFixture.h"
 #include "resources/StreamingAssetHelper.h"
 #include "support/PatcherLocalVersion.h"
+#include "update/PlatformConfig.h"
 #include "update/ProgramUpdate.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,8 @@ protected:
         EntryPointSettings::SetUsePrologueRes(false);
         ProgramUpdate::m_isEvaluation = false;
         ProgramUpdate::m_isEvaluationUpdate = false;
+        PlatformConfig::ClearCache();
+        PlatformConfig::SetResourceUpdateConfig({});
     }
 
     static void WriteFile(const std::filesystem::path& path, std::string_view text)

@@ -2,7 +2,7 @@
 // captured, a Lua state host in wLua with the bridge's registry tables, test
 // versions of the value constructors (_Vector2Ctor_ ... _ColorCtor_, tables
 // marked by "__wlua_sp_type") and the test classes registered by the three
-// passes.
+// passes; the game-stop reset after each test.
 #pragma once
 
 #include "BridgeTestTypes.h"
@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "util/MainThreadTask.h"
+#include "util/StopGameCleaner.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,13 @@ protected:
         LuaStringToTypeMapper::FinishAddingClassType();
     }
 
+    // What a test made process-wide (the task queue and its driver, the
+    // resource manager, ...) goes as at a game stop, while the Lua state
+    // still exists, so the next test starts from nothing whatever ran
+    // before it.
     void TearDown() override
     {
+        StopGameCleaner::ClearAll();
         wLua::L.reset();
         LuaStatic::Clear();
         LuaStringToTypeMapper::Clear();

@@ -3,7 +3,8 @@
 // with and without compressed server output, a refused version, protocols
 // both ways through the Lua functions, game data held back, remote closes
 // and bad frames reported once, the connect deadline, the keep-alive
-// timeline, the close/connect race and the reset at a game stop.
+// timeline, the close/connect race, the password wiped from every buffer it
+// went through, and the reset at a game stop.
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
@@ -19,6 +20,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Time.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "support/AllocationCounter.h"
 #include "support/FullListener.h"
 #include "support/GameServer.h"
 #include "util/KTUtility.h"
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -64,10 +67,12 @@ protected:
         Ostrel::EngineLog::SetEchoToStderr(false);
         Ostrel::Engine::Instance().Reset();
         m_logHandler = Ostrel::EngineLog::AddHandler(
-            [this](const std::string& condition, const std::string&, Ostrel::LogType)
+            [this](const std::string& condition, const std::string&, Ostrel::LogType type)
             {
                 std::lock_guard guard(m_logLock);
                 m_logs.push_back(condition);
+                if (type == Ostrel::LogType::Error || type == Ostrel::LogType::Exception)
+                    m_errors.push_back(condition);
             });
         wLua::L = std::make_unique<LuaState>();
         L = wLua::L->L();
@@ -186,6 +191,21 @@ protected:
                 return true;
         return false;
     }
+    // The lines logged so far that hold text.
+    std::vector<std::string> LinesWith(const std::string& text)
+    {
+        std::lock_guard guard(m_logLock);
+        std::vector<std::string> lines;
+        for (const std::string& line : m_logs)
+            if (line.find(text) != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    }
+    std::vector<std::string> Errors()
+    {
+        std::lock_guard guard(m_logLock);
+        return m_errors;
+    }
 
     // The login as the scripts drive it.
     void Login(GameServer& server, const std::string& host, int algo)
@@ -210,6 +230,8 @@ protected:
     std::vector<std::shared_ptr<CommonData>> m_seen;
     std::mutex m_logLock;
     std::vector<std::string> m_logs;
+    // The messages logged as errors or exceptions.
+    std::vector<std::string> m_errors;
     int m_logHandler = 0;
 };
 
@@ -293,6 +315,28 @@ INSTANTIATE_TEST_SUITE_P(Loopback, GameSessionLoginTest,
                                     (info.param.algo != 0 ? "Uncompressed" : "Compressed");
                          });
 
+// The Response's body stream, its frame and the send buffer held the
+// password: once it is sent, none of them (freed or kept) still does.
+TEST_F(GameSessionTest, ThePasswordIsWipedFromEveryBufferOnceSent)
+{
+    GameServer server("127.0.0.1");
+    {
+        const FreedMemoryWatch watch(kPassword);
+        Login(server, "127.0.0.1", 0);
+        EXPECT_EQ(FreedMemoryWatch::Hits(), 0u) << "a freed block held the password";
+    }
+    const std::shared_ptr<VEXO::IO::Session> link = session->NetMan->GetSession();
+    ASSERT_NE(link, nullptr);
+    const std::string password = kPassword;
+    std::lock_guard guard(link->ilock);
+    for (const VEXO::Common::Octets* buffer : {&link->obuffer, &link->ibuffer, &link->isecbuf})
+    {
+        const auto& storage = *buffer->buffer();
+        EXPECT_EQ(std::search(storage.begin(), storage.end(), password.begin(), password.end()),
+                  storage.end());
+    }
+}
+
 TEST_F(GameSessionTest, RefusedVersionSendsNoResponse)
 {
     GameServer server("127.0.0.1");
@@ -346,6 +390,7 @@ TEST_P(GameSessionLossTest, ReportsTheLostLinkOnce)
     for (int i = 0; i < 20; ++i)
         Frame(0.5f);
     EXPECT_EQ(Eval("#disconnects"), "1");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, GameSessionLossTest,
@@ -354,9 +399,27 @@ INSTANTIATE_TEST_SUITE_P(Faults, GameSessionLossTest,
                          [](const auto& info)
                          { return info.param.deliveredType != 0 ? "BadFrame" : "RemoteClose"; });
 
+// A compressed stream that turns corrupt: the frames after the bad token
+// cannot be trusted, so the session closes, with one warning and one
+// OnDisConnect(1).
+TEST_F(GameSessionTest, CorruptCompressedStreamClosesTheSession)
+{
+    GameServer server("127.0.0.1", {"--fault", "corrupt-compression"});
+    Login(server, "127.0.0.1", 0);
+    ASSERT_TRUE(PumpUntil([&] { return Eval("#disconnects") == "1"; }));
+    EXPECT_EQ(Eval("disconnects[1]"), "1");
+    EXPECT_EQ(server.WaitLine("CLOSED"), "CLOSED");
+    EXPECT_TRUE(LoggedSomething("MPPC: a copy outside the history"));
+    for (int i = 0; i < 20; ++i)
+        Frame(0.5f);
+    EXPECT_EQ(Eval("#disconnects"), "1");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
 // A server that never answers the connect, or a refused port: the deadline
 // of 5 s of game time reports OnDisConnect(2) once and ends the connect
-// thread.
+// thread. The refusal is one warning with its reason; nothing reaches
+// standard output.
 class GameSessionDeadlineTest : public GameSessionTest, public ::testing::WithParamInterface<bool>
 {
 };
@@ -370,8 +433,15 @@ TEST_P(GameSessionDeadlineTest, ReportsAFailedConnectOnceAfterTheDeadline)
         FullListener closed;
         port = closed.Port();
     }
+    ::testing::internal::CaptureStdout();
     session->ConnectToServer("127.0.0.1", port, "player-one", kPassword);
     ASSERT_TRUE(PumpUntil([&] { return session->Overtime.Check.load(); }));
+    // The refusal comes before game time runs on to the deadline, which
+    // would close the session first.
+    if (!GetParam())
+    {
+        ASSERT_TRUE(PumpUntil([&] { return !LinesWith("refused").empty(); }));
+    }
     float gameTime = 0;
     while (Eval("#disconnects") == "0" && gameTime < 10)
     {
@@ -386,6 +456,15 @@ TEST_P(GameSessionDeadlineTest, ReportsAFailedConnectOnceAfterTheDeadline)
         Frame(0.5f);
     EXPECT_EQ(Eval("#disconnects"), "1");
     EXPECT_FALSE(session->IsConnected.load());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    if (!GetParam())
+    {
+        EXPECT_EQ(
+            LinesWith("refused"),
+            std::vector<std::string>{"Connect failed, error code 111 (Connection refused) to 127.0.0.1:" +
+                                     std::to_string(port)});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Loopback, GameSessionDeadlineTest, ::testing::Bool(),

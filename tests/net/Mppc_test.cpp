@@ -1,7 +1,7 @@
 // MPPC: the decompressor over hand-built bit strings of the token table,
 // the 8192-byte block boundary, the delayed end-of-block code, corrupt
-// streams, the compressor's block framing and round trips under random
-// chunking, alone and with RC4.
+// streams, the bound on what one call may expand to, the compressor's
+// block framing and round trips under random chunking, alone and with RC4.
 #include "net/vexo/CompressARCFourSecurity.h"
 #include "net/vexo/Decompress.h"
 #include "net/vexo/Security.h"
@@ -203,6 +203,45 @@ TEST(MppcDecompress, CorruptStreamsEndTheStream)
         EXPECT_THROW(DecodeWhole(stream, decompress), DecompressError) << name;
         Octets more{Bits().Literal('a').EndOfBlock().Done()};
         EXPECT_THROW(decompress.Update(more), DecompressError) << name;
+    }
+}
+
+// Full histories of copies (about 1,170 bytes out for each byte in): a call
+// may give up to the limit; past it the call fails without growing the
+// output beyond the limit, and so does every later call.
+TEST(MppcDecompress, OneCallExpandsToAtMostTheOutputLimit)
+{
+    const Bits block = Bits().Literal('a').Raw("1111 000001").Raw(kLength8191).EndOfBlock();
+    const auto blocks = [&](int count)
+    {
+        Bits all;
+        for (int i = 0; i < count; ++i)
+        {
+            all.Raw(block.bits);
+        }
+        return all.Literal('z').Done();
+    };
+    constexpr std::int64_t kLimit = 16 * 8192;
+    struct Case
+    {
+        int blocks;
+        bool refused;
+    } const cases[] = {{1, false}, {16, false}, {17, true}, {9000, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.blocks);
+        Decompress decompress;
+        decompress.SetOutputLimit(kLimit);
+        Octets o{blocks(c.blocks)};
+        if (!c.refused)
+        {
+            EXPECT_EQ(decompress.Update(o).size(), c.blocks * 8192);
+            continue;
+        }
+        EXPECT_THROW(decompress.Update(o), DecompressError);
+        EXPECT_LE(o.capacity(), 2 * kLimit) << "nothing grew past the limit";
+        Octets more{Bits().Literal('b').Done()};
+        EXPECT_THROW(decompress.Update(more), DecompressError);
     }
 }
 

@@ -1,20 +1,27 @@
 // The reactor on its one worker thread: a single worker after many Init
 // calls, registrations made while a cycle waits, closes, and failures that
-// do not stop the worker; the pool's task errors; the seconds clock.
+// do not stop the worker; the pool's task errors and its log lines, none on
+// standard output; the seconds clock.
 #include "net/vexo/PollIO.h"
 #include "net/vexo/ThreadPool.h"
 #include "net/vexo/WatchDog.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineLog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -197,6 +204,33 @@ TEST_F(Reactor, APoolTaskThatThrowsLeavesThePoolRunning)
     Pair& pair = Add();
     Send(pair);
     EXPECT_TRUE(WaitUntil([&] { return pair.io->reads == 1; }));
+}
+
+// The pool's lines go to the engine log: a new thread, a task that throws.
+TEST_F(Reactor, ThePoolWritesNothingToStandardOutput)
+{
+    Ostrel::Engine::Instance(); // this thread is the main one, so lines reach the handler at once
+    std::mutex lock;
+    std::vector<std::string> lines;
+    const int handler = Ostrel::EngineLog::AddHandler(
+        [&](const std::string& condition, const std::string&, Ostrel::LogType)
+        {
+            std::lock_guard guard(lock);
+            lines.push_back(condition);
+        });
+    const int threads = ThreadPool::ThreadCount();
+    ::testing::internal::CaptureStdout();
+    ThreadPool::AddThread();
+    std::atomic<bool> ran{false};
+    ThreadPool::AddTask(std::make_shared<FunctionTask>([] { throw std::runtime_error("task failure"); }));
+    ThreadPool::AddTask(std::make_shared<FunctionTask>([&] { ran = true; }));
+    EXPECT_TRUE(WaitUntil([&] { return ran.load(); }));
+    ThreadPool::RemoveThread();
+    EXPECT_TRUE(WaitUntil([&] { return ThreadPool::ThreadCount() == threads; }));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    Ostrel::EngineLog::RemoveHandler(handler);
+    std::lock_guard guard(lock);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Start thread" + std::to_string(threads + 1)), 1);
 }
 
 TEST(WatchDog, WholeSecondsWithTheFractionDropped)

@@ -290,6 +290,42 @@ TEST_F(ProtocolTest, PoolsAreLastInFirstOutBoundedAndClearedAtStop)
     EXPECT_EQ(Stream::CacheCount(), 0u);
 }
 
+// A second release of an object that is still in its pool would hand it to
+// two frames: it is refused and logged, and the pools stay usable.
+TEST_F(ProtocolTest, ASecondReleaseIsRefusedAndLogged)
+{
+    auto data = std::dynamic_pointer_cast<CommonData>(Protocol::Create(5));
+    ASSERT_NE(data, nullptr);
+    Protocol::AddCommonDataToCache(data);
+    EXPECT_TRUE(m_logs.empty());
+    Protocol::AddCommonDataToCache(data);
+    EXPECT_EQ(Protocol::CommonDataCacheCount(), 1u);
+    ASSERT_EQ(m_logs.size(), 1u);
+    EXPECT_NE(m_logs[0].find("released twice"), std::string::npos) << m_logs[0];
+    const auto first = Protocol::Create(6);
+    const auto second = Protocol::Create(7);
+    EXPECT_EQ(first, data);
+    EXPECT_NE(second, first);
+    // Taken out again, it may be released again.
+    Protocol::AddCommonDataToCache(data);
+    EXPECT_EQ(Protocol::CommonDataCacheCount(), 1u);
+
+    auto stream = Stream::GetFromCahceOrNew(nullptr, 10);
+    Stream::AddToCache(stream);
+    Stream::AddToCache(stream);
+    EXPECT_EQ(Stream::CacheCount(), 1u);
+    ASSERT_EQ(m_logs.size(), 2u);
+    EXPECT_NE(m_logs[1].find("returned twice"), std::string::npos) << m_logs[1];
+    EXPECT_EQ(Stream::GetFromCahceOrNew(nullptr, 10), stream);
+    EXPECT_NE(Stream::GetFromCahceOrNew(nullptr, 10), stream);
+
+    // After a stop empties the pools, a held object goes back once more.
+    StopGameCleaner::ClearAll();
+    Protocol::AddCommonDataToCache(data);
+    EXPECT_EQ(Protocol::CommonDataCacheCount(), 1u);
+    EXPECT_EQ(m_logs.size(), 2u);
+}
+
 TEST_F(ProtocolTest, CommonDataCannotBeCloned)
 {
     CommonData data(1);

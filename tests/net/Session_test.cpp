@@ -2,16 +2,22 @@
 // are written out byte by byte: connect over v4 and v6 literals and a host
 // name, protocols both ways and in order, refused and unresolvable peers,
 // an oversized frame, a bad frame, remote and local closes, sends after a
-// close and the parked buffers.
+// close, the parked buffers, the bound on what one compressed receive may
+// expand to, ports outside the TCP range and the wiping of sent bytes.
 #include "net/vexo/CommonData.h"
+#include "net/vexo/CompressARCFourSecurity.h"
 #include "net/vexo/PollIO.h"
+#include "net/vexo/io/ActiveIO.h"
 #include "net/vexo/io/Manager.h"
 #include "net/vexo/io/Protocol.h"
 #include "net/vexo/io/Session.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineLog.h"
 #include "support/LastReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
@@ -29,7 +35,10 @@ namespace
 
 using namespace std::chrono_literals;
 using VEXO::CommonData;
+using VEXO::Common::Octets;
 using VEXO::Common::OctetsStream;
+using VEXO::Common::Security::CompressARCFourSecurity;
+using VEXO::IO::ActiveIO;
 using VEXO::IO::Manager;
 using VEXO::IO::NetSession;
 using VEXO::IO::PollIO;
@@ -172,6 +181,49 @@ std::shared_ptr<CommonData> Body(int type, const Bytes& body)
     return std::make_shared<CommonData>(type, os);
 }
 
+// count frames of type 1 with 1000 zero bytes each, MPPC-compressed.
+Bytes CompressedFrames(int count)
+{
+    Bytes plain;
+    for (int i = 0; i < count; ++i)
+    {
+        plain.insert(plain.end(), {1, 0x83, 0xE8});
+        plain.insert(plain.end(), 1000, 0);
+    }
+    Octets o{std::span<const std::uint8_t>(plain)};
+    CompressARCFourSecurity::Compress().Final(o);
+    return o.getBytes();
+}
+
+// The engine log's lines; those written on other threads arrive with the
+// next frame.
+class LogLines
+{
+public:
+    LogLines()
+    {
+        Ostrel::EngineLog::SetEchoToStderr(false);
+        Ostrel::Engine::Instance().Reset();
+        m_handler = Ostrel::EngineLog::AddHandler([this](const std::string& text, const std::string&,
+                                                         Ostrel::LogType) { m_lines.push_back(text); });
+    }
+    ~LogLines()
+    {
+        Ostrel::EngineLog::RemoveHandler(m_handler);
+        Ostrel::EngineLog::SetEchoToStderr(true);
+    }
+    bool Has(const std::string& text)
+    {
+        Ostrel::Engine::Instance().RunFrame();
+        return std::any_of(m_lines.begin(), m_lines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+
+private:
+    std::vector<std::string> m_lines;
+    int m_handler = 0;
+};
+
 class SessionTest : public ::testing::TestWithParam<const char*>
 {
 protected:
@@ -181,6 +233,8 @@ protected:
     {
         peer.CloseConnection();
         EXPECT_TRUE(WaitForLastReference(manager));
+        Protocol::SetMaxProtocolSize(Protocol::DefaultMaxProtocolSize);
+        NetSession::ClearParkedBuffers();
     }
 
     std::shared_ptr<Session> Connect(const std::string& host, int port, std::int32_t ib = 0,
@@ -316,6 +370,107 @@ TEST_P(SessionTest, RefusedConnectAborts)
     ASSERT_TRUE(manager->WaitFor([&] { return manager->aborts == 1; }));
     EXPECT_EQ(manager->adds, 0);
     EXPECT_FALSE(session->Send(*Body(5, {1})));
+}
+
+// With frames of at most 100,000 bytes, one receive may expand to 100,000
+// bytes and one receive window (64 KiB).
+constexpr std::int32_t kSmallFrames = 100000;
+
+TEST_P(SessionTest, AReceiveExpandingPastTheBoundCloses)
+{
+    LogLines logs;
+    Protocol::SetMaxProtocolSize(kSmallFrames);
+    auto session = Open();
+    ASSERT_TRUE(manager->SetISecurity(session, "DECOMPRESSSECURITY", Octets()));
+    // 2 MB of valid frames in a few KB.
+    peer.Write(CompressedFrames(2000));
+    ASSERT_TRUE(manager->WaitFor([&] { return manager->dels == 1; }));
+    EXPECT_EQ(Received(), 0u);
+    EXPECT_TRUE(
+        logs.Has("expands to more than " + std::to_string(kSmallFrames + NetSession::INPUT_BUFFER_MAX)));
+}
+
+TEST_P(SessionTest, AReceiveWithinTheBoundIsDeliveredAndTheBufferKeepsItsWindow)
+{
+    Protocol::SetMaxProtocolSize(kSmallFrames);
+    auto session = Open();
+    ASSERT_TRUE(manager->SetISecurity(session, "DECOMPRESSSECURITY", Octets()));
+    peer.Write(CompressedFrames(150));
+    ASSERT_TRUE(manager->WaitFor([&] { return manager->received.size() == 150; }));
+    {
+        std::lock_guard guard(session->ilock);
+        EXPECT_EQ(session->ibuffer.capacity(), NetSession::INPUT_BUFFER_MAX);
+    }
+    EXPECT_TRUE(manager->IsOpen(session));
+}
+
+TEST_P(SessionTest, ALargerBufferIsParkedAtFullSize)
+{
+    NetSession::ClearParkedBuffers();
+    const auto large = Connect(GetParam(), peer.Port(), 4 * NetSession::INPUT_BUFFER_MAX, 0);
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(manager->WaitFor([&] { return manager->adds == 1; }));
+    {
+        std::lock_guard guard(large->ilock);
+        EXPECT_GT(large->ibuffer.capacity(), NetSession::INPUT_BUFFER_MAX);
+    }
+    peer.CloseConnection();
+    ASSERT_TRUE(manager->WaitFor([&] { return manager->dels == 1; }));
+    EXPECT_EQ(NetSession::ParkedBufferCount(), 2);
+
+    auto next = Connect(GetParam(), peer.Port());
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(manager->WaitFor([&] { return manager->adds == 2; }));
+    EXPECT_EQ(NetSession::ParkedBufferCount(), 0);
+    std::lock_guard guard(next->ilock);
+    EXPECT_EQ(next->ibuffer.capacity(), NetSession::INPUT_BUFFER_MAX);
+    EXPECT_EQ(next->obuffer.capacity(), NetSession::OUTPUT_BUFFER_MAX);
+}
+
+TEST_P(SessionTest, PortsOutsideTheTcpRangeAreRefused)
+{
+    const std::pair<std::int32_t, bool> ports[] = {{-1, false},   {0, false},     {1, true},
+                                                   {65535, true}, {65536, false}, {110497, false}};
+    for (const auto& [port, valid] : ports)
+        EXPECT_EQ(ActiveIO::ValidPort(port), valid) << port;
+
+    // Cut to 16 bits this port would be the peer's: it is refused instead.
+    LogLines logs;
+    auto session = Connect(GetParam(), peer.Port() + 65536);
+    ASSERT_TRUE(manager->WaitFor([&] { return manager->aborts == 1; }));
+    EXPECT_EQ(manager->adds, 0);
+    EXPECT_TRUE(logs.Has("lies outside 1..65535"));
+}
+
+TEST_P(SessionTest, SentAndQueuedBytesAreWipedFromTheSendBuffer)
+{
+    const Bytes secret = {'p', '4', 's', 's', 'w', '0', 'r', 'd'};
+    const auto holdsSecret = [&](const Octets& buffer)
+    {
+        const auto& storage = *buffer.buffer();
+        return std::search(storage.begin(), storage.end(), secret.begin(), secret.end()) != storage.end();
+    };
+    auto session = Open();
+    EXPECT_TRUE(manager->Send(session, *Body(5, secret)));
+    EXPECT_EQ(peer.Read(10), (Bytes{5, 8, 'p', '4', 's', 's', 'w', '0', 'r', 'd'}));
+    {
+        std::lock_guard guard(session->ilock);
+        EXPECT_FALSE(holdsSecret(session->obuffer));
+    }
+    // Sent or dropped by the close, no frame stays in the buffer that the
+    // session parks for the next one.
+    NetSession::ClearParkedBuffers();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(manager->Send(session, *Body(5, secret)));
+    EXPECT_TRUE(manager->Close(session));
+    ASSERT_TRUE(manager->WaitFor([&] { return manager->dels == 1; }));
+    EXPECT_EQ(NetSession::ParkedBufferCount(), 2);
+    peer.CloseConnection();
+    auto next = Connect(GetParam(), peer.Port());
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(manager->WaitFor([&] { return manager->adds == 2; }));
+    std::lock_guard guard(next->ilock);
+    EXPECT_FALSE(holdsSecret(next->obuffer));
 }
 
 INSTANTIATE_TEST_SUITE_P(Loopback, SessionTest, ::testing::Values("127.0.0.1", "::1"));

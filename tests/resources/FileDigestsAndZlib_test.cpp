@@ -1,17 +1,23 @@
 // MD5 (RFC 1321 test suite) of byte arrays, streams and files, SHA-1
 // (FIPS 180 examples) of texts and of bytes followed by a secret with the
 // shared hasher, and zlib round trips with exact, too small and too large
-// stated sizes, corrupt streams and the zeroed tail of the caller's buffer.
+// stated sizes, corrupt streams, stated sizes refused before anything is
+// allocated, and the zeroed tail of the caller's buffer.
+#include "platform/engine/EngineLog.h"
 #include "platform/native/ZlibExports.h"
 #include "resources/MD5Helper.h"
 #include "resources/SHA1Util.h"
 #include "resources/ZlibWrapper.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/PackTree.h"
 #include "tests/support/VectorStream.h"
 #include "util/IOErrors.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +150,59 @@ TEST_F(Zlib, WrongStatedSizesAndCorruptStreams)
     // A compressed stream that does not fit.
     EXPECT_FALSE(ZlibWrapper::compress(Bytes(std::string(1000, 'x')), 4).has_value());
     EXPECT_FALSE(ZlibWrapper::compress(original, -1).has_value());
+}
+
+// A stated size above the cap, or (to inflate) above what the input can
+// inflate to, is refused with a warning before the output is allocated.
+TEST_F(Zlib, StatedSizesAreCheckedBeforeAllocating)
+{
+    std::vector<std::string> warnings;
+    Ostrel::EngineLog::SetEchoToStderr(false);
+    const int handler = Ostrel::EngineLog::AddHandler(
+        [&](const std::string& text, const std::string&, Ostrel::LogType type)
+        {
+            if (type == Ostrel::LogType::Warning)
+                warnings.push_back(text);
+        });
+    const std::vector<std::uint8_t> small = Compressed(Bytes("abc"));
+    const std::vector<std::uint8_t> large(70000, 0);
+    const std::int32_t smallBound = static_cast<std::int32_t>(small.size() * ZlibWrapper::MaxInflateRatio);
+    using Operation = std::function<std::optional<ZlibWrapper::Bytes>()>;
+    struct Case
+    {
+        const char* name;
+        Operation run;
+        bool allowed;
+    } const cases[] = {
+        {"huge size of two bytes", [] { return ZlibWrapper::uncompress(Bytes("42"), 2147483647); }, false},
+        {"at the inflate bound", [&] { return ZlibWrapper::uncompress(small, smallBound); }, true},
+        {"above the inflate bound", [&] { return ZlibWrapper::uncompress(small, smallBound + 1); }, false},
+        {"at the cap", [&] { return ZlibWrapper::compress(large, ZlibWrapper::MaxOutputSize); }, true},
+        {"inflate above the cap",
+         [&] { return ZlibWrapper::uncompress(large, ZlibWrapper::MaxOutputSize + 1); }, false},
+        {"deflate above the cap",
+         [&] { return ZlibWrapper::compress(large, ZlibWrapper::MaxOutputSize + 1); }, false},
+        {"deflate of the largest size",
+         [] { return ZlibWrapper::compress(Bytes("42"), std::numeric_limits<std::int32_t>::max()); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        warnings.clear();
+        const AllocationCounter counter;
+        const auto result = c.run();
+        EXPECT_EQ(result.has_value(), c.allowed);
+        if (c.allowed)
+        {
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        EXPECT_LT(AllocationCounter::LargestBytes(), 1u << 20) << "refused sizes allocate nothing large";
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("is refused"), std::string::npos) << warnings[0];
+    }
+    Ostrel::EngineLog::RemoveHandler(handler);
+    Ostrel::EngineLog::SetEchoToStderr(true);
 }
 
 TEST_F(Zlib, TheEntriesZeroTheCallersBufferBehindTheirOutput)

@@ -3,11 +3,14 @@
 // and off and while the large-object-template lock is held, the keep rules
 // of the unloads by path and of UnloadUsedAssetBundles, object-template
 // release by reference count, a reload after UnloadAllResources with stale
-// queued releases, and the listings and the log.
+// queued releases, a path loaded again after a clear that came while it
+// loaded, and the listings and the log.
 #include "tests/resources/ResourceFixture.h"
 
 #include "luabridge/LuaDLL.h"
 
+#include <functional>
+#include <ostream>
 #include <stdexcept>
 
 namespace
@@ -213,6 +216,58 @@ TEST_F(ResourceManagerReleaseTest, AReloadAfterUnloadAllKeepsItsEntryAgainstStal
                   ", refCount: 1\n");
     ResourceManager::AsyncReleaseResourceManually(second.id);
 }
+
+// A clear of the cache while a load runs: the load ends without its entry,
+// and the path loads again afterwards, whichever clear it was.
+struct ClearCase
+{
+    const char* name;
+    const char* path;
+    std::function<void(const std::string& path)> clear;
+};
+
+void PrintTo(const ClearCase& clear, std::ostream* out)
+{
+    *out << clear.name;
+}
+
+class ClearWhileLoadingTest : public ResourceManagerReleaseTest,
+                              public ::testing::WithParamInterface<ClearCase>
+{
+};
+
+TEST_P(ClearWhileLoadingTest, ThePathLoadsAgainAfterTheClear)
+{
+    const ClearCase& clear = GetParam();
+    Mount({{"a"}, {"b"}, {"c"}, {"scene"}});
+    Result first;
+    ResourceManager::AsyncLoadResourceEx(clear.path, true, kAsync, Into(first));
+    clear.clear(clear.path);
+    ASSERT_TRUE(RunUntil([&] { return first.calls > 0; }));
+    EXPECT_EQ(first.asset.Get(), nullptr) << "its entry is gone";
+    EXPECT_EQ(ResourceManager::FindAssetCache(clear.path), nullptr);
+    EXPECT_EQ(Ostrel::AssetBundle::LoadedCount(), 0) << "the late bundle is unloaded";
+    for (int round = 0; round < 2; ++round)
+    {
+        const Result again = Load(clear.path, true);
+        EXPECT_NE(again.asset.Get(), nullptr) << "load " << round + 2;
+        EXPECT_TRUE(HasBundle(clear.path)) << "load " << round + 2;
+        ResourceManager::AsyncReleaseResourceManually(again.id);
+        RunFrames(2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clears, ClearWhileLoadingTest,
+    ::testing::Values(ClearCase{"UnloadAllResources", "arts/a.rzbext",
+                                [](const std::string&) { ResourceManager::UnloadAllResources(); }},
+                      ClearCase{"RemoveAssetCache", "arts/c.rzbext",
+                                [](const std::string& path)
+                                { EXPECT_TRUE(ResourceManager::RemoveAssetCache(path)); }},
+                      ClearCase{"RemoveSceneAssetCache", "arts/scene.rzbext",
+                                [](const std::string& path)
+                                { EXPECT_TRUE(ResourceManager::RemoveSceneAssetCache(path)); }}),
+    [](const ::testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ResourceManagerReleaseTest, ListingsReadWithoutChangingTheMode)
 {

@@ -1,7 +1,7 @@
 // The game-data decoder: per command id, the wire bytes and the Lua calls
 // they become (arguments, integer or float, and the fields of the reused
 // argument tables, stale ones included); the filter list; the skill gate;
-// truncated commands and nested calls.
+// truncated commands, handlers the scripts do not define, and nested calls.
 #include "host/KTGame.h"
 #include "host/KTTimeManager.h"
 #include "luabridge/LuaCFunction.h"
@@ -173,16 +173,17 @@ protected:
         LuaDLL::lua_setglobal(L, global);
     }
 
-    std::vector<std::string> Errors() const
+    std::vector<std::string> Logged(Ostrel::LogType type) const
     {
         std::vector<std::string> lines;
         for (const auto& m : m_logs)
         {
-            if (m.type == Ostrel::LogType::Error)
+            if (m.type == type)
                 lines.push_back(m.condition);
         }
         return lines;
     }
+    std::vector<std::string> Errors() const { return Logged(Ostrel::LogType::Error); }
 
     lua_State* L = nullptr;
 };
@@ -316,7 +317,7 @@ TEST_F(GameDataDecoder, SkillGateThatRefusesOrFailsDropsTheCommand)
         {"function CanObjectPerformSkill(who) log[#log + 1] = 'gate ' .. fmt(who) return nil end", false},
         {"function CanObjectPerformSkill(who) log[#log + 1] = 'gate ' .. fmt(who) error('no gate') end",
          true},
-        {"CanObjectPerformSkill = nil", true},
+        {"CanObjectPerformSkill = nil", false},
     };
     for (const auto& g : kGates)
     {
@@ -356,6 +357,27 @@ TEST_F(GameDataDecoder, HandlerErrorsAreLoggedAndDecodingGoesOn)
     EXPECT_TRUE(Errors()[0].starts_with("LuaError: ")) << Errors()[0];
     EXPECT_NE(Errors()[0].find("turn failed"), std::string::npos);
     EXPECT_EQ(Eval("drain()"), "OnObjectStopSession(9.0 1.0 2.0 3.0)");
+}
+
+// A command whose handler the scripts do not define is dropped: no Lua
+// error, one warning for the first command of each id and handler.
+TEST_F(GameDataDecoder, MissingHandlerDropsTheCommandWithOneWarningPerIdAndHandler)
+{
+    Run("OnObjectTurn = nil ProcessGameDataSend = nil");
+    for (const Cmd& cmd : {Cmd(27).I32(5).U16(1).U16(2), Cmd(27).I32(6).U16(1).U16(2), Cmd(600).U8(1),
+                           Cmd(600), Cmd(601), Cmd(91).I32(9).U16(1).U16(2).U16(3)})
+        EXPECT_EQ(Decode(cmd), "");
+    EXPECT_EQ(Eval("drain()"), "OnObjectStopSession(9.0 1.0 2.0 3.0)");
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(
+        Logged(Ostrel::LogType::Warning),
+        (std::vector<std::string>{
+            "GameUtil: no Lua function OnObjectTurn for game command 27; such commands are dropped",
+            "GameUtil: no Lua function ProcessGameDataSend for game command 600; such commands are dropped",
+            "GameUtil: no Lua function ProcessGameDataSend for game command 601; such commands are "
+            "dropped"}));
+    // The fields are read all the same: a short command is still an error.
+    EXPECT_NE(Decode(Cmd(27).I32(5)).find("Read beyond the end of the stream"), std::string::npos);
 }
 
 TEST_F(GameDataDecoder, NestedCallIsRefusedAndTheOuterCommandCompletes)

@@ -257,6 +257,9 @@ TEST_F(GameUtilProtocol, ReleaseReturnsTheProtocolAndItsPooledStreamAndSetsTheMo
     EXPECT_EQ(VEXO::IO::Stream::CacheCount(), 1u);
     EXPECT_EQ(VEXO::IO::Protocol::CommonDataCacheCount(), 2u);
     EXPECT_EQ(protocol->GetData(), nullptr);
+    // A second release would pool it twice: it is refused.
+    Run("GameUtil.ReleaseProtoToCache(p)");
+    EXPECT_EQ(VEXO::IO::Protocol::CommonDataCacheCount(), 2u);
 
     Run("GameUtil.SetMoveStampSn(0x1ff)");
     EXPECT_EQ(KTTimeManager::MoveStampSn, 0xff);

@@ -36,7 +36,8 @@ public:
     void WriteFile(const std::string& path, std::size_t size, long mtime = 1700000000);
 
     // The requests served since the last call, one "<uri> <status> <range>"
-    // line each ("-" for no range).
+    // line each ("-" for no range), followed by " <method>" for a request
+    // other than GET (" HEAD").
     std::vector<std::string> TakeRequests();
 
     // A loopback port that nothing listens on right now.

@@ -2,13 +2,12 @@
 // read. For tests that check what the code under test wrote.
 #pragma once
 
+#include "platform/base/WholeFile.h"
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 inline std::string ReadWholeFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return TryReadWholeFile(path).value_or(std::string());
 }

@@ -22,7 +22,8 @@ Modes (--mode):
 Misbehaviour (--fault): close-early (close at accept), bad-frame (a frame of
 type 0 right after a first good frame), silent (never sends), no-keepalive
 (never answers keep-alives), one-keepalive (answers the first keep-alive
-only).
+only), corrupt-compression (after the key exchange, compressed bytes whose
+first token copies from before the start of the history).
 The expected password comes from the environment variable KT_TEST_PASSWORD.
 """
 import argparse
@@ -276,6 +277,11 @@ class Connection:
             say(f"KEYEXCHANGE {len(nonce)}")
             if not a.algo & 0x10:
                 self.mppc = Mppc()
+            if a.fault == "corrupt-compression":
+                # 110, offset 8191 (320 + 8191 back), length 3: nothing to
+                # copy from; then literal zeros, so that the token is whole.
+                self.sock.sendall(b"\xdf\xff" + bytes(16))
+                return
             inner = frame(101, octets(self.user))
             self.send(56, octets(inner) + (7).to_bytes(4, "big"))
             for command in a.game_data:

@@ -18,6 +18,7 @@ LAST_MODIFIED. Paths:
   /flaky/<n>                the first request /file/<n>, every later one 503
   /garbage                  a reply that is not HTTP
   /echo                     200 with the request's head and body as the body
+A HEAD request gets the same head and no body.
 """
 import socket
 import sys
@@ -95,12 +96,31 @@ def serve_file(conn, headers, n, honour_range=True):
     conn.sendall(body_bytes(0, n))
 
 
+class HeadOnly:
+    """The connection of a HEAD request: the first write (the head) goes out,
+    the body's writes are dropped."""
+
+    def __init__(self, conn):
+        self.conn = conn
+        self.sent = False
+
+    def sendall(self, data):
+        if not self.sent:
+            self.sent = True
+            self.conn.sendall(data)
+
+    def __getattr__(self, name):
+        return getattr(self.conn, name)
+
+
 def handle(conn):
     conn.settimeout(10.0)
     request = read_request(conn)
     if request is None:
         return
     method, target, headers, head, body = request
+    if method == "HEAD":
+        conn = HeadOnly(conn)
     parts = target.strip("/").split("/")
     args = [int(p) for p in parts[1:] if p.isdigit()]
     kind = parts[0]

@@ -582,7 +582,7 @@ TEST_F(PatcherTest, InstallingAPackCopiesItInBlocks)
     const AllocationCounter counter;
     ASSERT_EQ(PatcherEngine::Instance().LocalUpdate(source.string(), 0.0, 1.0), 0)
         << Patcher::instance().getErrorText();
-    EXPECT_LT(AllocationCounter::Largest(), std::size_t{1} << 20);
+    EXPECT_LT(AllocationCounter::LargestBytes(), std::size_t{1} << 20);
     EXPECT_EQ(Patcher::CalcFileMd5((m_root / "assets/package/big.png").string()), md5);
     EXPECT_EQ(Patcher::instance().loadLocalVersion(), 2);
 }

@@ -82,22 +82,21 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"http://", "", ""}, UrlCase{"::::", ":::", ""}, UrlCase{"a:b", "b", ""},
                       UrlCase{"x:///h/f", "h", "f"}));
 
+// The update id is made once per process, by whichever test asks first; it
+// is made here before the record, so the calls are the same in any order.
 TEST_F(VelmoraTest, ADownloadIsReportedThenProbed)
 {
+    const std::string id = VelmoraLog::AllocUpdateId();
+    ServiceRecorder::Clear();
     const VelmoraLog::DateTime begin = std::chrono::system_clock::now();
     VelmoraLog::LogGameUpdate("http://cdn.example/res/pack.png", 6000000000LL, 2500, begin,
                               begin + std::chrono::milliseconds(1500), true, "10.0.0.1", "");
-    const std::vector<std::string> calls = Calls();
-    const std::string id = VelmoraLog::AllocUpdateId();
-    ASSERT_EQ(calls.size(), 4u) << "the reporter's device id, the record and two probes";
-    EXPECT_EQ(calls[0], "VmGetDeviceId()");
-    EXPECT_EQ(calls[1],
-              "VmLogGameUpdate(" + id +
-                  ", http://cdn.example/res/pack.png, pack.png, 2147483647, 1500, 2500, 0, --, 10.0.0.1, "
-                  ", , , )")
-        << "a size past 32 bits is held at the bound";
-    EXPECT_EQ(calls[2], "VmLogPing(cdn.example, 5, 3000)");
-    EXPECT_EQ(calls[3], "VmLogTracert(cdn.example, 3000)");
+    EXPECT_THAT(Calls(),
+                ElementsAre("VmLogGameUpdate(" + id +
+                                ", http://cdn.example/res/pack.png, pack.png, 2147483647, 1500, 2500, 0, --, "
+                                "10.0.0.1, , , , )",
+                            "VmLogPing(cdn.example, 5, 3000)", "VmLogTracert(cdn.example, 3000)"))
+        << "the record (a size past 32 bits held at the bound) and two probes";
 }
 
 TEST_F(VelmoraTest, AFailedZeroLengthDownloadCarriesItsTimeStamps)

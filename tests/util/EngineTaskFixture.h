@@ -1,7 +1,7 @@
 // Shared set-up of the task queue and hand-over tests: a freshly reset
 // engine on a manual clock whose frames take no time of their own, silent
-// stderr, every engine log message captured, and no task queue or queued
-// hand-over work left from an earlier test.
+// stderr, every engine log message captured, and nothing process-wide (task
+// queue, queued hand-over work, ...) left from an earlier test.
 #pragma once
 
 #include "platform/engine/Clock.h"
@@ -9,6 +9,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Time.h"
 #include "util/MainThreadTask.h"
+#include "util/StopGameCleaner.h"
 #include "util/TaskQueue.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,11 @@ protected:
             });
     }
 
-    void TearDown() override { ResetAll(); }
+    void TearDown() override
+    {
+        ResetAll();
+        Ostrel::EngineLog::SetEchoToStderr(true);
+    }
 
     // Runs one frame in which the work before the task queue's step takes
     // pre seconds of real time: the frame begins when the real time so far
@@ -78,11 +83,13 @@ protected:
     std::vector<LoggedMessage> m_logs;
 
 private:
+    // The game-stop reset of every process-wide state (the task queue, the
+    // main-thread hand-over and whatever the code under test made, such as
+    // the update's manager), then a fresh engine.
     static void ResetAll()
     {
-        TaskQueue::ClearStaticState();
+        StopGameCleaner::ClearAll();
         TaskQueue::SetDisableQueue(false);
-        MainThreadTask::ClearStaticState();
         Ostrel::Engine::Instance().Reset();
     }
 };

@@ -150,9 +150,14 @@ std::unique_ptr<Http::HttpTransfer> DownloadData::Send(Http::HttpRequest request
 
 std::int64_t DownloadData::GetFileSize(const std::string& url)
 {
-    // A GET abandoned after its headers: some servers answer HEAD otherwise.
-    std::unique_ptr<Http::HttpTransfer> response = Send(GetRequest(url));
+    // Only the headers: the body is asked for once, by the request that
+    // reads it.
+    Http::HttpRequest request = GetRequest(url);
+    request.method = Http::HttpMethod::Head;
+    std::unique_ptr<Http::HttpTransfer> response = Send(std::move(request));
     const std::int64_t size = response->ContentLength();
+    m_lastModified = response->Header("Last-Modified").value_or("");
+    m_ipAddress = response->RemoteAddress();
     SetResponse(std::move(response));
     SetResponse(nullptr);
     return size;
@@ -169,6 +174,50 @@ void DownloadData::SetResponse(std::unique_ptr<Http::HttpTransfer> response)
 
 void DownloadData::Open(const std::string& url)
 {
+    const FingerPrint fingerPrint = LoadFingerPrint(m_downloadTo);
+    std::error_code error;
+    const auto length = std::filesystem::file_size(m_downloadTo, error);
+    // A partial file longer than the remote one cannot be continued either.
+    const bool longer = !error && m_size >= 0 && length > static_cast<std::uintmax_t>(m_size);
+    if (m_size < 0 || fingerPrint.fileSize != m_size || fingerPrint.timeStamp != m_lastModified || longer)
+    {
+        DeleteDestFile(m_downloadTo);
+    }
+    SaveFingerPrint(m_downloadTo, m_lastModified, m_size);
+
+    m_start = m_size >= 0 && std::filesystem::exists(m_downloadTo)
+                  ? static_cast<std::int64_t>(std::filesystem::file_size(m_downloadTo))
+                  : 0;
+    if (m_start == 0)
+    {
+        OpenWhole(url);
+    }
+    else if (m_start < m_size)
+    {
+        Http::HttpRequest request = GetRequest(url);
+        request.rangeStart = m_start;
+        SetResponse(Send(std::move(request)));
+        m_ipAddress = m_response->RemoteAddress();
+        if (m_response->Status() != 206 || RangeStart(*m_response) != m_start)
+        {
+            // Start over from byte 0, still marked as unfinished: a 200
+            // carries the whole body, a range from elsewhere is asked again.
+            DeleteDestFile(m_downloadTo);
+            SaveFingerPrint(m_downloadTo, m_lastModified, m_size);
+            m_start = 0;
+            if (m_response->Status() == 206)
+            {
+                SetResponse(nullptr);
+                OpenWhole(url);
+            }
+        }
+    }
+    // A target that is already complete needs no body: the stream is empty.
+    m_fd = OpenForWriting(m_downloadTo, O_APPEND);
+}
+
+void DownloadData::OpenWhole(const std::string& url)
+{
     try
     {
         SetResponse(Send(GetRequest(url)));
@@ -179,44 +228,6 @@ void DownloadData::Open(const std::string& url)
             ArgumentException("", "Error downloading \"" + url + "\": " + std::string(error.what())));
     }
     m_ipAddress = m_response->RemoteAddress();
-    const std::string lastModified = m_response->Header("Last-Modified").value_or("");
-
-    const FingerPrint fingerPrint = LoadFingerPrint(m_downloadTo);
-    std::error_code error;
-    const auto length = std::filesystem::file_size(m_downloadTo, error);
-    // A partial file longer than the remote one cannot be continued either.
-    const bool longer = !error && m_size >= 0 && length > static_cast<std::uintmax_t>(m_size);
-    if (m_size < 0 || fingerPrint.fileSize != m_size || fingerPrint.timeStamp != lastModified || longer)
-    {
-        DeleteDestFile(m_downloadTo);
-    }
-    SaveFingerPrint(m_downloadTo, lastModified, m_size);
-
-    if (m_size >= 0 && std::filesystem::exists(m_downloadTo))
-    {
-        m_start = static_cast<std::int64_t>(std::filesystem::file_size(m_downloadTo));
-        SetResponse(nullptr);
-        if (m_start < m_size)
-        {
-            Http::HttpRequest request = GetRequest(url);
-            request.rangeStart = m_start;
-            std::unique_ptr<Http::HttpTransfer> ranged = Send(std::move(request));
-            if (ranged->Status() != 206 || RangeStart(*ranged) != m_start)
-            {
-                // Start over from byte 0, still marked as unfinished.
-                DeleteDestFile(m_downloadTo);
-                SaveFingerPrint(m_downloadTo, lastModified, m_size);
-                if (ranged->Status() == 206)
-                {
-                    SetResponse(std::move(ranged));
-                    ranged = Send(GetRequest(url));
-                }
-                m_start = 0;
-            }
-            SetResponse(std::move(ranged));
-        }
-    }
-    m_fd = OpenForWriting(m_downloadTo, O_APPEND);
 }
 
 std::size_t DownloadData::Read(char* buffer, std::size_t size)

@@ -1,6 +1,7 @@
-// One attempt of a download: the size request, the main request, the
-// fingerprint check and, for a partial target, the range request; then the
-// body to read and the target opened for appending.
+// One attempt of a download: the size request (headers only), the
+// fingerprint check, then one request for the body: the whole file, or for
+// a partial target the rest of it by a range request; the target opened for
+// appending.
 #pragma once
 
 #include "update/downloader/FingerPrint.h"
@@ -64,8 +65,10 @@ private:
     std::unique_ptr<Http::HttpTransfer> Send(Http::HttpRequest request);
     std::int64_t GetFileSize(const std::string& url);
     void Open(const std::string& url);
+    // The request for the whole body; its failure is an argument error with
+    // the cause inside.
+    void OpenWhole(const std::string& url);
     void SetResponse(std::unique_ptr<Http::HttpTransfer> response);
-    void OpenTarget();
 
     std::unique_ptr<Http::HttpTransfer> m_response;
     std::string m_downloadTo;
@@ -73,6 +76,8 @@ private:
     std::int64_t m_size = -1;
     std::int64_t m_start = 0;
     std::string m_ipAddress;
+    // The size request's Last-Modified ("" without one).
+    std::string m_lastModified;
     int m_timeout = 0;
     std::string m_proxy;
     TransferCanceler* m_canceler = nullptr;

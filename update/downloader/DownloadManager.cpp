@@ -3,6 +3,7 @@
 #include "update/downloader/DownloadManager.h"
 
 #include "platform/http/HttpError.h"
+#include "resources/MD5Helper.h"
 #include "update/Patcher.h"
 #include "update/downloader/DownloadErrors.h"
 #include "update/downloader/FileDownloader.h"
@@ -11,7 +12,6 @@
 #include "util/PathCombine.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <filesystem>
 
@@ -20,20 +20,6 @@ namespace Downloader
 
 namespace
 {
-
-bool IsMd5Text(const std::string& md5)
-{
-    return md5.size() == 32 &&
-           std::all_of(md5.begin(), md5.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
-
-// Digests compare without regard to the case of their hexadecimal digits.
-bool SameMd5(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 struct Failure
 {
@@ -116,7 +102,7 @@ DownloadManager::~DownloadManager()
 
 DownloadTaskInfo DownloadManager::AddTask(const std::string& md5, const std::string& url)
 {
-    if (!IsMd5Text(md5))
+    if (!MD5Helper::IsMd5Text(md5))
         throw ArgumentException("md5", "The MD5 must be 32 hexadecimal digits.");
     std::lock_guard guard(m_lock);
     std::shared_ptr<Task>& task = m_taskMap[md5];
@@ -296,7 +282,7 @@ bool DownloadManager::DownloadTask(const std::shared_ptr<Task>& task, const std:
     if (std::filesystem::exists(path, error) && !FileDownloader::IsFileInProgress(path))
     {
         std::int64_t size = 0;
-        if (SameMd5(PatcherSpace::Patcher::CalcFileMd5AndSize(path, size), md5))
+        if (MD5Helper::SameMd5(PatcherSpace::Patcher::CalcFileMd5AndSize(path, size), md5))
         {
             std::lock_guard guard(m_lock);
             task->info.status = DownloadTaskStatus::Finished;
@@ -358,7 +344,7 @@ bool DownloadManager::DownloadTask(const std::shared_ptr<Task>& task, const std:
     }
 
     std::int64_t size = 0;
-    if (SameMd5(PatcherSpace::Patcher::CalcFileMd5AndSize(path, size), md5))
+    if (MD5Helper::SameMd5(PatcherSpace::Patcher::CalcFileMd5AndSize(path, size), md5))
     {
         std::lock_guard guard(m_lock);
         task->info.status = DownloadTaskStatus::Finished;

@@ -2,7 +2,7 @@
 #include "net/vexo/common/Octets.h"
 
 #include "luabridge/LuaBind.h"
-#include "platform/base/Utf8Codec.h"
+#include "platform/base/Utf16Codec.h"
 #include "resources/TextDecoding.h"
 #include "util/ArgumentErrors.h"
 
@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -201,13 +202,25 @@ Octets& Octets::insert(std::int32_t from, std::span<const std::uint8_t> data, st
 {
     CheckSlice(from, 0, m_count);
     CheckSlice(pos, size, CountOf(data.size()));
-    // The source stays alive across a growth when it is this storage.
+    // A source in this storage stays alive across a growth; only when the
+    // storage stays is it copied first, since the move below may overwrite
+    // it. Any other source is copied straight in.
     const std::shared_ptr<Buffer> keep = m_buffer;
-    const Buffer source(data.begin() + pos, data.begin() + pos + size);
+    const std::uint8_t* source = data.data() + pos;
+    const std::less<const std::uint8_t*> before;
+    const bool inThisStorage =
+        size > 0 && !before(source, keep->data()) && before(source, keep->data() + keep->size());
+    Buffer copy;
     Room(size);
+    if (inThisStorage && m_buffer == keep)
+    {
+        copy.assign(source, source + size);
+        source = copy.data();
+    }
     std::uint8_t* bytes = m_buffer->data();
     std::memmove(bytes + from + size, bytes + from, static_cast<std::size_t>(m_count - from));
-    std::copy(source.begin(), source.end(), bytes + from);
+    if (size > 0)
+        std::memcpy(bytes + from, source, static_cast<std::size_t>(size));
     m_count += size;
     return *this;
 }
@@ -233,6 +246,23 @@ Octets& Octets::erase(std::int32_t from, std::int32_t to)
     std::uint8_t* bytes = m_buffer->data();
     std::memmove(bytes + from, bytes + to, static_cast<std::size_t>(m_count - to));
     m_count -= to - from;
+    return *this;
+}
+
+Octets& Octets::wipeFront(std::int32_t count)
+{
+    erase(0, count);
+    std::memset(m_buffer->data() + m_count, 0, static_cast<std::size_t>(count));
+    return *this;
+}
+
+Octets& Octets::wipe()
+{
+    // Not a plain memset: the storage may be freed next, and a store to
+    // memory about to be freed may be left out.
+    if (!m_buffer->empty())
+        ::explicit_bzero(m_buffer->data(), m_buffer->size());
+    m_count = 0;
     return *this;
 }
 
@@ -315,25 +345,7 @@ Octets::Buffer Octets::Encode(std::string_view str, OctetsCharset charset)
             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(str.data()), str.size()));
         return Buffer(text.begin(), text.end());
     }
-    Buffer out;
-    out.reserve(str.size() * 2);
-    auto unit = [&out](char32_t u)
-    {
-        out.push_back(static_cast<std::uint8_t>(u & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(u >> 8));
-    };
-    for (std::size_t pos = 0; pos < str.size();)
-    {
-        const char32_t cp = Utf8Codec::DecodeCodePoint(str, pos);
-        if (cp >= 0x10000)
-        {
-            unit(0xD800 + ((cp - 0x10000) >> 10));
-            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        }
-        else
-            unit(cp);
-    }
-    return out;
+    return Utf16Codec::EncodeLittleEndian(str);
 }
 
 std::string Octets::Decode(std::span<const std::uint8_t> bytes, OctetsCharset charset)

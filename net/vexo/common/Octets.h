@@ -88,6 +88,12 @@ public:
     Octets& insert(std::int32_t from, const Octets& data, std::int32_t pos, std::int32_t size);
     // Removes the bytes from `from` up to but not including `to`.
     Octets& erase(std::int32_t from, std::int32_t to);
+    // Removes the first count bytes and zeroes the storage they leave free
+    // behind the rest, so that no copy of them stays in the storage.
+    Octets& wipeFront(std::int32_t count);
+    // Zeroes the whole storage and empties the octets: for buffers a secret
+    // went through.
+    Octets& wipe();
 
     // Raw access to the storage, bounded by the capacity.
     std::uint8_t getByte(std::int32_t pos) const;

@@ -10,7 +10,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -108,6 +107,17 @@ struct Endpoint
     socklen_t length = 0;
 };
 
+// "address:port" of an endpoint, for the log.
+std::string EndpointText(const Endpoint& to)
+{
+    char host[NI_MAXHOST];
+    char port[NI_MAXSERV];
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&to.address), to.length, host, sizeof host, port,
+                      sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+        return "an unprintable address";
+    return std::string(host) + ":" + port;
+}
+
 // The address of an IP literal ("[::1]" as well as "::1"), or false.
 bool ParseLiteral(std::string host, std::int32_t port, Endpoint& out)
 {
@@ -141,7 +151,7 @@ bool Resolve(const std::string& host, std::int32_t port, Endpoint& out)
     const int result = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
     if (result != 0 || found == nullptr)
     {
-        Ostrel::EngineLog::LogError("ActiveIO: cannot resolve " + host + ": " + ::gai_strerror(result));
+        Ostrel::EngineLog::LogWarning("ActiveIO: cannot resolve " + host + ": " + ::gai_strerror(result));
         return false;
     }
     std::memcpy(&out.address, found->ai_addr, found->ai_addrlen);
@@ -157,7 +167,7 @@ int StartConnect(const Endpoint& to, Session& session, std::int32_t ibufsize, st
     const int sc = ::socket(to.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (sc < 0)
     {
-        Ostrel::EngineLog::LogError(std::string("ActiveIO: socket failed: ") + std::strerror(errno));
+        Ostrel::EngineLog::LogWarning(std::string("ActiveIO: socket failed: ") + std::strerror(errno));
         return -1;
     }
     const int on = 1;
@@ -172,7 +182,8 @@ int StartConnect(const Endpoint& to, Session& session, std::int32_t ibufsize, st
     }
     if (::connect(sc, reinterpret_cast<const sockaddr*>(&to.address), to.length) != 0 && errno != EINPROGRESS)
     {
-        Ostrel::EngineLog::LogError(std::string("ActiveIO: connect failed: ") + std::strerror(errno));
+        Ostrel::EngineLog::LogWarning("ActiveIO: connect to " + EndpointText(to) +
+                                      " failed: " + std::strerror(errno));
         ::close(sc);
         return -1;
     }
@@ -180,7 +191,7 @@ int StartConnect(const Endpoint& to, Session& session, std::int32_t ibufsize, st
 }
 
 // Waits for the connect to complete, then opens or aborts the session.
-void CompleteConnect(int sc, const std::shared_ptr<Session>& session)
+void CompleteConnect(int sc, const Endpoint& to, const std::shared_ptr<Session>& session)
 {
     const auto deadline = std::chrono::steady_clock::now() + ActiveIO::ConnectLimit;
     int error = ETIMEDOUT;
@@ -221,7 +232,8 @@ void CompleteConnect(int sc, const std::shared_ptr<Session>& session)
     }
     else if (!session->closing)
     {
-        std::printf("Connect failed, error code %d\n", error);
+        Ostrel::EngineLog::LogWarning("Connect failed, error code " + std::to_string(error) + " (" +
+                                      std::strerror(error) + ") to " + EndpointText(to));
     }
     ::close(sc);
     session->OnAbort();
@@ -236,17 +248,25 @@ bool ActiveIO::Open(const std::shared_ptr<Session>& session, const std::shared_p
         return false;
     const std::string host = manager->HostName();
     const std::int32_t port = manager->Port();
+    if (!ValidPort(port))
+    {
+        // Cut to 16 bits the number would name some other port.
+        Ostrel::EngineLog::LogError("ActiveIO: port " + std::to_string(port) + " of " + host +
+                                    " lies outside 1..65535; the connect is refused");
+        Threads().Start([session] { session->OnAbort(); });
+        return true;
+    }
     Endpoint to;
     if (ParseLiteral(host, port, to))
     {
         const int sc = StartConnect(to, *session, ibufsize, obufsize);
         Threads().Start(
-            [sc, session]
+            [sc, to, session]
             {
                 if (sc < 0)
                     session->OnAbort();
                 else
-                    CompleteConnect(sc, session);
+                    CompleteConnect(sc, to, session);
             });
         return true;
     }
@@ -259,9 +279,14 @@ bool ActiveIO::Open(const std::shared_ptr<Session>& session, const std::shared_p
             if (sc < 0)
                 session->OnAbort();
             else
-                CompleteConnect(sc, session);
+                CompleteConnect(sc, resolved, session);
         });
     return true;
+}
+
+bool ActiveIO::ValidPort(std::int32_t port)
+{
+    return port >= 1 && port <= 65535;
 }
 
 std::shared_ptr<Session> Protocol::Client(const std::shared_ptr<Manager>& manager, std::int32_t ibufsize,

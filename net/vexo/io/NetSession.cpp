@@ -1,7 +1,12 @@
 // Buffers, filters and the parked buffers of a session.
 #include "net/vexo/io/NetSession.h"
 
+#include "platform/engine/EngineLog.h"
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/socket.h>
 
 namespace VEXO::IO
 {
@@ -50,9 +55,12 @@ void ParkBuffer(Common::Octets& buffer, std::int32_t full,
 {
     if (buffer.capacity() < full)
         return;
-    auto kept = std::make_unique<Common::Octets>(16);
-    kept->swap(buffer);
-    kept->clear();
+    // A buffer that grew past full size is left to its session and a new
+    // one of full size is parked in its place.
+    auto kept = std::make_unique<Common::Octets>(buffer.capacity() == full ? 16 : full);
+    if (buffer.capacity() == full)
+        kept->swap(buffer);
+    kept->wipeFront(kept->size());
     ParkedBuffers& parked = Parked();
     std::lock_guard guard(parked.lock);
     parked.*slot = std::move(kept);
@@ -72,6 +80,7 @@ bool NetSession::Output(Common::Octets& data)
         return false;
     osec->Update(data);
     obuffer.insert(obuffer.size(), data);
+    data.wipe();
     return true;
 }
 
@@ -80,13 +89,44 @@ Common::Octets& NetSession::Input()
     isec->Update(ibuffer);
     isecbuf.insert(isecbuf.size(), ibuffer);
     ibuffer.clear();
+    if (ibuffer.capacity() > m_inputWindow)
+        ibuffer = Common::Octets(m_inputWindow);
     return isecbuf;
+}
+
+bool NetSession::WouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+bool NetSession::SendOutput(int socket, std::string_view caller)
+{
+    if (obuffer.size() == 0)
+        return true;
+    const ssize_t sent = ::send(socket, obuffer.buffer()->data(), static_cast<std::size_t>(obuffer.size()),
+                                MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0)
+    {
+        obuffer.wipeFront(static_cast<std::int32_t>(sent));
+        return true;
+    }
+    if (sent < 0 && WouldBlock(errno))
+        return true;
+    // The bytes cannot go out: close rather than carry on with a hole in
+    // the stream.
+    const std::string reason = sent < 0 ? std::strerror(errno) : "nothing sent";
+    DropOutput();
+    closing = true;
+    Ostrel::EngineLog::LogWarning(std::string(caller) + " send failed: " + reason +
+                                  "; the connection closes");
+    return false;
 }
 
 void NetSession::InitSession(std::int32_t ibufsize, std::int32_t obufsize)
 {
     SizeBuffer(ibuffer, ibufsize, INPUT_BUFFER_MAX, &ParkedBuffers::input);
     SizeBuffer(obuffer, obufsize, OUTPUT_BUFFER_MAX, &ParkedBuffers::output);
+    m_inputWindow = ibuffer.capacity();
     isec = Common::Security::Security::Create("");
     osec = Common::Security::Security::Create("");
     isec->SetParameter(Common::Octets());

@@ -2,6 +2,11 @@
 // over it: the receive and send buffers, the filtered receive bytes, the
 // input and output filters, the close request and the two full-size
 // buffers parked by a closed session for the next one.
+//
+// Bytes that leave the send buffer (sent or dropped) are wiped from its
+// storage, and so is a frame once it is in the send buffer, so that no
+// copy of what was sent (a password among it) stays behind in memory the
+// session keeps or parks.
 #pragma once
 
 #include "net/vexo/Security.h"
@@ -11,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace VEXO::IO
 {
@@ -35,17 +41,32 @@ public:
     virtual std::string Identification() const = 0;
     virtual bool NoMoreData() const = 0;
 
-    // Appends data, run through the output filter, to obuffer; false (and
-    // nothing changed) when it does not fit in obuffer's capacity.
+    // Appends data, run through the output filter, to obuffer and wipes
+    // data; false (and nothing changed) when it does not fit in obuffer's
+    // capacity.
     bool Output(Common::Octets& data);
     // Runs the input filter over ibuffer, moves the result behind isecbuf
-    // and returns isecbuf.
+    // and returns isecbuf. A filter that expanded ibuffer past its window
+    // leaves it at the window's size again.
     Common::Octets& Input();
+    // The size of ibuffer as InitSession made it: what one receive reads.
+    std::int32_t InputWindow() const { return m_inputWindow; }
+
+    // Sends obuffer on the socket without blocking and removes the bytes
+    // that went out. False when they cannot go out: obuffer is dropped, the
+    // failure is logged under the caller's name and the connection is asked
+    // to close. Under ilock.
+    bool SendOutput(int socket, std::string_view caller);
+    // Empties obuffer, wiping what it held.
+    void DropOutput() { obuffer.wipeFront(obuffer.size()); }
+    // A socket error that only means "not now".
+    static bool WouldBlock(int error);
 
     // Sizes the buffers (0: full size, from the parked buffers when there
     // are any) and resets both filters to null filters.
     void InitSession(std::int32_t ibufsize, std::int32_t obufsize);
-    // Parks full-size buffers for the next session.
+    // Parks full-size buffers for the next session; a larger buffer is
+    // parked as a new one of full size.
     void CacheBuffers();
 
     // The socket served for this session, -1 until it opens and once its
@@ -75,6 +96,7 @@ public:
 private:
     int m_socket = -1;
     bool m_closed = false;
+    std::int32_t m_inputWindow = INPUT_BUFFER_MAX;
 };
 
 } // namespace VEXO::IO

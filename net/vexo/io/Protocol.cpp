@@ -87,7 +87,10 @@ Common::OctetsStream& Protocol::Encode(Common::OctetsStream& os) const
     os.compact_uint32(static_cast<std::uint32_t>(getProtocolType()));
     Common::OctetsStream body;
     marshal(body);
-    return os.marshal(static_cast<const Common::Octets&>(body));
+    os.marshal(static_cast<const Common::Octets&>(body));
+    // The body may hold a secret (the login's password).
+    body.wipe();
+    return os;
 }
 
 std::shared_ptr<Common::OctetsStream> Protocol::Encode() const
@@ -211,6 +214,7 @@ std::shared_ptr<Protocol> Protocol::Create(std::int32_t iType)
         {
             data = std::move(pool.list.back());
             pool.list.pop_back();
+            data->m_pooled = false;
         }
     }
     if (data == nullptr)
@@ -223,10 +227,22 @@ void Protocol::AddCommonDataToCache(std::shared_ptr<CommonData> data)
 {
     if (data == nullptr)
         return;
-    CommonDataPool& pool = Pool();
-    std::lock_guard guard(pool.lock);
-    if (pool.list.size() < MaxPooledCommonData)
-        pool.list.push_back(std::move(data));
+    {
+        CommonDataPool& pool = Pool();
+        std::lock_guard guard(pool.lock);
+        if (!data->m_pooled)
+        {
+            if (pool.list.size() < MaxPooledCommonData)
+            {
+                data->m_pooled = true;
+                pool.list.push_back(std::move(data));
+            }
+            return;
+        }
+    }
+    // A second release would hand the object to two frames.
+    Ostrel::EngineLog::LogError("Protocol.AddCommonDataToCache: a protocol of type " + TypeText(data->type) +
+                                " was released twice; the second release is refused");
 }
 
 std::size_t Protocol::CommonDataCacheCount()
@@ -243,6 +259,8 @@ void Protocol::ClearCommonDataCache()
         CommonDataPool& pool = Pool();
         std::lock_guard guard(pool.lock);
         dropped.swap(pool.list);
+        for (const auto& data : dropped)
+            data->m_pooled = false;
     }
 }
 

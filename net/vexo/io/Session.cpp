@@ -7,9 +7,7 @@
 #include "net/vexo/io/Stream.h"
 #include "platform/engine/EngineLog.h"
 
-#include <cerrno>
-#include <cstring>
-#include <sys/socket.h>
+#include <string>
 
 namespace VEXO::IO
 {
@@ -54,12 +52,16 @@ bool Session::Send(const Protocol& protocol)
     protocol.Encode(*frame);
     std::lock_guard guard(ilock);
     if (IsClosed())
+    {
+        frame->wipe();
         return false;
+    }
     if (frame->size() > obuffer.capacity())
     {
         Ostrel::EngineLog::LogError("Session.Send: a frame of " + std::to_string(frame->size()) +
                                     " bytes cannot fit in the send buffer of " +
                                     std::to_string(obuffer.capacity()) + " bytes; not sent");
+        frame->wipe();
         return false;
     }
     if (obuffer.size() != 0 || !os.empty() || !Output(*frame))
@@ -67,24 +69,7 @@ bool Session::Send(const Protocol& protocol)
         os.push_back(std::move(frame));
         return true;
     }
-    if (Socket() < 0)
-        return true;
-    const ssize_t sent = ::send(Socket(), obuffer.buffer()->data(), static_cast<std::size_t>(obuffer.size()),
-                                MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent > 0)
-    {
-        obuffer.erase(0, static_cast<std::int32_t>(sent));
-        return true;
-    }
-    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-        return true;
-    // The bytes cannot go out: close rather than carry on with a hole in
-    // the stream.
-    const std::string reason = sent < 0 ? std::strerror(errno) : "nothing sent";
-    obuffer.clear();
-    closing = true;
-    Ostrel::EngineLog::LogWarning("Session.Send failed: " + reason + "; the connection closes");
-    return false;
+    return Socket() < 0 || SendOutput(Socket(), "Session.Send");
 }
 
 void Session::OnSend()
@@ -101,6 +86,10 @@ void Session::OnRecv()
 {
     timestamp = Common::WatchDog::GetTime();
     timer.Reset();
+    // One receive may expand, through a decompressing filter, to the
+    // largest frame and one receive window at most; a peer that sends more
+    // ends the connection (the filter raises, PollIn logs and closes).
+    isec->SetOutputLimit(static_cast<std::int64_t>(Protocol::MaxProtocolSize()) + InputWindow());
     Common::Octets& received = Input();
     ism->insert(ism->size(), received);
     received.clear();
@@ -127,6 +116,8 @@ void Session::Shut()
 {
     std::lock_guard guard(ilock);
     MarkClosed();
+    for (const auto& frame : os)
+        frame->wipe();
     os.clear();
     CacheBuffers();
 }

@@ -1,6 +1,7 @@
 // The pool of body streams.
 #include "net/vexo/io/Stream.h"
 
+#include "platform/engine/EngineLog.h"
 #include "util/StopGameCleaner.h"
 
 #include <mutex>
@@ -38,6 +39,7 @@ std::shared_ptr<Stream> Stream::GetFromCahceOrNew(Session* s, std::int32_t size)
         {
             stream = std::move(pool.list.back());
             pool.list.pop_back();
+            stream->m_pooled = false;
         }
     }
     if (stream == nullptr)
@@ -55,13 +57,22 @@ void Stream::AddToCache(std::shared_ptr<Stream> stream)
 {
     if (stream == nullptr)
         return;
-    stream->session = nullptr;
-    if (stream->capacity() > MaxPooledCapacity)
-        return;
-    StreamPool& pool = Pool();
-    std::lock_guard guard(pool.lock);
-    if (pool.list.size() < MaxPooled)
-        pool.list.push_back(std::move(stream));
+    {
+        StreamPool& pool = Pool();
+        std::lock_guard guard(pool.lock);
+        if (!stream->m_pooled)
+        {
+            stream->session = nullptr;
+            if (stream->capacity() <= MaxPooledCapacity && pool.list.size() < MaxPooled)
+            {
+                stream->m_pooled = true;
+                pool.list.push_back(std::move(stream));
+            }
+            return;
+        }
+    }
+    Ostrel::EngineLog::LogError("Stream.AddToCache: a body stream was returned twice; the second return is "
+                                "refused");
 }
 
 std::size_t Stream::CacheCount()
@@ -78,6 +89,8 @@ void Stream::ClearCache()
         StreamPool& pool = Pool();
         std::lock_guard guard(pool.lock);
         dropped.swap(pool.list);
+        for (const auto& stream : dropped)
+            stream->m_pooled = false;
     }
 }
 

@@ -4,7 +4,8 @@
 //
 // The pool hands out the most recently returned stream (last in, first
 // out), under its own lock, and keeps at most MaxPooled streams of at most
-// MaxPooledCapacity bytes; it is emptied when the game stops. Streams are
+// MaxPooledCapacity bytes; it is emptied when the game stops. A stream
+// returned while it is in the pool is refused with a logged error. Streams are
 // shared-owned, so a holder of a stream that went back to the pool keeps
 // valid memory.
 #pragma once
@@ -44,6 +45,10 @@ public:
     bool check_policy = true;
     // The body length found by the last header check.
     std::int32_t checked_size = 0;
+
+private:
+    // In the pool (under the pool's lock).
+    bool m_pooled = false;
 };
 
 } // namespace VEXO::IO

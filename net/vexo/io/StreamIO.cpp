@@ -13,16 +13,6 @@
 namespace VEXO::IO
 {
 
-namespace
-{
-
-bool WouldBlock(int error)
-{
-    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
-}
-
-} // namespace
-
 bool NetIO::Close()
 {
     session->OnClose();
@@ -52,7 +42,7 @@ EventType StreamIO::UpdateEvent()
         // descriptor number that a new socket may reuse.
         ::shutdown(Channel(), SHUT_RDWR);
         session->ibuffer.clear();
-        session->obuffer.clear();
+        session->DropOutput();
         session->MarkClosed();
         event.POLLIN = false;
         event.POLLOUT = false;
@@ -83,20 +73,22 @@ void StreamIO::PollIn()
             Ostrel::EngineLog::Log("closed by remote host");
             session->closing = true;
         }
-        else if (WouldBlock(errno))
+        else if (NetSession::WouldBlock(errno))
         {
             Ostrel::EngineLog::LogWarning(std::string("StreamIO.PollIn Receive failed: ") +
                                           std::strerror(errno));
         }
         else
         {
-            Ostrel::EngineLog::LogError(std::string("StreamIO.PollIn: ") + std::strerror(errno));
+            Ostrel::EngineLog::LogWarning(std::string("StreamIO.PollIn: ") + std::strerror(errno) +
+                                          "; the connection closes");
             session->closing = true;
         }
     }
     catch (const std::exception& e)
     {
-        Ostrel::EngineLog::LogError(std::string("StreamIO.PollIn: ") + e.what());
+        Ostrel::EngineLog::LogWarning(std::string("StreamIO.PollIn: ") + e.what() +
+                                      "; the connection closes");
         session->closing = true;
     }
 }
@@ -107,25 +99,7 @@ void StreamIO::PollOut()
     if (session->IsClosed())
         return;
     session->OnSend();
-    Common::Octets& out = session->obuffer;
-    if (out.size() == 0)
-        return;
-    const ssize_t sent = ::send(Channel(), out.buffer()->data(), static_cast<std::size_t>(out.size()),
-                                MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent > 0)
-    {
-        out.erase(0, static_cast<std::int32_t>(sent));
-    }
-    else if (sent == 0)
-    {
-        session->closing = true;
-    }
-    else if (!WouldBlock(errno))
-    {
-        out.clear();
-        Ostrel::EngineLog::LogWarning(std::string("StreamIO.PollOut send failed: ") + std::strerror(errno));
-        session->closing = true;
-    }
+    session->SendOutput(Channel(), "StreamIO.PollOut");
 }
 
 } // namespace VEXO::IO

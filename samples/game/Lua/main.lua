@@ -104,6 +104,17 @@ function ReleaseGame()
         count))
 end
 
+-- The game-data decoder calls this for the commands it has no reader of
+-- its own for: the sample handles none of them, and names each id it
+-- ignores once.
+local ignoredCommands = {}
+function ProcessGameDataSend(id, reader)
+    if not ignoredCommands[id] then
+        ignoredCommands[id] = true
+        print(string.format("sample game: ignores game command %d", id))
+    end
+end
+
 -- The game-data decoder calls this for every movement command of the
 -- server: id, position, flags, three words and, when the flags carry it, the
 -- face direction. The first move of an object is reported.

@@ -112,6 +112,7 @@ protected:
     {
         Ostrel::Engine::Instance().Reset();
         Events().clear();
+        Ostrel::EngineLog::SetEchoToStderr(true);
     }
 
     static void RunFrames(int n)

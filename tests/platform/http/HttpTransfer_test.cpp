@@ -1,6 +1,6 @@
 // The HTTP layer against nginx and the fault server on loopback: bodies,
 // ranges, redirects, URL and header checks, the failure kinds, time-outs,
-// cancel, TLS verification, POST bodies and forms, and the polled form.
+// cancel, TLS verification, HEAD, POST bodies and forms, and the polled form.
 #include "platform/http/HttpError.h"
 #include "platform/http/HttpSettings.h"
 #include "platform/http/HttpTransfer.h"
@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Http;
 
@@ -87,6 +89,20 @@ TEST_F(HttpTransferTest, GetReadsTheWholeBodyWithItsHeadersAndAddress)
     EXPECT_EQ(transfer.Header("last-modified").value_or(""), "Tue, 14 Nov 2023 22:13:20 GMT");
     EXPECT_EQ(ReadAll(transfer), NginxServer::Pattern(0, 200000));
     EXPECT_EQ(transfer.Read(nullptr, 0), 0u);
+}
+
+TEST_F(HttpTransferTest, HeadGivesTheHeadersWithoutTheBody)
+{
+    s_nginx->TakeRequests();
+    HttpRequest request = Get(s_nginx->Url("/files/a.bin"));
+    request.method = HttpMethod::Head;
+    HttpTransfer transfer(std::move(request));
+    transfer.WaitForHeaders();
+    EXPECT_EQ(transfer.Status(), 200);
+    EXPECT_EQ(transfer.ContentLength(), 200000);
+    EXPECT_EQ(transfer.Header("last-modified").value_or(""), "Tue, 14 Nov 2023 22:13:20 GMT");
+    EXPECT_EQ(ReadAll(transfer), "");
+    EXPECT_EQ(s_nginx->TakeRequests(), std::vector<std::string>{"/files/a.bin 200 - HEAD"});
 }
 
 TEST_F(HttpTransferTest, OpenEndedRangeIsHonouredOrIgnoredByTheServer)

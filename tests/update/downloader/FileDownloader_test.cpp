@@ -121,44 +121,37 @@ TEST_F(FileDownloaderTest, PartialTargetIsContinuedOnlyWhenTheServerStillHasTheS
         std::int64_t downloaded; // bytes this download receives
         std::vector<std::string> requests;
     };
+    // One request for the size (HEAD), then one for the body: the whole file,
+    // or the rest of a partial one; none for a complete target.
     const std::string a = "/files/a.bin";
+    const std::string size = a + " 200 - HEAD";
     const Case cases[] = {
-        {"resume",
-         "/files/a.bin",
-         1000,
-         kNginxStamp,
-         4000,
-         {a + " 200 -", a + " 200 -", a + " 206 bytes=1000-"}},
+        {"resume", "/files/a.bin", 1000, kNginxStamp, 4000, {size, a + " 206 bytes=1000-"}},
         {"server ignores ranges",
          "/norange/a.bin",
          1000,
          kNginxStamp,
          5000,
-         {"/norange/a.bin 200 -", "/norange/a.bin 200 -", "/norange/a.bin 200 bytes=1000-"}},
+         {"/norange/a.bin 200 - HEAD", "/norange/a.bin 200 bytes=1000-"}},
         {"Last-Modified changed",
          "/files/a.bin",
          1000,
          "Mon, 13 Nov 2023 00:00:00 GMT",
          5000,
-         {a + " 200 -", a + " 200 -"}},
-        {"partial longer than the file",
-         "/files/a.bin",
-         6000,
-         kNginxStamp,
-         5000,
-         {a + " 200 -", a + " 200 -"}},
-        {"complete target", "/files/a.bin", 5000, kNginxStamp, 0, {a + " 200 -", a + " 200 -"}},
-        {"complete target without fingerprint",
-         "/files/a.bin",
-         5000,
-         nullptr,
-         5000,
-         {a + " 200 -", a + " 200 -"}},
+         {size, a + " 200 -"}},
+        {"partial longer than the file", "/files/a.bin", 6000, kNginxStamp, 5000, {size, a + " 200 -"}},
+        {"complete target", "/files/a.bin", 5000, kNginxStamp, 0, {size}},
+        {"complete target without fingerprint", "/files/a.bin", 5000, nullptr, 5000, {size, a + " 200 -"}},
+        {"no target", "/files/a.bin", 0, nullptr, 5000, {size, a + " 200 -"}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        WriteBytes(m_dest, NginxServer::Pattern(0, c.partial));
+        fs::remove(m_dest);
+        if (c.partial > 0)
+        {
+            WriteBytes(m_dest, NginxServer::Pattern(0, c.partial));
+        }
         if (c.stamp != nullptr)
         {
             DownloadData::SaveFingerPrint(m_dest, c.stamp, 5000);

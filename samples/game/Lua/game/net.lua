@@ -1,7 +1,11 @@
 -- net.lua: the sample's link to a game server through the host's game
 -- session: the login (challenge, response, key exchange), every received
 -- protocol printed, game commands handed to the game-data decoder, a
--- greeting sent once logged in, lost links reported, and the logout.
+-- greeting sent once logged in, and the logout. A lost or failed link is
+-- reported once: OnDisConnect closes the session.
+-- What the tests' game server sends: the login (1, 2), the nested frame it
+-- unpacks to protocol 101, the echo of the greeting (200), and game data
+-- (34); all are printed, and game data goes to the decoder.
 local Net = {}
 Net.__index = Net
 
@@ -26,6 +30,7 @@ function Net:Connect()
         return false
     end
     self.session = KTGameSession.Instance
+    Net.active = self
     print(string.format("net: connecting to %s port %d as %s", c.address, c.port, c.user))
     self.session:ConnectToServer(c.address, c.port, c.user, password)
     return true
@@ -64,10 +69,21 @@ function Net:Tick(deltaTime)
     end
 end
 
+-- Closes the session; false when there was none.
+function Net:Close()
+    if not self.session then
+        return false
+    end
+    self.session:Close()
+    self.session = nil
+    if Net.active == self then
+        Net.active = nil
+    end
+    return true
+end
+
 function Net:Logout()
-    if self.session then
-        self.session:Close()
-        self.session = nil
+    if self:Close() then
         print("net: logged out")
     end
 end
@@ -78,8 +94,13 @@ function OnChallengeCheckVersion(version, resVersion)
     return true
 end
 
+-- The link is gone for good: closing the session ends its keep-alive and
+-- its reports.
 function OnDisConnect(code)
     print(code == 2 and "net: the connection failed" or "net: the link was lost")
+    if Net.active then
+        Net.active:Close()
+    end
 end
 
 return Net
