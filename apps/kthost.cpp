@@ -110,9 +110,10 @@ version description) offers nothing but quitting: the run ends with status 1.
 SIGINT (Ctrl-C) and SIGTERM quit the game as KTHost.Quit() does.
 Exit status: 0 when the game quits (also on SIGINT or SIGTERM) or the frame
 limit is reached after the game started; 1 when the game cannot be found or
-started, when the frame limit is reached before it started, when the entry
-object is destroyed, or when the update has stopped (also if the run is then
-ended by a signal or the frame limit); 2 for a usage error.
+started, when its assets folder cannot be written, when the frame limit is
+reached before it started, when the entry object is destroyed, or when the
+update has stopped (also if the run is then ended by a signal or the frame
+limit); 2 for a usage error.
 )";
 
 struct Options
@@ -497,7 +498,7 @@ int Run(Options options)
     EntryPoint::SetProcessExit(
         [&dialogs]
         {
-            const int status = dialogs.ExitStatus(0);
+            const int status = dialogs.ExitStatus(Ostrel::Application::ExitStatus());
             std::fflush(nullptr);
             std::_Exit(status);
         });
@@ -593,7 +594,7 @@ int Run(Options options)
         // The frame limit: quit as the game would (Lua OnApplicationQuit).
         Ostrel::Application::Quit();
     }
-    return EndRun(dialogs.ExitStatus(0));
+    return EndRun(dialogs.ExitStatus(Ostrel::Application::ExitStatus()));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "host/EntryPoint.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/services/NativeRuntimeExports.h"
+#include "util/SaturatingCast.h"
 
 #include <chrono>
 #include <cmath>
@@ -132,7 +133,7 @@ void DeadLockDetector::ThreadFunc()
         }
         const float interval = tick_interval;
         const double t0 = getCurrentTime();
-        Sleep(static_cast<int>(interval * 1000.0f));
+        Sleep(TruncateSaturating<int>(interval * 1000.0f));
         const double t1 = getCurrentTime();
         if (t1 - t0 >= static_cast<double>(interval * 0.5f) && ShouldCountTick())
             current_tick_count.store(current_tick_count.load() + 1);

@@ -5,6 +5,7 @@
 #include "host/EntryPointCache.h"
 #include "host/EntryPointLua.h"
 #include "luabridge/LuaState.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/SceneObject.h"
@@ -21,10 +22,11 @@
 namespace
 {
 
+// With the status of a failed run's quit, 0 otherwise.
 void ExitProcessNow()
 {
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(Ostrel::Application::ExitStatus());
 }
 
 EntryPoint::ProcessExitFunc& ProcessExit()

@@ -15,6 +15,7 @@
 #include "platform/services/SystemLanguage.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "ui/KTInputUtility.h"
+#include "util/SaturatingCast.h"
 #include "util/SleepTimeoutManager.h"
 
 #include <chrono>
@@ -168,7 +169,8 @@ int GameLuaInterface::MobileNotification_Send(lua_State* L)
     notification.smallIcon = "talmek_notification_smallicon_white";
     notification.largeIcon = "talmek_notification_largeicon";
     notification.intentData = OptText(L, 6);
-    notification.fireTime = now + static_cast<std::int64_t>(LuaDLL::lua_tonumber(L, 4));
+    notification.fireTime =
+        AddSaturating<std::int64_t>(now, TruncateSaturating<std::int64_t>(LuaDLL::lua_tonumber(L, 4)));
     MobileNotifications::SendNotification(LuaDLL::lua_tointeger(L, 1), notification, Text(L, 5));
     return 0;
 }

@@ -107,8 +107,13 @@ void VersionTransform::Refresh()
 
 KT_HOST_TYPE_INFO(Ostrel::UI::ReferTransformSwitch, Ostrel::Events::UIBehaviour,
                   "Ostrel.UI.ReferTransformSwitch", false);
-KT_BIND_CLASS(Ostrel::UI::OrientationTransform, Ostrel::UI::ReferTransformSwitch,
-              "Ostrel.UI.OrientationTransform", true,
-              LuaBind::Method<&Ostrel::UI::OrientationTransform::Refresh>("Refresh"));
+KT_BIND_CLASS(
+    Ostrel::UI::OrientationTransform, Ostrel::UI::ReferTransformSwitch, "Ostrel.UI.OrientationTransform",
+    true, LuaBind::Method<&Ostrel::UI::OrientationTransform::Refresh>("Refresh"),
+    LuaBind::StaticMethod<&Ostrel::UI::OrientationTransform::DecideOrientation>("DecideOrientation"),
+    LuaBind::Field<&Ostrel::UI::OrientationTransform::HorizontalTransform>("HorizontalTransform"),
+    LuaBind::Field<&Ostrel::UI::OrientationTransform::VerticalTransform>("VerticalTransform"),
+    LuaBind::Field<&Ostrel::UI::ReferTransformSwitch::ControlReferTransformActiveState>(
+        "ControlReferTransformActiveState"));
 KT_HOST_TYPE_INFO(Ostrel::UI::VersionTransform, Ostrel::UI::ReferTransformSwitch,
                   "Ostrel.UI.VersionTransform", false);

@@ -45,7 +45,23 @@ void ScreenOrientationSelector::Refresh()
 
 } // namespace OstrelAssist
 
-KT_BIND_CLASS(
-    OstrelAssist::ScreenOrientationSelector, Ostrel::Behaviour, "OstrelAssist.ScreenOrientationSelector",
-    true, LuaBind::Property<&OstrelAssist::ScreenOrientationSelector::orientation, nullptr>("orientation"),
-    LuaBind::Method<&OstrelAssist::ScreenOrientationSelector::Refresh>("Refresh"));
+namespace
+{
+
+using Selector = OstrelAssist::ScreenOrientationSelector;
+
+// The scripts reach the event as the engine's event object.
+Ostrel::Events::PersistentEventBase* OrientationChangeEventOf(Selector& selector)
+{
+    return &selector.onOrientationChange();
+}
+
+} // namespace
+
+KT_BIND_CLASS(Selector, Ostrel::Behaviour, "OstrelAssist.ScreenOrientationSelector", true,
+              LuaBind::Property<&Selector::orientation, nullptr>("orientation"),
+              LuaBind::Property<&OrientationChangeEventOf, nullptr>("onOrientationChange"),
+              LuaBind::Method<&Selector::Refresh>("Refresh"),
+              LuaBind::StaticMethod<&Selector::DecideOrientation>("DecideOrientation"),
+              LuaBind::Field<&Selector::landscapeElements>("landscapeElements"),
+              LuaBind::Field<&Selector::portraitElements>("portraitElements"));

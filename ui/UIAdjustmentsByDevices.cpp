@@ -7,6 +7,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "resources/AFileWrapper.h"
+#include "util/ArgumentErrors.h"
 
 #include <pugixml.hpp>
 
@@ -20,6 +21,9 @@ namespace
 {
 
 using Self = UIAdjustmentsByDevices;
+
+// The records are not in the registration list: scripts reach their fields
+// through the reflection path.
 
 // Every element that woke, for Simulate.
 std::vector<Ostrel::Handle<Self>>& Elements()
@@ -277,9 +281,10 @@ UIAdjustmentsByDevices::UIOffsetParams UIAdjustmentsByDevices::CalcParams(const 
     const float k = m_Canvas->ScaleFactor();
     const float w = static_cast<float>(Ostrel::Screen::Width()) / refW / k;
     const float h = static_cast<float>(Ostrel::Screen::Height()) / refH / k;
-    return {
-        w * CalcOneEdgeParam(m_leftSetting, config.left), w * CalcOneEdgeParam(m_rightSetting, config.right),
-        h * CalcOneEdgeParam(m_topSetting, config.top), h * CalcOneEdgeParam(m_bottomSetting, config.bottom)};
+    return {w * CalcOneEdgeParam(*m_leftSetting, config.left),
+            w * CalcOneEdgeParam(*m_rightSetting, config.right),
+            h * CalcOneEdgeParam(*m_topSetting, config.top),
+            h * CalcOneEdgeParam(*m_bottomSetting, config.bottom)};
 }
 
 void UIAdjustmentsByDevices::AdjustUI()
@@ -291,15 +296,15 @@ void UIAdjustmentsByDevices::AdjustUI()
         return;
     if (bRectTransDirty)
         RestoreLayout();
-    if (!m_leftSetting.bEnabled && !m_rightSetting.bEnabled && !m_topSetting.bEnabled &&
-        !m_bottomSetting.bEnabled)
+    if (!m_leftSetting->bEnabled && !m_rightSetting->bEnabled && !m_topSetting->bEnabled &&
+        !m_bottomSetting->bEnabled)
         return;
     m_UIOffsetsParams = GetOffsetParams();
     const UIOffsetParams& p = m_UIOffsetsParams;
     Ostrel::Vector2 position;
     Ostrel::Vector2 offsetMin;
     Ostrel::Vector2 offsetMax;
-    if (m_leftSetting.bEnabled && m_rightSetting.bEnabled)
+    if (m_leftSetting->bEnabled && m_rightSetting->bEnabled)
     {
         if (m_bHSymmetric)
         {
@@ -314,18 +319,18 @@ void UIAdjustmentsByDevices::AdjustUI()
             offsetMax.x -= p.right;
         }
     }
-    else if (m_leftSetting.bEnabled)
+    else if (m_leftSetting->bEnabled)
         position.x += p.left;
-    else if (m_rightSetting.bEnabled)
+    else if (m_rightSetting->bEnabled)
         position.x -= p.right;
-    if (m_topSetting.bEnabled && m_bottomSetting.bEnabled)
+    if (m_topSetting->bEnabled && m_bottomSetting->bEnabled)
     {
         offsetMax.y -= p.top;
         offsetMin.y += p.bottom;
     }
-    else if (m_topSetting.bEnabled)
+    else if (m_topSetting->bEnabled)
         position.y -= p.top;
-    else if (m_bottomSetting.bEnabled)
+    else if (m_bottomSetting->bEnabled)
         position.y += p.bottom;
     rect->SetAnchoredPosition(rect->AnchoredPosition() + position);
     rect->SetOffsetMin(rect->OffsetMin() + offsetMin);
@@ -335,14 +340,96 @@ void UIAdjustmentsByDevices::AdjustUI()
         Ostrel::Canvas::ForceUpdateCanvases();
 }
 
+const HostType& UIAdjustmentsByDevices::OffsetSetting::GetHostType() const
+{
+    return TypeOf<OffsetSetting>();
+}
+
+const HostType& UIAdjustmentsByDevices::DeviceConfig::GetHostType() const
+{
+    return TypeOf<DeviceConfig>();
+}
+
+namespace
+{
+
+using Setting = std::shared_ptr<UIAdjustmentsByDevices::OffsetSetting>;
+
+Setting Required(Setting setting, const char* name)
+{
+    if (setting == nullptr)
+        throw ArgumentNullException(name);
+    return setting;
+}
+
+// The scripts read the cached configuration as the shared record it is.
+std::shared_ptr<UIAdjustmentsByDevices::DeviceConfig> DeviceUIOffsetCfgRecord()
+{
+    return std::const_pointer_cast<UIAdjustmentsByDevices::DeviceConfig>(
+        UIAdjustmentsByDevices::DeviceUIOffsetCfg());
+}
+
+} // namespace
+
+void UIAdjustmentsByDevices::SetLeftSetting(Setting setting)
+{
+    m_leftSetting = Required(std::move(setting), "value");
+}
+void UIAdjustmentsByDevices::SetRightSetting(Setting setting)
+{
+    m_rightSetting = Required(std::move(setting), "value");
+}
+void UIAdjustmentsByDevices::SetTopSetting(Setting setting)
+{
+    m_topSetting = Required(std::move(setting), "value");
+}
+void UIAdjustmentsByDevices::SetBottomSetting(Setting setting)
+{
+    m_bottomSetting = Required(std::move(setting), "value");
+}
+
+using Self = UIAdjustmentsByDevices;
+
+// The records are not in the registration list: scripts reach their fields
+// through the reflection path.
+
+KT_BIND_CLASS(Self::OffsetSetting, HostObject, "UIAdjustmentsByDevices+OffsetSetting", false,
+              LuaBind::Ctor<Self::OffsetSetting>(),
+              LuaBind::Field<&Self::OffsetSetting::bEnabled>("bEnabled"),
+              LuaBind::Field<&Self::OffsetSetting::bCorner>("bCorner"),
+              LuaBind::Field<&Self::OffsetSetting::bEdge>("bEdge"),
+              LuaBind::Field<&Self::OffsetSetting::cornerFactor>("cornerFactor"),
+              LuaBind::Field<&Self::OffsetSetting::edgeFactor>("edgeFactor"));
+KT_BIND_CLASS(Self::EdgeConfig, HostObject, "UIAdjustmentsByDevices+EdgeConfig", false,
+              LuaBind::Field<&Self::EdgeConfig::edge>("edge"),
+              LuaBind::Field<&Self::EdgeConfig::corner>("corner"));
+KT_BIND_CLASS(Self::OrientationConfig, HostObject, "UIAdjustmentsByDevices+OrientationConfig", false,
+              LuaBind::Field<&Self::OrientationConfig::left>("left"),
+              LuaBind::Field<&Self::OrientationConfig::right>("right"),
+              LuaBind::Field<&Self::OrientationConfig::top>("top"),
+              LuaBind::Field<&Self::OrientationConfig::bottom>("bottom"));
+KT_BIND_CLASS(Self::DeviceConfig, HostObject, "UIAdjustmentsByDevices+DeviceConfig", false,
+              LuaBind::Field<&Self::DeviceConfig::landscapeLeft>("landscapeLeft"),
+              LuaBind::Field<&Self::DeviceConfig::landscapeRight>("landscapeRight"),
+              LuaBind::Field<&Self::DeviceConfig::referenceResolution>("referenceResolution"));
+
 KT_BIND_CLASS(
     UIAdjustmentsByDevices, Ostrel::Behaviour, "UIAdjustmentsByDevices", true,
     LuaBind::StaticMethod<&UIAdjustmentsByDevices::SetupDevice>("SetupDevice"),
     LuaBind::StaticMethod<&UIAdjustmentsByDevices::SetupDeviceWithConfigXML>("SetupDeviceWithConfigXML"),
     LuaBind::StaticMethod<&UIAdjustmentsByDevices::Simulate>("Simulate"),
     LuaBind::Property<&UIAdjustmentsByDevices::CurDevice, nullptr>("CurDevice"),
+    LuaBind::Property<&DeviceUIOffsetCfgRecord, nullptr>("DeviceUIOffsetCfg"),
     LuaBind::Property<&UIAdjustmentsByDevices::DefaultForceUpdateCanvases,
                       &UIAdjustmentsByDevices::SetDefaultForceUpdateCanvases>("DefaultForceUpdateCanvases"),
+    LuaBind::Property<&UIAdjustmentsByDevices::LeftSetting, &UIAdjustmentsByDevices::SetLeftSetting>(
+        "LeftSetting"),
+    LuaBind::Property<&UIAdjustmentsByDevices::RightSetting, &UIAdjustmentsByDevices::SetRightSetting>(
+        "RightSetting"),
+    LuaBind::Property<&UIAdjustmentsByDevices::TopSetting, &UIAdjustmentsByDevices::SetTopSetting>(
+        "TopSetting"),
+    LuaBind::Property<&UIAdjustmentsByDevices::BottomSetting, &UIAdjustmentsByDevices::SetBottomSetting>(
+        "BottomSetting"),
     LuaBind::Property<&UIAdjustmentsByDevices::HSymmetric, &UIAdjustmentsByDevices::SetHSymmetric>(
         "HSymmetric"),
     LuaBind::Property<&UIAdjustmentsByDevices::ForceUpdateCanvases,

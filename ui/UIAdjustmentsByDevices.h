@@ -14,6 +14,7 @@
 // cached. Main thread only.
 #pragma once
 
+#include "luabridge/HostObject.h"
 #include "luabridge/HostType.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/engine/Behaviour.h"
@@ -29,9 +30,12 @@
 class UIAdjustmentsByDevices : public Ostrel::Behaviour
 {
 public:
-    // How an element reacts to the inset of one screen edge.
-    struct OffsetSetting
+    // How an element reacts to the inset of one screen edge: a record the
+    // element shares with the scripts that read it.
+    struct OffsetSetting : HostObject
     {
+        const HostType& GetHostType() const override;
+
         bool bEnabled = false;
         bool bCorner = false;
         bool bEdge = false;
@@ -50,8 +54,11 @@ public:
         EdgeConfig top;
         EdgeConfig bottom;
     };
-    struct DeviceConfig
+    // Shared with the scripts that read it.
+    struct DeviceConfig : HostObject
     {
+        const HostType& GetHostType() const override;
+
         OrientationConfig landscapeLeft;
         OrientationConfig landscapeRight;
         Ostrel::Vector2 referenceResolution;
@@ -89,10 +96,15 @@ public:
     // direction.
     static float CalcOneEdgeParam(const OffsetSetting& setting, const EdgeConfig& config);
 
-    OffsetSetting& LeftSetting() { return m_leftSetting; }
-    OffsetSetting& RightSetting() { return m_rightSetting; }
-    OffsetSetting& TopSetting() { return m_topSetting; }
-    OffsetSetting& BottomSetting() { return m_bottomSetting; }
+    // Never null: a null setting is refused (ArgumentNullException).
+    const std::shared_ptr<OffsetSetting>& LeftSetting() const { return m_leftSetting; }
+    const std::shared_ptr<OffsetSetting>& RightSetting() const { return m_rightSetting; }
+    const std::shared_ptr<OffsetSetting>& TopSetting() const { return m_topSetting; }
+    const std::shared_ptr<OffsetSetting>& BottomSetting() const { return m_bottomSetting; }
+    void SetLeftSetting(std::shared_ptr<OffsetSetting> setting);
+    void SetRightSetting(std::shared_ptr<OffsetSetting> setting);
+    void SetTopSetting(std::shared_ptr<OffsetSetting> setting);
+    void SetBottomSetting(std::shared_ptr<OffsetSetting> setting);
     bool HSymmetric() const { return m_bHSymmetric; }
     void SetHSymmetric(bool value) { m_bHSymmetric = value; }
     bool ForceUpdateCanvases() const { return m_forceUpdateCanvases; }
@@ -121,10 +133,10 @@ private:
     UIOffsetParams GetOffsetParams() const;
     UIOffsetParams CalcParams(const OrientationConfig& config, float refW, float refH) const;
 
-    OffsetSetting m_leftSetting;
-    OffsetSetting m_rightSetting;
-    OffsetSetting m_topSetting;
-    OffsetSetting m_bottomSetting;
+    std::shared_ptr<OffsetSetting> m_leftSetting = std::make_shared<OffsetSetting>();
+    std::shared_ptr<OffsetSetting> m_rightSetting = std::make_shared<OffsetSetting>();
+    std::shared_ptr<OffsetSetting> m_topSetting = std::make_shared<OffsetSetting>();
+    std::shared_ptr<OffsetSetting> m_bottomSetting = std::make_shared<OffsetSetting>();
     bool m_bHSymmetric = false;
     bool m_forceUpdateCanvases = false;
 
@@ -149,3 +161,7 @@ private:
 };
 
 KT_HOST_TYPE(UIAdjustmentsByDevices);
+KT_HOST_TYPE(UIAdjustmentsByDevices::OffsetSetting);
+KT_HOST_TYPE(UIAdjustmentsByDevices::EdgeConfig);
+KT_HOST_TYPE(UIAdjustmentsByDevices::OrientationConfig);
+KT_HOST_TYPE(UIAdjustmentsByDevices::DeviceConfig);

@@ -254,7 +254,8 @@ Ostrel::Routine GameUpdateManager::ResourceUpdateRoutine(bool bSkipResourceUpdat
         view->OnUIEvent(UpdateViewEventType::AllFinish);
 }
 
-bool GameUpdateManager::NeedConfirmWirelessDownloading(bool& canDownload)
+bool GameUpdateManager::NeedConfirmWirelessDownloading(bool& canDownload,
+                                                       const MainThreadTask::Flag* cancelFlag)
 {
     const int stored = m_wirelessDownloadingConfirmed.load();
     if (stored != NoAnswer)
@@ -263,11 +264,12 @@ bool GameUpdateManager::NeedConfirmWirelessDownloading(bool& canDownload)
         return false;
     }
     // The reachability is the engine's, read on the main thread; the cell
-    // outlives a wait that the runner's stop cuts short.
+    // outlives a wait that the runner's stop or the cancel flag cuts short
+    // (then the device counts as off the carrier network).
     const auto reachability =
         std::make_shared<std::atomic<NetworkReachability>>(NetworkReachability::NotReachable);
     MainThreadTask::RunUntilFinish(
-        [reachability] { reachability->store(DeviceServices::InternetReachability()); }, nullptr);
+        [reachability] { reachability->store(DeviceServices::InternetReachability()); }, cancelFlag);
     canDownload = true;
     return reachability->load() == NetworkReachability::ReachableViaCarrierDataNetwork;
 }
@@ -282,7 +284,7 @@ Ostrel::Routine GameUpdateManager::ConfirmWirelessDownloadingEx(std::string prom
                                                                 std::shared_ptr<ReturnTuple<bool>> result)
 {
     bool canDownload = false;
-    if (!NeedConfirmWirelessDownloading(canDownload))
+    if (!NeedConfirmWirelessDownloading(canDownload, nullptr))
     {
         result->value_0 = canDownload;
         co_return;

@@ -26,6 +26,7 @@
 #include "update/StringTable.h"
 #include "update/UpdateDialogs.h"
 #include "update/UpdateRetcodes.h"
+#include "util/MainThreadTask.h"
 #include "util/ReturnTuple.h"
 
 #include <atomic>
@@ -139,8 +140,10 @@ public:
 
     // Without a stored answer: true (and canDownload true) when the device
     // reaches the network through a carrier's data network. With one: false
-    // and canDownload the answer. Any thread.
-    bool NeedConfirmWirelessDownloading(bool& canDownload);
+    // and canDownload the answer. Any thread; off the main thread the wait
+    // for the main thread ends when cancelFlag (may be null) is set, with
+    // false and canDownload true.
+    bool NeedConfirmWirelessDownloading(bool& canDownload, const MainThreadTask::Flag* cancelFlag = nullptr);
     // Stores the answer. Any thread.
     void SetConfirmWirelessDownloadingResult(bool canDownload);
     // Asks with promptMsg when a confirmation is needed; OK or YES is stored

@@ -11,6 +11,7 @@
 #include "update/GameUpdateManager.h"
 #include "update/UpdateHost.h"
 #include "util/PathCombine.h"
+#include "util/SaturatingCast.h"
 #include "util/StringUtility.h"
 #include "util/WholeNumber.h"
 
@@ -144,7 +145,7 @@ std::int64_t ObbHelper::TotalObbSize()
 {
     std::int64_t total = 0;
     for (const ObbFile& file : m_ObbFileList)
-        total += file.size;
+        total = AddSaturating(total, file.size);
     return total;
 }
 
@@ -209,6 +210,17 @@ Ostrel::Routine ObbHelper::EnsureObbPermission(std::string obbDir)
 {
     if (CheckObbPermission(obbDir))
         co_return;
+    if (Ostrel::Application::Platform() != Ostrel::RuntimePlatform::Android)
+    {
+        // No permission can make the folder writable here: the run ends.
+        Ostrel::EngineLog::LogError("The folder " + obbDir +
+                                    " cannot be written; the start-up needs a writable assets folder");
+        Ostrel::Application::Quit(1);
+        for (;;)
+            co_yield nullptr;
+    }
+    Ostrel::EngineLog::LogError("The folder " + obbDir +
+                                " cannot be written; asking for the storage permission");
     const AndroidJavaObject helper(kPermissionClass, {AndroidJavaObject::CurrentActivity().ToString()});
     const AndroidJavaObject request =
         PermissionDialog("request permission", "request external write permisson content", "confirm");

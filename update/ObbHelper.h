@@ -1,7 +1,8 @@
 // ObbHelper: the Android expansion files. Their description comes from the
 // packaged "config/obb_config.xml"; the start-up makes sure the expansion
-// folder is writable (asking for the storage permission until it is) and
-// removes outdated files; the update downloads missing files on a worker
+// folder is writable (on Android asking for the storage permission until it
+// is; elsewhere an unwritable folder ends the run as a failure) and removes
+// outdated files; the update downloads missing files on a worker
 // thread (ObbDownloader) into the temporary subfolder "temp", checks their
 // MD5 and only then moves them into the expansion folder; the start-up then
 // mounts them as asset FILE-wrapper layers 1 to n, so that "assets://" paths
@@ -127,8 +128,9 @@ public:
 
     // Creates the folder and writes, reads back and deletes "__obb.probe".
     static bool CheckObbPermission(const std::string& obbDir);
-    // Ends once the folder is writable, asking for the storage permission
-    // first when it is not.
+    // Ends once the folder is writable. When it is not: on Android asks for
+    // the storage permission and waits for it; on any other platform logs
+    // the folder and quits with exit status 1.
     static Ostrel::Routine EnsureObbPermission(std::string obbDir);
     // Deletes what the folder holds besides the configured files and the
     // subfolder "temp". Strict: a file stays only with a local name and its

@@ -11,6 +11,7 @@
 #include "update/Velmora.h"
 #include "update/downloader/FileDownloader.h"
 #include "util/PathCombine.h"
+#include "util/SaturatingCast.h"
 
 #include <chrono>
 #include <filesystem>
@@ -68,7 +69,7 @@ Ostrel::Routine ObbHelper::ObbDownloader::executeCoroutineOnce(Ostrel::SceneObje
         co_return;
     std::int64_t total = 0;
     for (const int i : indexes)
-        total += m_ObbFileList[static_cast<std::size_t>(i)].size;
+        total = AddSaturating(total, m_ObbFileList[static_cast<std::size_t>(i)].size);
     {
         std::lock_guard guard(m_statusLock);
         m_totalSize = total;

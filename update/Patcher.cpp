@@ -140,7 +140,8 @@ struct PatcherCallbackEntries
     static bool needConfirmWirelessDownloading(bool* canDownload)
     {
         bool answer = false;
-        const bool result = GameUpdateManager::Instance().NeedConfirmWirelessDownloading(answer);
+        const bool result = GameUpdateManager::Instance().NeedConfirmWirelessDownloading(
+            answer, &Patcher::instance().m_quitFlag);
         if (canDownload != nullptr)
             *canDownload = answer;
         return result;

@@ -8,6 +8,7 @@
 #include "update/downloader/DownloadErrors.h"
 #include "update/downloader/FileDownloader.h"
 #include "util/ArgumentErrors.h"
+#include "util/SaturatingCast.h"
 
 #include <atomic>
 #include <exception>
@@ -54,7 +55,7 @@ ProgramUpdateHelper::Run(const std::string& what, const std::string& localPath,
                 return;
             first = false;
             const std::int64_t free = ProgramUpdate::DiskFreeSpace(folder.string());
-            if (free < e.totalFileSize + ProgramUpdate::kExtraDiskSpace)
+            if (free < AddSaturating<std::int64_t>(e.totalFileSize, ProgramUpdate::kExtraDiskSpace))
             {
                 Ostrel::EngineLog::LogWarning("downloadFileResumable checkDiskFreeSpace no space");
                 noSpace.store(true);

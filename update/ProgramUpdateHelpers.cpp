@@ -9,6 +9,7 @@
 #include "update/UpdateDialogs.h"
 #include "update/UpdateHost.h"
 #include "update/WebClient.h"
+#include "util/SaturatingCast.h"
 
 #include <array>
 #include <cmath>
@@ -139,7 +140,8 @@ Ostrel::Routine ProgramUpdate::GetProgramVersionByUrl(std::string url,
 
 Ostrel::Routine ProgramUpdate::EnsureDiskSpaceWithExtraSpaceCoroutine(std::int64_t needSize)
 {
-    const std::int64_t need = needSize + kExtraDiskSpace;
+    // A size near the type's bound from a version file asks for all there is.
+    const std::int64_t need = AddSaturating<std::int64_t>(needSize, kExtraDiskSpace);
     while (true)
     {
         const std::int64_t free = DiskFreeSpace(UpdateHost::Get().AssetsPath());

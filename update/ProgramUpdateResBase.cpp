@@ -6,6 +6,7 @@
 #include "update/ProgramUpdate.h"
 #include "update/UpdateHost.h"
 #include "util/PathCombine.h"
+#include "util/SaturatingCast.h"
 #include "util/StopGameCleaner.h"
 #include "util/WholeNumber.h"
 
@@ -184,6 +185,6 @@ std::int64_t ProgramUpdate::CalcPackageFileListTotalSize(const std::vector<Packa
 {
     std::int64_t total = 0;
     for (const PackageFileInfo& info : list)
-        total += info.fileSize;
+        total = AddSaturating(total, info.fileSize);
     return total;
 }

@@ -18,12 +18,14 @@
 #include "update/UseScenePack.h"
 #include "util/DialogReport.h"
 #include "util/PathCombine.h"
+#include "util/SaturatingCast.h"
 #include "util/WholeNumber.h"
 
 #include <pugixml.hpp>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace
@@ -79,7 +81,7 @@ void ResourceUpdate::FillCommonConfig(bool previewMode, bool switchToPreview, Pa
     config.resBasePath = MakeKTString(ProgramUpdate::GetActiveResBasePath(false));
     config.resBaseVersion.ver = ProgramUpdate::GetActiveResBaseVersion(false);
     config.resBaseCanDowngrade = ProgramUpdate::GetResBaseCanDowngrade();
-    config.cachePath = MakeKTString(PathCombine(resourcePath, "cache"));
+    config.cachePath = MakeKTString(CachePath());
     config.newVersionFromDirInfo = MakeKTString(VEXO::DirClient::GetVersionList().value_or(""));
     config.previewMode = previewMode;
     config.switchToPreview = switchToPreview;
@@ -171,6 +173,30 @@ std::string ResourceUpdate::FormatFileSize(std::int64_t size)
 
 // ---- The stages ----
 
+std::string ResourceUpdate::CachePath()
+{
+    return PathCombine(UpdateHost::Get().AssetPath(false, false), "cache");
+}
+
+bool ResourceUpdate::ClearCacheOfAFullDisk()
+{
+    const std::string cache = CachePath();
+    std::error_code ec;
+    if (Patcher::instance().isBusy() || !std::filesystem::exists(cache, ec) ||
+        ProgramUpdate::DiskFreeSpace(UpdateHost::Get().AssetPath(false, false)) >=
+            ProgramUpdate::kExtraDiskSpace)
+        return false;
+    std::filesystem::remove_all(cache, ec);
+    if (ec)
+    {
+        Ostrel::EngineLog::LogError("The disk is full and the download cache " + cache +
+                                    " cannot be removed: " + ec.message());
+        return false;
+    }
+    Ostrel::EngineLog::LogWarning("The disk is full: the partial downloads in " + cache + " were removed");
+    return true;
+}
+
 void ResourceUpdate::LogStageException(std::exception_ptr error)
 {
     try
@@ -249,6 +275,7 @@ Ostrel::Routine ResourceUpdate::UpdateCoroutineInner(std::shared_ptr<IUpdateView
     }
     if (!filled)
         co_return;
+    ClearCacheOfAFullDisk();
     Patcher::instance().Init(config);
 
     co_yield RunPatcherStage(
@@ -303,6 +330,7 @@ Ostrel::Routine ResourceUpdate::RunPatcherStage(std::shared_ptr<IUpdateView> vie
         Ostrel::EngineLog::Log("Patcher error code: " + std::to_string(static_cast<int>(code)));
         Ostrel::EngineLog::Log("Status: " + patcher.getStatusText());
         Ostrel::EngineLog::Log("Error message: " + patcher.getErrorText());
+        ClearCacheOfAFullDisk();
         // The start-up does not go on after a failed stage. The box's maker
         // is a named local: g++ 12 destroys a temporary closure of a
         // co_yield expression twice (a use-after-free under the sanitizers).
@@ -518,7 +546,7 @@ ResourceUpdate::ResourceUpdateViewLua::PopMessageBox(std::string message, Update
         {
             if (LuaDLL::lua_type(L, -1) == LUA_TNUMBER && result)
                 result->value_0 = static_cast<UpdateDialogs::MessageBoxResult>(
-                    static_cast<int>(LuaDLL::lua_tonumber(L, -1)));
+                    TruncateSaturating<int>(LuaDLL::lua_tonumber(L, -1)));
             LuaDLL::lua_pop(L, 1);
         }
     }

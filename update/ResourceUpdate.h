@@ -128,7 +128,14 @@ public:
 
     static std::shared_ptr<ResourceUpdateView> CreateResourceUpdateView(Ostrel::SceneObject* updatePanel);
 
+    // The patcher's downloads wait below <assets>/cache for the next
+    // attempt. On a disk they have filled (less free than the disk guard's
+    // margin) they would fail every later start, so they go; nothing
+    // happens while a patcher stage runs. True when the folder was removed.
+    static bool ClearCacheOfAFullDisk();
+
 private:
+    static std::string CachePath();
     // Everything but the three texts of the server's packs and the
     // addresses.
     static void FillCommonConfig(bool previewMode, bool switchToPreview, PatcherSpace::PatcherConfig& config);

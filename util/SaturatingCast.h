@@ -1,7 +1,8 @@
 // Integer conversions of the clock code that must not overflow: doubles
 // truncated toward zero into an integer type, with values beyond the type's
 // range held at its nearest bound (NaN gives 0), and 32-bit sums that wrap
-// around as the server's arithmetic does.
+// around as the server's arithmetic does; sums of sizes and times from
+// outside held at the type's bounds.
 #pragma once
 
 #include <cmath>
@@ -22,6 +23,16 @@ template <class Int> Int TruncateSaturating(double value)
     if (value >= pastHighest)
         return std::numeric_limits<Int>::max();
     return static_cast<Int>(value);
+}
+
+// a + b, held at the type's nearest bound when it does not fit.
+template <class Int> Int AddSaturating(Int a, Int b)
+{
+    static_assert(std::numeric_limits<Int>::is_integer);
+    Int sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<Int>::max() : std::numeric_limits<Int>::lowest();
 }
 
 // a + b modulo 2^32.

@@ -19,6 +19,7 @@ struct ApplicationState
     RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
     bool paused = false;
     bool quitting = false;
+    int exitStatus = 0;
 };
 
 ApplicationState& State()
@@ -82,6 +83,16 @@ void Application::SetPlatform(RuntimePlatform platform)
 void Application::Quit()
 {
     Engine::Instance().RequestQuit();
+}
+void Application::Quit(int exitStatus)
+{
+    if (State().exitStatus == 0)
+        State().exitStatus = exitStatus;
+    Quit();
+}
+int Application::ExitStatus()
+{
+    return State().exitStatus;
 }
 bool Application::IsQuitting()
 {

@@ -45,7 +45,12 @@ public:
     // object is destroyed (IsQuitting is true during it) and the frame
     // driver stops.
     static void Quit();
+    // Quit as a failure: the host's process ends with exitStatus (the
+    // first non-zero status given counts).
+    static void Quit(int exitStatus);
     static bool IsQuitting();
+    // The status the host's process ends with: 0 unless a quit gave one.
+    static int ExitStatus();
 
     // Delivers OnApplicationPause(paused) to every behaviour on an active
     // object when the state changes.

@@ -8,11 +8,15 @@
 #include "platform/native/NativeMd5.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -39,22 +43,29 @@ bool IsWithin(const std::string& root, const std::string& path)
     return IsPathStrictlyWithin(root, path);
 }
 
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    std::size_t written = 0;
+    while (written < size)
+    {
+        const ssize_t n = ::write(fd, data + written, size - written);
+        if (n <= 0)
+            return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // Writes bytes to a new file at path; with `sync` flushed to the disk.
 bool WriteFile(const std::string& path, const char* data, std::size_t size, bool sync)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    std::size_t written = 0;
-    while (written < size)
+    if (!WriteAll(fd, data, size))
     {
-        const ssize_t n = ::write(fd, data + written, size - written);
-        if (n <= 0)
-        {
-            ::close(fd);
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
+        ::close(fd);
+        return false;
     }
     const bool synced = !sync || ::fsync(fd) == 0;
     return ::close(fd) == 0 && synced;
@@ -71,23 +82,82 @@ bool SyncFileSystemOf(const std::string& path)
     return synced;
 }
 
-// Copies source to the temporary name beside target, unsynced.
-bool StageReplacement(const std::string& source, const std::string& target, std::string& error)
+// Copies source to a new file at dest in 64 KiB blocks, unsynced, feeding
+// the bytes to digest when one is given; size is what was copied.
+bool CopyInBlocks(const std::string& source, const std::string& dest, NativeMd5* digest, std::int64_t& size)
 {
-    const std::optional<std::string> bytes = TryReadWholeFile(source);
-    if (!bytes)
+    size = 0;
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0)
     {
-        error = "cannot read " + source;
+        ::close(in);
         return false;
     }
+    constexpr std::size_t kBlock = 65536;
+    const auto buffer = std::make_unique<char[]>(kBlock);
+    bool ok = true;
+    while (ok)
+    {
+        const ssize_t n = ::read(in, buffer.get(), kBlock);
+        if (n <= 0)
+        {
+            ok = n == 0;
+            break;
+        }
+        if (digest != nullptr)
+            digest->Update(buffer.get(), static_cast<std::size_t>(n));
+        size += n;
+        ok = WriteAll(out, buffer.get(), static_cast<std::size_t>(n));
+    }
+    ::close(in);
+    return ::close(out) == 0 && ok;
+}
+
+// Copies the checked pack at source to the temporary name beside target,
+// unsynced; the copy must still be the listed pack.
+bool StageReplacement(const std::string& source, const std::string& target, const PatchFile& file,
+                      std::string& error)
+{
     const std::string temporary = target + PatcherEngine::kInstallSuffix;
-    if (!WriteFile(temporary, bytes->data(), bytes->size(), false))
+    NativeMd5 digest;
+    std::int64_t size = 0;
+    if (!CopyInBlocks(source, temporary, &digest, size))
     {
         std::remove(temporary.c_str());
-        error = "cannot write " + temporary;
+        error = "cannot copy " + source + " to " + temporary;
+        return false;
+    }
+    if (size != file.size || digest.HexDigest() != file.md5)
+    {
+        std::remove(temporary.c_str());
+        error = "the copy of " + file.path + " does not match the version list";
         return false;
     }
     return true;
+}
+
+// Keeps the file at target under its kept name until an install is over: a
+// hard link where the file system has them, else a copy. existed tells
+// whether there was a file to keep.
+bool KeepReplaced(const std::string& target, bool& existed, std::string& error)
+{
+    const std::string kept = target + PatcherEngine::kReplacedSuffix;
+    std::remove(kept.c_str());
+    struct stat status
+    {
+    };
+    existed = ::lstat(target.c_str(), &status) == 0;
+    if (!existed)
+        return true;
+    std::int64_t size = 0;
+    if (::link(target.c_str(), kept.c_str()) == 0 || CopyInBlocks(target, kept, nullptr, size))
+        return true;
+    std::remove(kept.c_str());
+    error = "cannot keep " + target + " until the install is over";
+    return false;
 }
 
 bool MakeParentFolders(const std::string& path, std::string& error)
@@ -324,6 +394,28 @@ std::int32_t PatcherEngine::RunStage(const std::string& name, const std::functio
     return result;
 }
 
+namespace
+{
+
+// A kept pack that an ended install left: the install got as far as its
+// record when the pack there is the recorded one, and the kept file goes;
+// otherwise the install was cut short and the kept pack is put back.
+void KeepOrPutBack(const std::string& root, const std::map<std::string, PatchFile>& installed,
+                   const std::string& kept)
+{
+    const std::string target = kept.substr(0, kept.size() - std::strlen(PatcherEngine::kReplacedSuffix));
+    const fs::path normal = fs::path(target).lexically_normal();
+    const auto recorded = std::find_if(
+        installed.begin(), installed.end(),
+        [&](const auto& entry) { return fs::path(Join(root, entry.first)).lexically_normal() == normal; });
+    if (recorded != installed.end() && FileMatches(target, recorded->second))
+        std::remove(kept.c_str());
+    else if (std::rename(kept.c_str(), target.c_str()) != 0)
+        NativeLogWarning("cannot put back " + target);
+}
+
+} // namespace
+
 void PatcherEngine::RemoveLeftoverInstalls(const std::string& root)
 {
     const PatcherForEachFileCallback forEachFile = m_callbacks.forEachFile.load();
@@ -341,8 +433,12 @@ void PatcherEngine::RemoveLeftoverInstalls(const std::string& root)
         forEachFile(Join(root, folder).c_str(), &listed, &CollectListedFile);
         for (const std::string& path : listed)
         {
-            if (path.ends_with(kInstallSuffix) && IsWithin(root, path))
+            if (!IsWithin(root, path))
+                continue;
+            if (path.ends_with(kInstallSuffix))
                 std::remove(path.c_str());
+            else if (path.ends_with(kReplacedSuffix))
+                KeepOrPutBack(root, installed, path);
         }
     }
 }
@@ -555,45 +651,79 @@ std::int32_t PatcherEngine::Apply(StageContext& context, const PatchVersionList&
     if (m_cancel.load())
         return PatcherCancel;
 
-    // Every pack is here and checked: each is written beside its target
+    // Every pack is here and checked: each is copied beside its target
     // under a temporary name, all are flushed to the disk at once, then each
-    // replaces its target by rename; the new version is recorded last.
-    std::vector<std::string> staged;
-    const auto dropStaged = [&staged]
+    // replaces its target by rename, the file it replaces kept under another
+    // name; the new version is recorded last. A failure on the way puts every
+    // replaced file back, so the install happens whole or not at all.
+    struct Install
     {
-        for (const std::string& target : staged)
-            std::remove((target + kInstallSuffix).c_str());
+        std::string target;
+        bool replaced = false; // renamed over the target
+        bool existed = false;  // a file was there and is kept
+    };
+    std::vector<Install> installs;
+    const auto rollBack = [&installs]
+    {
+        for (const Install& install : installs)
+        {
+            const std::string kept = install.target + kReplacedSuffix;
+            std::remove((install.target + kInstallSuffix).c_str());
+            if (install.replaced && install.existed)
+            {
+                if (std::rename(kept.c_str(), install.target.c_str()) != 0)
+                    NativeLogWarning("cannot put back " + install.target);
+            }
+            else if (install.replaced)
+                std::remove(install.target.c_str());
+            else
+                std::remove(kept.c_str());
+        }
     };
     for (const auto& [dest, file] : fetched)
     {
         Status("installing " + file->file.path);
         const std::string target = Join(context.root, file->file.path);
         std::string error;
-        if (!MakeParentFolders(target, error) || !StageReplacement(dest, target, error))
+        if (!MakeParentFolders(target, error) || !StageReplacement(dest, target, file->file, error))
         {
-            dropStaged();
+            rollBack();
             return Failed(error);
         }
-        staged.push_back(target);
+        installs.push_back({target});
     }
-    if (!staged.empty() && !SyncFileSystemOf(context.root))
+    if (!installs.empty() && !SyncFileSystemOf(context.root))
     {
-        dropStaged();
+        rollBack();
         return Failed("cannot flush the packs of " + context.root + " to the disk");
     }
-    for (const std::string& target : staged)
+    for (Install& install : installs)
     {
-        if (std::rename((target + kInstallSuffix).c_str(), target.c_str()) != 0)
+        std::string error;
+        if (!KeepReplaced(install.target, install.existed, error))
         {
-            dropStaged();
-            return Failed("cannot replace " + target);
+            rollBack();
+            return Failed(error);
         }
+        if (std::rename((install.target + kInstallSuffix).c_str(), install.target.c_str()) != 0)
+        {
+            rollBack();
+            return Failed("cannot replace " + install.target);
+        }
+        install.replaced = true;
     }
+    std::map<std::string, PatchFile> installed = context.installed;
     for (const PatchFileOfVersion& file : files)
-        context.installed[file.file.path] = file.file;
+        installed[file.file.path] = file.file;
     std::string error;
-    if (!WriteState(context.root, newest, context.installed, error))
+    if (!WriteState(context.root, newest, installed, error))
+    {
+        rollBack();
         return Failed(error);
+    }
+    context.installed = std::move(installed);
+    for (const Install& install : installs)
+        std::remove((install.target + kReplacedSuffix).c_str());
     if (const PatcherDeleteDirectoryCallback deleteDirectory = m_callbacks.deleteDirectory.load())
         deleteDirectory(context.cache.c_str());
     Progress(context.end, 1.0);

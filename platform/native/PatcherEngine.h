@@ -59,6 +59,9 @@ public:
     static constexpr const char* kVersionListName = "version.txt";
     // The suffix of a pack being installed.
     static constexpr const char* kInstallSuffix = ".kttmp";
+    // The suffix of an installed pack kept until the install of its
+    // replacement is over.
+    static constexpr const char* kReplacedSuffix = ".ktold";
     static constexpr std::int32_t kVersionListTimeoutMs = 10000;
     // The message-box type and answer numbers the host shares.
     static constexpr std::int32_t kMessageBoxOkCancel = 3;

@@ -442,6 +442,24 @@ private:
     std::unique_ptr<GameServer> m_dir;
 };
 
+TEST(Kthost, AnAssetsFolderThatCannotBeWrittenEndsTheRunWithOne)
+{
+    namespace fs = std::filesystem;
+    // The build's packs in an assets folder whose expansion folder is a
+    // plain file, so the start-up's write probe fails.
+    const fs::path assets = fs::path(::testing::TempDir()) / "kt_kthost_unwritable_assets";
+    fs::remove_all(assets);
+    fs::create_directories(assets / "package");
+    for (const char* pack : {"package/lua.png", "package/arts.png"})
+        fs::copy_file(fs::path(KT_BINARY_DIR) / "game/assets" / pack, assets / pack);
+    std::ofstream(assets / "obb") << "a plain file where the folder belongs";
+    const RunResult run = RunHost(" --assets " + assets.string() + " --frames 200 --fps 0");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("The folder " + (assets / "obb").string() + " cannot be written"));
+    EXPECT_THAT(run.output, Not(HasSubstr("frame limit"))) << "the run ended at once";
+    fs::remove_all(assets);
+}
+
 TEST(Kthost, UpdatesTheSampleGameFromResourceVersionOneToThree)
 {
     namespace fs = std::filesystem;

@@ -35,6 +35,7 @@ struct ManualWatchdogTime
 {
     std::atomic<std::int64_t> micros{0};
     std::atomic<int> sleeps{0};
+    std::atomic<int> lastSleep{0}; // milliseconds of the newest sleep
     std::mutex lock;
     std::vector<double> graceStarts; // clock seconds at each grace sleep
     std::function<void(int graceIndex)> onGrace;
@@ -57,6 +58,7 @@ struct ManualWatchdogTime
                                                 if (onGrace)
                                                     onGrace(index);
                                             }
+                                            lastSleep = ms;
                                             micros += static_cast<std::int64_t>(ms) * 1000;
                                             ++sleeps;
                                             std::this_thread::yield();
@@ -190,6 +192,13 @@ TEST_F(DeadLockDetectorTest, ScriptsSwitchItOnLaterAndASecondStartChangesNothing
     EXPECT_THAT(*LuaDLL::lua_tostring(L, -1),
                 HasSubstr("bad argument #1 to 'StartDeadLockDetect' (number expected, got string)"));
     LuaDLL::lua_close(L);
+}
+
+TEST_F(DeadLockDetectorTest, AnIntervalBeyondTheSleepsRangeSleepsTheLongestInsteadOfSpinning)
+{
+    DeadLockDetector::Start(25.0f, 1e10f, false);
+    ASSERT_TRUE(WaitUntil([this] { return m_time->sleeps.load() >= 2; }));
+    EXPECT_EQ(m_time->lastSleep.load(), std::numeric_limits<int>::max());
 }
 
 TEST_F(DeadLockDetectorTest, AConfirmedDeadLockCrashesWhenAskedTo)

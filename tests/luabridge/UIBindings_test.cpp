@@ -4,7 +4,10 @@
 
 #include "luabridge/CanvasHostTypes.h"
 #include "luabridge/LuaStatic.h"
+#include "platform/engine/Screen.h"
 #include "ui/GUIRoot.h"
+#include "ui/OrientationTransform.h"
+#include "ui/ScreenOrientationSelector.h"
 #include "ui/UIAdjustmentsByDevices.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +60,67 @@ TEST_F(UIBindingsTest, ScriptsReachTheRootTheDeviceAndTheComponents)
     EXPECT_EQ(UIAdjustmentsByDevices::CurDevice(), "tablet");
     EXPECT_EQ(text->GetText(), "hello");
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UIBindingsTest, ScriptsReachTheDeviceInsetsAndTheOrientationSwitches)
+{
+    Ostrel::SceneObject* obj = Ostrel::SceneObject::Create("Element", Ostrel::TransformKind::RectLayout);
+    auto* adjust = obj->AddComponent<UIAdjustmentsByDevices>();
+    auto* selector = obj->AddComponent<OstrelAssist::ScreenOrientationSelector>();
+    auto* transform = obj->AddComponent<Ostrel::UI::OrientationTransform>();
+    Ostrel::SceneObject* wide = Ostrel::SceneObject::Create("Wide", Ostrel::TransformKind::RectLayout);
+    selector->landscapeElements.emplace_back(wide);
+    transform->HorizontalTransform =
+        Ostrel::Handle<Ostrel::RectLayoutTransform>(wide->GetComponent<Ostrel::RectLayoutTransform>());
+    for (const auto& [name, component] : std::initializer_list<std::pair<const char*, Ostrel::Component*>>{
+             {"adjust", adjust}, {"selector", selector}, {"transform", transform}})
+    {
+        LuaStatic::AddSceneObject2Lua(L, component);
+        LuaDLL::lua_setglobal(L, name);
+    }
+    Ostrel::Screen::SetSize(1920, 1080);
+
+    EXPECT_EQ(Run(R"(
+        local R = ReflectionUtils
+        local function field(record, name)
+            return R.GetValueInfo(R.ReflectionGetType('UIAdjustmentsByDevices+' .. record), name)
+        end
+        local left = adjust.LeftSetting
+        assert(field('OffsetSetting', 'bEnabled'):GetValue(left) == false)
+        assert(field('OffsetSetting', 'edgeFactor'):GetValue(left) == 1)
+        field('OffsetSetting', 'bEnabled'):SetValue(left, true)
+        field('OffsetSetting', 'edgeFactor'):SetValue(left, 2)
+        field('OffsetSetting', 'bCorner'):SetValue(adjust.TopSetting, true)
+        local shared = R.NewInstance(R.ReflectionGetType('UIAdjustmentsByDevices+OffsetSetting'))
+        field('OffsetSetting', 'bEdge'):SetValue(shared, true)
+        adjust.BottomSetting = shared
+        assert(adjust.BottomSetting == shared)
+        assert(not pcall(function() adjust.RightSetting = nil end))
+        assert(UIAdjustmentsByDevices.DeviceUIOffsetCfg == nil)
+        UIAdjustmentsByDevices.SetupDeviceWithConfigXML('phone',
+            '<devices><d name="phone" screen_res_w="1920" screen_res_h="1080">' ..
+            '<landscape_left><left edge="40" corner="60"/></landscape_left></d></devices>')
+        local config = UIAdjustmentsByDevices.DeviceUIOffsetCfg
+        assert(field('DeviceConfig', 'referenceResolution'):GetValue(config).x == 1920)
+        local edge = field('OrientationConfig', 'left'):GetValue(field('DeviceConfig', 'landscapeLeft'):GetValue(config))
+        assert(field('EdgeConfig', 'edge'):GetValue(edge) == 40 and field('EdgeConfig', 'corner'):GetValue(edge) == 60)
+
+        assert(ScreenOrientationSelector.DecideOrientation() == 0)
+        assert(selector.landscapeElements:GetValue(0).name == 'Wide')
+        assert(not pcall(function() return selector.portraitElements:GetValue(0) end))
+        assert(selector.onOrientationChange ~= nil and selector.onOrientationChange == selector.onOrientationChange)
+        assert(OrientationTransform.DecideOrientation() == 0)
+        assert(transform.HorizontalTransform.sceneObject.name == 'Wide')
+        assert(transform.VerticalTransform == nil)
+        transform.ControlReferTransformActiveState = true
+    )"),
+              "ok");
+    EXPECT_TRUE(adjust->LeftSetting()->bEnabled);
+    EXPECT_EQ(adjust->LeftSetting()->edgeFactor, 2.0f);
+    EXPECT_TRUE(adjust->TopSetting()->bCorner);
+    EXPECT_TRUE(adjust->BottomSetting()->bEdge);
+    EXPECT_NE(adjust->RightSetting(), nullptr);
+    EXPECT_TRUE(transform->ControlReferTransformActiveState);
 }
 
 } // namespace

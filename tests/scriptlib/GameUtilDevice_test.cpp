@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <limits>
 
 using ::testing::ElementsAre;
 
@@ -156,6 +157,13 @@ TEST_F(GameUtilDeviceTest, NotificationsAreScheduledReplacedAndCancelled)
     EXPECT_NEAR(static_cast<double>(first.fireTime), static_cast<double>(now), 5.0);
     EXPECT_NEAR(static_cast<double>(scheduled.at(8).fireTime), static_cast<double>(now + 3600), 5.0);
     EXPECT_EQ(scheduled.at(8).intentData, "open=shop");
+
+    // A delay beyond the integer range is held at its bound.
+    Run("G.MobileNotification_Send(9, 'Never', 'Text', 1e300, 'news')"
+        "G.MobileNotification_Send(10, 'Now', 'Text', 0/0, 'news')");
+    EXPECT_EQ(MobileNotifications::Scheduled().at(9).fireTime, std::numeric_limits<std::int64_t>::max());
+    EXPECT_NEAR(static_cast<double>(MobileNotifications::Scheduled().at(10).fireTime),
+                static_cast<double>(now), 5.0);
 
     Run("G.MobileNotification_Send(7, 'Again', 'Text', 0, 'news')");
     EXPECT_EQ(MobileNotifications::Scheduled().at(7).title, "Again") << "the same id replaces";

@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 
 #include <deque>
+#include <limits>
 
 namespace
 {
@@ -144,6 +145,26 @@ TEST_F(GameUtilResourceUpdate, ARetryRunsTheStageAgainWithTheSameView)
     EXPECT_THAT(Log(), ElementsAre("init", "refresh false '' 0.0 0.0", "box go on? 2", "finish true after 3",
                                    "init", "refresh false '' 0.0 0.0", "box go on? 2", "finish true after 3",
                                    "all finished"));
+}
+
+TEST_F(GameUtilResourceUpdate, AFinishNumberBeyondTheIntegerRangeIsHeldAtItsBound)
+{
+    const struct
+    {
+        const char* number;
+        int answer;
+    } cases[] = {{"1e300", std::numeric_limits<int>::max()},
+                 {"-1e300", std::numeric_limits<int>::lowest()},
+                 {"0/0", 0},
+                 {"-2.5", -2}};
+    for (const auto& [number, answer] : cases)
+    {
+        m_answers.clear();
+        Run(std::string("log = {} function box() return function() end, function() return ") + number +
+            " end end GameUtil.StartResourceUpdate(init, refresh, box, allFinish)");
+        RunFrames(20);
+        EXPECT_THAT(m_answers, ElementsAre(answer)) << number;
+    }
 }
 
 TEST_F(GameUtilResourceUpdate, CancelOrFailEndTheRoutine)

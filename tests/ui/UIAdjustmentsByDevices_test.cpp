@@ -87,10 +87,10 @@ protected:
             s.bEdge = true;
             s.edgeFactor = factor;
         };
-        set(element->LeftSetting(), on.left, leftFactor);
-        set(element->RightSetting(), on.right, 1.0f);
-        set(element->TopSetting(), on.top, 1.0f);
-        set(element->BottomSetting(), on.bottom, 1.0f);
+        set(*element->LeftSetting(), on.left, leftFactor);
+        set(*element->RightSetting(), on.right, 1.0f);
+        set(*element->TopSetting(), on.top, 1.0f);
+        set(*element->BottomSetting(), on.bottom, 1.0f);
         element->SetHSymmetric(on.symmetric);
         obj->SetActive(true);
         return element;

@@ -3,6 +3,8 @@
 // loopback (missing files with failover, a complete or partial file in the
 // temporary folder, wrong MD5, no address, an unwritable temporary folder,
 // too little space found during the download).
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "update/ObbFixture.h"
 #include "update/downloader/DownloadData.h"
 #include "update/downloader/FileDownloader.h"
@@ -116,7 +118,7 @@ TEST_F(ObbHelperTest, WithoutConfigurationNothingIsToBeDone)
 }
 
 // The expansion folder cannot be written (a plain file stands in its place):
-// the permission is asked for once, and the start-up goes on only when the
+// on Android the permission is asked for once, and the start-up goes on only when the
 // folder can be written; then the strict clean-up keeps only configured
 // files of the right length and the temporary folder.
 TEST_F(ObbHelperTest, StartupAsksForThePermissionUntilTheFolderCanBeWrittenThenDeletesOldFiles)
@@ -125,9 +127,13 @@ TEST_F(ObbHelperTest, StartupAsksForThePermissionUntilTheFolderCanBeWrittenThenD
     const std::string second = NginxServer::Pattern(5, 200);
     WriteObbConfig({{3, first}, {3, second}});
     WriteFile(ObbDir(), "a plain file where the folder belongs");
+    Ostrel::Application::SetPlatform(Ostrel::RuntimePlatform::Android);
     const auto ended = Start(ObbHelper::Init());
     RunFrames(5);
     EXPECT_FALSE(*ended);
+    EXPECT_TRUE(
+        Logged("The folder " + ObbDir().string() + " cannot be written; asking for the storage permission"));
+    EXPECT_TRUE(Ostrel::Engine::Instance().IsRunning());
     const std::vector<ServiceCall> calls = ServiceRecorder::Calls("AndroidJava");
     std::vector<std::string> names;
     for (const ServiceCall& call : calls)
@@ -169,6 +175,20 @@ TEST_F(ObbHelperTest, StartupAsksForThePermissionUntilTheFolderCanBeWrittenThenD
     EXPECT_EQ(left, (std::vector<std::string>{firstName, "temp", "temp/keep.obb"}));
     EXPECT_EQ(ObbHelper::ListObbToDownload(), (std::vector<int>{1}));
     EXPECT_FALSE(ObbHelper::IsLocalFilesReady());
+}
+
+TEST_F(ObbHelperTest, AnUnwritableFolderOffAndroidEndsTheRunAsAFailure)
+{
+    WriteObbConfig({{3, "x"}});
+    WriteFile(ObbDir(), "a plain file where the folder belongs");
+    const auto ended = Start(ObbHelper::Init());
+    RunFrames(2);
+    EXPECT_FALSE(*ended);
+    EXPECT_FALSE(Ostrel::Engine::Instance().IsRunning()) << "the run has ended";
+    EXPECT_EQ(Ostrel::Application::ExitStatus(), 1);
+    EXPECT_TRUE(Logged("The folder " + ObbDir().string() +
+                       " cannot be written; the start-up needs a writable assets folder"));
+    EXPECT_TRUE(ServiceRecorder::Calls("AndroidJava").empty()) << "no permission to ask for";
 }
 
 TEST_F(ObbHelperTest, AWritableFolderNeedsNoPermission)

@@ -6,13 +6,16 @@
 
 #include "UpdateFixture.h"
 #include "platform/native/PatcherEngine.h"
+#include "platform/services/DeviceServices.h"
 #include "platform/services/ServiceRecorder.h"
 #include "resources/AFileWrapper.h"
+#include "support/AllocationCounter.h"
 #include "support/ForkedChild.h"
 #include "support/HttpFaultServer.h"
 #include "support/NginxServer.h"
 #include "support/PackTree.h"
 #include "support/ReadWholeFile.h"
+#include "update/GameUpdateManager.h"
 #include "update/Patcher.h"
 #include "update/UpdateHost.h"
 #include "util/MainThreadTask.h"
@@ -48,6 +51,10 @@ protected:
         Patcher::OverrideMessageBoxImpl({});
         PatcherEngine::Instance().SetStageScript({});
         ServiceRecorder::Clear();
+        // No stored mobile-data answer and the default network: the
+        // downloads ask nothing.
+        GameUpdateManager::ClearStaticState();
+        DeviceServices::Reset();
         // A host that was not just resumed: a failed attempt is not retried
         // for a resume.
         m_previousHost = UpdateHost::Install(std::make_shared<UpdateTesting::RecordingHost>());
@@ -62,6 +69,7 @@ protected:
         Patcher::ClearStaticState();
         Patcher::OverrideMessageBoxImpl({});
         PatcherEngine::Instance().SetStageScript({});
+        GameUpdateManager::ClearStaticState();
         UpdateHost::Install(m_previousHost);
         fs::remove_all(m_root);
         EngineTaskFixture::TearDown();
@@ -239,6 +247,25 @@ TEST_F(PatcherTest, ReleaseEndsAWaitForAMessageBox)
     RunFrame();
     Patcher::instance().Release();
     EXPECT_EQ(answer.load(), 0);
+    EXPECT_FALSE(Patcher::instance().isBusy());
+}
+
+TEST_F(PatcherTest, ReleaseEndsAWaitForTheMobileDataQuestion)
+{
+    Patcher::instance().Init(Config());
+    std::atomic<int> asked{-1};
+    PatcherEngine::Instance().SetStageScript(
+        [&](const std::string&)
+        {
+            bool canDownload = false;
+            asked = PatcherEngine::Instance().Callbacks().needConfirmWirelessDownloading.load()(&canDownload);
+            return static_cast<std::int32_t>(Patcher::ErrorCode::Cancel);
+        });
+    // No frame runs: the question waits for the main thread until the
+    // release ends the wait.
+    ASSERT_TRUE(Patcher::instance().startAutoUpdate());
+    Patcher::instance().Release();
+    EXPECT_EQ(asked.load(), 0);
     EXPECT_FALSE(Patcher::instance().isBusy());
 }
 
@@ -454,6 +481,110 @@ TEST_F(PatcherTest, AVersionListWithAPathLeavingTheFolderIsRefused)
     EXPECT_EQ(Patcher::instance().getErrorCode(), Patcher::ErrorCode::Fail);
     EXPECT_NE(Patcher::instance().getErrorText().find("refused path"), std::string::npos);
     EXPECT_TRUE(nginx.TakeRequests().empty());
+}
+
+TEST_F(PatcherTest, ARenameThatFailsMidwayPutsEveryReplacedPackBack)
+{
+    NginxServer nginx("patcher_rollback");
+    const UpdateTree tree(nginx);
+    Patcher::instance().Init(Config({nginx.Url("")}, tree.list.substr(0, tree.list.find("version 3"))));
+    ASSERT_TRUE(Patcher::instance().startAutoUpdate());
+    WaitForStage();
+    ASSERT_EQ(Patcher::instance().loadLocalVersion(), 2);
+    const std::string lua2 = Patcher::CalcFileMd5((m_root / "assets/package/lua.png").string());
+
+    // Version 3 replaces lua.png, then arts.png, which is a folder here.
+    fs::create_directories(m_root / "assets/package/arts.png/inside");
+    Patcher::instance().Init(Config({nginx.Url("")}, tree.list));
+    ASSERT_TRUE(Patcher::instance().startAutoUpdate());
+    WaitForStage();
+    EXPECT_EQ(Patcher::instance().getErrorCode(), Patcher::ErrorCode::Fail);
+    EXPECT_NE(Patcher::instance().getErrorText().find("arts.png"), std::string::npos)
+        << Patcher::instance().getErrorText();
+    EXPECT_EQ(Patcher::CalcFileMd5((m_root / "assets/package/lua.png").string()), lua2)
+        << "the replaced pack is back";
+    EXPECT_EQ(Patcher::instance().loadLocalVersion(), 2);
+    EXPECT_TRUE(fs::is_directory(m_root / "assets/package/arts.png/inside"));
+    for (const auto& entry : fs::recursive_directory_iterator(m_root / "assets/package"))
+    {
+        EXPECT_FALSE(entry.path().string().ends_with(PatcherEngine::kInstallSuffix)) << entry.path();
+        EXPECT_FALSE(entry.path().string().ends_with(PatcherEngine::kReplacedSuffix)) << entry.path();
+    }
+
+    // With the folder gone the same update installs whole, keeping nothing.
+    fs::remove_all(m_root / "assets/package/arts.png");
+    ASSERT_TRUE(Patcher::instance().startAutoUpdate());
+    WaitForStage();
+    ASSERT_EQ(Patcher::instance().getErrorCode(), Patcher::ErrorCode::OK)
+        << Patcher::instance().getErrorText();
+    EXPECT_EQ(Patcher::instance().loadLocalVersion(), 3);
+    EXPECT_EQ(Patcher::CalcFileMd5((m_root / "assets/package/lua.png").string()),
+              Patcher::CalcFileMd5((nginx.Root() / "sample/3/package/lua.png").string()));
+    EXPECT_FALSE(fs::exists(m_root / "assets/package/lua.png.ktold"));
+}
+
+TEST_F(PatcherTest, TheNextStartPutsBackWhatAnInstallCutShortReplaced)
+{
+    NginxServer nginx("patcher_cut_short");
+    const UpdateTree tree(nginx);
+    Patcher::instance().Init(Config({nginx.Url("")}, tree.list.substr(0, tree.list.find("version 3"))));
+    ASSERT_TRUE(Patcher::instance().startAutoUpdate());
+    WaitForStage();
+    ASSERT_EQ(Patcher::instance().loadLocalVersion(), 2);
+    const fs::path lua = m_root / "assets/package/lua.png";
+    const fs::path kept = m_root / ("assets/package/lua.png" + std::string(PatcherEngine::kReplacedSuffix));
+    const std::string lua2 = ReadWholeFile(lua);
+    const std::string lua3 = ReadWholeFile(nginx.Root() / "sample/3/package/lua.png");
+
+    // Cut short before the record: version 3's pack is in place, version 2's
+    // kept beside it, and the record says 2. Or cut short after the record:
+    // the pack in place is the recorded one.
+    const struct
+    {
+        const char* when;
+        std::string inPlace;
+        std::string kept;
+    } cases[] = {{"before the record", lua3, lua2}, {"after the record", lua2, "the pack it replaced"}};
+    for (const auto& c : cases)
+    {
+        std::ofstream(lua, std::ios::binary | std::ios::trunc) << c.inPlace;
+        std::ofstream(kept, std::ios::binary | std::ios::trunc) << c.kept;
+        ASSERT_TRUE(Patcher::instance().startInitResource());
+        WaitForStage();
+        EXPECT_EQ(ReadWholeFile(lua), lua2) << c.when;
+        EXPECT_FALSE(fs::exists(kept)) << c.when;
+        EXPECT_EQ(Patcher::instance().loadLocalVersion(), 2) << c.when;
+    }
+}
+
+TEST_F(PatcherTest, InstallingAPackCopiesItInBlocks)
+{
+    // A local update pack with one 8 MiB pack of version 2.
+    const fs::path source = m_root / "local";
+    fs::create_directories(source / "2/package");
+    {
+        std::ofstream out(source / "2/package/big.png", std::ios::binary);
+        std::string block(1 << 16, '\0');
+        for (int i = 0; i < 128; ++i)
+        {
+            for (std::size_t j = 0; j < block.size(); ++j)
+                block[j] = static_cast<char>((i * 131 + j * 7) & 0xff);
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        }
+    }
+    std::int64_t size = 0;
+    const std::string md5 = Patcher::CalcFileMd5AndSize((source / "2/package/big.png").string(), size);
+    std::ofstream(source / "version.txt")
+        << "ktpatch 1\nversion 1\nversion 2\nfile package/big.png " << size << " " << md5 << "\n";
+    Patcher::instance().Init(Config());
+
+    // The stage runs on this thread, whose largest allocation is watched.
+    const AllocationCounter counter;
+    ASSERT_EQ(PatcherEngine::Instance().LocalUpdate(source.string(), 0.0, 1.0), 0)
+        << Patcher::instance().getErrorText();
+    EXPECT_LT(AllocationCounter::LargestBytes(), std::size_t{1} << 20);
+    EXPECT_EQ(Patcher::CalcFileMd5((m_root / "assets/package/big.png").string()), md5);
+    EXPECT_EQ(Patcher::instance().loadLocalVersion(), 2);
 }
 
 std::atomic<int> g_installsBeforeKill{0};

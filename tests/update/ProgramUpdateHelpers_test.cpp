@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 
 #include <chrono>
+#include <limits>
 #include <regex>
 #include <string>
 #include <thread>
@@ -113,6 +114,22 @@ TEST_F(DiskGuardTest, AsksUntilThereIsRoomAtTheMargin)
     ClickChild(*dialog, "Widget/BtnGroup/Btn_OK");
     RunFrames(3);
     EXPECT_TRUE(ended) << "answered, and there is room now";
+}
+
+TEST_F(DiskGuardTest, ASizeNearTheLargestAsksForAllThereIsInsteadOfWrapping)
+{
+    ProgramUpdate::m_diskFreeSpaceSource = [] { return std::int64_t{1} << 40; };
+    bool ended = false;
+    KTRuntime::Instance().StartRoutine(
+        [](bool& done) -> Ostrel::Routine
+        {
+            co_yield ProgramUpdate::EnsureDiskSpaceWithExtraSpaceCoroutine(
+                std::numeric_limits<std::int64_t>::max() - 5);
+            done = true;
+        }(ended));
+    RunFrames(3);
+    EXPECT_FALSE(ended) << "1 TiB free is not enough";
+    EXPECT_NE(GameUpdateManager::Instance().CurrentMessage().find("Not enough storage"), std::string::npos);
 }
 
 TEST_F(ProgramUpdateRoutineTest, SmallTextDownload)

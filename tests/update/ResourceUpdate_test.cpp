@@ -10,6 +10,7 @@
 #include "resources/BuiltinResources.h"
 #include "support/LauncherBundle.h"
 #include "update/Patcher.h"
+#include "update/ProgramUpdate.h"
 #include "update/ResourceUpdate.h"
 #include "update/UIPanelUpdate.h"
 #include "util/MainThreadTask.h"
@@ -18,6 +19,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -69,6 +72,7 @@ protected:
         Patcher::ClearStaticState();
         PatcherEngine::Instance().SetStageScript({});
         PlatformConfig::SetResourceUpdateConfig({});
+        ProgramUpdate::m_diskFreeSpaceSource = nullptr;
         UpdateFixture::TearDown();
     }
 
@@ -204,6 +208,53 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const std::string&) -> std::int32_t
                                   { throw std::runtime_error("broken stage"); }}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+class FullDiskTest : public ResourceUpdateTest
+{
+protected:
+    // A partial download of the last run lies in the cache; the update
+    // stage fails after leaving another. Whether the cache was there when
+    // the stage began and after it failed, with `free` bytes on the disk.
+    std::pair<bool, bool> CacheAtStartAndAfterAFailure(std::int64_t free)
+    {
+        const std::filesystem::path cache = std::filesystem::path(UpdateHost::Get().AssetsPath()) / "cache";
+        const auto leavePartial = [cache]
+        {
+            std::filesystem::create_directories(cache / "patcher/2/package");
+            std::ofstream(cache / "patcher/2/package/lua.png") << "part of a pack";
+        };
+        leavePartial();
+        ProgramUpdate::m_diskFreeSpaceSource = [free] { return free; };
+        std::atomic<bool> atStart{false};
+        ScriptStages(
+            [&](const std::string& stage)
+            {
+                if (stage == "initresource")
+                {
+                    atStart = std::filesystem::exists(cache);
+                    return static_cast<std::int32_t>(Patcher::ErrorCode::OK);
+                }
+                leavePartial();
+                return static_cast<std::int32_t>(Patcher::ErrorCode::Fail);
+            });
+        Start(std::make_shared<EventView>(), false);
+        EXPECT_TRUE(RunUntil([&] { return m_dialogs->OpenBoxes() == 1; }));
+        EXPECT_EQ(m_result->value_0, ResourceUpdateRetcode::Fail);
+        return {atStart.load(), std::filesystem::exists(cache)};
+    }
+};
+
+TEST_F(FullDiskTest, AFullDiskLosesThePartialDownloadsAtTheStartAndAfterAFailure)
+{
+    EXPECT_EQ(CacheAtStartAndAfterAFailure(ProgramUpdate::kExtraDiskSpace - 1), std::make_pair(false, false));
+    EXPECT_THAT(Warnings(),
+                ::testing::Contains(::testing::HasSubstr("The disk is full: the partial downloads in")));
+}
+
+TEST_F(FullDiskTest, WithRoomOnTheDiskThePartialDownloadsStayForTheNextAttempt)
+{
+    EXPECT_EQ(CacheAtStartAndAfterAFailure(ProgramUpdate::kExtraDiskSpace), std::make_pair(true, true));
+}
 
 TEST_F(ResourceUpdateTest, ARefusedStartIsAFailedStage)
 {

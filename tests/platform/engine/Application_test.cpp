@@ -66,4 +66,15 @@ TEST_F(ApplicationTest, QuitOutsideAFrameIsImmediateAndKeepsNothing)
     EXPECT_TRUE(Engine::Instance().RunFrame());
 }
 
+TEST_F(ApplicationTest, AFailedRunsQuitKeepsItsFirstStatusUntilTheReset)
+{
+    EXPECT_EQ(Application::ExitStatus(), 0);
+    Application::Quit(3);
+    Application::Quit(1);
+    EXPECT_EQ(Application::ExitStatus(), 3) << "the first failure counts";
+    EXPECT_FALSE(Engine::Instance().IsRunning());
+    Engine::Instance().Reset();
+    EXPECT_EQ(Application::ExitStatus(), 0);
+}
+
 } // namespace
