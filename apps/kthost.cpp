@@ -261,6 +261,9 @@ bool PrepareRunFolder(const fs::path& source, const fs::path& run, bool reset)
     try
     {
         const std::string stamp = PackStamp(source);
+        // The record is read after the look for the folder: a folder that
+        // another run has just put in place is found with its record.
+        const bool present = fs::exists(run);
         const std::optional<std::string> held = ReadRunStamp(run);
         if (held == stamp && !reset)
         {
@@ -268,7 +271,7 @@ bool PrepareRunFolder(const fs::path& source, const fs::path& run, bool reset)
                       << source.string() << "; --reset-run makes it anew)\n";
             return true;
         }
-        if (fs::exists(run))
+        if (present)
         {
             if (!held && !(fs::is_directory(run) && fs::is_empty(run)))
             {

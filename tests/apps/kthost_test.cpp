@@ -503,6 +503,27 @@ TEST(Kthost, UpdatesTheSampleGameInItsRunFolderFromResourceVersionOneToThree)
     fs::remove_all(run);
 }
 
+TEST(Kthost, RunsStartingTogetherShareOneNewRunFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path run = fs::path(::testing::TempDir()) / "kt_kthost_shared_run_folder";
+    fs::remove_all(run);
+    constexpr int kRuns = 6;
+    const RunResult runs =
+        RunCommand("for i in $(seq " + std::to_string(kRuns) + "); do (" + kHost + " --run-folder " +
+                   run.string() + " --frames 12 --fps 0 >/dev/null 2>&1; echo status $?) & done; wait");
+    std::string allSucceeded;
+    for (int i = 0; i < kRuns; ++i)
+        allSucceeded += "status 0\n";
+    EXPECT_EQ(runs.output, allSucceeded);
+    EXPECT_EQ(ReadWholeFile(run / "package/lua.png"),
+              ReadWholeFile(fs::path(KT_BINARY_DIR) / "game/assets/package/lua.png"));
+    // No copy of a run that lost the race is left beside it.
+    for (const fs::directory_entry& entry : fs::directory_iterator(run.parent_path()))
+        EXPECT_THAT(entry.path().filename().string(), Not(StartsWith(run.filename().string() + ".")));
+    fs::remove_all(run);
+}
+
 TEST(Kthost, NeverRemovesAFolderItDidNotMakeAsItsRunFolder)
 {
     namespace fs = std::filesystem;
