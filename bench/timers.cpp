@@ -8,6 +8,7 @@
 // The ratio BM_TimerListPass / BM_PlainCallbackLoop is the cost of the list
 // (aim: 1.3). Both frames run the entry component's frame-time cache; the
 // entry has no game to start, so its own ticks stay off.
+#include "bench/support/BenchGame.h"
 #include "host/EntryPoint.h"
 #include "host/KTTimerList.h"
 #include "luabridge/LuaState.h"
@@ -18,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <vector>
 
 namespace
@@ -40,6 +42,7 @@ public:
     {
         Ostrel::EngineLog::SetEchoToStderr(false);
         Ostrel::Engine::Instance().Reset();
+        m_game.emplace();
         Ostrel::SceneObject::Create("EntryPoint")->AddComponent<EntryPoint>();
         // The frame-time cache is static: fresh only after a frame.
         Ostrel::Engine::Instance().RunFrame();
@@ -61,6 +64,10 @@ public:
     const std::vector<int>& Refs() const { return m_refs; }
 
 private:
+    // The start-up's version records, made after the engine's reset (which
+    // forgets the folders): without them the entry component stops before
+    // it makes its Lua state.
+    std::optional<BenchGame> m_game;
     std::vector<int> m_refs;
 };
 
