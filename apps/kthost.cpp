@@ -1,10 +1,14 @@
-// kthost: runs the host headless on a game. By default the game comes from an
-// assets folder with its packs (the build lays one out for the sample game:
-// <build>/game/assets/package/lua.png), mounted by the game core's standard
-// layer stack; with --loose the game folder's loose scripts under
-// <game>/Lua/ are served instead, for script development. The entry
-// component starts the scripts and ticks them every frame until the game
-// quits or the frame limit is reached.
+// kthost: runs the host headless on a game. By default it runs the sample
+// game from the packs its build laid out (<build>/game/assets/package/*.png),
+// mounted by the game core's standard layer stack; kthost never writes into
+// that folder but runs on a copy of it, the run folder (<build>/game/run,
+// made on first use and made anew when the build's packs change or
+// --reset-run asks), which takes the logs and the resource updates. --game
+// DIR runs DIR's own game: its packs under DIR/package/ in place, else its
+// loose scripts under DIR/Lua/; --assets DIR runs the packs of DIR in place;
+// with --loose the game folder's loose scripts are served, for script
+// development. The entry component starts the scripts and ticks them every
+// frame until the game quits or the frame limit is reached.
 //
 // The entry component comes up through the whole start-up sequence; the
 // platform services it calls (telemetry step codes, the native runtime, the
@@ -65,6 +69,7 @@
 #include <string_view>
 #include <thread>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -73,18 +78,31 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kDefaultGame = "samples/game";
+constexpr const char* kPackFolder = "package";
 constexpr const char* kLuaPack = "package/lua.png";
+constexpr const char* kLooseScripts = "Lua";
 constexpr const char* kStreamingAssets = "StreamingAssets";
+// The run folder's record of the packs it was copied from.
+constexpr const char* kRunStamp = "kthost-run.txt";
 
 constexpr const char* Usage = R"(usage: kthost [options]
-  --assets DIR      the assets folder with the game's packs (DIR/package/lua.png)
-                    (default: the sample game's, game/assets of the build
-                    folder the executable was built in)
-  --loose           run the game folder's loose scripts instead of the packs
-  --game DIR        the game folder: its StreamingAssets, and with --loose its
-                    scripts as loose files under DIR/Lua/ (default:
-                    samples/game of the working folder, else the sample game
-                    of the source tree the executable was built from)
+  --game DIR        the game folder: its StreamingAssets, and its scripts:
+                    the packs under DIR/package/ (lua.png, ...) run in
+                    place, else the loose scripts under DIR/Lua/; a folder
+                    with neither is refused (default: the sample game,
+                    samples/game of the working folder, else the one of the
+                    source tree the executable was built from, with the
+                    packs its build laid out)
+  --assets DIR      run the packs of DIR (DIR/package/lua.png) in place; the
+                    game folder then gives only its StreamingAssets
+  --loose           run the game folder's loose scripts instead of packs
+  --run-folder DIR  where the sample game runs (default: game/run of the
+                    build folder): a copy of the build's packs, made on first
+                    use and anew when the build's packs change; the logs and
+                    the resource updates go there, never into the build's
+                    own game/assets
+  --reset-run       make the run folder anew before the run (back to the
+                    build's packs: resource version 1)
   --fps N           target frame rate; 0 runs frames as fast as possible
                     (default: 30)
   --frames N        stop after N frames (default: until the game quits)
@@ -107,6 +125,17 @@ constexpr const char* Usage = R"(usage: kthost [options]
 Every dialog is printed ("kthost: dialog ...") with its title, text and
 buttons, and logged. An update that has stopped (a failed stage, a refused
 version description) offers nothing but quitting: the run ends with status 1.
+The update's addresses: the directory servers are the <address host port>
+entries of config/update_entry.xml in the game's StreamingAssets (the
+sample's has none: the update stays offline); a file of the same name under
+streamingassets/ of the assets or run folder takes its place. The directory
+server's version description names the update servers (resource_update
+address url) and its version list the resource versions. The base resource
+version is StreamingAssets/res_base/res_base_version.xml.
+The sample game's scripts read the game server from the environment:
+KT_GAME_SERVER (address) and KT_GAME_PORT (port) log it in, as KT_GAME_USER
+(default player-one) with the password of KT_GAME_PASSWORD, which is read
+from nowhere else; without them it plays offline.
 SIGINT (Ctrl-C) and SIGTERM quit the game as KTHost.Quit() does.
 Exit status: 0 when the game quits (also on SIGINT or SIGTERM) or the frame
 limit is reached after the game started; 1 when the game cannot be found or
@@ -118,8 +147,10 @@ limit); 2 for a usage error.
 
 struct Options
 {
-    fs::path game; // empty: the first of DefaultGameFolders that holds a game
-    fs::path assets;
+    fs::path game;   // empty: the first of DefaultGameFolders that holds a game
+    fs::path assets; // empty: the game folder's packs, or the run folder
+    fs::path runFolder;
+    bool resetRun = false;
     bool loose = false;
     int fps = 30;
     std::optional<std::int64_t> frames;
@@ -184,6 +215,117 @@ void ReportNotFound(std::string_view what, const std::vector<fs::path>& searched
     for (const fs::path& place : searched)
         std::cerr << "  " << fs::absolute(place).string() << "\n";
     std::cerr << "kthost: " << hint << "\n";
+}
+
+// The record of the packs a run folder is a copy of: the folder they came
+// from and, for each file under its package folder, the path, size and time
+// of the last change. A run folder with another record is out of date.
+std::string PackStamp(const fs::path& source)
+{
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source / kPackFolder))
+    {
+        if (entry.is_regular_file())
+            files.push_back(fs::relative(entry.path(), source).generic_string() + " " +
+                            std::to_string(entry.file_size()) + " " +
+                            std::to_string(entry.last_write_time().time_since_epoch().count()));
+    }
+    std::sort(files.begin(), files.end());
+    std::string stamp = "a copy of the packs of " + source.string() + "\n";
+    for (const std::string& file : files)
+        stamp += file + "\n";
+    return stamp;
+}
+
+// The record a run folder holds; none when it holds none.
+std::optional<std::string> ReadRunStamp(const fs::path& run)
+{
+    std::ifstream file(run / kRunStamp, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// A name beside path that only this process uses.
+fs::path BesideForThisProcess(const fs::path& path, std::string_view what)
+{
+    return path.parent_path() /
+           (path.filename().string() + "." + std::string(what) + "-" + std::to_string(getpid()));
+}
+
+// Makes run a fresh copy of the packs of source, with its record. The copy
+// is written beside it and renamed into place, so that runs starting
+// together never see half of one; a run that lost the race uses the copy of
+// the one that won it.
+void MakeRunFolder(const fs::path& source, const fs::path& run, const std::string& stamp)
+{
+    const fs::path fresh = BesideForThisProcess(run, "new");
+    fs::remove_all(fresh);
+    fs::create_directories(fresh);
+    fs::copy(source / kPackFolder, fresh / kPackFolder, fs::copy_options::recursive);
+    std::ofstream record(fresh / kRunStamp, std::ios::binary);
+    record << stamp;
+    record.close();
+    if (!record)
+        throw fs::filesystem_error("cannot write", fresh / kRunStamp,
+                                   std::make_error_code(std::errc::io_error));
+    std::error_code error;
+    fs::rename(fresh, run, error);
+    if (error)
+    {
+        fs::remove_all(fresh);
+        if (ReadRunStamp(run) != stamp)
+            throw fs::filesystem_error("cannot make the run folder", run, error);
+    }
+}
+
+// Readies the run folder for a run of the packs of source: kept while its
+// record matches them, else (and with reset) made anew. A folder that kthost
+// did not make is never removed. False (and why, printed) when it cannot.
+bool PrepareRunFolder(const fs::path& source, const fs::path& run, bool reset)
+{
+    try
+    {
+        const std::string stamp = PackStamp(source);
+        // The record is read after the look for the folder: a folder that
+        // another run has just put in place is found with its record.
+        const bool present = fs::exists(run);
+        const std::optional<std::string> held = ReadRunStamp(run);
+        if (held == stamp && !reset)
+        {
+            std::cerr << "kthost: run folder " << run.string() << " (a copy of the packs of "
+                      << source.string() << "; --reset-run makes it anew)\n";
+            return true;
+        }
+        if (present)
+        {
+            if (!held && !(fs::is_directory(run) && fs::is_empty(run)))
+            {
+                std::cerr << "kthost: " << run.string()
+                          << " is not a run folder that kthost made (it holds no " << kRunStamp
+                          << "); name another with --run-folder DIR\n";
+                return false;
+            }
+            // Set aside first: of runs starting together, one removes it.
+            const fs::path old = BesideForThisProcess(run, "old");
+            std::error_code error;
+            fs::rename(run, old, error);
+            fs::remove_all(old);
+        }
+        MakeRunFolder(source, run, stamp);
+        std::cerr << "kthost: made the run folder " << run.string() << ", a copy of the packs of "
+                  << source.string() << " ("
+                  << (reset  ? "--reset-run"
+                      : held ? "the build's packs have changed"
+                             : "first use")
+                  << ")\n";
+        return true;
+    }
+    catch (const fs::filesystem_error& error)
+    {
+        std::cerr << "kthost: cannot make the run folder " << run.string() << ": " << error.what() << "\n";
+        return false;
+    }
 }
 
 // The signal that asked for a quit (SIGINT, SIGTERM), 0 while none has. The
@@ -340,14 +482,14 @@ Options ParseOptions(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "--loose")
+        if (arg == "--help" || arg == "--loose" || arg == "--reset-run")
         {
-            (arg == "--help" ? options.help : options.loose) = true;
+            (arg == "--help" ? options.help : arg == "--loose" ? options.loose : options.resetRun) = true;
             continue;
         }
-        if (arg != "--game" && arg != "--assets" && arg != "--fps" && arg != "--frames" &&
-            arg != "--quit-after" && arg != "--restart-after" && arg != "--dialog-answer" &&
-            arg != "--dialog-answer-after")
+        if (arg != "--game" && arg != "--assets" && arg != "--run-folder" && arg != "--fps" &&
+            arg != "--frames" && arg != "--quit-after" && arg != "--restart-after" &&
+            arg != "--dialog-answer" && arg != "--dialog-answer-after")
             throw UsageError{"unknown option '" + std::string(arg) + "'"};
         if (i + 1 >= argc)
             throw UsageError{"missing value for " + std::string(arg)};
@@ -356,6 +498,8 @@ Options ParseOptions(int argc, char** argv)
             options.game = std::string(value);
         else if (arg == "--assets")
             options.assets = std::string(value);
+        else if (arg == "--run-folder")
+            options.runFolder = std::string(value);
         else if (arg == "--fps")
             options.fps = ParseNumber<int>(arg, value);
         else if (arg == "--frames")
@@ -371,8 +515,10 @@ Options ParseOptions(int argc, char** argv)
         else
             options.dialogAnswers.emplace_back(value);
     }
-    if (options.assets.empty())
-        options.assets = KT_SAMPLE_ASSETS_DIR;
+    if ((options.resetRun || !options.runFolder.empty()) && (options.loose || !options.assets.empty()))
+        throw UsageError{
+            "the run folder (--run-folder, --reset-run) holds the sample game's packs; it has no use "
+            "with --loose or --assets"};
     return options;
 }
 
@@ -472,24 +618,67 @@ int EndRun(int status)
     return status;
 }
 
+// Picks where the scripts come from once the game folder is known: the
+// game folder's loose scripts with --loose; the packs of --assets; a named
+// game folder's own packs, else its loose scripts; else the sample game's
+// packs of the build, run in the run folder. 0 when there are scripts to
+// run, else the exit status (the reason printed).
+int ChooseScripts(Options& options, bool gameNamed)
+{
+    if (options.loose)
+        return 0;
+    if (gameNamed && options.assets.empty())
+    {
+        if (fs::is_regular_file(options.game / kLuaPack))
+            options.assets = options.game;
+        else if (fs::is_directory(options.game / kLooseScripts))
+            options.loose = true;
+        else
+        {
+            ReportNotFound(
+                "the game folder " + fs::absolute(options.game).string() +
+                    " holds no game: neither its packs nor its loose scripts are at",
+                {options.game / kLuaPack, options.game / kLooseScripts},
+                "name a game folder with --game DIR, or the packs of another folder with --assets DIR");
+            return 1;
+        }
+        if (!options.resetRun && options.runFolder.empty())
+            return 0;
+        std::cerr << "kthost: the game of " << fs::absolute(options.game).string()
+                  << " runs in its own folder; the run folder (--run-folder, --reset-run) holds the sample "
+                     "game's packs only\n";
+        return 2;
+    }
+    const bool inRunFolder = options.assets.empty();
+    const fs::path packs = inRunFolder ? fs::path(KT_SAMPLE_ASSETS_DIR) : options.assets;
+    if (!fs::is_regular_file(packs / kLuaPack))
+    {
+        ReportNotFound("no game scripts in", {packs / kLuaPack},
+                       "name the assets folder with --assets DIR (its packs under DIR/package), or a game "
+                       "folder with --game DIR");
+        return 1;
+    }
+    if (!inRunFolder)
+        return 0;
+    options.assets =
+        fs::absolute(options.runFolder.empty() ? fs::path(KT_SAMPLE_RUN_DIR) : options.runFolder);
+    return PrepareRunFolder(packs, options.assets, options.resetRun) ? 0 : 1;
+}
+
 int Run(Options options)
 {
+    const bool gameNamed = !options.game.empty();
     std::vector<fs::path> searched;
     options.game = FindGameFolder(options, searched);
     if (options.game.empty())
     {
         ReportNotFound(options.loose ? "no game scripts in" : "no game folder at", searched,
                        options.loose ? "name the game folder with --game DIR (its scripts under DIR/Lua)"
-                                     : "name the game folder with --game DIR (its StreamingAssets)");
+                                     : "name the game folder with --game DIR");
         return 1;
     }
-    if (!options.loose && !fs::is_regular_file(options.assets / kLuaPack))
-    {
-        ReportNotFound("no game scripts in", {options.assets / kLuaPack},
-                       "name the assets folder with --assets DIR (its packs under DIR/package), or run "
-                       "the loose scripts of a game folder with --loose --game DIR");
-        return 1;
-    }
+    if (const int status = ChooseScripts(options, gameNamed); status != 0)
+        return status;
     InstallQuitSignalHandlers();
     // From the first frame on: the start-up's update raises the first ones.
     HeadlessDialogs dialogs(options.dialogAnswers, options.dialogAnswerAfter);

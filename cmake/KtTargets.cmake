@@ -33,7 +33,12 @@ function(kt_own_code target)
   endif()
 endfunction()
 
-# kt_folder_library(NAME DEPS dep...): a static library of every .cpp and .c
+# The folder libraries are shared by default: every test, benchmark and
+# executable links them all, and one copy of each on disk keeps a build
+# folder small. KT_SHARED=OFF makes them static.
+option(KT_SHARED "Build the folder libraries as shared libraries" ON)
+
+# kt_folder_library(NAME DEPS dep...): a library of every .cpp and .c
 # file below the current folder, except those of a subfolder that is a
 # library of its own (has its own CMakeLists.txt). Headers are included as
 # "folder/File.h" from the source root. DEPS names only libraries of lower
@@ -54,7 +59,16 @@ function(kt_folder_library name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     return()
   endif()
-  add_library(${name} STATIC ${srcs})
+  if(KT_SHARED)
+    add_library(${name} SHARED ${srcs})
+    # A library names every library it uses. Not under the fuzz build:
+    # clang leaves its sanitizer runtime to the executables.
+    if(NOT KT_FUZZ)
+      target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
+  else()
+    add_library(${name} STATIC ${srcs})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   kt_own_code(${name})

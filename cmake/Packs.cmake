@@ -131,3 +131,8 @@ add_custom_target(kt_update_server ALL DEPENDS ${kt_update_server}/sample/versio
 if(TARGET tests_update)
   add_dependencies(tests_update kt_update_server)
 endif()
+
+# What a run needs (make run): the executables, the sample game's packs and
+# its update server tree; the default target adds the tests.
+add_custom_target(kt_run)
+add_dependencies(kt_run kthost kpack kpatch kt_game_assets kt_update_server)

@@ -1,12 +1,14 @@
 // kthost end to end: the built executable runs the sample game headless, from
-// the packs the build laid out or from its loose scripts, from any working
-// folder, quits on SIGINT and SIGTERM, tells what it could not find and which
+// a copy of the packs the build laid out (its run folder) or from its loose
+// scripts, from any working folder, runs a named game folder's own scripts,
+// quits on SIGINT and SIGTERM, tells what it could not find and which
 // settings it read, holds the types reached by reflection only, and exits
-// with the documented statuses; it updates the sample game's resources from
-// version 1 to 3 over loopback nginx, told the versions by the test directory
-// server; its logs against the test game server stay readable (a missing
-// handler, a refused connect); and it prints and logs every dialog, answers
-// it as told and ends a run whose update has stopped with status 1.
+// with the documented statuses; in its run folder it updates the sample
+// game's resources from version 1 to 3 over loopback nginx, told the versions
+// by the test directory server, while the build's packs stay as they were;
+// its logs against the test game server stay readable (a missing handler, a
+// refused connect); and it prints and logs every dialog, answers it as told
+// and ends a run whose update has stopped with status 1.
 #include "support/GameServer.h"
 #include "support/NginxServer.h"
 #include "support/ReadWholeFile.h"
@@ -173,14 +175,27 @@ std::filesystem::path CopySampleGame(const std::string& name)
     return game;
 }
 
-// The sample game from the build's packs (the default), and its loose
-// scripts.
-const std::string kSampleGame = std::string(" --assets ") + KT_BINARY_DIR + "/game/assets";
+// A copy of the packs the build laid out for the sample game under the test
+// folder, fresh for each call.
+std::filesystem::path CopyBuildPacks(const std::string& name)
+{
+    const std::filesystem::path assets = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::remove_all(assets);
+    std::filesystem::create_directories(assets);
+    std::filesystem::copy(std::filesystem::path(KT_BINARY_DIR) / "game/assets/package", assets / "package",
+                          std::filesystem::copy_options::recursive);
+    return assets;
+}
+
+// The sample game from the build's packs in kthost's own run folder (the
+// default), and its loose scripts.
+const std::string kSampleGame;
 const std::string kLooseSampleGame = std::string(" --loose --game ") + KT_SOURCE_DIR + "/samples/game";
 
 TEST(Kthost, RunsTheSampleGameForAFrameCount)
 {
-    for (const std::string& game : {std::string(), kSampleGame, kLooseSampleGame})
+    const std::string packs = " --assets " + CopyBuildPacks("kt_kthost_frame_count_assets").string();
+    for (const std::string& game : {kSampleGame, packs, kLooseSampleGame})
     {
         const RunResult run = RunHost(game + " --frames 12 --fps 0");
         EXPECT_EQ(run.status, 0) << game << run.output;
@@ -226,16 +241,23 @@ TEST(Kthost, HelpListsTheOptions)
 {
     const RunResult run = RunHost("--help");
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--assets", "--loose", "--game", "--fps", "--frames", "--quit-after",
-                               "--restart-after", "--dialog-answer", "--dialog-answer-after", "--help"})
+    for (const char* option : {"--assets", "--loose", "--game", "--run-folder", "--reset-run", "--fps",
+                               "--frames", "--quit-after", "--restart-after", "--dialog-answer",
+                               "--dialog-answer-after", "--help"})
         EXPECT_THAT(run.output, HasSubstr(option));
+    // The sample's game server settings and where the update's addresses
+    // come from.
+    for (const char* setting : {"KT_GAME_SERVER", "KT_GAME_PORT", "KT_GAME_USER", "KT_GAME_PASSWORD",
+                                "config/update_entry.xml", "resource_update"})
+        EXPECT_THAT(run.output, HasSubstr(setting));
 }
 
 TEST(Kthost, UsageErrorsExitWithTwo)
 {
     for (const char* arguments :
          {"--bogus", "--fps", "--fps fast", "--frames -3", "--quit-after nan", "--restart-after -1",
-          "--dialog-answer", "--dialog-answer ''", "--dialog-answer-after -1"})
+          "--dialog-answer", "--dialog-answer ''", "--dialog-answer-after -1", "--reset-run --loose",
+          "--run-folder /tmp --assets /tmp"})
     {
         const RunResult run = RunHost(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
@@ -260,25 +282,66 @@ TEST(Kthost, GameThatCannotStartExitsWithOne)
 
 TEST(Kthost, GameNotFoundNamesThePlacesSearchedAndSuggestsGame)
 {
-    const std::filesystem::path nothing = std::filesystem::path(::testing::TempDir()) / "kt_kthost_nothing";
-    std::filesystem::remove_all(nothing);
+    namespace fs = std::filesystem;
+    const fs::path nothing = fs::path(::testing::TempDir()) / "kt_kthost_nothing";
+    fs::remove_all(nothing);
+    // A game folder with streaming assets but no scripts holds no game.
+    const fs::path noScripts = fs::path(::testing::TempDir()) / "kt_kthost_no_scripts";
+    fs::remove_all(noScripts);
+    fs::create_directories(noScripts / "StreamingAssets/config");
     const struct
     {
-        const char* option;
-        std::filesystem::path searched;
+        std::string option;
+        std::vector<fs::path> searched;
         const char* missing;
-    } cases[] = {{"--loose --game ", nothing / "Lua", "no game scripts in"},
-                 {"--assets ", nothing / "package/lua.png", "no game scripts in"},
-                 {"--game ", nothing, "no game folder at"}};
+    } cases[] = {{"--loose --game " + nothing.string(), {nothing / "Lua"}, "no game scripts in"},
+                 {"--assets " + nothing.string(), {nothing / "package/lua.png"}, "no game scripts in"},
+                 {"--game " + nothing.string(), {nothing}, "no game folder at"},
+                 {"--game " + noScripts.string(),
+                  {noScripts / "package/lua.png", noScripts / "Lua"},
+                  "holds no game"}};
     for (const auto& c : cases)
     {
-        const RunResult missing = RunHost(c.option + nothing.string() + " --frames 3 --fps 0");
+        const RunResult missing = RunHost(c.option + " --frames 3 --fps 0");
         EXPECT_EQ(missing.status, 1) << c.option << missing.output;
         EXPECT_THAT(missing.output, HasSubstr(c.missing)) << c.option;
-        EXPECT_THAT(missing.output, HasSubstr("  " + c.searched.string() + "\n"))
-            << c.option << missing.output;
+        for (const fs::path& searched : c.searched)
+            EXPECT_THAT(missing.output, HasSubstr("  " + searched.string() + "\n"))
+                << c.option << missing.output;
         EXPECT_THAT(missing.output, HasSubstr("--game DIR")) << c.option;
+        EXPECT_THAT(missing.output, Not(HasSubstr("sample game started"))) << c.option;
     }
+    fs::remove_all(noScripts);
+}
+
+TEST(Kthost, RunsTheNamedGameFoldersOwnScripts)
+{
+    namespace fs = std::filesystem;
+    // A game folder with its own pack (the scripts of resource version 2,
+    // which the build packs for the update server), and one with loose
+    // scripts only.
+    const fs::path packed = CopyBuildPacks("kt_kthost_packed_game");
+    fs::copy_file(fs::path(KT_BINARY_DIR) / "game/update-stage/2/package/lua.png", packed / "package/lua.png",
+                  fs::copy_options::overwrite_existing);
+    const fs::path loose = CopySampleGame("kt_kthost_loose_game");
+    std::ofstream(loose / "Lua/game/resource_version.lua", std::ios::trunc) << "return 7\n";
+    const struct
+    {
+        fs::path game;
+        const char* shown;
+    } cases[] = {{packed, "sample game: resource version 2"}, {loose, "sample game: resource version 7"}};
+    for (const auto& c : cases)
+    {
+        const RunResult run = RunHost("--game " + c.game.string() + " --frames 12 --fps 0");
+        EXPECT_EQ(run.status, 0) << c.game << run.output;
+        EXPECT_THAT(run.output, HasSubstr(c.shown)) << c.game << run.output;
+        EXPECT_THAT(run.output, Not(HasSubstr("kthost: run folder"))) << c.game;
+        // The game's own folder has no use for the run folder.
+        EXPECT_EQ(RunHost("--game " + c.game.string() + " --reset-run --frames 12 --fps 0").status, 2)
+            << c.game;
+    }
+    fs::remove_all(packed);
+    fs::remove_all(loose);
 }
 
 TEST(Kthost, FindsTheSampleGameFromAnyFolder)
@@ -327,7 +390,7 @@ TEST(Kthost, FrameLimitBeforeTheGameStartedExitsWithOne)
 
 TEST(Kthost, ShowsTheSettingsFileAndTheAssetsFolder)
 {
-    const std::string assets = std::string(KT_BINARY_DIR) + "/game/assets";
+    const std::string assets = CopyBuildPacks("kt_kthost_settings_assets").string();
     const std::filesystem::path game = CopySampleGame("kt_kthost_settings_game");
     const std::filesystem::path settings = game / "StreamingAssets/entrypoint/standard.xml";
     const struct
@@ -346,13 +409,15 @@ TEST(Kthost, ShowsTheSettingsFileAndTheAssetsFolder)
         if (!c.folder)
             std::ofstream(settings) << "<config RelativeAssetsPath=\"" << assets
                                     << "\" SkipMovie=\"True\" SkipPrologue=\"True\" WriteLogFile=\"True\"/>";
-        const RunResult run = RunHost(kSampleGame + " --game " + game.string() + " --frames 12 --fps 0");
+        const RunResult run =
+            RunHost(" --assets " + assets + " --game " + game.string() + " --frames 12 --fps 0");
         EXPECT_EQ(run.status, 0) << c.name << run.output;
         EXPECT_THAT(run.output, HasSubstr(c.shown)) << c.name;
         EXPECT_THAT(run.output, HasSubstr("kthost: assets folder " + assets + "\n")) << c.name;
         EXPECT_THAT(run.output, HasSubstr("sample game started")) << c.name;
     }
     std::filesystem::remove_all(game);
+    std::filesystem::remove_all(assets);
 }
 
 TEST(Kthost, EndsTheRunWhenTheGameDestroysTheEntryObject)
@@ -460,10 +525,24 @@ TEST(Kthost, AnAssetsFolderThatCannotBeWrittenEndsTheRunWithOne)
     fs::remove_all(assets);
 }
 
-TEST(Kthost, UpdatesTheSampleGameFromResourceVersionOneToThree)
+TEST(Kthost, UpdatesTheSampleGameInItsRunFolderFromResourceVersionOneToThree)
 {
     namespace fs = std::filesystem;
-    // The build's update server tree on nginx.
+    const fs::path buildPacks = fs::path(KT_BINARY_DIR) / "game/assets/package";
+    const std::string buildScripts = ReadWholeFile(buildPacks / "lua.png");
+    ASSERT_FALSE(buildScripts.empty());
+    const fs::path run = fs::path(::testing::TempDir()) / "kt_kthost_run_folder";
+    fs::remove_all(run);
+    const std::string inRun = " --run-folder " + run.string();
+
+    // Made on first use, from the build's packs.
+    const RunResult made = RunHost(inRun + " --frames 12 --fps 0");
+    EXPECT_EQ(made.status, 0) << made.output;
+    EXPECT_THAT(made.output, HasSubstr("kthost: made the run folder " + run.string()));
+    EXPECT_THAT(made.output, HasSubstr("kthost: assets folder " + run.string() + "\n"));
+    EXPECT_EQ(ReadWholeFile(run / "package/lua.png"), buildScripts);
+
+    // The build's update server tree on nginx, and the directory server.
     NginxServer nginx("kthost_update");
     fs::copy(fs::path(KT_BINARY_DIR) / "game/update-server", nginx.Root(), fs::copy_options::recursive);
     const std::string versionXml =
@@ -471,29 +550,90 @@ TEST(Kthost, UpdatesTheSampleGameFromResourceVersionOneToThree)
         R"(<update method="msg"/><description name="0.1.0" content="sample"/>)"
         R"(<resource_update packprefix="sample" packext=".png" project="sample"><address url=")" +
         nginx.Url("") + R"("/></resource_update></version>)";
-    const DirServedRun run("update", versionXml,
-                           {"--version-list", ReadWholeFile(nginx.Root() / "sample/version.txt")});
-    const fs::path& assets = run.Assets();
-    const std::string arguments = run.Arguments("--quit-after 0.2 --fps 200 --frames 5000");
+    GameServer dir("127.0.0.1", {"--mode", "dir", "--version-text", versionXml, "--version-list",
+                                 ReadWholeFile(nginx.Root() / "sample/version.txt")});
+    // The run folder's own streaming assets, over the sample's: the
+    // directory server, and the base resources of version 1.
+    fs::create_directories(run / "streamingassets/config");
+    fs::create_directories(run / "streamingassets/res_base");
+    std::ofstream(run / "streamingassets/config/update_entry.xml")
+        << R"(<update_entry><dir_server><address host="127.0.0.1" port=")" << dir.Port()
+        << R"("/></dir_server></update_entry>)";
+    std::ofstream(run / "streamingassets/res_base/res_base_version.xml")
+        << R"(<res_base_version value="1"/>)";
+    const std::string arguments = inRun + " --quit-after 0.2 --fps 200 --frames 5000";
 
     const RunResult updated = RunHost(arguments);
     EXPECT_EQ(updated.status, 0) << updated.output;
     EXPECT_THAT(updated.output, HasSubstr("sample game: resource version 3")) << updated.output;
     EXPECT_THAT(updated.output, Not(HasSubstr("Error:")));
-    // Only what changed after version 1 was fetched.
+    // Only what changed after version 1 was fetched, into the run folder.
     std::vector<std::string> requests = nginx.TakeRequests();
     EXPECT_THAT(requests, Contains(StartsWith("/sample/3/package/lua.png 200")));
     EXPECT_THAT(requests, Contains(StartsWith("/sample/3/package/configs.png 200")));
     EXPECT_THAT(requests, Not(Contains(HasSubstr("/sample/1/"))));
     EXPECT_THAT(requests, Not(Contains(HasSubstr("/sample/2/"))));
-    EXPECT_TRUE(fs::is_regular_file(assets / "package/configs.png"));
+    EXPECT_TRUE(fs::is_regular_file(run / "package/configs.png"));
+    EXPECT_NE(ReadWholeFile(run / "package/lua.png"), buildScripts);
+    // The build's packs are as the build made them.
+    EXPECT_EQ(ReadWholeFile(buildPacks / "lua.png"), buildScripts);
+    EXPECT_FALSE(fs::exists(buildPacks / "configs.png"));
 
     // A restart reads the new scripts from the installed packs and fetches
     // nothing again.
     const RunResult restarted = RunHost(arguments);
     EXPECT_EQ(restarted.status, 0) << restarted.output;
     EXPECT_THAT(restarted.output, HasSubstr("sample game: resource version 3")) << restarted.output;
+    EXPECT_THAT(restarted.output, Not(HasSubstr("kthost: made the run folder")));
     EXPECT_THAT(nginx.TakeRequests(), Not(Contains(HasSubstr("/package/"))));
+    // A reset goes back to the build's packs (and drops the directory
+    // server with the rest of the run folder).
+    const RunResult reset = RunHost(inRun + " --reset-run --frames 12 --fps 0");
+    EXPECT_EQ(reset.status, 0) << reset.output;
+    EXPECT_THAT(reset.output, HasSubstr("kthost: made the run folder " + run.string()));
+    EXPECT_THAT(reset.output, HasSubstr("sample game: resource version 1")) << reset.output;
+    EXPECT_EQ(ReadWholeFile(run / "package/lua.png"), buildScripts);
+    EXPECT_FALSE(fs::exists(run / "package/configs.png"));
+
+    fs::remove_all(run);
+}
+
+TEST(Kthost, RunsStartingTogetherShareOneNewRunFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path run = fs::path(::testing::TempDir()) / "kt_kthost_shared_run_folder";
+    fs::remove_all(run);
+    constexpr int kRuns = 6;
+    const RunResult runs =
+        RunCommand("for i in $(seq " + std::to_string(kRuns) + "); do (" + kHost + " --run-folder " +
+                   run.string() + " --frames 12 --fps 0 >/dev/null 2>&1; echo status $?) & done; wait");
+    std::string allSucceeded;
+    for (int i = 0; i < kRuns; ++i)
+        allSucceeded += "status 0\n";
+    EXPECT_EQ(runs.output, allSucceeded);
+    EXPECT_EQ(ReadWholeFile(run / "package/lua.png"),
+              ReadWholeFile(fs::path(KT_BINARY_DIR) / "game/assets/package/lua.png"));
+    // No copy of a run that lost the race is left beside it.
+    for (const fs::directory_entry& entry : fs::directory_iterator(run.parent_path()))
+        EXPECT_THAT(entry.path().filename().string(), Not(StartsWith(run.filename().string() + ".")));
+    fs::remove_all(run);
+}
+
+TEST(Kthost, NeverRemovesAFolderItDidNotMakeAsItsRunFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path foreign = fs::path(::testing::TempDir()) / "kt_kthost_foreign_run_folder";
+    fs::remove_all(foreign);
+    fs::create_directories(foreign);
+    std::ofstream(foreign / "keep.txt") << "mine";
+    for (const char* reset : {"", " --reset-run"})
+    {
+        const RunResult run = RunHost("--run-folder " + foreign.string() + reset + " --frames 12 --fps 0");
+        EXPECT_EQ(run.status, 1) << reset << run.output;
+        EXPECT_THAT(run.output, HasSubstr("is not a run folder that kthost made")) << reset;
+        EXPECT_EQ(ReadWholeFile(foreign / "keep.txt"), "mine") << reset;
+    }
+    fs::remove_all(foreign);
 }
 
 // A newer program than the sample's own (version 100) that may be skipped,
