@@ -22,6 +22,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
+#include <unistd.h>
 
 namespace
 {
@@ -172,7 +173,10 @@ bool ObbHelper::CheckObbPermission(const std::string& obbDir)
     try
     {
         std::filesystem::create_directories(obbDir);
-        const std::filesystem::path probe = std::filesystem::path(obbDir) / kProbeFileName;
+        // The probe's name carries the process id: hosts starting on one
+        // assets folder at once must not read or delete each other's probe.
+        const std::filesystem::path probe =
+            std::filesystem::path(obbDir) / (std::string(kProbeFileName) + "." + std::to_string(::getpid()));
         {
             std::ofstream out(probe, std::ios::binary | std::ios::trunc);
             out << "1";

@@ -151,7 +151,7 @@ public:
     // again.
     static void ClearStaticState();
 
-    // The temporary folder's name.
+    // The temporary folder's name, and the start of the write probe's.
     static constexpr const char* kTempDirName = "temp";
     static constexpr const char* kProbeFileName = "__obb.probe";
 

@@ -3,6 +3,7 @@
 // shared hasher, and zlib round trips with exact, too small and too large
 // stated sizes, corrupt streams, stated sizes refused before anything is
 // allocated, and the zeroed tail of the caller's buffer.
+#include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/native/ZlibExports.h"
 #include "resources/MD5Helper.h"
@@ -157,6 +158,8 @@ TEST_F(Zlib, WrongStatedSizesAndCorruptStreams)
 TEST_F(Zlib, StatedSizesAreCheckedBeforeAllocating)
 {
     std::vector<std::string> warnings;
+    // Log handlers hear the engine's main thread at once: this one.
+    Ostrel::Engine::Instance().Reset();
     Ostrel::EngineLog::SetEchoToStderr(false);
     const int handler = Ostrel::EngineLog::AddHandler(
         [&](const std::string& text, const std::string&, Ostrel::LogType type)

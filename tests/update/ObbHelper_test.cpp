@@ -199,7 +199,9 @@ TEST_F(ObbHelperTest, AWritableFolderNeedsNoPermission)
     EXPECT_TRUE(*ended);
     EXPECT_TRUE(ServiceRecorder::Calls("AndroidJava").empty());
     EXPECT_TRUE(fs::is_directory(ObbDir()));
-    EXPECT_FALSE(fs::exists(ObbDir() / ObbHelper::kProbeFileName));
+    for (const fs::directory_entry& entry : fs::directory_iterator(ObbDir()))
+        EXPECT_NE(entry.path().filename().string().rfind(ObbHelper::kProbeFileName, 0), 0u)
+            << "probe left behind";
 }
 
 class ObbDownloadTest : public ObbFixture
