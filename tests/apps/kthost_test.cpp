@@ -241,9 +241,9 @@ TEST(Kthost, HelpListsTheOptions)
 {
     const RunResult run = RunHost("--help");
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--assets", "--loose", "--game", "--run-folder", "--reset-run", "--fps",
-                               "--frames", "--quit-after", "--restart-after", "--dialog-answer",
-                               "--dialog-answer-after", "--help"})
+    for (const char* option :
+         {"--assets", "--loose", "--game", "--run-folder", "--reset-run", "--fps", "--frames", "--quit-after",
+          "--restart-after", "--dialog-answer", "--dialog-answer-after", "--help"})
         EXPECT_THAT(run.output, HasSubstr(option));
     // The sample's game server settings and where the update's addresses
     // come from.
@@ -469,13 +469,8 @@ public:
     DirServedRun(const std::string& name, const std::string& versionXml,
                  const std::vector<std::string>& serverOptions = {})
         : m_game(CopySampleGame("kt_kthost_" + name + "_game")),
-          m_assets(std::filesystem::path(::testing::TempDir()) / ("kt_kthost_" + name + "_assets"))
+          m_assets(CopyBuildPacks("kt_kthost_" + name + "_assets"))
     {
-        namespace fs = std::filesystem;
-        fs::remove_all(m_assets);
-        fs::create_directories(m_assets / "package");
-        for (const char* pack : {"package/lua.png", "package/arts.png"})
-            fs::copy_file(fs::path(KT_BINARY_DIR) / "game/assets" / pack, m_assets / pack);
         std::ofstream(m_game / "StreamingAssets/res_base/res_base_version.xml", std::ios::trunc)
             << R"(<res_base_version value="1"/>)";
         std::vector<std::string> options{"--mode", "dir", "--version-text", versionXml};
@@ -512,11 +507,7 @@ TEST(Kthost, AnAssetsFolderThatCannotBeWrittenEndsTheRunWithOne)
     namespace fs = std::filesystem;
     // The build's packs in an assets folder whose expansion folder is a
     // plain file, so the start-up's write probe fails.
-    const fs::path assets = fs::path(::testing::TempDir()) / "kt_kthost_unwritable_assets";
-    fs::remove_all(assets);
-    fs::create_directories(assets / "package");
-    for (const char* pack : {"package/lua.png", "package/arts.png"})
-        fs::copy_file(fs::path(KT_BINARY_DIR) / "game/assets" / pack, assets / pack);
+    const fs::path assets = CopyBuildPacks("kt_kthost_unwritable_assets");
     std::ofstream(assets / "obb") << "a plain file where the folder belongs";
     const RunResult run = RunHost(" --assets " + assets.string() + " --frames 200 --fps 0");
     EXPECT_EQ(run.status, 1) << run.output;
@@ -728,11 +719,7 @@ std::vector<std::string> LogLinesWith(const std::filesystem::path& log, const st
 TEST(Kthost, KeepsItsLogsReadableAgainstTheGameServer)
 {
     namespace fs = std::filesystem;
-    const fs::path assets = fs::path(::testing::TempDir()) / "kt_kthost_quiet_assets";
-    fs::remove_all(assets);
-    fs::create_directories(assets / "package");
-    for (const char* pack : {"package/lua.png", "package/arts.png"})
-        fs::copy_file(fs::path(KT_BINARY_DIR) / "game/assets" / pack, assets / pack);
+    const fs::path assets = CopyBuildPacks("kt_kthost_quiet_assets");
     const fs::path stderrFile = assets / "stderr.txt";
     const fs::path log = assets / "logs/gamelog.txt";
     ::setenv("KT_TEST_PASSWORD", "quiet-pass", 1);
