@@ -705,3 +705,49 @@ TEST_F(BadArgumentSweep, EveryFunctionSurvivesNilDestroyedAndWrongObjects)
 }
 
 } // namespace
+
+namespace
+{
+
+// The calls that ended the process before: each now fails with the
+// argument-null error of its position, with the traceback.
+TEST_F(BadArgumentSweep, ADestroyedObjectGivesTheArgumentNullError)
+{
+    ASSERT_EQ(Run("go = SceneObject.SceneObject('gone')\n"
+                  "package.loaded['Ostrel.Object'].DestroyImmediate(go)\n"
+                  "writer = GameUtil.RecordProtocolBegin('record.dat')\n"
+                  "R = package.loaded['LuaReflection.ReflectionUtils']\n"
+                  "info = R.GetMethodInfo('Ostrel.SceneObject', 'SetActive')"),
+              "ok");
+    const struct
+    {
+        const char* call;
+        const char* type;
+        int position;
+    } cases[] = {
+        {"GameUtil.requestHttpPost(go, 'id', print)", "Ostrel.WebRequest", 1},
+        {"GameUtil.IsInstanceOfType(go, go)", "Core.Type", 2},
+        {"GameUtil.GetProtocolData(go)", "VEXO.CommonData", 1},
+        {"GameUtil.GetProtoRecvTime(go)", "VEXO.CommonData", 1},
+        {"GameUtil.GetProtoStream(go)", "VEXO.CommonData", 1},
+        {"GameUtil.RecordProtocol(go, go)", "Core.BinaryWriter", 1},
+        {"GameUtil.RecordProtocol(writer, go)", "VEXO.CommonData", 2},
+        {"GameUtil.RecordProtocolData(writer, 1, go)", "ByteArray", 3},
+        {"package.loaded['Ostrel.WebRequest'].Dispose2(go)", "Ostrel.WebRequest", 1},
+        {"package.loaded['Ostrel.WebRequest'].SetPostData(go, 'body')", "Ostrel.WebRequest", 1},
+        {"R.MakeArrayType(go)", "Core.Type", 1},
+        {"info:IsMatch(go)", "Core.Type", 2},
+        {"package.loaded['LuaHost.LuaEvent'].AddListener(go, print)", "LuaHost.LuaEvent", 1},
+        {"package.loaded['LuaHost.LuaEvent'].RemoveListener(go, 1)", "LuaHost.LuaEvent", 1},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string error = Run(std::string("return ") + c.call);
+        const std::string expected = std::string("ArgumentNullException: ") + c.type +
+                                     ": the object is null or destroyed (Parameter '#" +
+                                     std::to_string(c.position) + "')\nstack traceback:";
+        EXPECT_EQ(error.substr(0, expected.size()), expected) << c.call << " -> " << error;
+    }
+}
+
+} // namespace
