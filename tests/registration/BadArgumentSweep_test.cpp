@@ -634,15 +634,26 @@ function LateTickGame() end
     void SweepInChild(const std::string& group, const std::vector<Target>& targets, const HostType* type)
     {
         *m_progress = SweepProgress{};
+        // Relative paths of the calls land in a folder of the child's own.
+        const std::filesystem::path work = m_root / ("sweep-" + std::to_string(++m_children));
+        std::filesystem::create_directories(work);
         const ChildResult result = RunInChild(
             [&]
             {
-                // Relative paths of the calls land in the test's folder.
-                std::filesystem::current_path(m_root);
-                Sweep(targets, type);
-                m_progress->done = true;
+                try
+                {
+                    std::filesystem::current_path(work);
+                    Sweep(targets, type);
+                    m_progress->done = true;
+                }
+                catch (const std::exception& e)
+                {
+                    std::cout << "the sweep failed: " << e.what() << "\n";
+                }
             },
             std::chrono::seconds(60));
+        // The children share the file system with the test.
+        EXPECT_TRUE(std::filesystem::is_directory(m_root / "Lua")) << group << " removed the game folder";
         m_calls += m_progress->calls;
         if (!m_progress->done || !result.exited || result.exitCode != 0)
             ADD_FAILURE() << group << ": the process ended in " << m_progress->call
@@ -679,6 +690,7 @@ function LateTickGame() end
     SweepProgress* m_progress = nullptr;
     long m_calls = 0;
     std::size_t m_skipped = 0;
+    int m_children = 0;
     // The class of each pool object, in pool order.
     std::vector<const HostType*> m_pool;
     int m_poolIndex = 0;
