@@ -86,7 +86,7 @@ if(TARGET kthost)
 endif()
 # The update dialog and built-in resource tests mount the sample game's
 # built-in resources.
-foreach(tests IN ITEMS tests_update tests_resources)
+foreach(tests IN ITEMS tests_update tests_resources tests_registration)
   if(TARGET ${tests})
     add_dependencies(${tests} kt_game_assets)
   endif()

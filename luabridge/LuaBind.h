@@ -24,7 +24,8 @@
 // which each such value travels as its plain numbers.
 //
 // Every generated function: self (instance members and extensions) at 1 by
-// the typed object check, a null or destroyed self a NullReferenceError;
+// the typed object check, a null or destroyed self the bridge's
+// argument-null error (LuaStatic::CheckRequiredObj);
 // then each argument at its position with the check of its C++ type
 // (T& is a by-reference parameter, read at its position; LuaOut<T>& an
 // output parameter, which takes no position; LuaTruth a boolean read as Lua
@@ -475,20 +476,17 @@ decltype(auto) Apply(F&& f, Kept& kept, std::index_sequence<I...>, Before&&... b
 template <class C, bool Shared = false> auto ReadSelf(lua_State* L)
 {
     // A host object needs no share of its own: the handle at 1 keeps it.
-    auto self = [L]
+    if constexpr (LuaValueType<C>)
+        return LuaStatic::CheckObj<C>(L, 1);
+    else if constexpr (LuaHostClass<C> && Shared)
     {
-        if constexpr (LuaHostClass<C> && !Shared)
-            return LuaStatic::CheckHostObj<C>(L, 1);
-        else
-            return LuaStatic::CheckObj<C>(L, 1);
-    }();
-    if constexpr (!LuaValueType<C>)
-    {
+        std::shared_ptr<C> self = LuaStatic::CheckObj<C>(L, 1);
         if (self == nullptr)
-            throw NullReferenceError(std::string(TypeOf<C>().FullName()) +
-                                     ": the object is null or destroyed");
+            LuaStatic::ThrowNullObject(1, TypeOf<C>());
+        return self;
     }
-    return self;
+    else
+        return &LuaStatic::CheckRequiredObj<C>(L, 1);
 }
 
 // The object a self holder stands for.

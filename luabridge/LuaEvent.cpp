@@ -12,16 +12,16 @@ namespace
 
 int AddListenerBody(lua_State* L)
 {
-    const std::shared_ptr<LuaHost::LuaEvent> event = LuaStatic::CheckObj<LuaHost::LuaEvent>(L, 1);
+    LuaHost::LuaEvent& event = LuaStatic::CheckRequiredObj<LuaHost::LuaEvent>(L, 1);
     LuaDLL::lua_pushvalue(L, 2);
-    LuaDLL::lua_pushinteger(L, event->AddListener(LuaRegistryRef::CreateRef(L)));
+    LuaDLL::lua_pushinteger(L, event.AddListener(LuaRegistryRef::CreateRef(L)));
     return 1;
 }
 
 int RemoveListenerBody(lua_State* L)
 {
-    const std::shared_ptr<LuaHost::LuaEvent> event = LuaStatic::CheckObj<LuaHost::LuaEvent>(L, 1);
-    event->RemoveListener(LuaDLL::luaL_checkinteger(L, 2));
+    LuaHost::LuaEvent& event = LuaStatic::CheckRequiredObj<LuaHost::LuaEvent>(L, 1);
+    event.RemoveListener(LuaDLL::luaL_checkinteger(L, 2));
     return 0;
 }
 

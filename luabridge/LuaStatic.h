@@ -237,6 +237,18 @@ public:
     // bridge holds the object as long as the handle lives). A Lua function
     // is no host object here.
     template <LuaHostClass T> static T* CheckHostObj(lua_State* L, int index);
+    // The object of argument index where a host function needs one: as
+    // CheckObj (nil, none and a wrong type raise its argument errors), and a
+    // handle whose object is null or destroyed throws the argument-null
+    // error of ThrowNullObject. The reference is valid while the handle at
+    // index stays on the stack (a host object is not shared).
+    template <class T>
+    requires(!LuaValueType<T> && !std::is_same_v<T, HostValue>) static T& CheckRequiredObj(lua_State* L,
+                                                                                           int index);
+    // Throws ArgumentNullException "{0}: the object is null or destroyed"
+    // ({0}: the full name of expected) naming the position "#index"; it
+    // reaches Lua as a host exception, with the Lua traceback.
+    [[noreturn]] static void ThrowNullObject(int index, const HostType& expected);
     // The type error naming "function" unless argument index is a function.
     static void CheckFunction(lua_State* L, int index);
     // Null for nil; otherwise luaL_checkstring.
@@ -462,6 +474,20 @@ template <LuaHostClass T> T* LuaStatic::CheckHostObj(lua_State* L, int index)
     if (found == nullptr)
         ThrowInvalidUserdata(L, index, TypeOf<T>());
     return HostFromEntry<T>(L, index, found->second);
+}
+
+template <class T>
+requires(!LuaValueType<T> && !std::is_same_v<T, HostValue>) T& LuaStatic::CheckRequiredObj(lua_State* L,
+                                                                                           int index)
+{
+    T* object = nullptr;
+    if constexpr (LuaHostClass<T>)
+        object = CheckHostObj<T>(L, index);
+    else
+        object = CheckObj<T>(L, index);
+    if (object == nullptr)
+        ThrowNullObject(index, TypeOf<T>());
+    return *object;
 }
 
 template <LuaHostClass T> T* LuaStatic::HostFromEntry(lua_State* L, int index, const ObjEntry& entry)

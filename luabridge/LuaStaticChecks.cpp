@@ -4,6 +4,7 @@
 #include "luabridge/LuaStatic.h"
 
 #include "luabridge/LuaException.h"
+#include "util/ArgumentErrors.h"
 
 #include <string>
 
@@ -68,6 +69,12 @@ void LuaStatic::ThrowInvalidUserdata(lua_State* L, int index, const HostType& ex
 void LuaStatic::ThrowNilValue(lua_State* L, int index, const HostType& expected)
 {
     ThrowExpected(L, index, expected, "nil");
+}
+
+void LuaStatic::ThrowNullObject(int index, const HostType& expected)
+{
+    throw ArgumentNullException("#" + std::to_string(index),
+                                std::string(expected.FullName()) + ": the object is null or destroyed");
 }
 
 void LuaStatic::CheckFunction(lua_State* L, int index)

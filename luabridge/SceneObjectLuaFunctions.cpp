@@ -116,7 +116,7 @@ void PurgeDestroyedMoves()
 
 ILuaOstrelEventHandler& HandlerAt(lua_State* L)
 {
-    return NotNull(LuaStatic::CheckObj<ILuaOstrelEventHandler>(L, 1));
+    return LuaStatic::CheckRequiredObj<ILuaOstrelEventHandler>(L, 1);
 }
 
 // Position 2 as an object reference and position 3 as the function on top.
@@ -133,12 +133,12 @@ ObjectRef EventAndFunction(lua_State* L)
 
 template <> SceneObject& SelfObject<SceneObject>(lua_State* L)
 {
-    return NotNull(LuaStatic::CheckObj<SceneObject>(L, 1));
+    return LuaStatic::CheckRequiredObj<SceneObject>(L, 1);
 }
 
 template <> SceneObject& SelfObject<Component>(lua_State* L)
 {
-    return NotNull(NotNull(LuaStatic::CheckObj<Component>(L, 1)).GetSceneObject());
+    return NotNull(LuaStatic::CheckRequiredObj<Component>(L, 1).GetSceneObject());
 }
 
 template <class Self> int GetComponent(lua_State* L)
@@ -348,7 +348,7 @@ int SmoothMoveEnd(lua_State* L)
 
 int IsLuaOstrelEventHandler(lua_State* L)
 {
-    Component& component = NotNull(LuaStatic::CheckObj<Component>(L, 1));
+    Component& component = LuaStatic::CheckRequiredObj<Component>(L, 1);
     LuaDLL::lua_pushboolean(L, dynamic_cast<ILuaOstrelEventHandler*>(&component) != nullptr);
     return 1;
 }

@@ -56,20 +56,20 @@ void BoundWebRequest::SetRequestHeader(const std::string& name, const std::strin
 
 int BoundWebRequest::SetPostData(lua_State* L)
 {
-    BoundWebRequest* self = LuaStatic::CheckHostObj<BoundWebRequest>(L, 1);
+    BoundWebRequest& self = LuaStatic::CheckRequiredObj<BoundWebRequest>(L, 1);
     // A ByteArray handle, a string or a number; null for anything else.
     const std::shared_ptr<const LuaDLL::Bytes> bytes = LuaStatic::ReadBytesFromLua(L, 2);
     if (bytes == nullptr)
         throw LuaFixedError("SetPostData: #2 param must be ByteArray");
     if (!bytes->empty())
-        self->m_request->SetUploadData(std::string(bytes->begin(), bytes->end()));
-    self->m_request->SetResponseBuffer(true);
+        self.m_request->SetUploadData(std::string(bytes->begin(), bytes->end()));
+    self.m_request->SetResponseBuffer(true);
     return 0;
 }
 
 int BoundWebRequest::Dispose2(lua_State* L)
 {
-    LuaStatic::CheckHostObj<BoundWebRequest>(L, 1)->m_request->Dispose();
+    LuaStatic::CheckRequiredObj<BoundWebRequest>(L, 1).m_request->Dispose();
     return 0;
 }
 

@@ -35,7 +35,7 @@ const HostType& TypeArgument(lua_State* L)
 {
     if (LuaDLL::lua_type(L, 2) == LUA_TSTRING)
         return *LuaStringToTypeMapper::RequireTypeByName(*LuaDLL::lua_tostring(L, 2));
-    return LuaStatic::CheckObj<HostTypeObject>(L, 2)->Type();
+    return LuaStatic::CheckRequiredObj<HostTypeObject>(L, 2).Type();
 }
 
 } // namespace

@@ -363,7 +363,8 @@ int GameLuaInterface::requestHttpPost(lua_State* L)
 {
     if (!LuaDLL::lua_isuserdata(L, 1))
         throw LuaFixedError("RequesthttpPost: #1 param must be OstrelWebRequest");
-    std::shared_ptr<Ostrel::WebRequest> request = LuaStatic::CheckHostObj<BoundWebRequest>(L, 1)->Request();
+    std::shared_ptr<Ostrel::WebRequest> request =
+        LuaStatic::CheckRequiredObj<BoundWebRequest>(L, 1).Request();
     std::string postId = ToText(L, 2);
     if (!LuaDLL::lua_isfunction(L, 3))
         throw LuaFixedError("RequesthttpPost: #3 param must be function");

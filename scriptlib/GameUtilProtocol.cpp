@@ -61,7 +61,7 @@ std::shared_ptr<CommonData> NewProtocol(std::int32_t type, std::span<const std::
 
 CommonData& CheckProtocol(lua_State* L, int index)
 {
-    return *LuaStatic::CheckHostObj<CommonData>(L, index);
+    return LuaStatic::CheckRequiredObj<CommonData>(L, index);
 }
 
 } // namespace
@@ -152,11 +152,9 @@ int GameLuaInterface::RecordProtocolEnd(lua_State* L)
 
 int GameLuaInterface::RecordProtocol(lua_State* L)
 {
-    BinaryWriterForLua* writer = LuaStatic::CheckHostObj<BinaryWriterForLua>(L, 1);
+    BinaryWriterForLua& writer = LuaStatic::CheckRequiredObj<BinaryWriterForLua>(L, 1);
     CommonData& protocol = CheckProtocol(L, 2);
-    if (writer == nullptr)
-        throw std::invalid_argument("RecordProtocol: the writer is null");
-    ProtocolRecordFile::WriteEntry(writer->Writer(), protocol.type, BodyBytes(protocol));
+    ProtocolRecordFile::WriteEntry(writer.Writer(), protocol.type, BodyBytes(protocol));
     return 0;
 }
 
@@ -169,12 +167,10 @@ int GameLuaInterface::GetProtocolData(lua_State* L)
 
 int GameLuaInterface::RecordProtocolData(lua_State* L)
 {
-    BinaryWriterForLua* writer = LuaStatic::CheckHostObj<BinaryWriterForLua>(L, 1);
+    BinaryWriterForLua& writer = LuaStatic::CheckRequiredObj<BinaryWriterForLua>(L, 1);
     const auto type = static_cast<std::int32_t>(LuaDLL::luaL_checkinteger(L, 2));
-    ByteArray* bytes = LuaStatic::CheckHostObj<ByteArray>(L, 3);
-    if (writer == nullptr || bytes == nullptr)
-        throw std::invalid_argument("RecordProtocolData: the writer or the bytes are null");
-    ProtocolRecordFile::WriteEntry(writer->Writer(), type, bytes->bytes());
+    const ByteArray& bytes = LuaStatic::CheckRequiredObj<ByteArray>(L, 3);
+    ProtocolRecordFile::WriteEntry(writer.Writer(), type, bytes.bytes());
     return 0;
 }
 
@@ -254,7 +250,8 @@ int GameLuaInterface::ReportProtocolRecord(lua_State* L)
 
 int GameLuaInterface::GetBase64FromProto(lua_State* L)
 {
-    CommonData* protocol = LuaDLL::lua_isnoneornil(L, 1) ? nullptr : &CheckProtocol(L, 1);
+    CommonData* protocol =
+        LuaDLL::lua_isnoneornil(L, 1) ? nullptr : LuaStatic::CheckHostObj<CommonData>(L, 1);
     if (protocol == nullptr)
     {
         Ostrel::EngineLog::LogError("proto == null");

@@ -23,6 +23,11 @@ ArgumentNullException::ArgumentNullException(const std::string& paramName)
 {
 }
 
+ArgumentNullException::ArgumentNullException(const std::string& paramName, const std::string& message)
+    : ArgumentException(paramName, message)
+{
+}
+
 ArgumentOutOfRangeException::ArgumentOutOfRangeException()
     : ArgumentException("", "Argument is out of range.")
 {

@@ -24,6 +24,7 @@ class ArgumentNullException : public ArgumentException
 {
 public:
     explicit ArgumentNullException(const std::string& paramName);
+    ArgumentNullException(const std::string& paramName, const std::string& message);
 };
 
 // An index, count or value outside its allowed range. Made without arguments

@@ -90,7 +90,7 @@ int IsMatchBody(lua_State* L)
     const LuaMethodInfo* info = CheckDescriptor<LuaMethodInfo>(L);
     std::vector<const HostType*> types;
     for (int i = 2; i <= LuaDLL::lua_gettop(L); ++i)
-        types.push_back(&LuaStatic::CheckObj<HostTypeObject>(L, i)->Type());
+        types.push_back(&LuaStatic::CheckRequiredObj<HostTypeObject>(L, i).Type());
     LuaDLL::lua_pushboolean(L, info->IsMatch(types));
     return 1;
 }

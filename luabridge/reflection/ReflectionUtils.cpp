@@ -485,7 +485,7 @@ const HostType& ReadType(lua_State* L, int index)
     const int luaType = LuaDLL::lua_type(L, index);
     if (luaType == LUA_TSTRING || luaType == LUA_TNUMBER)
         return ReflectionUtils::ReflectionGetType(*LuaDLL::lua_tostring(L, index), nullptr);
-    return LuaStatic::CheckObj<HostTypeObject>(L, index)->Type();
+    return LuaStatic::CheckRequiredObj<HostTypeObject>(L, index).Type();
 }
 
 const HostType* OptTypeHandle(lua_State* L, int index)

@@ -65,6 +65,19 @@ int CheckAnyBody(lua_State* L)
     return 1;
 }
 
+int RequireBehaviourBody(lua_State* L)
+{
+    LuaDLL::lua_pushstring(L, LuaStatic::CheckRequiredObj<TestBehaviour>(L, 1).tag.c_str());
+    return 1;
+}
+
+// The host object at 2, after an object of any kind at 1.
+int RequireHostBody(lua_State* L)
+{
+    LuaDLL::lua_pushinteger(L, LuaStatic::CheckRequiredObj<TestHostObject>(L, 2).value);
+    return 1;
+}
+
 int CheckFunctionBody(lua_State* L)
 {
     LuaStatic::CheckFunction(L, 1);
@@ -105,6 +118,8 @@ protected:
         Register("optQuat", LuaCFunction<&OptQuaternionBody>);
         Register("checkAny", LuaCFunction<&CheckAnyBody>);
         Register("checkFunction", LuaCFunction<&CheckFunctionBody>);
+        Register("requireBehaviour", LuaCFunction<&RequireBehaviourBody>);
+        Register("requireHost", LuaCFunction<&RequireHostBody>);
         Register("nullableString", LuaCFunction<&NullableStringBody>);
 
         Ostrel::SceneObject* sceneObject = Ostrel::SceneObject::Create("checked");
@@ -121,6 +136,10 @@ protected:
         LuaDLL::lua_getglobal(L, "forgotten");
         LuaStatic::RemoveSceneObject(LuaDLL::lua_touserdata(L, -1));
         LuaDLL::lua_pop(L, 1);
+        // A handle whose engine object is gone reads as a null object.
+        Ostrel::SceneObject* gone = Ostrel::SceneObject::Create("gone");
+        Keep("destroyed", [&] { LuaStatic::AddSceneObject2Lua(L, gone->AddComponent<TestBehaviour>()); });
+        Ostrel::Object::DestroyImmediate(gone);
     }
 
     template <class Push> void Keep(const char* name, Push push)
@@ -194,6 +213,43 @@ TEST_F(ArgumentChecks, RightArgumentsGiveTheirHostValue)
     for (const Case& c : cases)
         EXPECT_EQ(Run(std::string("assert(") + c.check + ")"), "ok") << c.check;
     EXPECT_EQ(Run("checkFunction(print)"), "ok");
+}
+
+// A required object: a live one is given; nil and wrong types are the
+// typed check's argument errors; a null or destroyed one is the
+// argument-null error with the traceback, naming the position and the type.
+TEST_F(ArgumentChecks, ARequiredObjectRefusesANullOrDestroyedOne)
+{
+    EXPECT_EQ(Run("assert(requireBehaviour(behaviour) == 'behaviour' and requireHost(nil, host) == 4)"),
+              "ok");
+    struct Case
+    {
+        const char* call;
+        const char* message;
+        bool traceback;
+    };
+    const Case cases[] = {
+        {"requireBehaviour(nil)",
+         "bad argument #1 to 'requireBehaviour' (BridgeTests.TestBehaviour expected, got LUA_TNIL)", false},
+        {"requireBehaviour(host)", "(BridgeTests.TestBehaviour expected, got BridgeTests.TestHostObject)",
+         false},
+        {"requireBehaviour(destroyed)",
+         "ArgumentNullException: BridgeTests.TestBehaviour: the object is null or destroyed (Parameter '#1')",
+         true},
+        {"requireHost(host, destroyed)",
+         "ArgumentNullException: BridgeTests.TestHostObject: the object is null or destroyed (Parameter "
+         "'#2')",
+         true},
+        {"requireHost(host, forgotten)", "(BridgeTests.TestHostObject expected, got invalid userdata)",
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string error = Run(std::string("return ") + c.call);
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.call << " -> " << error;
+        EXPECT_EQ(error.find("stack traceback") != std::string::npos, c.traceback)
+            << c.call << " -> " << error;
+    }
 }
 
 int KeepBody(lua_State* L)

@@ -1,8 +1,9 @@
 // The registration list and the passes over it: the list's fixed shape, the
 // names of the classes built so far (and which are still missing), class
 // objects through package.loaded and unique globals, base members through
-// the class table chain, the same result in a second state, a registration
-// that fails, and every registered member called with bad arguments.
+// the class table chain, the same result in a second state and a
+// registration that fails (the sweep of bad arguments is in
+// tests/registration/).
 #include "BridgeFixture.h"
 #include "luabridge/LuaException.h"
 
@@ -145,39 +146,6 @@ TEST(FailedRegistration, ComesBackAsTheLuaExceptionOfThePanicText)
     }
     LuaStringToTypeMapper::Clear();
     LuaStatic::Clear();
-}
-
-// Every registered member called with nil, with a wrong type and with too
-// few arguments ends in a Lua error or a normal return.
-TEST_F(FullRegistration, EveryMemberSurvivesBadArguments)
-{
-    int calls = 0;
-    for (const HostType* type : Lua_Register::RegistrationList())
-        for (const HostMember& member : type->Members())
-        {
-            if (!member.registered)
-                continue;
-            for (int form = 0; form < 3; ++form)
-            {
-                const int top = LuaDLL::lua_gettop(L);
-                LuaDLL::lua_pushcfunction(L, member.function);
-                int nargs = 0;
-                if (form == 0)
-                    LuaDLL::lua_pushnil(L), nargs = 1;
-                else if (form == 1)
-                {
-                    LuaDLL::lua_newtable(L);
-                    LuaDLL::lua_pushstring(L, "wrong");
-                    LuaDLL::lua_pushboolean(L, true);
-                    nargs = 3;
-                }
-                LuaDLL::lua_pcall(L, nargs, LUA_MULTRET, 0);
-                LuaDLL::lua_settop(L, top);
-                ++calls;
-            }
-        }
-    EXPECT_GT(calls, 0);
-    FullCollect();
 }
 
 } // namespace

@@ -444,7 +444,7 @@ int ReplaceBody(lua_State* L)
 {
     const std::shared_ptr<Octets> self = LuaStatic::CheckObj<Octets>(L, 1);
     if (self == nullptr)
-        throw NullReferenceError("VEXO.Common.Octets: the object is null or destroyed");
+        LuaStatic::ThrowNullObject(1, TypeOf<Octets>());
     const int type = LuaDLL::lua_type(L, 2);
     const std::shared_ptr<const LuaDLL::Bytes> data =
         type == LUA_TSTRING || type == LUA_TUSERDATA ? LuaStatic::ReadBytesFromLua(L, 2) : nullptr;
