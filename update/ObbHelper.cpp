@@ -249,6 +249,9 @@ void ObbHelper::DeleteOldObbFile(const std::string& obbDir, bool bStrict)
         for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(obbDir))
         {
             const std::string name = entry.path().filename().string();
+            // Another host starting on this folder may be probing it.
+            if (name.starts_with(kProbeFileName))
+                continue;
             if (entry.is_directory())
             {
                 if (name != kTempDirName)
