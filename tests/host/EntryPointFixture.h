@@ -49,6 +49,15 @@ function LateTickGame(dt) print("LateTickGame") end
 function OnApplicationPause(paused) print("OnApplicationPause", paused) end
 )";
 
+    // The start-up globals with ticks that do nothing.
+    static constexpr const char* kQuietGame = R"(
+function GetGameDataSendFilter() return {} end
+function StartGame() end
+function EarlyTickGame() end
+function TickGame() end
+function LateTickGame() end
+)";
+
     void SetUp() override
     {
         EngineFixture::SetUp();

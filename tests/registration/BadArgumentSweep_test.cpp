@@ -139,18 +139,10 @@ struct Target
 class BadArgumentSweep : public EntryPointFixture
 {
 protected:
-    static constexpr const char* kGame = R"(
-function GetGameDataSendFilter() return {} end
-function StartGame() end
-function EarlyTickGame() end
-function TickGame() end
-function LateTickGame() end
-)";
-
     void SetUp() override
     {
         EntryPointFixture::SetUp();
-        StartGame(kGame);
+        StartGame(kQuietGame);
         L = wLua::L->L();
         void* shared =
             mmap(nullptr, sizeof(SweepProgress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);

@@ -31,18 +31,10 @@ using ::testing::HasSubstr;
 class GameUtilUpdate : public EntryPointFixture
 {
 protected:
-    static constexpr const char* kGame = R"(
-function GetGameDataSendFilter() return {} end
-function StartGame() end
-function EarlyTickGame() end
-function TickGame() end
-function LateTickGame() end
-)";
-
     void SetUp() override
     {
         EntryPointFixture::SetUp();
-        m_entry = StartGame(kGame);
+        m_entry = StartGame(kQuietGame);
     }
     void TearDown() override
     {
