@@ -99,13 +99,21 @@ NginxServer::~NginxServer()
     std::filesystem::remove_all(m_scratch, error);
 }
 
-std::vector<std::string> NginxServer::TakeRequests()
+std::vector<std::string> NginxServer::TakeRequests(std::size_t expected)
 {
     std::vector<std::string> lines;
-    std::ifstream log(m_scratch / "access.log");
-    for (std::string line; std::getline(log, line);)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;)
     {
-        lines.push_back(line);
+        lines.clear();
+        std::ifstream log(m_scratch / "access.log");
+        for (std::string line; std::getline(log, line);)
+        {
+            lines.push_back(line);
+        }
+        if (lines.size() >= expected || std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::ofstream(m_scratch / "access.log", std::ios::trunc).flush();
     return lines;

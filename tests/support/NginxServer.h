@@ -37,8 +37,10 @@ public:
 
     // The requests served since the last call, one "<uri> <status> <range>"
     // line each ("-" for no range), followed by " <method>" for a request
-    // other than GET (" HEAD").
-    std::vector<std::string> TakeRequests();
+    // other than GET (" HEAD"). nginx logs a request after its reply has
+    // gone out, so a client may be done before the line is written: with
+    // expected, waits (at most 5 s) until that many lines are there.
+    std::vector<std::string> TakeRequests(std::size_t expected = 0);
 
     // A loopback port that nothing listens on right now.
     static int FreePort();

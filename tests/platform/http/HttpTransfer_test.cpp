@@ -102,7 +102,7 @@ TEST_F(HttpTransferTest, HeadGivesTheHeadersWithoutTheBody)
     EXPECT_EQ(transfer.ContentLength(), 200000);
     EXPECT_EQ(transfer.Header("last-modified").value_or(""), "Tue, 14 Nov 2023 22:13:20 GMT");
     EXPECT_EQ(ReadAll(transfer), "");
-    EXPECT_EQ(s_nginx->TakeRequests(), std::vector<std::string>{"/files/a.bin 200 - HEAD"});
+    EXPECT_EQ(s_nginx->TakeRequests(1), std::vector<std::string>{"/files/a.bin 200 - HEAD"});
 }
 
 TEST_F(HttpTransferTest, OpenEndedRangeIsHonouredOrIgnoredByTheServer)

@@ -175,7 +175,7 @@ TEST_F(FileDownloaderTest, PartialTargetIsContinuedOnlyWhenTheServerStillHasTheS
         }
         EXPECT_EQ(ReadWholeFile(m_dest), NginxServer::Pattern(0, 5000));
         EXPECT_FALSE(FileDownloader::IsFileInProgress(m_dest));
-        EXPECT_EQ(s_nginx->TakeRequests(), c.requests);
+        EXPECT_EQ(s_nginx->TakeRequests(c.requests.size()), c.requests);
     }
 }
 
