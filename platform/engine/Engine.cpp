@@ -9,6 +9,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Lifecycle.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -293,6 +294,7 @@ void Engine::Reset()
     EngineLog::Reset();
     WebRequest::ResetAll();
     SpriteAtlasRequests::Reset();
+    Physics::Reset();
     s_mainThread = std::this_thread::get_id();
 }
 
