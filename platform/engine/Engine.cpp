@@ -8,6 +8,7 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/LayerMask.h"
 #include "platform/engine/Lifecycle.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Resources.h"
@@ -295,6 +296,7 @@ void Engine::Reset()
     WebRequest::ResetAll();
     SpriteAtlasRequests::Reset();
     Physics::Reset();
+    LayerMask::Reset();
     s_mainThread = std::this_thread::get_id();
 }
 
