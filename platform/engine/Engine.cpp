@@ -16,6 +16,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/SpriteAtlasRequests.h"
+#include "platform/engine/StaticBatching.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
@@ -297,6 +298,7 @@ void Engine::Reset()
     SpriteAtlasRequests::Reset();
     Physics::Reset();
     LayerMask::Reset();
+    StaticBatching::Reset();
     s_mainThread = std::this_thread::get_id();
 }
 
