@@ -4,7 +4,7 @@
 #include "host/EntryPoint.h"
 #include "host/EntryUpdateHost.h"
 #include "host/KTGame.h"
-#include "host/KTOstrelHelper.h"
+#include "util/KTOstrelHelper.h"
 #include "host/OstrelDebugHelper.h"
 #include "luabridge/LuaOstrelEventHandlerImpl.h"
 #include "luabridge/SceneObjectLuaHooks.h"

@@ -7,7 +7,7 @@
 #include "host/AFilePackageDiffUtility.h"
 #include "host/ComponentEventLogger.h"
 #include "host/KTDebug.h"
-#include "host/KTOstrelHelper.h"
+#include "util/KTOstrelHelper.h"
 #include "host/LuaCodeSampler.h"
 #include "host/LuaQProfiler.h"
 #include "host/ObjectsCounter.h"

@@ -6,3 +6,7 @@
 // No Lua members yet: the layer masks that scripts read and write come with
 // the masks themselves.
 KT_BIND_CLASS(KTUtility, HostObject, "KTUtility", true);
+
+KT_BIND_CLASS(KTOstrelHelper, HostObject, "KTOstrelHelper", true,
+              LuaBind::StaticMethod<&KTOstrelHelper::AddIgoredLog>("AddIgoredLog"),
+              LuaBind::StaticMethod<&KTOstrelHelper::AddIgoredLogStart>("AddIgoredLogStart"));

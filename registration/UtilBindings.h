@@ -4,6 +4,8 @@
 #pragma once
 
 #include "luabridge/HostType.h"
+#include "util/KTOstrelHelper.h"
 #include "util/KTUtility.h"
 
+KT_HOST_TYPE(KTOstrelHelper);
 KT_HOST_TYPE(KTUtility);

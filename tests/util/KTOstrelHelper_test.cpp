@@ -1,0 +1,160 @@
+// The log ignore filter: only errors and warnings are dropped, exact texts
+// and prefixes (at the start only), entries added at run time and an empty
+// prefix; the space conversions, packed colours and textures with alpha
+// from a JPEG.
+#include "util/KTOstrelHelper.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/JpegSamples.h"
+#include "platform/engine/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+bool Passes(Ostrel::LogType type, std::string condition)
+{
+    std::string stackTrace = "trace";
+    const std::string conditionBefore = condition;
+    const bool passes = KTOstrelHelper::PreprocessLog(condition, stackTrace, type);
+    EXPECT_EQ(condition, conditionBefore);
+    EXPECT_EQ(stackTrace, "trace");
+    return passes;
+}
+
+constexpr Ostrel::LogType kOtherType = static_cast<Ostrel::LogType>(7);
+
+TEST(KTOstrelHelperTest, IgnoreFilterTable)
+{
+    KTOstrelHelper::AddIgoredLog("harmless added text");
+    KTOstrelHelper::AddIgoredLogStart("harmless prefix: ");
+    const std::string splat = "Failed to get pixels of splat texture";
+    const std::string physics = "[Physics.PhysX] cleaning the mesh failed";
+    const std::string terrain = "Terrain data is missing the splat texture grass_01";
+    const struct
+    {
+        Ostrel::LogType type;
+        std::string text;
+        bool passes;
+    } rows[] = {
+        {Ostrel::LogType::Error, splat, false},
+        {Ostrel::LogType::Warning, splat, false},
+        {Ostrel::LogType::Assert, splat, true},
+        {Ostrel::LogType::Log, splat, true},
+        {Ostrel::LogType::Exception, splat, true},
+        {kOtherType, splat, true},
+        {Ostrel::LogType::Error, physics, false},
+        {Ostrel::LogType::Error, splat + ".", true},                             // exact texts only
+        {Ostrel::LogType::Error, "failed to get pixels of splat texture", true}, // case counts
+        {Ostrel::LogType::Warning, terrain, false},
+        {Ostrel::LogType::Warning, "Note: " + terrain, true}, // prefixes match at the start only
+        {Ostrel::LogType::Error, "harmless added text", false},
+        {Ostrel::LogType::Warning, "harmless prefix: anything", false},
+        {Ostrel::LogType::Warning, "harmless prefix", true},
+        {Ostrel::LogType::Error, "a real error", true},
+        {Ostrel::LogType::Error, "", true},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Passes(row.type, row.text), row.passes) << static_cast<int>(row.type) << " " << row.text;
+}
+
+// The filter only grows, so the empty prefix is tried in a child process.
+TEST(KTOstrelHelperDeathTest, EmptyPrefixDropsEveryErrorAndWarning)
+{
+    EXPECT_EXIT(
+        {
+            KTOstrelHelper::AddIgoredLogStart("");
+            const bool dropped =
+                !Passes(Ostrel::LogType::Error, "x") && !Passes(Ostrel::LogType::Warning, "");
+            const bool others = Passes(Ostrel::LogType::Log, "x") && Passes(Ostrel::LogType::Exception, "x");
+            std::exit(dropped && others ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace
+{
+
+class KTOstrelHelperSceneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Ostrel::Engine::Instance().Reset(); }
+    void TearDown() override { Ostrel::Engine::Instance().Reset(); }
+};
+
+TEST_F(KTOstrelHelperSceneTest, ConversionsFollowTheReferencesPlacement)
+{
+    using Ostrel::Vector3;
+    // At (1, 2, 3), scaled by 2 and turned 90 degrees about y (x becomes -z).
+    Ostrel::SceneObject* reference = Ostrel::SceneObject::Create("Reference");
+    reference->GetTransform()->SetPosition({1, 2, 3});
+    reference->GetTransform()->SetLocalScale({2, 2, 2});
+    reference->GetTransform()->SetLocalRotation(Ostrel::Quaternion::Euler(0, 90, 0));
+    EXPECT_EQ(KTOstrelHelper::ConvertToGlobalPos(reference, {1, 0, 0}), Vector3(1, 2, 1));
+    EXPECT_EQ(KTOstrelHelper::ConvertToLocalPos(reference, {1, 2, 1}), Vector3(1, 0, 0));
+    EXPECT_EQ(KTOstrelHelper::ConvertToGlobalVector(reference, {1, 0, 0}), Vector3(0, 0, -2));
+    EXPECT_EQ(KTOstrelHelper::ConvertToLocalVector(reference, {0, 0, -2}), Vector3(1, 0, 0));
+    EXPECT_EQ(KTOstrelHelper::ConvertToGlobalDirection(reference, {1, 0, 0}), Vector3(0, 0, -1));
+    EXPECT_EQ(KTOstrelHelper::ConvertToLocalDirection(reference, {0, 0, -1}), Vector3(1, 0, 0));
+    const Vector3 value(4, 5, 6);
+    EXPECT_EQ(KTOstrelHelper::ConvertToLocalPos(nullptr, value), value);
+    EXPECT_EQ(KTOstrelHelper::ConvertToGlobalPos(nullptr, value), value);
+    EXPECT_EQ(KTOstrelHelper::ConvertToLocalDirection(nullptr, value), value);
+}
+
+TEST(KTOstrelHelperColourTest, PackedColoursSplitIntoTheirBytes)
+{
+    const std::uint32_t packed = 0x80FF4020u;
+    EXPECT_EQ(KTOstrelHelper::GetAlpha(packed), 0x80);
+    EXPECT_EQ(KTOstrelHelper::GetRed(packed), 0xFF);
+    EXPECT_EQ(KTOstrelHelper::GetGreen(packed), 0x40);
+    EXPECT_EQ(KTOstrelHelper::GetBlue(packed), 0x20);
+    EXPECT_EQ(KTOstrelHelper::UInt32ToColor32(packed), Ostrel::Color32(0xFF, 0x40, 0x20, 0x80));
+    EXPECT_TRUE(KTOstrelHelper::Color32Equal({1, 2, 3, 4}, 1, 2, 3, 4));
+    EXPECT_FALSE(KTOstrelHelper::Color32Equal({1, 2, 3, 4}, 1, 2, 3, 5));
+    EXPECT_EQ(KTOstrelHelper::RGBHexString({255, 128, 0, 7}), "ff8000");
+    EXPECT_EQ(KTOstrelHelper::GetMagnitudeH({3, 100, 4}), 5.0f);
+}
+
+TEST_F(KTOstrelHelperSceneTest, AlphaTexturesNeedASoundJpegAndOneAlphaBytePerPixel)
+{
+    const std::vector<std::uint8_t> jpeg = EngineTesting::MakeJpeg({4, 2, true, true});
+    std::vector<std::uint8_t> alpha(8);
+    for (std::size_t i = 0; i < alpha.size(); ++i)
+        alpha[i] = static_cast<std::uint8_t>(i * 10);
+    const std::size_t texturesBefore = Ostrel::Object::FindAllObjectsOfType<Ostrel::Texture2D>().size();
+
+    Ostrel::Texture2D* texture = KTOstrelHelper::GenAlphaTexFromJPG(&jpeg, &alpha);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Format(), Ostrel::TextureFormat::ARGB32);
+    EXPECT_EQ(texture->Width(), 4);
+    EXPECT_EQ(texture->Height(), 2);
+    EXPECT_EQ(texture->ApplyCount(), 1);
+    const std::vector<Ostrel::Color32> pixels = texture->GetPixels32();
+    ASSERT_EQ(pixels.size(), 8u);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        EXPECT_EQ(pixels[i].a, alpha[i]);
+    // The decoding texture is gone; only the result is new.
+    EXPECT_EQ(Ostrel::Object::FindAllObjectsOfType<Ostrel::Texture2D>().size(), texturesBefore + 1);
+
+    const std::vector<std::uint8_t> shortAlpha(7);
+    const std::vector<std::uint8_t> longAlpha(9);
+    const std::vector<std::uint8_t> truncated(jpeg.begin(),
+                                              jpeg.begin() + static_cast<long>(jpeg.size() / 2));
+    const std::vector<std::uint8_t> bogus(64, 0xFF);
+    EXPECT_EQ(KTOstrelHelper::GenAlphaTexFromJPG(&jpeg, &shortAlpha), nullptr);
+    EXPECT_EQ(KTOstrelHelper::GenAlphaTexFromJPG(&jpeg, &longAlpha), nullptr);
+    EXPECT_EQ(KTOstrelHelper::GenAlphaTexFromJPG(&truncated, &alpha), nullptr);
+    EXPECT_EQ(KTOstrelHelper::GenAlphaTexFromJPG(&bogus, &alpha), nullptr);
+    EXPECT_EQ(KTOstrelHelper::GenAlphaTexFromJPG(nullptr, &alpha), nullptr);
+    EXPECT_EQ(KTOstrelHelper::GenAlphaTexFromJPG(&jpeg, nullptr), nullptr);
+    EXPECT_EQ(Ostrel::Object::FindAllObjectsOfType<Ostrel::Texture2D>().size(), texturesBefore + 1);
+}
+
+} // namespace
