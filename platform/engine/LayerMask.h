@@ -15,6 +15,10 @@ namespace Ostrel
 class LayerMask
 {
 public:
+    // Static members only; the virtual destructor makes it a reference type
+    // for the Lua bridge, which never holds an instance.
+    virtual ~LayerMask() = default;
+
     static constexpr int kFirstGameLayer = 8;
     static constexpr int kLayerCount = 32;
 

@@ -66,6 +66,10 @@ struct RaycastHit
 class Physics
 {
 public:
+    // Static members only; the virtual destructor makes it a reference type
+    // for the Lua bridge, which never holds an instance.
+    virtual ~Physics() = default;
+
     static constexpr int kIgnoreRaycastLayer = 2;
     // Every layer but "Ignore Raycast".
     static constexpr int kDefaultRaycastLayers = ~(1 << kIgnoreRaycastLayer);
