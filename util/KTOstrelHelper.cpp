@@ -2,12 +2,17 @@
 // conversions, the packed colours and the JPEG-with-alpha textures.
 #include "util/KTOstrelHelper.h"
 
+#include "platform/engine/Renderer.h"
+#include "platform/engine/StaticBatching.h"
 #include "platform/engine/Transform.h"
+#include "util/BatchingMarkers.h"
 
 #include "util/StringOridnalExtensions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -168,4 +173,87 @@ Ostrel::Texture2D* KTOstrelHelper::GenAlphaTexFromJPG(const std::vector<std::uin
     result->SetPixels32(std::move(pixels));
     result->Apply();
     return result;
+}
+
+void KTOstrelHelper::ApplyMeshBounds(const OverrideMeshBounds& overrideMeshBounds)
+{
+    if (!overrideMeshBounds.meshFilters)
+        return;
+    for (const Ostrel::Handle<Ostrel::MeshFilter>& entry : *overrideMeshBounds.meshFilters)
+    {
+        Ostrel::MeshFilter* filter = entry.Get();
+        Ostrel::Mesh* mesh = filter != nullptr ? filter->SharedMesh() : nullptr;
+        if (mesh == nullptr)
+            continue;
+        const Ostrel::Transform* place = filter->GetTransform();
+        const Ostrel::Bounds& world = overrideMeshBounds.boundsInWorld;
+        const Ostrel::Vector3 center = place->InverseTransformPoint(world.center);
+        const Ostrel::Vector3 size = place->WorldToLocalMatrix().MultiplyVector(world.Size());
+        mesh->SetBounds(Ostrel::Bounds(center, size));
+    }
+}
+
+StepRoutine KTOstrelHelper::StaticBatching(Ostrel::SceneObject* go, std::function<void(bool)> callback)
+{
+    const Ostrel::Handle<Ostrel::SceneObject> root(go);
+    using Group = std::vector<Ostrel::Handle<Ostrel::SceneObject>>;
+    std::vector<std::pair<std::string, Group>> groups;
+    if (go != nullptr)
+    {
+        for (OverrideMeshBounds* o : go->GetComponentsInChildren<OverrideMeshBounds>(true))
+        {
+            if (o->bOverrideBounds)
+                ApplyMeshBounds(*o);
+        }
+        for (Ostrel::MeshRenderer* renderer : go->GetComponentsInChildren<Ostrel::MeshRenderer>(true))
+        {
+            Ostrel::SceneObject* object = renderer->GetSceneObject();
+            if (!object->ActiveSelf())
+                object->SetActive(true);
+            if (!object->IsStatic() || object->GetComponent<NoBatchingComponent>() != nullptr)
+                continue;
+            const Ostrel::Material* material = renderer->SharedMaterial();
+            if (material == nullptr)
+                continue;
+            auto group = std::find_if(groups.begin(), groups.end(),
+                                      [&](const auto& g) { return g.first == material->Name(); });
+            if (group == groups.end())
+                group = groups.insert(groups.end(), {material->Name(), {}});
+            group->second.emplace_back(object);
+        }
+    }
+    int index = 0;
+    bool success = true;
+    for (std::size_t next = 0;; ++next)
+    {
+        if (next == groups.size())
+            break;
+        if (root.Get() == nullptr)
+        {
+            success = false;
+            break;
+        }
+        std::vector<Ostrel::SceneObject*> objects;
+        for (const Ostrel::Handle<Ostrel::SceneObject>& member : groups[next].second)
+        {
+            if (member.Get() != nullptr)
+                objects.push_back(member.Get());
+        }
+        if (objects.size() < 2)
+            continue;
+        Ostrel::SceneObject* batch = Ostrel::SceneObject::Create("Batch" + std::to_string(index));
+        ++index;
+        Ostrel::Material* material = objects.front()->GetComponent<Ostrel::MeshRenderer>()->SharedMaterial();
+        for (std::size_t k = 0; k < objects.size(); ++k)
+        {
+            objects[k]->GetTransform()->SetParent(batch->GetTransform(), true);
+            if (k > 0)
+                objects[k]->GetComponent<Ostrel::MeshRenderer>()->SetSharedMaterial(material);
+        }
+        Ostrel::StaticBatching::Combine(objects, batch);
+        batch->GetTransform()->SetParent(root.Get()->GetTransform(), true);
+        co_yield -1.0f;
+    }
+    if (callback)
+        callback(success);
 }

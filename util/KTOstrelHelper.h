@@ -12,11 +12,15 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Vector3.h"
+#include "util/StepRoutine.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
+
+class OverrideMeshBounds;
 
 class KTOstrelHelper
 {
@@ -81,6 +85,19 @@ public:
     // texture never outlives the call.
     static Ostrel::Texture2D* GenAlphaTexFromJPG(const std::vector<std::uint8_t>* jpgdata,
                                                  const std::vector<std::uint8_t>* alpha_data);
+
+    // Writes the override's world box into the shared mesh of each of its
+    // filters that has one: the centre as a point and the size as a vector
+    // of the filter's space. Nothing without filters.
+    static void ApplyMeshBounds(const OverrideMeshBounds& overrideMeshBounds);
+    // The static batching of the meshes under go, as a step routine for the
+    // task queue, not yet started. Its first step applies the bounds
+    // overrides and groups the static mesh renderers (inactive objects are
+    // activated; NoBatchingComponent and renderers without a shared material
+    // stay out) by their material's name; each step then batches one group
+    // of two or more under a new "Batch<n>" child of go and yields -1. At the
+    // end callback gets true, or false once go is destroyed.
+    static StepRoutine StaticBatching(Ostrel::SceneObject* go, std::function<void(bool)> callback);
 
     // Moves the scene object of every T on sceneObj and its descendants,
     // inactive ones included, to layer, unless the bit (L & 31) of its

@@ -1,12 +1,17 @@
 // The log ignore filter: only errors and warnings are dropped, exact texts
 // and prefixes (at the start only), entries added at run time and an empty
 // prefix; the space conversions, packed colours and textures with alpha
-// from a JPEG.
+// from a JPEG, static batching and bounds overrides.
 #include "util/KTOstrelHelper.h"
 
+#include "platform/engine/AssetStore.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/JpegSamples.h"
+#include "platform/engine/MeshFilter.h"
+#include "platform/engine/Renderer.h"
+#include "platform/engine/StaticBatching.h"
 #include "platform/engine/Transform.h"
+#include "util/BatchingMarkers.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +160,118 @@ TEST_F(KTOstrelHelperSceneTest, AlphaTexturesNeedASoundJpegAndOneAlphaBytePerPix
     EXPECT_EQ(KTOstrelHelper::GenAlphaTexFromJPG(nullptr, &alpha), nullptr);
     EXPECT_EQ(KTOstrelHelper::GenAlphaTexFromJPG(&jpeg, nullptr), nullptr);
     EXPECT_EQ(Ostrel::Object::FindAllObjectsOfType<Ostrel::Texture2D>().size(), texturesBefore + 1);
+}
+
+} // namespace
+
+namespace
+{
+
+class KTOstrelHelperBatchingTest : public KTOstrelHelperSceneTest
+{
+protected:
+    Ostrel::SceneObject* MakeRoot()
+    {
+        Ostrel::SceneObject* root = Ostrel::SceneObject::Create("Root");
+        root->GetTransform()->SetPosition({5, 0, 0});
+        return root;
+    }
+
+    // A static mesh under root, shown with a material of that name.
+    Ostrel::SceneObject* MakeStatic(Ostrel::SceneObject* root, const char* name, const char* materialName)
+    {
+        Ostrel::SceneObject* object = Ostrel::SceneObject::Create(name);
+        object->GetTransform()->SetParent(root->GetTransform(), false);
+        object->GetTransform()->SetLocalPosition({1, 2, 3});
+        object->SetStatic(true);
+        object->AddComponent<Ostrel::MeshRenderer>()->SetSharedMaterial(Ostrel::AssetStore::Instance().Adopt(
+            std::make_unique<Ostrel::Material>(materialName, "Standard")));
+        return object;
+    }
+
+    std::vector<bool> m_results;
+    std::function<void(bool)> Callback()
+    {
+        return [this](bool ok) { m_results.push_back(ok); };
+    }
+};
+
+TEST_F(KTOstrelHelperBatchingTest, GroupsOfOneMaterialBatchUnderTheRoot)
+{
+    Ostrel::SceneObject* root = MakeRoot();
+    Ostrel::SceneObject* a1 = MakeStatic(root, "A1", "A");
+    Ostrel::SceneObject* a2 = MakeStatic(root, "A2", "A");
+    Ostrel::SceneObject* b = MakeStatic(root, "B", "B");
+    a2->SetActive(false);
+    StepRoutine routine = KTOstrelHelper::StaticBatching(root, Callback());
+    EXPECT_EQ(root->GetTransform()->ChildCount(), 3);
+
+    ASSERT_TRUE(routine.MoveNext());
+    EXPECT_EQ(routine.Current(), -1.0f);
+    EXPECT_TRUE(m_results.empty());
+    Ostrel::Transform* batch = root->GetTransform()->Find("Batch0");
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(a1->GetTransform()->Parent(), batch);
+    EXPECT_EQ(a2->GetTransform()->Parent(), batch);
+    EXPECT_TRUE(a2->ActiveSelf());
+    EXPECT_EQ(a1->GetTransform()->Position(), Ostrel::Vector3(6, 2, 3));
+    EXPECT_EQ(a2->GetComponent<Ostrel::MeshRenderer>()->SharedMaterial(),
+              a1->GetComponent<Ostrel::MeshRenderer>()->SharedMaterial());
+    EXPECT_EQ(b->GetTransform()->Parent(), root->GetTransform());
+    ASSERT_EQ(Ostrel::StaticBatching::Calls().size(), 1u);
+    EXPECT_EQ(Ostrel::StaticBatching::Calls()[0].root.Get(), batch->GetSceneObject());
+    EXPECT_EQ(Ostrel::StaticBatching::Calls()[0].objects.size(), 2u);
+
+    EXPECT_FALSE(routine.MoveNext());
+    EXPECT_EQ(m_results, std::vector<bool>{true});
+    EXPECT_EQ(Ostrel::StaticBatching::Calls().size(), 1u);
+}
+
+TEST_F(KTOstrelHelperBatchingTest, LeftOutRenderersAndADestroyedRootEndTheWalk)
+{
+    Ostrel::SceneObject* root = MakeRoot();
+    MakeStatic(root, "A1", "A");
+    MakeStatic(root, "A2", "A");
+    MakeStatic(root, "C1", "C");
+    MakeStatic(root, "C2", "C");
+    MakeStatic(root, "Moving", "C")->SetStatic(false);
+    MakeStatic(root, "Kept out", "C")->AddComponent<NoBatchingComponent>();
+    MakeStatic(root, "Bare", "C")->GetComponent<Ostrel::MeshRenderer>()->SetSharedMaterial(nullptr);
+    StepRoutine routine = KTOstrelHelper::StaticBatching(root, Callback());
+    ASSERT_TRUE(routine.MoveNext());
+    Ostrel::Object::DestroyImmediate(root);
+    EXPECT_FALSE(routine.MoveNext());
+    EXPECT_EQ(m_results, std::vector<bool>{false});
+    EXPECT_EQ(Ostrel::StaticBatching::Calls().size(), 1u);
+    EXPECT_EQ(Ostrel::SceneObject::Find("Batch1"), nullptr);
+}
+
+TEST_F(KTOstrelHelperBatchingTest, BoundsOverridesWriteTheWorldBoxIntoTheFiltersSpace)
+{
+    Ostrel::SceneObject* root = MakeRoot();
+    Ostrel::SceneObject* rock = MakeStatic(root, "Rock", "A");
+    rock->GetTransform()->SetLocalScale({2, 2, 2});
+    auto* filter = rock->AddComponent<Ostrel::MeshFilter>();
+    Ostrel::Mesh* mesh = Ostrel::Mesh::Create("rock");
+    filter->SetSharedMesh(mesh);
+    auto* override = root->AddComponent<OverrideMeshBounds>();
+    override->meshFilters = std::vector<Ostrel::Handle<Ostrel::MeshFilter>>{filter, nullptr};
+    override->boundsInWorld = Ostrel::Bounds({8, 2, 3}, {4, 2, 2});
+
+    override->bOverrideBounds = false;
+    StepRoutine off = KTOstrelHelper::StaticBatching(root, nullptr);
+    EXPECT_FALSE(off.MoveNext());
+    EXPECT_EQ(mesh->GetBounds(), Ostrel::Bounds());
+
+    override->bOverrideBounds = true;
+    StepRoutine on = KTOstrelHelper::StaticBatching(root, nullptr);
+    EXPECT_FALSE(on.MoveNext());
+    // Rock is at (6, 2, 3) scaled by 2.
+    EXPECT_EQ(mesh->GetBounds(), Ostrel::Bounds({1, 0, 0}, {2, 1, 1}));
+    override->meshFilters.reset();
+    mesh->SetBounds(Ostrel::Bounds());
+    KTOstrelHelper::ApplyMeshBounds(*override);
+    EXPECT_EQ(mesh->GetBounds(), Ostrel::Bounds());
 }
 
 } // namespace
