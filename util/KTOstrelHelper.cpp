@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -256,4 +259,54 @@ StepRoutine KTOstrelHelper::StaticBatching(Ostrel::SceneObject* go, std::functio
     }
     if (callback)
         callback(success);
+}
+
+Ostrel::SceneObject* KTOstrelHelper::FindChild(const Ostrel::SceneObject& obj, std::string_view name)
+{
+    const Ostrel::Transform* child = obj.GetTransform()->Find(name);
+    return child != nullptr ? child->GetSceneObject() : nullptr;
+}
+
+Ostrel::SceneObject& KTOstrelHelper::RequireChild(const Ostrel::SceneObject& obj, std::string_view name)
+{
+    Ostrel::SceneObject* child = FindChild(obj, name);
+    if (child == nullptr)
+        throw std::runtime_error("Child with name " + std::string(name) + " not found in " + ObjectText(obj));
+    return *child;
+}
+
+Ostrel::SceneObject* KTOstrelHelper::FindChildSceneObjectRecursively(Ostrel::SceneObject* obj,
+                                                                     std::string_view name,
+                                                                     const std::string* ignoreName)
+{
+    if (obj == nullptr || (ignoreName != nullptr && obj->Name() == *ignoreName))
+        return nullptr;
+    if (obj->Name() == name)
+        return obj;
+    const Ostrel::Transform* transform = obj->GetTransform();
+    for (int i = 0; i < transform->ChildCount(); ++i)
+    {
+        if (Ostrel::SceneObject* found =
+                FindChildSceneObjectRecursively(transform->GetChild(i)->GetSceneObject(), name, ignoreName))
+            return found;
+    }
+    return nullptr;
+}
+
+std::string KTOstrelHelper::ObjectText(const Ostrel::SceneObject& obj)
+{
+    return obj.Name() + " (Ostrel.SceneObject)";
+}
+
+void KTOstrelHelper::ThrowMissingComponent(const Ostrel::SceneObject& obj, std::string_view name,
+                                           const std::type_info& type)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string typeName = status == 0 && demangled != nullptr ? demangled : type.name();
+    std::free(demangled);
+    if (const auto colon = typeName.rfind("::"); colon != std::string::npos)
+        typeName.erase(0, colon + 2);
+    throw std::runtime_error("Component with child name " + std::string(name) + " and type " + typeName +
+                             " not found in " + ObjectText(obj));
 }

@@ -3,8 +3,10 @@
 // log handlers skip) and the registration of handlers with the engine's log
 // notification, the conversion of points, vectors and directions between a
 // reference object's space and the world, packed colours, the layer of
-// every object with a component type, and textures with alpha from a JPEG
-// and an alpha plane. Main thread only.
+// every object with a component type, textures with alpha from a JPEG and
+// an alpha plane, static batching, and children by name: by a path of
+// direct children ("a/b", inactive ones included) or depth-first by name,
+// required or not. Main thread only.
 #pragma once
 
 #include "platform/engine/Assets.h"
@@ -18,6 +20,8 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <vector>
 
 class OverrideMeshBounds;
@@ -48,6 +52,41 @@ public:
     // thread); returns the id for UnregisterLogCallback.
     static int RegisterLogCallback(Ostrel::LogHandler handler);
     static void UnregisterLogCallback(int handlerId);
+
+    // The child at a path of direct children's names, or null.
+    static Ostrel::SceneObject* FindChild(const Ostrel::SceneObject& obj, std::string_view name);
+    // Throws std::runtime_error "Child with name {0} not found in {1}" ({1}:
+    // ObjectText of obj).
+    static Ostrel::SceneObject& RequireChild(const Ostrel::SceneObject& obj, std::string_view name);
+    // obj or its first descendant named name, depth-first in child order; a
+    // node named ignoreName (when given) is skipped with its subtree, itself
+    // included. Names are compared exactly.
+    static Ostrel::SceneObject* FindChildSceneObjectRecursively(Ostrel::SceneObject* obj,
+                                                                std::string_view name,
+                                                                const std::string* ignoreName = nullptr);
+    template <class T>
+    static T* FindChildComponent(const Ostrel::SceneObject& obj, std::string_view childName)
+    {
+        Ostrel::SceneObject* child = FindChild(obj, childName);
+        return child != nullptr ? child->GetComponent<T>() : nullptr;
+    }
+    template <class T>
+    static T* FindChildComponentRecursively(Ostrel::SceneObject& obj, std::string_view childName)
+    {
+        Ostrel::SceneObject* child = FindChildSceneObjectRecursively(&obj, childName);
+        return child != nullptr ? child->GetComponent<T>() : nullptr;
+    }
+    // Throws std::runtime_error "Component with child name {0} and type {1}
+    // not found in {2}" ({1}: the short name of T).
+    template <class T> static T& RequireChildComponent(const Ostrel::SceneObject& obj, std::string_view name)
+    {
+        T* component = FindChildComponent<T>(obj, name);
+        if (component == nullptr)
+            ThrowMissingComponent(obj, name, typeid(T));
+        return *component;
+    }
+    // The text form of a scene object in the errors: "Name (Ostrel.SceneObject)".
+    static std::string ObjectText(const Ostrel::SceneObject& obj);
 
     // Reference space and world space. A null reference returns the value
     // unchanged. Points take the reference's position, rotation and scale,
@@ -113,4 +152,8 @@ public:
                 owner->SetLayer(layer);
         }
     }
+
+private:
+    [[noreturn]] static void ThrowMissingComponent(const Ostrel::SceneObject& obj, std::string_view name,
+                                                   const std::type_info& type);
 };

@@ -275,3 +275,108 @@ TEST_F(KTOstrelHelperBatchingTest, BoundsOverridesWriteTheWorldBoxIntoTheFilters
 }
 
 } // namespace
+
+namespace
+{
+
+// Root > A > (Deep > Target, Hidden > Target), Target (a direct second
+// child of Root), each a scene object with a transform only.
+class KTOstrelHelperChildTest : public KTOstrelHelperSceneTest
+{
+protected:
+    Ostrel::SceneObject* Make(const char* name, Ostrel::SceneObject* parent)
+    {
+        Ostrel::SceneObject* object = Ostrel::SceneObject::Create(name);
+        if (parent != nullptr)
+            object->GetTransform()->SetParent(parent->GetTransform(), false);
+        return object;
+    }
+
+    void SetUp() override
+    {
+        KTOstrelHelperSceneTest::SetUp();
+        root = Make("Root", nullptr);
+        a = Make("A", root);
+        deep = Make("Deep", a);
+        deepTarget = Make("Target", deep);
+        hidden = Make("Hidden", a);
+        Make("Target", hidden);
+        directTarget = Make("Target", root);
+    }
+
+    Ostrel::SceneObject* root = nullptr;
+    Ostrel::SceneObject* a = nullptr;
+    Ostrel::SceneObject* deep = nullptr;
+    Ostrel::SceneObject* deepTarget = nullptr;
+    Ostrel::SceneObject* hidden = nullptr;
+    Ostrel::SceneObject* directTarget = nullptr;
+};
+
+TEST_F(KTOstrelHelperChildTest, RecursiveSearchIsDepthFirstAndSkipsTheIgnoredSubtree)
+{
+    const std::string rootName = "Root";
+    const std::string deepName = "Deep";
+    const std::string aName = "A";
+    struct Case
+    {
+        const char* name;
+        const std::string* ignore;
+        Ostrel::SceneObject* expected;
+    };
+    const Case cases[] = {
+        {"Root", nullptr, root},          {"Target", nullptr, deepTarget}, {"Target", &deepName, hidden},
+        {"Target", &aName, directTarget}, {"Root", &rootName, nullptr},    {"Nothing", nullptr, nullptr},
+        {"target", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        Ostrel::SceneObject* found = KTOstrelHelper::FindChildSceneObjectRecursively(root, c.name, c.ignore);
+        // The hidden subtree's Target stands for "found under Hidden".
+        if (c.expected == hidden)
+            EXPECT_EQ(found->GetTransform()->Parent(), hidden->GetTransform()) << c.name;
+        else
+            EXPECT_EQ(found, c.expected) << c.name;
+    }
+    EXPECT_EQ(KTOstrelHelper::FindChildComponentRecursively<Ostrel::Transform>(*root, "Deep"),
+              deep->GetTransform());
+}
+
+TEST_F(KTOstrelHelperChildTest, RequiredChildrenAndComponentsNameWhatIsMissing)
+{
+    EXPECT_EQ(KTOstrelHelper::FindChild(*root, "A/Deep/Target"), deepTarget);
+    EXPECT_EQ(KTOstrelHelper::FindChild(*root, "Deep"), nullptr);
+    EXPECT_EQ(&KTOstrelHelper::RequireChild(*root, "A/Deep"), deep);
+    try
+    {
+        KTOstrelHelper::RequireChild(*root, "A/Nothing");
+        ADD_FAILURE() << "no error";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "Child with name A/Nothing not found in Root (Ostrel.SceneObject)");
+    }
+    EXPECT_EQ(&KTOstrelHelper::RequireChildComponent<Ostrel::Transform>(*root, "A"), a->GetTransform());
+    try
+    {
+        KTOstrelHelper::RequireChildComponent<Ostrel::MeshFilter>(*root, "A");
+        ADD_FAILURE() << "no error";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(
+            e.what(),
+            "Component with child name A and type MeshFilter not found in Root (Ostrel.SceneObject)");
+    }
+}
+
+TEST_F(KTOstrelHelperChildTest, LayersChangeUnlessTheirBitIsExcepted)
+{
+    a->SetLayer(5);
+    deep->SetLayer(3);
+    KTOstrelHelper::SetComponentsLayer<Ostrel::Transform>(*root, 9, 1 << 5);
+    EXPECT_EQ(a->Layer(), 5);
+    EXPECT_EQ(deep->Layer(), 9);
+    EXPECT_EQ(root->Layer(), 9);
+}
+
+} // namespace
