@@ -75,6 +75,50 @@ OrientedBox WorldBox(const BoxCollider& box, const Matrix4x4& toWorld)
     return result;
 }
 
+// The box on its object's transform. A root transform is read directly (its
+// rotation's axes and its scale), which is exact and spares the matrix.
+OrientedBox WorldBox(const BoxCollider& box)
+{
+    const Transform* place = box.GetTransform();
+    if (place->Parent() != nullptr)
+        return WorldBox(box, place->LocalToWorldMatrix());
+    const Quaternion& q = place->LocalRotation();
+    const Vector3& scale = place->LocalScale();
+    OrientedBox result;
+    result.axes = {q * Vector3::Right(), q * Vector3::Up(), q * Vector3::Forward()};
+    result.center = place->LocalPosition() + q * Vector3::Scale(scale, box.Center());
+    result.half = {std::fabs(scale.x * box.Size().x) * 0.5f, std::fabs(scale.y * box.Size().y) * 0.5f,
+                   std::fabs(scale.z * box.Size().z) * 0.5f};
+    return result;
+}
+
+// False when the ray surely misses a root box within best: its bounding
+// sphere is not met before best. Boxes below a parent are not screened.
+bool MayHitRootBox(const BoxCollider& box, const Vector3& origin, const Vector3& dir, float best)
+{
+    const Transform* place = box.GetTransform();
+    if (place->Parent() != nullptr)
+        return true;
+    const Vector3& scale = place->LocalScale();
+    const Vector3 half = Vector3::Scale(scale, box.Size()) * 0.5f;
+    Vector3 center = place->LocalPosition();
+    if (box.Center().SqrMagnitude() != 0.0f)
+        center += place->LocalRotation() * Vector3::Scale(scale, box.Center());
+    // A little over the exact radius, so rounding never screens out a hit.
+    const float radius2 = half.SqrMagnitude() * 1.0001f + 1e-6f;
+    const Vector3 m = origin - center;
+    const float b = Vector3::Dot(m, dir);
+    const float c = Vector3::Dot(m, m) - radius2;
+    if (c <= 0.0f)
+        return true;
+    if (b > 0.0f)
+        return false;
+    const float disc = b * b - c;
+    if (disc < 0.0f)
+        return false;
+    return -b - std::sqrt(disc) <= best;
+}
+
 Triangle WorldTriangle(const Mesh& mesh, int index, const Matrix4x4& toWorld)
 {
     const std::vector<Vector3>& vertices = mesh.Vertices();
@@ -98,7 +142,7 @@ bool Overlaps(const Collider& collider, const Vector3& center, float radius)
     const float limit = radius * radius;
     if (const auto* box = dynamic_cast<const BoxCollider*>(&collider))
     {
-        const OrientedBox world = WorldBox(*box, ToWorld(collider));
+        const OrientedBox world = WorldBox(*box);
         return (PhysicsShapes::ClosestPointOnBox(world, center) - center).SqrMagnitude() <= limit;
     }
     if (const auto* meshCollider = dynamic_cast<const MeshCollider*>(&collider))
@@ -143,8 +187,10 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
             continue;
         if (const auto* box = dynamic_cast<const BoxCollider*>(collider))
         {
+            if (!MayHitRootBox(*box, origin, dir, std::min(best, maxDistance)))
+                continue;
             Vector3 normal;
-            const float t = PhysicsShapes::RayBox(origin, dir, WorldBox(*box, ToWorld(*collider)), normal);
+            const float t = PhysicsShapes::RayBox(origin, dir, WorldBox(*box), normal);
             if (t <= maxDistance && t < best)
             {
                 best = t;
@@ -197,7 +243,7 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
             continue;
         if (const auto* box = dynamic_cast<const BoxCollider*>(collider))
         {
-            const OrientedBox world = WorldBox(*box, ToWorld(*collider));
+            const OrientedBox world = WorldBox(*box);
             const float t = PhysicsShapes::SweepSphereBox(origin, dir, radius, world);
             if (t <= maxDistance && t < best)
             {
