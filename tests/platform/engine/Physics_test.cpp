@@ -4,11 +4,13 @@
 // invalid arguments, masks, triggers, moved and destroyed colliders).
 #include "EngineFixture.h"
 
+#include "platform/engine/Assets.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Mesh.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -366,6 +368,35 @@ TEST_F(PhysicsTest, MeshTrianglesMustNameTheirVertices)
     EXPECT_EQ(mesh->GetBounds(), Bounds({0.5f, 1, 1.5f}, {1, 2, 3}));
     mesh->SetVertices({{0, 0, 0}});
     EXPECT_EQ(mesh->TriangleCount(), 0);
+}
+
+TEST_F(PhysicsTest, TemplatesMakeBoxCollidersWithTheirSettings)
+{
+    std::vector<TemplateNode> nodes(3);
+    nodes[0].path = "";
+    nodes[1].path = "Floor";
+    nodes[1].components = {{"BoxCollider", {{"center", "0,-0.5,0"}, {"size", "20,1,20"}}}};
+    nodes[2].path = "Wall";
+    nodes[2].components = {{"BoxCollider", {{"center", "3,1,0"}, {"size", "1,2,4"}, {"isTrigger", "true"}}},
+                           {"BoxCollider", {{"size", "1,2"}}}};
+    ObjectTemplate level("Level", nodes);
+    SceneObject* made = Instantiate(&level);
+    ASSERT_NE(made, nullptr);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({1, 5, 1}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.point, Vector3(1, 0, 1));
+    EXPECT_EQ(hit.GetTransform()->GetSceneObject()->Name(), "Floor");
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {1, 0, 0}, hit, 10, Physics::kAllLayers,
+                                 QueryTriggerInteraction::Collide));
+    EXPECT_EQ(hit.distance, 2.5f);
+    EXPECT_TRUE(hit.collider->IsTrigger());
+    EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {1, 0, 0}, hit, 10, Physics::kAllLayers,
+                                  QueryTriggerInteraction::Ignore));
+    // The second box's size did not read: it keeps its unit size, and the
+    // template names the fault.
+    EXPECT_TRUE(std::any_of(m_logs.begin(), m_logs.end(),
+                            [](const LoggedMessage& m)
+                            { return m.condition.find("not x,y,z") != std::string::npos; }));
 }
 
 } // namespace
