@@ -11,6 +11,7 @@
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaStatic.h"
 #include "luabridge/SceneObjectLuaFunctions.h"
+#include "platform/engine/Assets.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Scene.h"
 
@@ -121,6 +122,14 @@ int RayCastByVec(lua_State* L)
     return 2;
 }
 
+// Object.Instantiate(original): a new tree of an object template; null for
+// anything else.
+SceneObject* InstantiateTemplate(Object* original)
+{
+    const auto* objectTemplate = dynamic_cast<const ObjectTemplate*>(original);
+    return objectTemplate != nullptr ? Instantiate(objectTemplate) : nullptr;
+}
+
 int NameToLayer(const std::string& name)
 {
     return LayerMask::NameToLayer(name);
@@ -132,6 +141,7 @@ KT_BIND_CLASS(Ostrel::Object, HostObject, "Ostrel.Object", true,
               LuaBind::Property<&Object::Name, &Object::SetName>("name"),
               LuaBind::Method<&Object::GetInstanceId>("GetInstanceID"),
               LuaBind::StaticMethod<&DestroyFromLua<&Object::Destroy>>("Destroy"),
+              LuaBind::StaticMethod<&InstantiateTemplate>("Instantiate"),
               LuaBind::StaticMethod<&DestroyFromLua<&Object::DestroyImmediate>>("DestroyImmediate"),
               LuaBind::StaticMethod<&Scenes::DontDestroyOnLoad>("DontDestroyOnLoad"));
 
