@@ -5,7 +5,7 @@
 #include "host/EntryPointCache.h"
 #include "host/KTGame.h"
 #include "host/KTLogFile.h"
-#include "host/KTOstrelHelper.h"
+#include "util/KTOstrelHelper.h"
 #include "host/PreviewServerUtility.h"
 
 bool EntryUpdateHost::DevMode() const

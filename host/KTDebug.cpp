@@ -4,7 +4,7 @@
 
 #include "host/EntryPoint.h"
 #include "host/EntryPointLua.h"
-#include "host/KTOstrelHelper.h"
+#include "util/KTOstrelHelper.h"
 #include "luabridge/LuaBind.h"
 #include "luabridge/LuaException.h"
 #include "luabridge/LuaState.h"

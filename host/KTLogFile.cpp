@@ -4,7 +4,7 @@
 
 #include "host/EntryPoint.h"
 #include "host/KTDebug.h"
-#include "host/KTOstrelHelper.h"
+#include "util/KTOstrelHelper.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "util/PathCombine.h"

@@ -3,7 +3,7 @@
 // preprocessor.
 #include "host/VantixAgent.h"
 
-#include "host/KTOstrelHelper.h"
+#include "util/KTOstrelHelper.h"
 #include "luabridge/HostStackTrace.h"
 #include "luabridge/LuaCFunction.h"
 #include "platform/services/AndroidJavaBridge.h"

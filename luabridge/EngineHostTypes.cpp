@@ -8,8 +8,10 @@
 
 #include "luabridge/HostObject.h"
 #include "luabridge/LuaBind.h"
+#include "luabridge/LuaDLL.h"
 #include "luabridge/LuaStatic.h"
 #include "luabridge/SceneObjectLuaFunctions.h"
+#include "platform/engine/Assets.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Scene.h"
 
@@ -86,12 +88,60 @@ int ExpandMultiplyQuaternion(lua_State* L)
     return 4;
 }
 
+// Physics.RayCastByVec(origin, direction, distance, mask): the arguments
+// read without checks (nil reads as zero), nothing on a miss, else true and
+// a table of the hit.
+Vector3 VectorOrZeroAt(lua_State* L, int index)
+{
+    return LuaDLL::lua_isnoneornil(L, index) ? Vector3::Zero() : LuaStatic::ReadVector3FromLua(L, index);
+}
+
+int RayCastByVec(lua_State* L)
+{
+    if (LuaDLL::lua_gettop(L) < 4)
+        LuaStatic::ThrowWithTraceback(L, "RayCastByVec must be >= 4 params");
+    const Vector3 origin = VectorOrZeroAt(L, 1);
+    const Vector3 direction = VectorOrZeroAt(L, 2);
+    const float distance = LuaDLL::lua_tofloat(L, 3);
+    const int mask = LuaDLL::lua_tointeger(L, 4);
+    RaycastHit hit;
+    if (!Physics::Raycast(origin, direction, hit, distance, mask))
+        return 0;
+    LuaDLL::lua_pushboolean(L, true);
+    LuaDLL::lua_newtable(L);
+    LuaStatic::WriteVector3ToLua(L, hit.barycentricCoordinate);
+    LuaDLL::lua_setfield(L, -2, "barycentricCoordinate");
+    LuaStatic::AddSceneObject2Lua(L, hit.collider);
+    LuaDLL::lua_setfield(L, -2, "collider");
+    LuaDLL::lua_pushnumber(L, hit.distance);
+    LuaDLL::lua_setfield(L, -2, "distance");
+    LuaStatic::WriteVector3ToLua(L, hit.normal);
+    LuaDLL::lua_setfield(L, -2, "normal");
+    LuaStatic::WriteVector3ToLua(L, hit.point);
+    LuaDLL::lua_setfield(L, -2, "point");
+    return 2;
+}
+
+// Object.Instantiate(original): a new tree of an object template; null for
+// anything else.
+SceneObject* InstantiateTemplate(Object* original)
+{
+    const auto* objectTemplate = dynamic_cast<const ObjectTemplate*>(original);
+    return objectTemplate != nullptr ? Instantiate(objectTemplate) : nullptr;
+}
+
+int NameToLayer(const std::string& name)
+{
+    return LayerMask::NameToLayer(name);
+}
+
 } // namespace
 
 KT_BIND_CLASS(Ostrel::Object, HostObject, "Ostrel.Object", true,
               LuaBind::Property<&Object::Name, &Object::SetName>("name"),
               LuaBind::Method<&Object::GetInstanceId>("GetInstanceID"),
               LuaBind::StaticMethod<&DestroyFromLua<&Object::Destroy>>("Destroy"),
+              LuaBind::StaticMethod<&InstantiateTemplate>("Instantiate"),
               LuaBind::StaticMethod<&DestroyFromLua<&Object::DestroyImmediate>>("DestroyImmediate"),
               LuaBind::StaticMethod<&Scenes::DontDestroyOnLoad>("DontDestroyOnLoad"));
 
@@ -289,3 +339,26 @@ KT_BIND_CLASS(Ostrel::SceneHandle, HostObject, "Ostrel.Scene", true,
               LuaBind::Method<&SceneHandle::IsValid>("IsValid"));
 
 KT_HOST_ENUM_INFO(Ostrel::LogType, "Ostrel.LogType", 0, 1, 2, 3, 4);
+
+KT_BIND_CLASS(Ostrel::Collider, Ostrel::Component, "Ostrel.Collider", true,
+              LuaBind::Property<&Collider::Enabled, &Collider::SetEnabled>("enabled"),
+              LuaBind::Property<&Collider::IsTrigger, &Collider::SetIsTrigger>("isTrigger"));
+KT_BIND_CLASS(Ostrel::BoxCollider, Ostrel::Collider, "Ostrel.BoxCollider", true,
+              LuaBind::Property<&BoxCollider::Center, &BoxCollider::SetCenter>("center"),
+              LuaBind::Property<&BoxCollider::Size, &BoxCollider::SetSize>("size"));
+KT_BIND_CLASS(Ostrel::MeshCollider, Ostrel::Collider, "Ostrel.MeshCollider", true,
+              LuaBind::Property<&MeshCollider::SharedMesh, &MeshCollider::SetSharedMesh>("sharedMesh"));
+KT_BIND_CLASS(Ostrel::MeshFilter, Ostrel::Component, "Ostrel.MeshFilter", true,
+              LuaBind::Property<&MeshFilter::SharedMesh, &MeshFilter::SetSharedMesh>("sharedMesh"));
+KT_BIND_CLASS(Ostrel::Mesh, Ostrel::Object, "Ostrel.Mesh", true,
+              LuaBind::Property<&Mesh::GetBounds, &Mesh::SetBounds>("bounds"),
+              LuaBind::Method<&Mesh::RecalculateBounds>("RecalculateBounds"));
+KT_BIND_CLASS(Ostrel::Texture2D, Ostrel::Object, "Ostrel.Texture2D", true,
+              LuaBind::Property<&Texture2D::Width, nullptr>("width"),
+              LuaBind::Property<&Texture2D::Height, nullptr>("height"),
+              LuaBind::Method<&Texture2D::Apply>("Apply"));
+KT_BIND_CLASS(Ostrel::Physics, HostObject, "Ostrel.Physics", true,
+              LuaBind::Function("RayCastByVec", &LuaCFunction<&RayCastByVec>));
+KT_BIND_CLASS(Ostrel::LayerMask, HostObject, "Ostrel.LayerMask", true,
+              LuaBind::StaticMethod<&NameToLayer>("NameToLayer"),
+              LuaBind::StaticMethod<&LayerMask::LayerToName>("LayerToName"));

@@ -1,20 +1,26 @@
 // Descriptors of the engine stand-in's types that Lua reaches: the object
 // classes (held by weak handles), the value types (the scene among them, as
-// its handle) and the log message type enumeration.
+// its handle), the log message type enumeration, and the static physics and
+// layer classes.
 #pragma once
 
 #include "luabridge/HostType.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Bounds.h"
+#include "platform/engine/Collider.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Color32.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/EventData.h"
+#include "platform/engine/LayerMask.h"
 #include "platform/engine/Matrix4x4.h"
+#include "platform/engine/Mesh.h"
+#include "platform/engine/MeshFilter.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/PersistentEvent.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Rect.h"
 #include "platform/engine/RectLayoutTransform.h"
@@ -36,6 +42,14 @@ KT_HOST_TYPE(Ostrel::Renderer);
 KT_HOST_TYPE(Ostrel::MeshRenderer);
 KT_HOST_TYPE(Ostrel::SkinnedMeshRenderer);
 KT_HOST_TYPE(Ostrel::AudioSource);
+KT_HOST_TYPE(Ostrel::Collider);
+KT_HOST_TYPE(Ostrel::BoxCollider);
+KT_HOST_TYPE(Ostrel::MeshCollider);
+KT_HOST_TYPE(Ostrel::MeshFilter);
+KT_HOST_TYPE(Ostrel::Mesh);
+KT_HOST_TYPE(Ostrel::Texture2D);
+KT_HOST_TYPE(Ostrel::Physics);
+KT_HOST_TYPE(Ostrel::LayerMask);
 KT_HOST_TYPE(Ostrel::Events::PersistentEventBase);
 KT_HOST_TYPE(Ostrel::Events::BaseEventData);
 KT_HOST_TYPE(Ostrel::Events::PointerEventData);

@@ -4,7 +4,6 @@
 #include "host/EntryPoint.h"
 #include "host/EntryUpdateHost.h"
 #include "host/KTGame.h"
-#include "host/KTOstrelHelper.h"
 #include "host/OstrelDebugHelper.h"
 #include "luabridge/LuaOstrelEventHandlerImpl.h"
 #include "luabridge/SceneObjectLuaHooks.h"
@@ -13,6 +12,7 @@
 #include "platform/engine/Transform.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "update/UpdateHost.h"
+#include "util/KTOstrelHelper.h"
 
 namespace
 {

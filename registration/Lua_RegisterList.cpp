@@ -4,10 +4,11 @@
 // of work that builds a bound class puts its descriptor in its place.
 #include "registration/LuaStateWiring.h"
 
+#include "fixtures/MyComponent.h"
+#include "fixtures/TestReflection.h"
 #include "host/AFilePackageDiffUtility.h"
 #include "host/ComponentEventLogger.h"
 #include "host/KTDebug.h"
-#include "host/KTOstrelHelper.h"
 #include "host/LuaCodeSampler.h"
 #include "host/LuaQProfiler.h"
 #include "host/ObjectsCounter.h"
@@ -24,19 +25,17 @@
 #include "luabridge/LuaStringToTypeMapper.h"
 #include "luabridge/ThreadJobForLua.h"
 #include "luabridge/WebRequestHostTypes.h"
-#include "fixtures/MyComponent.h"
-#include "fixtures/TestReflection.h"
 #include "luabridge/reflection/HostContainers.h"
 #include "luabridge/reflection/HostTypeObject.h"
 #include "luabridge/reflection/LuaConstructorInfo.h"
 #include "luabridge/reflection/LuaMethodInfo.h"
 #include "luabridge/reflection/LuaValueInfo.h"
 #include "luabridge/reflection/ReflectionUtils.h"
-#include "registration/UtilBindings.h"
 #include "net/BinaryReaderForLua.h"
 #include "net/BinaryWriterForLua.h"
 #include "net/KTGameSession.h"
 #include "net/vexo/common/OctetsStream.h"
+#include "registration/UtilBindings.h"
 #include "resources/AtlasLoader.h"
 #include "resources/ExtractZipFileForLua.h"
 #include "resources/FileMd5ForLua.h"
@@ -52,6 +51,7 @@
 #include "ui/UIHelper.h"
 #include "update/FileDownloaderForLua.h"
 #include "update/PlatformConfig.h"
+#include "util/KTOstrelHelper.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
 
@@ -112,13 +112,13 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Shader", nullptr},
     {"Ostrel.ShaderVariantSet", nullptr},
     {"Ostrel.Texture", nullptr},
-    {"Ostrel.Texture2D", nullptr},
+    {"Ostrel.Texture2D", &HostTypeOf<Ostrel::Texture2D>::info},
     {"Ostrel.RenderTexture", nullptr},
     {"Ostrel.ImageCodec", nullptr},
     {"Ostrel.Sprite", nullptr},
     {"Ostrel.SpriteAtlas", nullptr},
-    {"Ostrel.Mesh", nullptr},
-    {"Ostrel.MeshFilter", nullptr},
+    {"Ostrel.Mesh", &HostTypeOf<Ostrel::Mesh>::info},
+    {"Ostrel.MeshFilter", &HostTypeOf<Ostrel::MeshFilter>::info},
     {"Ostrel.TextMesh", nullptr},
     {"Ostrel.Canvas", &HostTypeOf<Ostrel::Canvas>::info},
     {"Ostrel.CanvasGroup", nullptr},
@@ -128,16 +128,16 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Ray", nullptr},
     {"Ostrel.RaycastHit", nullptr},
     {"Ostrel.Bounds", &HostTypeOf<Ostrel::Bounds>::info},
-    {"Ostrel.LayerMask", nullptr},
+    {"Ostrel.LayerMask", &HostTypeOf<Ostrel::LayerMask>::info},
     {"Ostrel.RectOffset", nullptr},
     {"Ostrel.Matrix4x4", &HostTypeOf<Ostrel::Matrix4x4>::info},
     {"Ostrel.AnimationCurve", nullptr},
     {"Ostrel.Keyframe", nullptr},
-    {"Ostrel.Physics", nullptr},
+    {"Ostrel.Physics", &HostTypeOf<Ostrel::Physics>::info},
     {"Ostrel.RigidBody", nullptr},
-    {"Ostrel.Collider", nullptr},
-    {"Ostrel.BoxCollider", nullptr},
-    {"Ostrel.MeshCollider", nullptr},
+    {"Ostrel.Collider", &HostTypeOf<Ostrel::Collider>::info},
+    {"Ostrel.BoxCollider", &HostTypeOf<Ostrel::BoxCollider>::info},
+    {"Ostrel.MeshCollider", &HostTypeOf<Ostrel::MeshCollider>::info},
     {"Ostrel.Collider2D", nullptr},
     {"Ostrel.BoxCollider2D", nullptr},
     {"Ostrel.Animation", nullptr},
@@ -331,7 +331,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"TestNamespace.TestReflection", &HostTypeOf<TestNamespace::TestReflection>::info},
     {"KTUtility", &HostTypeOf<KTUtility>::info},
     {"KTOstrelHelper", &HostTypeOf<KTOstrelHelper>::info},
-    {"KTUtilityForLua", nullptr},
+    {"KTUtilityForLua", &HostTypeOf<KTUtilityForLua>::info},
     {"TaskQueueForLua", &HostTypeOf<TaskQueueForLua>::info},
     {"KTUIFingerSimulateManager", nullptr},
     {"Ostrel.UI.UIHelper", &HostTypeOf<Ostrel::UI::UIHelper>::info},

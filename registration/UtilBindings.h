@@ -4,6 +4,10 @@
 #pragma once
 
 #include "luabridge/HostType.h"
+#include "util/KTOstrelHelper.h"
 #include "util/KTUtility.h"
+#include "util/KTUtilityForLua.h"
 
+KT_HOST_TYPE(KTOstrelHelper);
 KT_HOST_TYPE(KTUtility);
+KT_HOST_TYPE(KTUtilityForLua);

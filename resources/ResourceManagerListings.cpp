@@ -37,6 +37,8 @@ const char* TypeName(const Ostrel::Object& obj)
         return "TextAsset";
     case Ostrel::AssetKind::Bundle:
         return "AssetBundle";
+    case Ostrel::AssetKind::Mesh:
+        return "Mesh";
     }
     return "Object";
 }

@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.3-dev zlib1g-dev libpugixml-dev
   libhowardhinnant-date-dev tzdata
-  libarchive-dev libgif-dev libpng-dev
+  libarchive-dev libgif-dev libpng-dev libjpeg-dev
   nettle-dev
   libcurl4-openssl-dev nginx-light openssl python3
   # the baseline of the download benchmark

@@ -9,8 +9,8 @@
 #include "platform/engine/Transform.h"
 #include "ui/CanvasSortingOrderHelper.h"
 #include "ui/GUIRoot.h"
-#include "util/ChildLookup.h"
 #include "util/DialogReport.h"
+#include "util/KTOstrelHelper.h"
 #include "util/StopGameCleaner.h"
 
 #include <algorithm>
@@ -101,7 +101,7 @@ void KTUpdateUIManager::ReportDialog(Ostrel::SceneObject& dialog, std::string ti
                                         [&name](const DialogButton& button) { return button.name == name; });
         if (found == buttons.end() || !isOpen())
             return false;
-        auto* button = ChildLookup::FindChildComponent<Ostrel::UI::Button>(*held.Get(), found->path);
+        auto* button = KTOstrelHelper::FindChildComponent<Ostrel::UI::Button>(*held.Get(), found->path);
         if (button == nullptr)
             return false;
         button->Press();

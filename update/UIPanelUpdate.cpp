@@ -2,14 +2,14 @@
 #include "update/UIPanelUpdate.h"
 
 #include "platform/engine/EngineLog.h"
-#include "util/ChildLookup.h"
+#include "util/KTOstrelHelper.h"
 
 void UIPanelUpdate::Awake()
 {
     const Ostrel::SceneObject& panel = *GetSceneObject();
-    sub_statusText = ChildLookup::FindChildComponent<Ostrel::UI::Text>(panel, "Progress/Txt_State");
-    sub_progressText = ChildLookup::FindChildComponent<Ostrel::UI::Text>(panel, "Progress/Txt_Progress");
-    sub_progress = ChildLookup::FindChildComponent<Ostrel::UI::Slider>(panel, "Progress/Progress");
+    sub_statusText = KTOstrelHelper::FindChildComponent<Ostrel::UI::Text>(panel, "Progress/Txt_State");
+    sub_progressText = KTOstrelHelper::FindChildComponent<Ostrel::UI::Text>(panel, "Progress/Txt_Progress");
+    sub_progress = KTOstrelHelper::FindChildComponent<Ostrel::UI::Slider>(panel, "Progress/Progress");
     if (!sub_statusText || !sub_progressText || !sub_progress)
         Ostrel::EngineLog::LogError("TODO");
 }

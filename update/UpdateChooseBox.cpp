@@ -5,7 +5,7 @@
 #include "platform/engine/Handle.h"
 #include "update/KTUpdateUIManager.h"
 #include "update/UpdateMsgBoxSleepControl.h"
-#include "util/ChildLookup.h"
+#include "util/KTOstrelHelper.h"
 #include "util/SleepTimeoutManager.h"
 
 #include <functional>
@@ -18,7 +18,7 @@ constexpr const char* kTemplate = "ui/prefab/UI_Update_Confirm";
 
 void OnClick(Ostrel::SceneObject& dialog, const char* path, std::function<void()> action)
 {
-    ChildLookup::RequireChildComponent<Ostrel::UI::Button>(dialog, path)
+    KTOstrelHelper::RequireChildComponent<Ostrel::UI::Button>(dialog, path)
         .OnClick()
         .AddListener(std::move(action));
 }
@@ -44,7 +44,7 @@ Ostrel::Routine UpdateChooseBox::ChooseWhetherUpdate(std::string title, std::str
     }
     const Ostrel::Handle<Ostrel::SceneObject> dialog(made);
     AddWake(*made);
-    ChildLookup::RequireChild(*made, "Btn_Cancel").SetActive(canSkipUpdate);
+    KTOstrelHelper::RequireChild(*made, "Btn_Cancel").SetActive(canSkipUpdate);
     result->value_0 = false;
     result->value_1 = false;
     const auto chosen = std::make_shared<bool>(false);
@@ -81,8 +81,8 @@ Ostrel::Routine UpdateChooseBox::ChooseNHBUpdateStyle(std::shared_ptr<ReturnTupl
     }
     const Ostrel::Handle<Ostrel::SceneObject> dialog(made);
     AddWake(*made);
-    ChildLookup::RequireChild(*made, "Detail/Group_UpdateChoose").SetActive(false);
-    ChildLookup::RequireChild(*made, "Detail/Group_UpdateTypeChoose").SetActive(true);
+    KTOstrelHelper::RequireChild(*made, "Detail/Group_UpdateChoose").SetActive(false);
+    KTOstrelHelper::RequireChild(*made, "Detail/Group_UpdateTypeChoose").SetActive(true);
     result->value_0 = NHBUpdateStyle::None;
     const auto chosen = std::make_shared<bool>(false);
     const auto answer = [result, chosen](NHBUpdateStyle style)

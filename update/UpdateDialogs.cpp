@@ -6,7 +6,7 @@
 #include "update/KTUpdateUIManager.h"
 #include "update/UIPanelUpdate.h"
 #include "update/UpdateChooseBox.h"
-#include "util/ChildLookup.h"
+#include "util/KTOstrelHelper.h"
 
 Ostrel::SceneObject* UpdateDialogs::InstantiateDialog(const std::string& templateName,
                                                       Ostrel::SceneObject* parent)
@@ -17,7 +17,7 @@ Ostrel::SceneObject* UpdateDialogs::InstantiateDialog(const std::string& templat
 void UpdateDialogs::SetChildText(Ostrel::SceneObject& obj, const std::string& childPath,
                                  const std::string& text)
 {
-    ChildLookup::RequireChildComponent<Ostrel::UI::Text>(obj, childPath).SetText(text);
+    KTOstrelHelper::RequireChildComponent<Ostrel::UI::Text>(obj, childPath).SetText(text);
 }
 
 Ostrel::SceneObject* UpdateDialogs::CreateUpdatePanel(const std::string& templateName)

@@ -34,7 +34,7 @@ public:
     virtual Ostrel::SceneObject* InstantiateDialog(const std::string& templateName,
                                                    Ostrel::SceneObject* parent);
     // Sets the text component on the child at childPath of obj; a missing
-    // child or text throws as ChildLookup::RequireChildComponent does.
+    // child or text throws as KTOstrelHelper::RequireChildComponent does.
     virtual void SetChildText(Ostrel::SceneObject& obj, const std::string& childPath,
                               const std::string& text);
 

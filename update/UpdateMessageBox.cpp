@@ -6,7 +6,7 @@
 #include "platform/canvas/Selectable.h"
 #include "update/KTUpdateUIManager.h"
 #include "update/UpdateMsgBoxSleepControl.h"
-#include "util/ChildLookup.h"
+#include "util/KTOstrelHelper.h"
 #include "util/SleepTimeoutManager.h"
 
 #include <stdexcept>
@@ -33,11 +33,11 @@ void SetMessageLine(const std::string& message)
 void UIPanelUpdateMessageBox::Awake()
 {
     const Ostrel::SceneObject& box = *GetSceneObject();
-    Btn_OK = &ChildLookup::RequireChild(box, kOkPath);
-    Btn_Cancel = &ChildLookup::RequireChild(box, kCancelPath);
-    Btn_Yes = &ChildLookup::RequireChild(box, kYesPath);
-    Btn_No = &ChildLookup::RequireChild(box, kNoPath);
-    Txt_Message = &ChildLookup::RequireChildComponent<Ostrel::UI::Text>(box, "Widget/Content/Txt_Content");
+    Btn_OK = &KTOstrelHelper::RequireChild(box, kOkPath);
+    Btn_Cancel = &KTOstrelHelper::RequireChild(box, kCancelPath);
+    Btn_Yes = &KTOstrelHelper::RequireChild(box, kYesPath);
+    Btn_No = &KTOstrelHelper::RequireChild(box, kNoPath);
+    Txt_Message = &KTOstrelHelper::RequireChildComponent<Ostrel::UI::Text>(box, "Widget/Content/Txt_Content");
 }
 
 void UIPanelUpdateMessageBox::Start()

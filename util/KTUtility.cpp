@@ -3,6 +3,7 @@
 
 #include "platform/base/Utf16Codec.h"
 
+#include <cstdio>
 #include <ctime>
 #include <utility>
 
@@ -43,4 +44,17 @@ std::vector<std::uint8_t> KTUtility::Utf8ToUnicode(std::string_view str)
 std::string KTUtility::UnicodeToUtf8(std::span<const std::uint8_t> bytes)
 {
     return Utf16Codec::Decode(bytes, false);
+}
+
+std::string KTUtility::ToHexString(std::span<const std::uint8_t> bytes)
+{
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    char pair[3];
+    for (const std::uint8_t b : bytes)
+    {
+        std::snprintf(pair, sizeof pair, "%02X", b);
+        text += pair;
+    }
+    return text;
 }

@@ -39,6 +39,8 @@ enum class AssetKind : std::uint8_t
     Generic = 7,
     // The bundle object itself; never stored in a body.
     Bundle = 8,
+    // Made at run time only for now (Mesh::Create).
+    Mesh = 9,
 };
 
 // Bytes that are not a bundle body.

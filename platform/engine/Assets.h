@@ -9,8 +9,10 @@
 #pragma once
 
 #include "platform/engine/AssetBundleFormat.h"
+#include "platform/engine/Color32.h"
 #include "platform/engine/Handle.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,19 +91,54 @@ private:
     std::vector<TemplateNode> m_nodes;
 };
 
+// The two pixel formats the client makes textures in (the engine's values).
+enum class TextureFormat : std::int32_t
+{
+    RGB24 = 3,
+    ARGB32 = 5,
+};
+
+// A 2D texture: its size, format and pixels, kept as byte colours, bottom row
+// first. Nothing is drawn; Apply only counts the uploads.
 class Texture2D : public Asset
 {
 public:
+    static constexpr int kMaxSide = 16384;
+
+    // A bundle texture: RGB24, its pixels black until set.
     Texture2D(std::string name, int width, int height)
         : Asset(AssetKind::Texture2D, std::move(name)), m_width(width), m_height(height)
     {
     }
+    // A new engine-owned texture; throws std::invalid_argument for a
+    // negative side or one over kMaxSide.
+    static Texture2D* Create(int width, int height, TextureFormat format, bool mipChain);
+
     int Width() const { return m_width; }
     int Height() const { return m_height; }
+    TextureFormat Format() const { return m_format; }
+    bool MipChain() const { return m_mipChain; }
+
+    // Decodes a JPEG, resizing the texture to the image (alpha 255); false,
+    // with the texture unchanged, for data that is not a whole, sound JPEG
+    // or a side over kMaxSide.
+    bool LoadImage(const std::uint8_t* data, std::size_t size);
+    // Width * height colours, the bottom row first, each row left to right.
+    std::vector<Color32> GetPixels32() const;
+    // Throws std::invalid_argument unless there are width * height colours.
+    // An RGB24 texture keeps no alpha: it reads back 255.
+    void SetPixels32(std::vector<Color32> pixels);
+    void Apply() { ++m_applyCount; }
+    int ApplyCount() const { return m_applyCount; }
 
 private:
     int m_width;
     int m_height;
+    TextureFormat m_format = TextureFormat::RGB24;
+    bool m_mipChain = false;
+    // Empty while all black.
+    std::vector<Color32> m_pixels;
+    int m_applyCount = 0;
 };
 
 class Sprite : public Asset

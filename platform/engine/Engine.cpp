@@ -8,12 +8,15 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/LayerMask.h"
 #include "platform/engine/Lifecycle.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/SpriteAtlasRequests.h"
+#include "platform/engine/StaticBatching.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
@@ -293,6 +296,9 @@ void Engine::Reset()
     EngineLog::Reset();
     WebRequest::ResetAll();
     SpriteAtlasRequests::Reset();
+    Physics::Reset();
+    LayerMask::Reset();
+    StaticBatching::Reset();
     s_mainThread = std::this_thread::get_id();
 }
 

@@ -1,8 +1,12 @@
-// LayerMask: the engine's built-in layer names ("Default" 0,
-// "TransparentFX" 1, "Ignore Raycast" 2, "Water" 4, "UI" 5) and masks of
-// layers. The game's own layer names come with its layer table.
+// LayerMask: the names of the 32 layers and masks of layers. The built-in
+// names ("Default" 0, "TransparentFX" 1, "Ignore Raycast" 2, "Water" 4,
+// "UI" 5) are fixed; the game names its own layers (8 to 31, "Terrain" for
+// example) with SetLayerName, and an engine reset forgets them. Main thread
+// only.
 #pragma once
 
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace Ostrel
@@ -11,21 +15,25 @@ namespace Ostrel
 class LayerMask
 {
 public:
-    // -1 for a name that is not a built-in layer.
-    static int NameToLayer(std::string_view name)
-    {
-        if (name == "Default")
-            return 0;
-        if (name == "TransparentFX")
-            return 1;
-        if (name == "Ignore Raycast")
-            return 2;
-        if (name == "Water")
-            return 4;
-        if (name == "UI")
-            return 5;
-        return -1;
-    }
+    // Static members only; the virtual destructor makes it a reference type
+    // for the Lua bridge, which never holds an instance.
+    virtual ~LayerMask() = default;
+
+    static constexpr int kFirstGameLayer = 8;
+    static constexpr int kLayerCount = 32;
+
+    // -1 for a name that no layer has.
+    static int NameToLayer(std::string_view name);
+    // Empty for a layer without a name or outside 0..31.
+    static std::string LayerToName(int layer);
+    // The mask of the named layers; a name that no layer has adds nothing.
+    static int GetMask(std::initializer_list<std::string_view> names);
+    // Names a game layer (8 to 31); an empty name clears it. Throws
+    // std::invalid_argument for a built-in or out-of-range layer.
+    static void SetLayerName(int layer, std::string name);
+
+    // Engine::Reset.
+    static void Reset();
 };
 
 } // namespace Ostrel

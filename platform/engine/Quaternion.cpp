@@ -63,6 +63,43 @@ Quaternion Quaternion::Inverse(const Quaternion& q)
     return {-q.x / norm, -q.y / norm, -q.z / norm, q.w / norm};
 }
 
+Quaternion Quaternion::LookRotation(const Vector3& forward, const Vector3& up)
+{
+    const Vector3 z = forward.Normalized();
+    if (z.SqrMagnitude() == 0.0f)
+        return Identity();
+    Vector3 x = Vector3::Cross(up, z).Normalized();
+    if (x.SqrMagnitude() == 0.0f)
+        x = Vector3::Cross(Vector3::Forward(), z).Normalized();
+    if (x.SqrMagnitude() == 0.0f)
+        x = Vector3::Right();
+    const Vector3 y = Vector3::Cross(z, x);
+    // The quaternion of the matrix with the columns x, y, z.
+    const float trace = x.x + y.y + z.z;
+    Quaternion q;
+    if (trace > 0.0f)
+    {
+        const float s = std::sqrt(trace + 1.0f) * 2.0f;
+        q = {(y.z - z.y) / s, (z.x - x.z) / s, (x.y - y.x) / s, 0.25f * s};
+    }
+    else if (x.x > y.y && x.x > z.z)
+    {
+        const float s = std::sqrt(1.0f + x.x - y.y - z.z) * 2.0f;
+        q = {0.25f * s, (y.x + x.y) / s, (z.x + x.z) / s, (y.z - z.y) / s};
+    }
+    else if (y.y > z.z)
+    {
+        const float s = std::sqrt(1.0f + y.y - x.x - z.z) * 2.0f;
+        q = {(y.x + x.y) / s, 0.25f * s, (z.y + y.z) / s, (z.x - x.z) / s};
+    }
+    else
+    {
+        const float s = std::sqrt(1.0f + z.z - x.x - y.y) * 2.0f;
+        q = {(z.x + x.z) / s, (z.y + y.z) / s, 0.25f * s, (x.y - y.x) / s};
+    }
+    return Normalize(q);
+}
+
 Quaternion Quaternion::Normalize(const Quaternion& q)
 {
     const float mag = std::sqrt(Dot(q, q));

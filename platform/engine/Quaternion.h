@@ -28,6 +28,10 @@ struct Quaternion
     static Quaternion Euler(const Vector3& degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
     // Rotation by angleDeg about axis; a zero axis gives the identity.
     static Quaternion AngleAxis(float angleDeg, const Vector3& axis);
+    // The rotation that turns +z to forward with +y as close to up as it
+    // can; the identity for a zero forward, and for a forward along up the
+    // rotation about +y that gets there.
+    static Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vector3::Up());
     static Quaternion Inverse(const Quaternion& q);
     static Quaternion Normalize(const Quaternion& q);
     static constexpr float Dot(const Quaternion& a, const Quaternion& b)

@@ -48,6 +48,10 @@ public:
     // layer must be in 0..31.
     void SetLayer(int layer);
 
+    // The static flag: the object does not move, so it may be batched.
+    bool IsStatic() const { return m_isStatic; }
+    void SetStatic(bool isStatic) { m_isStatic = isStatic; }
+
     bool ActiveSelf() const { return m_activeSelf; }
     bool ActiveInHierarchy() const { return m_activeInHierarchy; }
     void SetActive(bool active);
@@ -108,6 +112,7 @@ private:
     int m_layer = 0;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
+    bool m_isStatic = false;
 };
 
 template <class T> T* SceneObject::AddComponent()

@@ -1,6 +1,7 @@
 // The registry of component classes for object templates.
 #include "platform/engine/TemplateComponents.h"
 
+#include "platform/engine/Collider.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/SceneObject.h"
@@ -11,9 +12,19 @@
 namespace Ostrel
 {
 
+namespace
+{
+
+void ConfigureBox(Component& component, const TemplateComponents::Properties& properties);
+
+} // namespace
+
 std::map<std::string, TemplateComponents::Entry, std::less<>>& TemplateComponents::Entries()
 {
-    static std::map<std::string, Entry, std::less<>> s_entries;
+    // The engine's own classes are known from the start.
+    static std::map<std::string, Entry, std::less<>> s_entries{
+        {"BoxCollider", Entry{&ComponentType::Of<BoxCollider>(), &ConfigureBox}},
+    };
     return s_entries;
 }
 
@@ -37,6 +48,36 @@ Vector2 ToVector2(const std::string& key, const std::string& value)
         throw std::invalid_argument("template setting " + key + " is not x,y: " + value);
     return {TemplateComponents::ToFloat(key, value.substr(0, comma)),
             TemplateComponents::ToFloat(key, value.substr(comma + 1))};
+}
+
+Vector3 ToVector3(const std::string& key, const std::string& value)
+{
+    const std::size_t first = value.find(',');
+    const std::size_t second = first == std::string::npos ? first : value.find(',', first + 1);
+    if (second == std::string::npos)
+        throw std::invalid_argument("template setting " + key + " is not x,y,z: " + value);
+    return {TemplateComponents::ToFloat(key, value.substr(0, first)),
+            TemplateComponents::ToFloat(key, value.substr(first + 1, second - first - 1)),
+            TemplateComponents::ToFloat(key, value.substr(second + 1))};
+}
+
+// A box's center and size ("x,y,z"), isTrigger and enabled.
+void ConfigureBox(Component& component, const TemplateComponents::Properties& properties)
+{
+    auto& box = static_cast<BoxCollider&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "center")
+            box.SetCenter(ToVector3(key, value));
+        else if (key == "size")
+            box.SetSize(ToVector3(key, value));
+        else if (key == "isTrigger")
+            box.SetIsTrigger(TemplateComponents::ToBool(key, value));
+        else if (key == "enabled")
+            box.SetEnabled(TemplateComponents::ToBool(key, value));
+        else
+            throw std::invalid_argument("unknown BoxCollider setting " + key);
+    }
 }
 
 void ConfigureRect(RectLayoutTransform& rect, const TemplateComponents::Properties& properties)

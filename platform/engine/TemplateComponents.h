@@ -1,8 +1,10 @@
 // TemplateComponents: the component classes that object templates may name,
 // each under its type name with a function that applies the template's
 // settings (texts by key) to a new component. The packages above the engine
-// register their classes (the UI package does so in its Register); a
-// template naming an unregistered class gets a warning and no component.
+// register their classes (the UI package does so in its Register); the
+// engine's "BoxCollider" (center and size as "x,y,z", isTrigger, enabled) is
+// known from the start. A template naming an unregistered class gets a
+// warning and no component.
 // The type "RectLayoutTransform" sets the node's own layout rectangle:
 // anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot as "x,y".
 // Main thread only.

@@ -2,7 +2,7 @@
 // two thresholds of the start-up, the names, reasons and stack texts parsed
 // out of them, reports from several threads at once, and the uncaught
 // exception and deliberate crash paths in a child process.
-#include "host/KTOstrelHelper.h"
+#include "util/KTOstrelHelper.h"
 #include "host/VantixAgent.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaProtectedCall.h"

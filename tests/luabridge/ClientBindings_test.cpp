@@ -3,7 +3,7 @@
 #include "BridgeFixture.h"
 #include "host/AFilePackageDiffUtility.h"
 #include "host/KTDebug.h"
-#include "host/KTOstrelHelper.h"
+#include "util/KTOstrelHelper.h"
 #include "host/OstrelDebugHelper.h"
 #include "host/PreviewServerUtility.h"
 #include "luabridge/ByteArray.h"

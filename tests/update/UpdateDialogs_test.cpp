@@ -7,7 +7,7 @@
 #include "platform/canvas/Graphic.h"
 #include "platform/engine/Routine.h"
 #include "update/UIPanelUpdate.h"
-#include "util/ChildLookup.h"
+#include "util/KTOstrelHelper.h"
 #include "util/MainThreadTask.h"
 
 namespace
@@ -42,12 +42,12 @@ protected:
 
     static std::string ChildText(const Ostrel::SceneObject& obj, const std::string& path)
     {
-        return ChildLookup::RequireChildComponent<Ostrel::UI::Text>(obj, path).GetText();
+        return KTOstrelHelper::RequireChildComponent<Ostrel::UI::Text>(obj, path).GetText();
     }
 
     static Ostrel::SceneObject* OpenMessageBox()
     {
-        return ChildLookup::FindChild(*GUIRoot::GetOGUIRootObj(), "UI_Update_MessageBox(Clone)");
+        return KTOstrelHelper::FindChild(*GUIRoot::GetOGUIRootObj(), "UI_Update_MessageBox(Clone)");
     }
 
     static std::string StatusLine()
@@ -94,7 +94,7 @@ TEST_F(UpdateDialogsTest, MobileDataConfirmationShowsTheTranslatedBoxAndTakesThe
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(ChildText(*box, "Widget/Content/Txt_Content"), "Download over the mobile network?");
     EXPECT_EQ(StatusLine(), "Download over the mobile network?");
-    EXPECT_FALSE(ChildLookup::RequireChild(*box, "Widget/BtnGroup/Btn_Cancel").ActiveInHierarchy());
+    EXPECT_FALSE(KTOstrelHelper::RequireChild(*box, "Widget/BtnGroup/Btn_Cancel").ActiveInHierarchy());
     ASSERT_NE(ClickChild(*box, "Widget/BtnGroup/Btn_OK"), nullptr);
     RunFrames(2);
     EXPECT_FALSE(run.IsRunning());

@@ -6,7 +6,9 @@
 -- until it has this function); the sample counts them by type and reports
 -- the count when it is released.
 -- At start it loads its hero from the bundles (package/arts.png) through
--- GameUtil.AsyncLoad and tells when the hero has arrived. When
+-- GameUtil.AsyncLoad and tells when the hero has arrived; it builds its
+-- level (a floor and a wall of box colliders) from a template the same way
+-- and prints what its ray casts hit. When
 -- game/server_config.lua names a game
 -- server, the sample logs in to it, prints what it receives and logs out
 -- when it is released or quits. It also tells which resource version its
@@ -18,6 +20,7 @@ local Net = require "game.net"
 
 local DEFAULT_QUIT_AFTER = 5
 local HERO_BUNDLE = "arts/hero.rzbext"
+local LEVEL_BUNDLE = "arts/level.rzbext"
 -- Seconds of each frame that queued loading work may take; loads wait
 -- until this is positive.
 local LOAD_TIME_LIMIT = 0.01
@@ -59,8 +62,36 @@ function StartGame()
             print(string.format("sample game: could not load %s", HERO_BUNDLE))
         end
     end)
+    GameUtil.AsyncLoad(LEVEL_BUNDLE, function(level)
+        if level then
+            BuildLevel(level)
+        else
+            print(string.format("sample game: could not load %s", LEVEL_BUNDLE))
+        end
+    end)
     net = Net.new(require "game.server_config")
     net:Connect()
+end
+
+-- Makes the floor and the wall of the level template and prints what a ray
+-- down to the floor and one along it to the wall hit.
+function BuildLevel(level)
+    package.loaded["Ostrel.Object"].Instantiate(level)
+    local V = _Vector3Ctor_
+    local cast = KTUtilityForLua
+    local hit, distance, normal, point, layer, transform = cast.Raycast(nil, V(1, 5, 1), V(0, -1, 0), 10, -1, true)
+    if hit then
+        print(string.format("sample game: the ray down hit %s at %.2f, %.2f, %.2f after %.2f", transform.name,
+            point.x, point.y, point.z, distance))
+    else
+        print("sample game: the ray down hit nothing")
+    end
+    local ahead, along, _, _, _, wall = cast.Raycast(nil, V(0, 1, 0), V(1, 0, 0), 10, -1, true)
+    if ahead then
+        print(string.format("sample game: the ray ahead hit %s after %.2f", wall.name, along))
+    else
+        print("sample game: the ray ahead hit nothing")
+    end
 end
 
 function EarlyTickGame(deltaTime)

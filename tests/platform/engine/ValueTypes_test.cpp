@@ -174,3 +174,28 @@ TEST(ValueTypesTest, BoundsGrowAndContainTheirFaces)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(QuaternionLookRotationTest, TurnsForwardOntoTheGivenDirection)
+{
+    using Ostrel::Quaternion;
+    using Ostrel::Vector3;
+    const Vector3 directions[] = {{0, 0, 1}, {1, 0, 0},  {0, 0, -3}, {1, 2, 3},
+                                  {0, 1, 0}, {0, -1, 0}, {-1, 0, -1}};
+    for (const Vector3& d : directions)
+    {
+        const Quaternion q = Quaternion::LookRotation(d);
+        EXPECT_EQ(q * Vector3::Forward(), d.Normalized()) << d;
+        if (std::fabs(d.Normalized().y) < 0.99f)
+        {
+            // Its up stays in the plane of forward and the world's up.
+            EXPECT_NEAR(Vector3::Dot(q * Vector3::Right(), Vector3::Up()), 0.0f, 1e-6f) << d;
+        }
+    }
+    EXPECT_EQ(Quaternion::LookRotation(Vector3::Right()), Quaternion::Euler(0, 90, 0));
+    EXPECT_EQ(Quaternion::LookRotation(Vector3::Zero()), Quaternion::Identity());
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+// Colliders enter the physics queries' list when made and leave it when
+// their memory goes.
+#include "platform/engine/Collider.h"
+
+#include "platform/engine/Physics.h"
+
+namespace Ostrel
+{
+
+Collider::Collider()
+{
+    Physics::Enlist(this);
+}
+
+Collider::~Collider()
+{
+    Physics::Delist(this);
+}
+
+} // namespace Ostrel

@@ -1,0 +1,79 @@
+// Texture pixels: creation, JPEG loading and the pixel read and write.
+#include "platform/engine/AssetStore.h"
+#include "platform/engine/Assets.h"
+#include "platform/engine/JpegDecoder.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace Ostrel
+{
+
+Texture2D* Texture2D::Create(int width, int height, TextureFormat format, bool mipChain)
+{
+    if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide)
+        throw std::invalid_argument("Texture2D: bad size " + std::to_string(width) + "x" +
+                                    std::to_string(height));
+    auto texture = std::make_unique<Texture2D>(std::string(), width, height);
+    texture->m_format = format;
+    texture->m_mipChain = mipChain;
+    return AssetStore::Instance().Adopt(std::move(texture));
+}
+
+bool Texture2D::LoadImage(const std::uint8_t* data, std::size_t size)
+{
+    unsigned char* rgb = nullptr;
+    int width = 0;
+    int height = 0;
+    if (KtJpegDecodeRgb(data, size, kMaxSide, &rgb, &width, &height) == 0)
+        return false;
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    std::vector<Color32> pixels;
+    try
+    {
+        pixels.resize(w * h);
+    }
+    catch (...)
+    {
+        std::free(rgb);
+        throw;
+    }
+    for (std::size_t row = 0; row < h; ++row)
+    {
+        // Decoded top row first; kept bottom row first.
+        const unsigned char* source = rgb + (h - 1 - row) * w * 3;
+        for (std::size_t x = 0; x < w; ++x)
+            pixels[row * w + x] = Color32(source[x * 3], source[x * 3 + 1], source[x * 3 + 2], 255);
+    }
+    std::free(rgb);
+    m_width = width;
+    m_height = height;
+    m_pixels = std::move(pixels);
+    return true;
+}
+
+std::vector<Color32> Texture2D::GetPixels32() const
+{
+    if (m_pixels.empty())
+    {
+        const Color32 black(0, 0, 0, m_format == TextureFormat::RGB24 ? 255 : 0);
+        return std::vector<Color32>(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height),
+                                    black);
+    }
+    return m_pixels;
+}
+
+void Texture2D::SetPixels32(std::vector<Color32> pixels)
+{
+    if (pixels.size() != static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height))
+        throw std::invalid_argument("Texture2D: SetPixels32 needs width * height colours");
+    if (m_format == TextureFormat::RGB24)
+    {
+        for (Color32& c : pixels)
+            c.a = 255;
+    }
+    m_pixels = std::move(pixels);
+}
+
+} // namespace Ostrel
