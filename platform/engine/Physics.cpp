@@ -137,6 +137,23 @@ Matrix4x4 ToWorld(const Collider& collider)
     return collider.GetTransform()->LocalToWorldMatrix();
 }
 
+// Hands each triangle of a mesh collider, in world space, with its index to
+// visit until visit returns true; true when it did. A collider without a mesh
+// has none.
+template <class Visit> bool AnyWorldTriangle(const MeshCollider& collider, Visit visit)
+{
+    const Mesh* mesh = collider.SharedMesh();
+    if (mesh == nullptr)
+        return false;
+    const Matrix4x4 toWorld = ToWorld(collider);
+    for (int i = 0; i < mesh->TriangleCount(); ++i)
+    {
+        if (visit(WorldTriangle(*mesh, i, toWorld), i))
+            return true;
+    }
+    return false;
+}
+
 bool Overlaps(const Collider& collider, const Vector3& center, float radius)
 {
     const float limit = radius * radius;
@@ -147,16 +164,11 @@ bool Overlaps(const Collider& collider, const Vector3& center, float radius)
     }
     if (const auto* meshCollider = dynamic_cast<const MeshCollider*>(&collider))
     {
-        const Mesh* mesh = meshCollider->SharedMesh();
-        if (mesh == nullptr)
-            return false;
-        const Matrix4x4 toWorld = ToWorld(collider);
-        for (int i = 0; i < mesh->TriangleCount(); ++i)
-        {
-            const Triangle tri = WorldTriangle(*mesh, i, toWorld);
-            if ((PhysicsShapes::ClosestPointOnTriangle(tri, center) - center).SqrMagnitude() <= limit)
-                return true;
-        }
+        return AnyWorldTriangle(
+            *meshCollider,
+            [&](const Triangle& tri, int) {
+                return (PhysicsShapes::ClosestPointOnTriangle(tri, center) - center).SqrMagnitude() <= limit;
+            });
     }
     return false;
 }
@@ -199,22 +211,20 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
         }
         else if (const auto* meshCollider = dynamic_cast<const MeshCollider*>(collider))
         {
-            const Mesh* mesh = meshCollider->SharedMesh();
-            if (mesh == nullptr)
-                continue;
-            const Matrix4x4 toWorld = ToWorld(*collider);
-            for (int i = 0; i < mesh->TriangleCount(); ++i)
-            {
-                const Triangle tri = WorldTriangle(*mesh, i, toWorld);
-                Vector3 weights;
-                const float t = PhysicsShapes::RayTriangle(origin, dir, tri, false, weights);
-                if (t <= maxDistance && t < best)
-                {
-                    best = t;
-                    hit = RaycastHit{
-                        origin + dir * t, PhysicsShapes::FrontNormal(tri), weights, t, collider, i};
-                }
-            }
+            AnyWorldTriangle(*meshCollider,
+                             [&](const Triangle& tri, int i)
+                             {
+                                 Vector3 weights;
+                                 const float t = PhysicsShapes::RayTriangle(origin, dir, tri, false, weights);
+                                 if (t <= maxDistance && t < best)
+                                 {
+                                     best = t;
+                                     hit = RaycastHit{origin + dir * t, PhysicsShapes::FrontNormal(tri),
+                                                      weights,          t,
+                                                      collider,         i};
+                                 }
+                                 return false;
+                             });
         }
     }
     return best != kNoHit;
@@ -255,27 +265,25 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
         }
         else if (const auto* meshCollider = dynamic_cast<const MeshCollider*>(collider))
         {
-            const Mesh* mesh = meshCollider->SharedMesh();
-            if (mesh == nullptr)
-                continue;
-            const Matrix4x4 toWorld = ToWorld(*collider);
-            for (int i = 0; i < mesh->TriangleCount(); ++i)
-            {
-                const Triangle tri = WorldTriangle(*mesh, i, toWorld);
-                const float t = PhysicsShapes::SweepSphereTriangle(origin, dir, radius, tri);
-                if (t <= maxDistance && t < best)
-                {
-                    best = t;
-                    const Vector3 center = origin + dir * t;
-                    const Vector3 contact = PhysicsShapes::ClosestPointOnTriangle(tri, center);
-                    hit = RaycastHit{contact,
-                                     (center - contact).Normalized(),
-                                     PhysicsShapes::Barycentric(tri, contact),
-                                     t,
-                                     collider,
-                                     i};
-                }
-            }
+            AnyWorldTriangle(*meshCollider,
+                             [&](const Triangle& tri, int i)
+                             {
+                                 const float t = PhysicsShapes::SweepSphereTriangle(origin, dir, radius, tri);
+                                 if (t <= maxDistance && t < best)
+                                 {
+                                     best = t;
+                                     const Vector3 center = origin + dir * t;
+                                     const Vector3 contact =
+                                         PhysicsShapes::ClosestPointOnTriangle(tri, center);
+                                     hit = RaycastHit{contact,
+                                                      (center - contact).Normalized(),
+                                                      PhysicsShapes::Barycentric(tri, contact),
+                                                      t,
+                                                      collider,
+                                                      i};
+                                 }
+                                 return false;
+                             });
         }
     }
     return best != kNoHit;
