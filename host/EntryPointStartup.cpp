@@ -39,6 +39,7 @@
 #include "update/PlatformConfig.h"
 #include "update/ProgramUpdate.h"
 #include "update/Velmora.h"
+#include "util/BatchingMarkers.h"
 #include "util/KTUtility.h"
 #include "util/MainThreadTask.h"
 #include "util/SleepTimeoutManager.h"
@@ -135,6 +136,7 @@ void EntryPoint::Init()
     static const bool s_registered = StopGameCleaner::Register(&EntryPoint::ClearStaticState);
     (void)s_registered;
     VantixAgent::InitWithAppId(m_VantixAppId);
+    RegisterBatchingTemplateComponents();
     m_instance = Ostrel::Handle<EntryPoint>(this);
     GetSceneObject()->AddComponent<EntryPointEarlyUpdate>();
     GetSceneObject()->AddComponent<EntryPointLastUpdate>();

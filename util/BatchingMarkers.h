@@ -2,6 +2,12 @@
 // object templates, never at run time): OverrideMeshBounds replaces the
 // bounds of its mesh filters' meshes with a world-space box before batching
 // (while bOverrideBounds is set), NoBatchingComponent keeps its object out.
+// RegisterTemplateComponents makes both known to object templates:
+//   "OverrideMeshBounds"   bOverrideBounds, meshFilters (paths of nodes of
+//                          the template with a mesh filter, joined by ","),
+//                          boundsInWorld (centre and half-size, six
+//                          numbers joined by ",")
+//   "NoBatchingComponent"  no settings
 #pragma once
 
 #include "platform/engine/Bounds.h"
@@ -28,3 +34,7 @@ class NoBatchingComponent : public Ostrel::Component
 public:
     NoBatchingComponent() = default;
 };
+
+// Called once at start-up, before templates are instantiated; again is
+// harmless.
+void RegisterBatchingTemplateComponents();

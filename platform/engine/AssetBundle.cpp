@@ -2,6 +2,7 @@
 #include "platform/engine/AssetBundle.h"
 
 #include "platform/engine/AssetStore.h"
+#include "platform/engine/Mesh.h"
 
 #include <fstream>
 #include <limits>
@@ -190,6 +191,15 @@ std::vector<Object*> AssetBundle::LoadAllAssets()
                 case AssetKind::AnimationClip:
                     made = std::make_unique<AnimationClip>(record.name, record.length);
                     break;
+                case AssetKind::Mesh:
+                {
+                    auto mesh = std::make_unique<Mesh>(record.name);
+                    mesh->SetVertices(record.vertices);
+                    mesh->SetTriangles(record.triangles);
+                    mesh->SetBounds(record.bounds);
+                    made = std::move(mesh);
+                    break;
+                }
                 default:
                     made = std::make_unique<GenericAsset>(record.name, record.bytes);
                     break;

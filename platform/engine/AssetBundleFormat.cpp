@@ -2,6 +2,7 @@
 #include "platform/engine/AssetBundleFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -12,6 +13,13 @@ namespace
 {
 
 constexpr char kMagic[4] = {'O', 'S', 'T', 'B'};
+
+// Template node flags.
+constexpr std::uint8_t kRectFlag = 1;
+constexpr std::uint8_t kInactiveFlag = 2;
+constexpr std::uint8_t kStaticFlag = 4;
+constexpr std::uint8_t kLayerFlag = 8;
+constexpr std::uint8_t kKnownNodeFlags = kRectFlag | kInactiveFlag | kStaticFlag | kLayerFlag;
 
 class Reader
 {
@@ -88,8 +96,17 @@ std::vector<TemplateNode> ReadNodes(Reader& reader)
                 throw BundleFormatError("template node without its parent: " + node.path);
         }
         const std::uint8_t flags = reader.U8();
-        node.rect = (flags & 1) != 0;
-        node.active = (flags & 2) == 0;
+        if ((flags & ~kKnownNodeFlags) != 0)
+            throw BundleFormatError("template node with unknown flags: " + node.path);
+        node.rect = (flags & kRectFlag) != 0;
+        node.active = (flags & kInactiveFlag) == 0;
+        node.isStatic = (flags & kStaticFlag) != 0;
+        if ((flags & kLayerFlag) != 0)
+        {
+            node.layer = reader.U8();
+            if (node.layer > 31)
+                throw BundleFormatError("template node layer out of range: " + node.path);
+        }
         const std::uint32_t components = reader.U32();
         if (components > reader.Left() / 8)
             throw BundleFormatError("template component count too large");
@@ -111,13 +128,83 @@ std::vector<TemplateNode> ReadNodes(Reader& reader)
     return nodes;
 }
 
+float FiniteF32(Reader& reader)
+{
+    const float value = reader.F32();
+    if (!std::isfinite(value))
+        throw BundleFormatError("mesh number not finite");
+    return value;
+}
+
+Vector3 ReadVector3(Reader& reader)
+{
+    const float x = FiniteF32(reader);
+    const float y = FiniteF32(reader);
+    return {x, y, FiniteF32(reader)};
+}
+
+void ReadMesh(Reader& reader, BundleAssetRecord& record)
+{
+    const std::uint32_t vertices = reader.U32();
+    if (vertices > reader.Left() / 12)
+        throw BundleFormatError("mesh vertex count too large");
+    record.vertices.reserve(vertices);
+    for (std::uint32_t i = 0; i < vertices; ++i)
+        record.vertices.push_back(ReadVector3(reader));
+    const std::uint32_t indices = reader.U32();
+    if (indices > reader.Left() / 4)
+        throw BundleFormatError("mesh index count too large");
+    if (indices % 3 != 0)
+        throw BundleFormatError("mesh index count not a multiple of 3");
+    record.triangles.reserve(indices);
+    for (std::uint32_t i = 0; i < indices; ++i)
+    {
+        const std::uint32_t index = reader.U32();
+        if (index >= vertices)
+            throw BundleFormatError("mesh index outside its vertices");
+        record.triangles.push_back(static_cast<int>(index));
+    }
+    record.bounds.center = ReadVector3(reader);
+    record.bounds.extents = ReadVector3(reader);
+}
+
+void PutF32(std::vector<std::uint8_t>& out, float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutU32(out, bits);
+}
+
+void PutVector3(std::vector<std::uint8_t>& out, const Vector3& v)
+{
+    PutF32(out, v.x);
+    PutF32(out, v.y);
+    PutF32(out, v.z);
+}
+
+void PutMesh(std::vector<std::uint8_t>& out, const BundleAssetRecord& record)
+{
+    PutU32(out, static_cast<std::uint32_t>(record.vertices.size()));
+    for (const Vector3& v : record.vertices)
+        PutVector3(out, v);
+    PutU32(out, static_cast<std::uint32_t>(record.triangles.size()));
+    for (const int index : record.triangles)
+        PutU32(out, static_cast<std::uint32_t>(index));
+    PutVector3(out, record.bounds.center);
+    PutVector3(out, record.bounds.extents);
+}
+
 void PutNodes(std::vector<std::uint8_t>& out, const std::vector<TemplateNode>& nodes)
 {
     PutU32(out, static_cast<std::uint32_t>(nodes.size()));
     for (const TemplateNode& node : nodes)
     {
         PutText(out, node.path);
-        out.push_back(static_cast<std::uint8_t>((node.rect ? 1 : 0) | (node.active ? 0 : 2)));
+        out.push_back(static_cast<std::uint8_t>(
+            (node.rect ? kRectFlag : 0) | (node.active ? 0 : kInactiveFlag) |
+            (node.isStatic ? kStaticFlag : 0) | (node.layer != 0 ? kLayerFlag : 0)));
+        if (node.layer != 0)
+            out.push_back(static_cast<std::uint8_t>(node.layer));
         PutU32(out, static_cast<std::uint32_t>(node.components.size()));
         for (const TemplateComponent& component : node.components)
         {
@@ -203,6 +290,9 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
             record.bytes.assign(b.begin(), b.end());
             break;
         }
+        case AssetKind::Mesh:
+            ReadMesh(reader, record);
+            break;
         default:
             throw BundleFormatError("unknown asset kind");
         }
@@ -254,15 +344,14 @@ std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
             PutText(out, record.first);
             break;
         case AssetKind::AnimationClip:
-        {
-            std::uint32_t bits = 0;
-            std::memcpy(&bits, &record.length, sizeof bits);
-            PutU32(out, bits);
+            PutF32(out, record.length);
             break;
-        }
         case AssetKind::Generic:
             PutU32(out, static_cast<std::uint32_t>(record.bytes.size()));
             out.insert(out.end(), record.bytes.begin(), record.bytes.end());
+            break;
+        case AssetKind::Mesh:
+            PutMesh(out, record);
             break;
         default:
             break;

@@ -11,12 +11,24 @@
 //     shader; AnimationClip float32 length; Generic uint32 n, n bytes;
 //     ObjectTemplate uint32 node count, per node: text path ("" the root,
 //     else child names joined by "/", parents before children), uint8
-//     flags (1: layout-rectangle transform, 2: inactive), uint32 component
-//     count, per component: text type name, uint32 property count, per
-//     property: text key, text value.
+//     flags (1: layout-rectangle transform, 2: inactive, 4: static, 8: a
+//     layer follows; other bits are refused), with flag 8 uint8 layer
+//     (0 to 31; 0 without the flag), uint32 component count, per
+//     component: text type name, uint32 property count, per property: text
+//     key, text value;
+//     Mesh uint32 vertex count, per vertex float32 x, y, z; uint32 index
+//     count (a multiple of 3), per index uint32 (below the vertex count);
+//     bounds float32 centre x, y, z and extents x, y, z. Every float is
+//     finite.
 //   Bytes after the last asset up to the body length are padding.
+// The body has no version: a kind or flag is only ever added, so bodies
+// written before one was added read as before, and a reader refuses the
+// kinds and flags it does not know.
 // A text is a uint32 byte length followed by that many bytes of UTF-8.
 #pragma once
+
+#include "platform/engine/Bounds.h"
+#include "platform/engine/Vector3.h"
 
 #include <cstdint>
 #include <span>
@@ -39,7 +51,6 @@ enum class AssetKind : std::uint8_t
     Generic = 7,
     // The bundle object itself; never stored in a body.
     Bundle = 8,
-    // Made at run time only for now (Mesh::Create).
     Mesh = 9,
 };
 
@@ -65,6 +76,8 @@ struct TemplateNode
     bool rect = false;
     bool active = true;
     std::vector<TemplateComponent> components;
+    bool isStatic = false;
+    int layer = 0;
 };
 
 struct BundleAssetRecord
@@ -82,6 +95,10 @@ struct BundleAssetRecord
     std::vector<std::uint8_t> bytes;
     // ObjectTemplate: its scene objects.
     std::vector<TemplateNode> nodes;
+    // Mesh: vertex positions, triangles (three vertex indices each), bounds.
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    Bounds bounds;
 };
 
 struct BundleBody
@@ -104,7 +121,8 @@ public:
     // Parses a whole body (exactly its stated length or more; extra bytes
     // are ignored). Every count and length is checked against the bytes left
     // before anything of that size is made; BundleFormatError otherwise,
-    // also for an unknown kind or a sprite naming a texture the bundle lacks.
+    // also for an unknown kind or flag, a sprite naming a texture the bundle
+    // lacks, or a mesh with a stray index or a non-finite number.
     static BundleBody Read(std::span<const std::uint8_t> bytes);
     static std::vector<std::uint8_t> Write(const BundleBody& body);
 };

@@ -22,6 +22,22 @@ void AssetStore::AdoptAsset(std::unique_ptr<Asset> asset)
     m_assets.emplace(id, std::move(asset));
 }
 
+Asset* AssetStore::FindLoaded(AssetKind kind, const std::string& name, const AssetBundle* preferred) const
+{
+    Asset* first = nullptr;
+    for (const auto& [id, asset] : m_assets)
+    {
+        if (asset->IsDestroyed() || asset->Kind() != kind || asset->Name() != name)
+            continue;
+        const AssetBundle* from = asset->LoadedFrom();
+        if (from != nullptr && from == preferred)
+            return asset.get();
+        if (from != nullptr && first == nullptr)
+            first = asset.get();
+    }
+    return first;
+}
+
 void AssetStore::Bury(Asset* asset)
 {
     const auto found = m_assets.find(asset->GetInstanceId());

@@ -4,6 +4,7 @@
 // phase and Engine::Reset calls Reset.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,7 +16,9 @@ namespace Ostrel
 {
 
 class Asset;
+class AssetBundle;
 class AsyncOperation;
+enum class AssetKind : std::uint8_t;
 
 class AssetStore
 {
@@ -29,6 +32,9 @@ public:
         AdoptAsset(std::move(asset));
         return raw;
     }
+    // The first living asset of the kind and name that a loaded bundle holds,
+    // one of preferred's first; null for none.
+    Asset* FindLoaded(AssetKind kind, const std::string& name, const AssetBundle* preferred) const;
     // The memory of a destroyed asset, kept until the next frame's start.
     void Bury(Asset* asset);
 

@@ -86,7 +86,9 @@ void AssetRef::Drop()
 namespace
 {
 
-// Builds the tree inactive, parents it, then activates it.
+// Builds the tree inactive with its components, applies their settings
+// (which may name any node of the tree), parents it, then activates it. A
+// setting naming what is not there destroys the tree before it wakes.
 SceneObject* Build(const ObjectTemplate* original, Transform* parent, bool worldPositionStays)
 {
     if (original == nullptr || original->IsDestroyed())
@@ -100,6 +102,7 @@ SceneObject* Build(const ObjectTemplate* original, Transform* parent, bool world
                                             rootRect ? TransformKind::RectLayout : TransformKind::Plain);
     root->SetActive(false);
     std::map<std::string, SceneObject*> made{{"", root}};
+    std::vector<std::pair<Component*, const TemplateComponent*>> components;
     bool rootActive = true;
     for (const TemplateNode& node : nodes)
     {
@@ -116,8 +119,25 @@ SceneObject* Build(const ObjectTemplate* original, Transform* parent, bool world
             obj->SetActive(node.active);
             made[node.path] = obj;
         }
+        obj->SetStatic(node.isStatic);
+        obj->SetLayer(node.layer);
         for (const TemplateComponent& component : node.components)
-            TemplateComponents::Add(*obj, component, name);
+        {
+            if (Component* added = TemplateComponents::Add(*obj, component, name))
+                components.emplace_back(added, &component);
+        }
+    }
+    const TemplateContext context(made, original->LoadedFrom());
+    try
+    {
+        for (const auto& [component, description] : components)
+            TemplateComponents::Apply(*component, *description, context, name);
+    }
+    catch (const TemplateReferenceError& e)
+    {
+        EngineLog::LogError("template " + name + ": " + e.what());
+        Object::DestroyImmediate(root);
+        return nullptr;
     }
     if (parent != nullptr)
         root->GetTransform()->SetParent(parent, worldPositionStays);

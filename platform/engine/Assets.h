@@ -213,7 +213,9 @@ private:
 // name's path) with "(Clone)", with the template's children and components
 // (TemplateComponents); null for a missing template. The tree is built
 // inactive and then activated, so the components wake with their settings
-// applied and their siblings in place.
+// applied and their siblings in place. Null, with an error logged and
+// nothing of the tree left, when a setting names a node, component or
+// asset that is not there (TemplateReferenceError).
 SceneObject* Instantiate(const ObjectTemplate* original);
 // The same, parented to parent (worldPositionStays as Transform::SetParent)
 // before the tree is activated.
