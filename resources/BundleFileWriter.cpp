@@ -1,6 +1,10 @@
 // Bundle files from a header and a body, or from their text description.
 #include "resources/BundleFileWriter.h"
 
+#include "platform/engine/Mesh.h"
+
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
@@ -37,7 +41,82 @@ KTString Text(const std::string& text)
     return std::make_shared<const std::string>(text);
 }
 
-// "node PATH [rect] [inactive] TYPE{KEY=VALUE;...}...", after the word.
+template <class T, class Fail> T ToNumber(const std::string& text, const Fail& fail)
+{
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        throw fail();
+    return value;
+}
+
+// The parts of text between separators; none for an empty text.
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, separator);)
+        parts.push_back(part);
+    return parts;
+}
+
+template <class Fail> Ostrel::Vector3 ToVector3(const std::string& text, const Fail& fail)
+{
+    const std::vector<std::string> parts = Split(text, ',');
+    if (parts.size() != 3)
+        throw fail();
+    const Ostrel::Vector3 v{ToNumber<float>(parts[0], fail), ToNumber<float>(parts[1], fail),
+                            ToNumber<float>(parts[2], fail)};
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+        throw fail();
+    return v;
+}
+
+// "mesh NAME X,Y,Z;... A,B,C;... [CX,CY,CZ EX,EY,EZ]", after the name. The
+// engine's mesh checks the indices and makes the bounds left out.
+template <class Fail>
+void ReadMesh(std::istringstream& words, Ostrel::BundleAssetRecord& record, const Fail& fail)
+{
+    std::string vertices;
+    std::string triangles;
+    if (!(words >> vertices >> triangles))
+        throw fail();
+    for (const std::string& vertex : Split(vertices, ';'))
+        record.vertices.push_back(ToVector3(vertex, fail));
+    for (const std::string& triangle : Split(triangles, ';'))
+    {
+        const std::vector<std::string> corners = Split(triangle, ',');
+        if (corners.size() != 3)
+            throw fail();
+        for (const std::string& corner : corners)
+            record.triangles.push_back(ToNumber<int>(corner, fail));
+    }
+    Ostrel::Mesh mesh;
+    mesh.SetVertices(record.vertices);
+    try
+    {
+        mesh.SetTriangles(record.triangles);
+    }
+    catch (const std::invalid_argument&)
+    {
+        throw fail();
+    }
+    record.bounds = mesh.GetBounds();
+    std::string center;
+    std::string extents;
+    if (words >> center)
+    {
+        if (!(words >> extents))
+            throw fail();
+        record.bounds.center = ToVector3(center, fail);
+        record.bounds.extents = ToVector3(extents, fail);
+    }
+    if (words >> center)
+        throw fail();
+}
+
+// "node PATH [rect] [inactive] [static] [layer=N] TYPE{KEY=VALUE;...}...",
+// after the word.
 template <class Fail> Ostrel::TemplateNode ReadNode(std::istringstream& words, const Fail& fail)
 {
     Ostrel::TemplateNode node;
@@ -55,6 +134,18 @@ template <class Fail> Ostrel::TemplateNode ReadNode(std::istringstream& words, c
         if (word == "inactive")
         {
             node.active = false;
+            continue;
+        }
+        if (word == "static")
+        {
+            node.isStatic = true;
+            continue;
+        }
+        if (word.starts_with("layer="))
+        {
+            node.layer = ToNumber<int>(word.substr(6), fail);
+            if (node.layer < 0 || node.layer > 31)
+                throw fail();
             continue;
         }
         Ostrel::TemplateComponent component;
@@ -197,6 +288,11 @@ std::vector<std::uint8_t> BundleFileWriter::FromDescription(const std::string& d
             record.kind = Ostrel::AssetKind::AnimationClip;
             if (!(words >> record.length))
                 throw fail();
+        }
+        else if (word == "mesh")
+        {
+            record.kind = Ostrel::AssetKind::Mesh;
+            ReadMesh(words, record, fail);
         }
         else if (word == "generic")
         {

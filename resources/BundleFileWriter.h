@@ -10,9 +10,17 @@
 //   prefab NAME | texture NAME W H | sprite NAME TEXTURE [ALPHA]
 //   atlas NAME SPRITE... | material NAME SHADER | clip NAME LENGTH
 //   generic NAME TEXT...         an asset, in order
-//   node PATH [rect] [inactive] TYPE{KEY=VALUE;...}...
+//   mesh NAME X,Y,Z;... A,B,C;... [CX,CY,CZ EX,EY,EZ]
+//                                a mesh asset: its vertices, its triangles
+//                                (three vertex indices each) and its bounds
+//                                (centre, extents; without them the box of
+//                                the vertices the triangles use)
+//   node PATH [rect] [inactive] [static] [layer=N] TYPE{KEY=VALUE;...}...
 //                                a scene object of the last prefab ("." its
 //                                root), with components and their settings
+//                                (TemplateComponents.h: a setting may name
+//                                nodes of the prefab by path, or a mesh or
+//                                material by name)
 // The pack tool's "bundle" command and the tests use it.
 #pragma once
 

@@ -12,6 +12,7 @@
 #include "support/GameServer.h"
 #include "support/NginxServer.h"
 #include "support/ReadWholeFile.h"
+#include "support/RunCommand.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -39,30 +40,7 @@ using ::testing::StartsWith;
 namespace
 {
 
-struct RunResult
-{
-    int status = -1;
-    std::string output; // stdout and stderr
-};
-
 const std::string kHost = std::string(KT_BINARY_DIR) + "/apps/kthost";
-
-// Runs a shell command line to its end, its stderr joined to its stdout.
-RunResult RunCommand(const std::string& commandLine)
-{
-    const std::string command = commandLine + " 2>&1";
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    std::array<char, 4096> buffer{};
-    std::size_t read = 0;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), read);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 RunResult RunHost(const std::string& arguments)
 {

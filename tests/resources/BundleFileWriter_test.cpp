@@ -1,0 +1,101 @@
+// Bundle descriptions with meshes and template nodes that are static, on a
+// layer, and carry the engine's mesh components and settings naming other
+// nodes: each reads into the body it says, and a malformed line is refused
+// with its number.
+#include "resources/BundleFileWriter.h"
+
+#include "util/MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+
+using Ostrel::AssetKind;
+using Ostrel::Bounds;
+using Ostrel::Vector3;
+
+// The engine body of a bundle file the description makes.
+Ostrel::BundleBody BodyOf(const std::string& description)
+{
+    auto bytes = std::make_shared<const MemoryStream::Buffer>(BundleFileWriter::FromDescription(description));
+    MemoryStream stream(bytes, 0, static_cast<std::int64_t>(bytes->size()));
+    KTAssetBundleHeader header;
+    header.Load(stream);
+    return Ostrel::AssetBundleFormat::Read(
+        std::span(*bytes).subspan(static_cast<std::size_t>(stream.Position())));
+}
+
+TEST(BundleFileWriterTest, MeshesAndNodeFlagsReadIntoTheBody)
+{
+    const Ostrel::BundleBody body =
+        BodyOf("name level\n"
+               "mesh quad -1,0,-1;-1,0,1;1,0,1;1,0,-1;9,9,9 0,1,2;0,2,3\n"
+               "mesh box 0,0,0;1,1,1 0,0,1 0,1,0 2,2,2 # bounds given\n"
+               "prefab level\n"
+               "node . OverrideMeshBounds{meshFilters=Ground,Ground/Edge}\n"
+               "node Ground static layer=9 MeshFilter{sharedMesh=quad} "
+               "MeshRenderer{sharedMaterial=stone} MeshCollider{sharedMesh=quad}\n"
+               "node Ground/Edge inactive layer=31 static MeshFilter{sharedMesh=box}\n");
+    ASSERT_EQ(body.assets.size(), 3u);
+    const Ostrel::BundleAssetRecord& quad = body.assets[0];
+    EXPECT_EQ(quad.kind, AssetKind::Mesh);
+    EXPECT_EQ(quad.vertices.size(), 5u);
+    EXPECT_EQ(quad.vertices[4], Vector3(9, 9, 9));
+    EXPECT_EQ(quad.triangles, (std::vector<int>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(quad.bounds, Bounds({0, 0, 0}, {2, 0, 2})) << "the box of the vertices the triangles use";
+    EXPECT_EQ(body.assets[1].bounds.center, Vector3(0, 1, 0));
+    EXPECT_EQ(body.assets[1].bounds.extents, Vector3(2, 2, 2));
+
+    const std::vector<Ostrel::TemplateNode>& nodes = body.assets[2].nodes;
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_FALSE(nodes[0].isStatic);
+    EXPECT_EQ(nodes[0].layer, 0);
+    EXPECT_EQ(nodes[0].components[0].properties[0].second, "Ground,Ground/Edge");
+    EXPECT_TRUE(nodes[1].isStatic);
+    EXPECT_EQ(nodes[1].layer, 9);
+    ASSERT_EQ(nodes[1].components.size(), 3u);
+    EXPECT_EQ(nodes[1].components[2].type, "MeshCollider");
+    EXPECT_TRUE(nodes[2].isStatic);
+    EXPECT_FALSE(nodes[2].active);
+    EXPECT_EQ(nodes[2].layer, 31);
+}
+
+TEST(BundleFileWriterTest, MalformedMeshAndNodeLinesAreRefusedByNumber)
+{
+    const char* const bad[] = {
+        "mesh m",
+        "mesh m 0,0,0",
+        "mesh m 0,0,0;1,0,0;0,1,0 0,1",
+        "mesh m 0,0,0;1,0,0;0,1,0 0,1,3",
+        "mesh m 0,0,0;1,0,0;0,1,0 0,1,-1",
+        "mesh m 0,0;1,0,0;0,1,0 0,1,2",
+        "mesh m 0,0,x;1,0,0;0,1,0 0,1,2",
+        "mesh m 0,nan,0;1,0,0;0,1,0 0,1,2",
+        "mesh m 0,0,0;1,0,0;0,1,0 0,1,2 1,1,1",
+        "mesh m 0,0,0;1,0,0;0,1,0 0,1,2 1,1,1 1,1,1 extra",
+        "prefab p\nnode . layer=32",
+        "prefab p\nnode . layer=-1",
+        "prefab p\nnode . layer=one",
+    };
+    for (const char* line : bad)
+    {
+        const std::string description = std::string("name b\n") + line + "\n";
+        const std::string lineNumber =
+            std::to_string(1 + std::count(description.begin(), description.end(), '\n') - 1);
+        try
+        {
+            BundleFileWriter::FromDescription(description);
+            ADD_FAILURE() << "read: " << line;
+        }
+        catch (const std::invalid_argument& e)
+        {
+            EXPECT_EQ(std::string(e.what()), "bad bundle description line " + lineNumber) << line;
+        }
+    }
+}
+
+} // namespace
