@@ -43,6 +43,10 @@ Ostrel::SceneObject* KTUpdateUIManager::InstantiateDialog(const std::string& tem
     }
     Ostrel::SceneObject* dialog =
         Ostrel::Instantiate(original, parent != nullptr ? parent->GetTransform() : nullptr, false);
+    // A template whose settings name what is not there makes nothing; the
+    // engine has logged why.
+    if (dialog == nullptr)
+        return nullptr;
     InitDialog(*dialog);
     return dialog;
 }

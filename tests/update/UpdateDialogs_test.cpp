@@ -5,6 +5,8 @@
 #include "UpdateFixture.h"
 
 #include "platform/canvas/Graphic.h"
+#include "platform/engine/AssetBundle.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Routine.h"
 #include "update/UIPanelUpdate.h"
 #include "util/KTOstrelHelper.h"
@@ -158,6 +160,26 @@ TEST_F(UpdateDialogsTest, UpdatePanelShowsTheDirectoryStageAndGoesAtTheEnd)
     EXPECT_EQ(panel->Get(), nullptr) << "the update panel goes with the manager's dialogs";
     EXPECT_NE(manager.GetBackgroundDialog(), nullptr) << "the background dialog stays";
     EXPECT_EQ(StatusLine(), "");
+}
+
+// A dialog template whose settings name a mesh that no bundle has makes no
+// dialog: the manager hands back none instead of setting up a missing tree.
+TEST_F(UpdateDialogsTest, ADialogTemplateNamingAMissingAssetMakesNoDialog)
+{
+    Ostrel::BundleAssetRecord broken;
+    broken.kind = Ostrel::AssetKind::ObjectTemplate;
+    broken.name = "ui/prefab/UI_Broken";
+    broken.nodes.resize(1);
+    broken.nodes[0].rect = true;
+    broken.nodes[0].components = {{"MeshFilter", {{"sharedMesh", "nowhere"}}}};
+    Ostrel::AssetBundle* bundle =
+        Ostrel::AssetBundle::LoadFromMemory(Ostrel::AssetBundleFormat::Write({"broken", false, {broken}, 0}));
+    ASSERT_NE(bundle, nullptr);
+    Ostrel::Resources::AddBundle(bundle);
+    EXPECT_EQ(KTUpdateUIManager::Instance().CreateDialog("ui/prefab/UI_Broken"), nullptr);
+    EXPECT_TRUE(std::any_of(m_logs.begin(), m_logs.end(),
+                            [](const EngineTesting::LoggedMessage& m)
+                            { return m.condition.find("template ui/prefab/UI_Broken: MeshFilter") == 0; }));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // instantiation with nothing left behind. Also meshes stored in bundle
 // bodies, node flags (static, layer) and their refusal when malformed.
 #include "EngineFixture.h"
+#include "support/ReadWholeFile.h"
 
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Collider.h"
@@ -335,6 +336,17 @@ TEST_F(TemplateReferences, MalformedMeshesAndNodeFlagsAreRefused)
 
     for (const Case& c : cases)
         EXPECT_THROW(AssetBundleFormat::Read(c.bytes), BundleFormatError) << c.what;
+    // The fuzz target's mesh seed reads whole, so fuzzing starts inside the
+    // mesh and node-flag readers.
+    const std::string seed =
+        ReadWholeFile(std::string(KT_SOURCE_DIR) + "/tests/fuzz/corpus/bundle_body/mesh");
+    const BundleBody seeded =
+        AssetBundleFormat::Read(std::span(reinterpret_cast<const std::uint8_t*>(seed.data()), seed.size()));
+    ASSERT_EQ(seeded.assets.size(), 2u);
+    EXPECT_EQ(seeded.assets[0].kind, AssetKind::Mesh);
+    EXPECT_EQ(seeded.assets[0].triangles.size(), 6u);
+    EXPECT_EQ(seeded.assets[1].nodes.at(1).layer, 9);
+    EXPECT_TRUE(seeded.assets[1].nodes.at(1).isStatic);
     for (const Case& c : cases)
         EXPECT_EQ(AssetBundle::LoadFromMemory(c.bytes), nullptr) << c.what;
 }
