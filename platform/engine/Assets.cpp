@@ -95,6 +95,16 @@ SceneObject* Build(const ObjectTemplate* original, Transform* parent, bool world
         return nullptr;
     const std::vector<TemplateNode>& nodes = original->Nodes();
     const std::string& name = original->Name();
+    // Bundles refuse such layers; a template made in code is checked here,
+    // before anything is made.
+    for (const TemplateNode& node : nodes)
+    {
+        if (node.layer < 0 || node.layer > 31)
+        {
+            EngineLog::LogError("template " + name + ": node " + node.path + " has a layer outside 0 to 31");
+            return nullptr;
+        }
+    }
     const std::size_t slash = name.rfind('/');
     const std::string shortName = slash == std::string::npos ? name : name.substr(slash + 1);
     const bool rootRect = !nodes.empty() && nodes.front().path.empty() && nodes.front().rect;

@@ -215,7 +215,8 @@ private:
 // inactive and then activated, so the components wake with their settings
 // applied and their siblings in place. Null, with an error logged and
 // nothing of the tree left, when a setting names a node, component or
-// asset that is not there (TemplateReferenceError).
+// asset that is not there (TemplateReferenceError) or a node's layer is
+// outside 0 to 31.
 SceneObject* Instantiate(const ObjectTemplate* original);
 // The same, parented to parent (worldPositionStays as Transform::SetParent)
 // before the tree is activated.

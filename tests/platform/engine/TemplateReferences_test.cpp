@@ -161,6 +161,21 @@ TEST_F(TemplateReferences, ANameThatFindsNothingLeavesNoTreeAndNamesTheFault)
     }
 }
 
+TEST_F(TemplateReferences, ATemplateMadeInCodeWithALayerOutOfRangeMakesNothing)
+{
+    for (const int layer : {-1, 32})
+    {
+        std::vector<TemplateNode> nodes = Tree({"Probe", {}});
+        nodes[2].layer = layer;
+        const ObjectTemplate tree("T", nodes);
+        const int roots = Scenes::ActiveScene()->RootCount();
+        EXPECT_EQ(Instantiate(&tree), nullptr) << layer;
+        EXPECT_TRUE(Logged("template T: node Body/Mesh has a layer outside 0 to 31")) << layer;
+        EXPECT_EQ(Scenes::ActiveScene()->RootCount(), roots) << layer;
+    }
+    EXPECT_TRUE(Events().empty());
+}
+
 std::vector<Vector3> QuadVertices()
 {
     return {{-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 0, -1}};
