@@ -59,7 +59,7 @@ TEST_F(PhysicsTest, RayOntoABoxTopNearItsCornerIsExact)
     EXPECT_EQ(hit.normal.y, 1.0f);
     EXPECT_EQ(hit.normal.z, 0.0f);
     EXPECT_EQ(hit.distance, 4.0f);
-    EXPECT_EQ(hit.collider, box);
+    EXPECT_EQ(hit.GetCollider(), box);
     EXPECT_EQ(hit.GetTransform(), box->GetTransform());
     EXPECT_EQ(hit.triangleIndex, -1);
 }
@@ -70,7 +70,7 @@ TEST_F(PhysicsTest, RayFromInsideABoxMissesItAndHitsTheNextOne)
     BoxCollider* next = MakeBox("Next", {0, 0, 3});
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
-    EXPECT_EQ(hit.collider, next);
+    EXPECT_EQ(hit.GetCollider(), next);
     EXPECT_EQ(hit.distance, 2.5f);
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, -1}, hit));
 }
@@ -111,7 +111,7 @@ TEST_F(PhysicsTest, TheRayFormReachesEverywhereButTheIgnoreRaycastLayer)
     BoxCollider* far = MakeBox("Far", {0, 0, 1e6f});
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 7}), hit));
-    EXPECT_EQ(hit.collider, far);
+    EXPECT_EQ(hit.GetCollider(), far);
     EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 10, 1 << Physics::kIgnoreRaycastLayer));
 }
 
@@ -200,7 +200,7 @@ TEST_F(PhysicsTest, AMeshIsHitFromItsFrontWithTriangleAndBarycentricCoordinate)
     MeshCollider* quad = MakeFloorQuad("Quad");
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0.75f, 2, 0.25f}, {0, -1, 0}, hit));
-    EXPECT_EQ(hit.collider, quad);
+    EXPECT_EQ(hit.GetCollider(), quad);
     EXPECT_EQ(hit.triangleIndex, 1);
     EXPECT_EQ(hit.point, Vector3(0.75f, 0, 0.25f));
     EXPECT_EQ(hit.normal, Vector3(0, 1, 0));
@@ -226,7 +226,7 @@ TEST_F(PhysicsTest, ASphereCastTouchesFacesEdgesAndMeshes)
     BoxCollider* box = MakeBox("Box", {0, 0, 5});
     RaycastHit hit;
     ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit));
-    EXPECT_EQ(hit.collider, box);
+    EXPECT_EQ(hit.GetCollider(), box);
     EXPECT_EQ(hit.distance, 4.0f);
     EXPECT_EQ(hit.point, Vector3(0, 0, 4.5f));
     EXPECT_EQ(hit.normal, Vector3(0, 0, -1));
@@ -255,7 +255,7 @@ TEST_F(PhysicsTest, ASphereCastSkipsWhatItTouchesAtItsStart)
     BoxCollider* next = MakeBox("Next", {0, 0, 4});
     RaycastHit hit;
     ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit));
-    EXPECT_EQ(hit.collider, next);
+    EXPECT_EQ(hit.GetCollider(), next);
     EXPECT_EQ(hit.distance, 3.0f);
 }
 
