@@ -1,5 +1,8 @@
 // The physics queries: each walks the live colliders, builds their world
-// shapes from their transforms at the call and keeps the nearest result.
+// shapes from their transforms at the call and keeps the nearest result. A
+// ray cast first screens each box by a ball around it and builds the box
+// only for the few it may meet; the hit itself comes from the same exact
+// test on the same world box as without the screen.
 #include "platform/engine/Physics.h"
 
 #include "platform/engine/Matrix4x4.h"
