@@ -159,6 +159,7 @@ void RichTextHelper::ExtractRichTextSpans(const std::string& richText, std::vect
     std::size_t paramStart = 0; // its parameter
     bool isClose = false;
     TagType tagType = TagType::None;
+    const Substring& emptyParam = Substring::Empty();
 
     auto view = [&](std::size_t from, std::size_t to) {
         return Substring(richText, static_cast<std::ptrdiff_t>(from), static_cast<std::ptrdiff_t>(to - from));
@@ -230,22 +231,22 @@ void RichTextHelper::ExtractRichTextSpans(const std::string& richText, std::vect
             }
             break;
         case State::TagName:
-            if (IsLower(c))
-            {
+            while (pos < end && IsLower(text[pos]))
                 ++pos;
-            }
-            else if (c == ' ' || c == '=')
+            if (pos == end)
+                break;
+            if (text[pos] == ' ' || text[pos] == '=')
             {
                 tagType = isClose ? TagType::None : TagNameToTagType(text.substr(nameStart, pos - nameStart));
                 paramStart = pos + 1;
                 state = tagType == TagType::None ? State::Normal : State::TagParam;
                 ++pos;
             }
-            else if (c == '>')
+            else if (text[pos] == '>')
             {
                 tagType = TagNameToTagType(text.substr(nameStart, pos - nameStart));
                 if (tagType != TagType::None)
-                    emitTag(pos + 1, isClose ? TagStyle::Close : TagStyle::Open, Substring::Empty());
+                    emitTag(pos + 1, isClose ? TagStyle::Close : TagStyle::Open, emptyParam);
                 state = State::Normal;
                 ++pos;
             }
@@ -255,17 +256,23 @@ void RichTextHelper::ExtractRichTextSpans(const std::string& richText, std::vect
             }
             break;
         case State::TagParam:
-            if (c == '<')
+            // A size takes digits only; anything else leaves the tag as text.
+            while (pos < end && text[pos] != '<' && text[pos] != '>' && text[pos] != '/' &&
+                   (tagType != TagType::Size || IsDigit(text[pos])))
+                ++pos;
+            if (pos == end)
+                break;
+            if (text[pos] == '<')
             {
                 state = State::Normal; // read it again: a new tag may start
             }
-            else if (c == '/' && pos + 1 < end && text[pos + 1] == '>')
+            else if (text[pos] == '/' && pos + 1 < end && text[pos + 1] == '>')
             {
                 emitTag(pos + 2, TagStyle::Solo, view(paramStart, pos));
                 state = State::Normal;
                 pos += 2;
             }
-            else if (c == '>')
+            else if (text[pos] == '>')
             {
                 emitTag(pos + 1, TagStyle::Open, view(paramStart, pos));
                 state = State::Normal;
@@ -273,8 +280,8 @@ void RichTextHelper::ExtractRichTextSpans(const std::string& richText, std::vect
             }
             else
             {
-                // A size takes digits only; anything else leaves the tag as text.
-                if (tagType == TagType::Size && !IsDigit(c))
+                // A "/" without ">": part of the parameter, but no digit.
+                if (tagType == TagType::Size)
                     state = State::Normal;
                 ++pos;
             }

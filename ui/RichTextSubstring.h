@@ -21,15 +21,31 @@ public:
     Substring() = default;
     // Throws std::out_of_range "invalid range" when begin < 0, length < 0 or
     // begin + length runs past the end of the string.
-    Substring(const std::string& wholeString, std::ptrdiff_t begin, std::ptrdiff_t length);
+    Substring(const std::string& wholeString, std::ptrdiff_t begin, std::ptrdiff_t length)
+        : m_wholeString(&wholeString), m_begin(begin), m_length(length)
+    {
+        // A std::string never holds more than PTRDIFF_MAX bytes, so the
+        // subtraction cannot overflow.
+        const auto size = static_cast<std::ptrdiff_t>(wholeString.size());
+        if (begin < 0 || length < 0 || begin > size || length > size - begin)
+            ThrowInvalidRange();
+    }
     // The whole string.
-    explicit Substring(const std::string& wholeString);
+    explicit Substring(const std::string& wholeString)
+        : m_wholeString(&wholeString), m_begin(0), m_length(static_cast<std::ptrdiff_t>(wholeString.size()))
+    {
+    }
     // A view must not outlive its text: temporaries are refused.
     Substring(const std::string&&, std::ptrdiff_t, std::ptrdiff_t) = delete;
     explicit Substring(const std::string&&) = delete;
 
     // A view of length 0 on the empty string.
-    static const Substring& Empty();
+    static const Substring& Empty()
+    {
+        static const std::string s_emptyString;
+        static const Substring s_empty(s_emptyString);
+        return s_empty;
+    }
 
     const std::string* WholeString() const { return m_wholeString; }
     std::ptrdiff_t Begin() const { return m_begin; }
@@ -40,7 +56,12 @@ public:
     std::string Value() const { return std::string(View()); }
     std::string ToString() const { return Value(); }
     // The viewed characters in place.
-    std::string_view View() const;
+    std::string_view View() const
+    {
+        if (m_wholeString == nullptr)
+            return {};
+        return std::string_view(m_wholeString->data() + m_begin, static_cast<std::size_t>(m_length));
+    }
 
     bool HasValue() const { return m_wholeString != nullptr; }
     // Null without a text, else the viewed characters.
@@ -57,6 +78,8 @@ public:
     void AppendToStringBuilder(std::string& sb) const { sb.append(View()); }
 
 private:
+    [[noreturn]] static void ThrowInvalidRange();
+
     const std::string* m_wholeString = nullptr;
     std::ptrdiff_t m_begin = 0;
     std::ptrdiff_t m_length = 0;
