@@ -300,30 +300,29 @@ void RichTextHelper::ParseRichText(const std::string& richText, bool defaultBold
     std::vector<std::size_t> affectiveTags = TakeList(s_affectiveTagsPool);
     tagList.clear();
 
+    // Copy the pieces into the tag list and pair the tags on the way: a close
+    // tag closes the innermost open tag when that has its type; everything
+    // that pairs with nothing is shown as text.
     ExtractRichTextSpans(richText, tagInfoList);
     for (const RichTextTagInfo& info : tagInfoList)
-        tagList.emplace_back(info);
-    ReturnList(s_tagInfoListPool, tagInfoList);
-
-    // Pair the tags: a close tag closes the innermost open tag when that has
-    // its type; everything that pairs with nothing is shown as text.
-    for (std::size_t index = 0; index < tagList.size(); ++index)
     {
-        TagStackItem& item = tagList[index];
-        if (item.tagInfo.tagType == TagType::None)
+        const std::size_t index = tagList.size();
+        TagStackItem& item = tagList.emplace_back(info);
+        if (info.tagType == TagType::None)
             continue;
-        if (item.tagInfo.tagStyle == TagStyle::Open)
+        if (info.tagStyle == TagStyle::Open)
         {
             stack.push_back(index);
         }
-        else if (item.tagInfo.tagStyle == TagStyle::Close)
+        else if (info.tagStyle == TagStyle::Close)
         {
-            if (!stack.empty() && tagList[stack.back()].tagInfo.tagType == item.tagInfo.tagType)
+            if (!stack.empty() && tagList[stack.back()].tagInfo.tagType == info.tagType)
                 stack.pop_back();
             else
                 item = item.setAsInvalid();
         }
     }
+    ReturnList(s_tagInfoListPool, tagInfoList);
     for (std::size_t index : stack)
         tagList[index] = tagList[index].setAsInvalid();
 
