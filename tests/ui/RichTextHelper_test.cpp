@@ -9,10 +9,20 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
+
+// Spans view the parsed text: temporaries are refused.
+template <class S>
+concept CanParse = requires(S&& text, std::vector<RichTextSpanInfo>& spans)
+{
+    RichTextHelper::ParseRichText(std::forward<S>(text), false, false, spans);
+};
+static_assert(CanParse<const std::string&>);
+static_assert(!CanParse<std::string>);
 
 struct Span
 {
