@@ -144,6 +144,39 @@ private:
     std::size_t m_backslash;
 };
 
+// The style that the tags named by affectiveTags give, in order; inline here
+// because the parser asks for it at every tag.
+[[gnu::always_inline]] inline void StyleOfTags(const std::vector<TagStackItem>& tagList,
+                                               const std::vector<std::size_t>& affectiveTags,
+                                               bool defaultBold, bool defaultItalic, bool& isBold,
+                                               bool& isItalic, int& size)
+{
+    isBold = defaultBold;
+    isItalic = defaultItalic;
+    size = -1;
+    for (std::size_t index : affectiveTags)
+    {
+        const RichTextTagInfo& info = tagList[index].tagInfo;
+        switch (info.tagType)
+        {
+        case TagType::Bold:
+            isBold = true;
+            break;
+        case TagType::Italic:
+            isItalic = true;
+            break;
+        case TagType::Size:
+            // A value beyond 32 bits does not parse.
+            size = 0;
+            if (info.tagParam.Length() != 0)
+                size = ParseWholeNumber<int>(info.tagParam.View()).value_or(-1);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 } // namespace
 
 void RichTextHelper::ExtractRichTextSpans(const std::string& richText, std::vector<RichTextTagInfo>& outlist)
@@ -345,14 +378,14 @@ void RichTextHelper::ParseRichText(const std::string& richText, bool defaultBold
         {
         case TagStyle::Open:
             affectiveTags.push_back(index);
-            CalculateTextStyle(tagList, affectiveTags, defaultBold, defaultItalic, isBold, isItalic, size);
+            StyleOfTags(tagList, affectiveTags, defaultBold, defaultItalic, isBold, isItalic, size);
             outlist.push_back(RichTextSpanInfo::MakeTextSpan(info.content, false, false, false, size));
             break;
         case TagStyle::Close:
             // A valid close tag always has its open tag here.
             if (!affectiveTags.empty())
                 affectiveTags.pop_back();
-            CalculateTextStyle(tagList, affectiveTags, defaultBold, defaultItalic, isBold, isItalic, size);
+            StyleOfTags(tagList, affectiveTags, defaultBold, defaultItalic, isBold, isItalic, size);
             outlist.push_back(RichTextSpanInfo::MakeTextSpan(info.content, false, false, false, size));
             break;
         case TagStyle::Solo:
@@ -403,30 +436,7 @@ void RichTextHelper::CalculateTextStyle(const std::vector<TagStackItem>& tagList
                                         const std::vector<std::size_t>& affectiveTags, bool defaultBold,
                                         bool defaultItalic, bool& isBold, bool& isItalic, int& size)
 {
-    isBold = defaultBold;
-    isItalic = defaultItalic;
-    size = -1;
-    for (std::size_t index : affectiveTags)
-    {
-        const RichTextTagInfo& info = tagList[index].tagInfo;
-        switch (info.tagType)
-        {
-        case TagType::Bold:
-            isBold = true;
-            break;
-        case TagType::Italic:
-            isItalic = true;
-            break;
-        case TagType::Size:
-            // A value beyond 32 bits does not parse.
-            size = 0;
-            if (info.tagParam.Length() != 0)
-                size = ParseWholeNumber<int>(info.tagParam.View()).value_or(-1);
-            break;
-        default:
-            break;
-        }
-    }
+    StyleOfTags(tagList, affectiveTags, defaultBold, defaultItalic, isBold, isItalic, size);
 }
 
 bool RichTextHelper::IsRichTextHasControlChar(std::string_view richText)
