@@ -3,9 +3,9 @@
 
 #include "host/ANativeRuntime.h"
 #include "host/EntryPoint.h"
+#include "platform/base/SaturatingCast.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/services/NativeRuntimeExports.h"
-#include "util/SaturatingCast.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The period and tick counter.
 #include "host/KTCounter.h"
 
-#include "util/SaturatingCast.h"
+#include "platform/base/SaturatingCast.h"
 
 bool KTCounter::Tick(float deltaTime)
 {

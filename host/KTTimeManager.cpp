@@ -1,8 +1,8 @@
 // The time manager: static clocks, server time, zones and cool-downs.
 #include "host/KTTimeManager.h"
 
+#include "platform/base/SaturatingCast.h"
 #include "platform/engine/Time.h"
-#include "util/SaturatingCast.h"
 
 #include <algorithm>
 #include <time.h>

@@ -1,7 +1,8 @@
 // Descriptors and Lua members of the engine stand-in's types. The vectors and
 // the rectangle usually cross in their table or expanded forms and are not
-// registered as classes; the rotation, colour, box and matrix are, with their
-// constructors, fields and static helpers. The object classes forward one
+// registered as classes; the rotation, colour, box, matrix, ray and hit are,
+// with their constructors, fields and static helpers (boxed copies, like
+// every value type: a hit read by Lua keeps its collider by a weak handle). The object classes forward one
 // engine member each; the destroy functions also make the bridge forget the
 // destroyed object's handle.
 #include "luabridge/EngineHostTypes.h"
@@ -16,6 +17,8 @@
 #include "platform/engine/Scene.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -133,6 +136,42 @@ SceneObject* InstantiateTemplate(Object* original)
 int NameToLayer(const std::string& name)
 {
     return LayerMask::NameToLayer(name);
+}
+
+// LayerMask.GetMask(name, ...): every argument must be a string; a name no
+// layer has adds nothing, and no names give 0.
+int GetMaskFromLua(lua_State* L)
+{
+    const int count = LuaDLL::lua_gettop(L);
+    std::vector<std::string_view> names;
+    names.reserve(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i)
+    {
+        LuaDLL::luaL_checktype(L, i, LUA_TSTRING);
+        std::size_t length = 0;
+        const char* text = LuaDLL::lua_tolstring(L, i, &length);
+        names.emplace_back(text, length);
+    }
+    LuaDLL::lua_pushinteger(L, LayerMask::GetMask(names));
+    return 1;
+}
+
+// The ray's direction stays a unit vector, as the constructor makes it.
+Vector3 RayDirection(const Ray& ray)
+{
+    return ray.direction;
+}
+
+void SetRayDirection(Ray& ray, const Vector3& direction)
+{
+    ray.direction = direction.Normalized();
+}
+
+// Physics.Raycast(ray): true and the hit, or false and an empty hit; any
+// distance, every layer but "Ignore Raycast", triggers by the global switch.
+bool RaycastRay(const Ray& ray, LuaOut<RaycastHit>& hit)
+{
+    return Physics::Raycast(ray, hit.value);
 }
 
 } // namespace
@@ -358,7 +397,20 @@ KT_BIND_CLASS(Ostrel::Texture2D, Ostrel::Object, "Ostrel.Texture2D", true,
               LuaBind::Property<&Texture2D::Height, nullptr>("height"),
               LuaBind::Method<&Texture2D::Apply>("Apply"));
 KT_BIND_CLASS(Ostrel::Physics, HostObject, "Ostrel.Physics", true,
+              LuaBind::StaticMethod<&RaycastRay>("Raycast"),
               LuaBind::Function("RayCastByVec", &LuaCFunction<&RayCastByVec>));
 KT_BIND_CLASS(Ostrel::LayerMask, HostObject, "Ostrel.LayerMask", true,
               LuaBind::StaticMethod<&NameToLayer>("NameToLayer"),
-              LuaBind::StaticMethod<&LayerMask::LayerToName>("LayerToName"));
+              LuaBind::StaticMethod<&LayerMask::LayerToName>("LayerToName"),
+              LuaBind::Function("GetMask", &LuaCFunction<&GetMaskFromLua>));
+KT_BIND_CLASS(Ostrel::Ray, HostObject, "Ostrel.Ray", true, LuaBind::Ctor<Ray, Vector3, Vector3>(),
+              LuaBind::Field<&Ray::origin>("origin"),
+              LuaBind::Property<&RayDirection, &SetRayDirection>("direction"),
+              LuaBind::Method<&Ray::GetPoint>("GetPoint"));
+KT_BIND_CLASS(Ostrel::RaycastHit, HostObject, "Ostrel.RaycastHit", true,
+              LuaBind::Field<&RaycastHit::point>("point"), LuaBind::Field<&RaycastHit::normal>("normal"),
+              LuaBind::Field<&RaycastHit::distance>("distance"),
+              LuaBind::Field<&RaycastHit::barycentricCoordinate>("barycentricCoordinate"),
+              LuaBind::Property<&RaycastHit::GetCollider, nullptr>("collider"),
+              LuaBind::Property<&RaycastHit::GetTransform, nullptr>("transform"),
+              LuaBind::Property<&RaycastHit::TriangleIndex, nullptr>("triangleIndex"));

@@ -1,7 +1,7 @@
 // Descriptors of the engine stand-in's types that Lua reaches: the object
 // classes (held by weak handles), the value types (the scene among them, as
-// its handle), the log message type enumeration, and the static physics and
-// layer classes.
+// its handle; the ray and the ray's hit), the log message type enumeration,
+// and the static physics and layer classes.
 #pragma once
 
 #include "luabridge/HostType.h"
@@ -66,3 +66,5 @@ KT_HOST_TYPE(Ostrel::LogType);
 KT_HOST_TYPE(Ostrel::Bounds);
 KT_HOST_TYPE(Ostrel::Matrix4x4);
 KT_HOST_TYPE(Ostrel::SceneHandle);
+KT_HOST_TYPE(Ostrel::Ray);
+KT_HOST_TYPE(Ostrel::RaycastHit);

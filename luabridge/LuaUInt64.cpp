@@ -1,8 +1,8 @@
 // The 8-byte form of 64-bit integers and its arithmetic.
 #include "luabridge/LuaUInt64.h"
 
+#include "platform/base/SaturatingCast.h"
 #include "util/ArgumentErrors.h"
-#include "util/SaturatingCast.h"
 #include "util/WholeNumber.h"
 
 namespace

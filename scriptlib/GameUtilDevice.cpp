@@ -7,6 +7,7 @@
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaException.h"
+#include "platform/base/SaturatingCast.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/services/AndroidJavaBridge.h"
@@ -15,7 +16,6 @@
 #include "platform/services/SystemLanguage.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "ui/KTInputUtility.h"
-#include "util/SaturatingCast.h"
 #include "util/SleepTimeoutManager.h"
 
 #include <chrono>

@@ -5,8 +5,8 @@
 #include "host/KTCalendar.h"
 #include "host/KTGame.h"
 #include "luabridge/LuaDLL.h"
+#include "platform/base/SaturatingCast.h"
 #include "scriptlib/GameLuaInterface.h"
-#include "util/SaturatingCast.h"
 
 #include <cstddef>
 #include <cstdint>

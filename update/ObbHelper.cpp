@@ -2,6 +2,7 @@
 // the storage permission, the clean-up and the asset layers.
 #include "update/ObbHelper.h"
 
+#include "platform/base/SaturatingCast.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/services/AndroidJavaObject.h"
@@ -11,7 +12,6 @@
 #include "update/GameUpdateManager.h"
 #include "update/UpdateHost.h"
 #include "util/PathCombine.h"
-#include "util/SaturatingCast.h"
 #include "util/StringUtility.h"
 #include "util/WholeNumber.h"
 

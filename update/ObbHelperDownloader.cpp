@@ -1,5 +1,6 @@
 // The expansion-file download: the attempts of the update, the worker
 // thread, and the download, check and move of each missing file.
+#include "platform/base/SaturatingCast.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Handle.h"
 #include "update/GameUpdateManager.h"
@@ -11,7 +12,6 @@
 #include "update/Velmora.h"
 #include "update/downloader/FileDownloader.h"
 #include "util/PathCombine.h"
-#include "util/SaturatingCast.h"
 
 #include <chrono>
 #include <filesystem>

@@ -2,13 +2,13 @@
 // update.
 #include "update/ProgramUpdateHelper.h"
 
+#include "platform/base/SaturatingCast.h"
 #include "platform/engine/EngineLog.h"
 #include "resources/MD5Helper.h"
 #include "update/ProgramUpdate.h"
 #include "update/downloader/DownloadErrors.h"
 #include "update/downloader/FileDownloader.h"
 #include "util/ArgumentErrors.h"
-#include "util/SaturatingCast.h"
 
 #include <atomic>
 #include <exception>

@@ -1,5 +1,6 @@
 // The program update's helpers: size texts, download addresses, the URL
 // opener, the small text download and the disk guard.
+#include "platform/base/SaturatingCast.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/services/ExternalUrl.h"
 #include "resources/AFileWrapper.h"
@@ -9,7 +10,6 @@
 #include "update/UpdateDialogs.h"
 #include "update/UpdateHost.h"
 #include "update/WebClient.h"
-#include "util/SaturatingCast.h"
 
 #include <array>
 #include <cmath>

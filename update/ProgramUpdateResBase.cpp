@@ -1,12 +1,12 @@
 // The choice of the active base-resource copy of each set, the copies'
 // version files and the list of a copy's package files.
+#include "platform/base/SaturatingCast.h"
 #include "platform/engine/EngineLog.h"
 #include "resources/AFileWrapper.h"
 #include "resources/StreamingAssetHelper.h"
 #include "update/ProgramUpdate.h"
 #include "update/UpdateHost.h"
 #include "util/PathCombine.h"
-#include "util/SaturatingCast.h"
 #include "util/StopGameCleaner.h"
 #include "util/WholeNumber.h"
 

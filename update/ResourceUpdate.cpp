@@ -6,6 +6,7 @@
 #include "luabridge/LuaRegistryRef.h"
 #include "luabridge/LuaState.h"
 #include "net/vexo/DirClient.h"
+#include "platform/base/SaturatingCast.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Resources.h"
@@ -18,7 +19,6 @@
 #include "update/UseScenePack.h"
 #include "util/DialogReport.h"
 #include "util/PathCombine.h"
-#include "util/SaturatingCast.h"
 #include "util/WholeNumber.h"
 
 #include <pugixml.hpp>

@@ -1,8 +1,8 @@
 // KTUtility's movement math: packing, fixed point, horizontal vectors,
 // support heights, the move step and easing.
+#include "platform/base/SaturatingCast.h"
 #include "util/KTOstrelHelper.h"
 #include "util/KTUtility.h"
-#include "util/SaturatingCast.h"
 
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Physics.h"

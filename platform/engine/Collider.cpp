@@ -7,7 +7,7 @@
 namespace Ostrel
 {
 
-Collider::Collider()
+Collider::Collider(ColliderShape shape) : m_shape(shape)
 {
     Physics::Enlist(this);
 }

@@ -12,13 +12,25 @@
 #include "platform/engine/Mesh.h"
 #include "platform/engine/Vector3.h"
 
+#include <cstdint>
+
 namespace Ostrel
 {
+
+// What a collider is, fixed when it is made, so the queries tell the kinds
+// apart without a dynamic cast.
+enum class ColliderShape : std::uint8_t
+{
+    Box,
+    Mesh,
+};
 
 class Collider : public Component
 {
 public:
     ~Collider() override;
+
+    ColliderShape Shape() const { return m_shape; }
 
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
@@ -26,9 +38,10 @@ public:
     void SetIsTrigger(bool isTrigger) { m_isTrigger = isTrigger; }
 
 protected:
-    Collider();
+    explicit Collider(ColliderShape shape);
 
 private:
+    ColliderShape m_shape;
     bool m_enabled = true;
     bool m_isTrigger = false;
 };
@@ -36,7 +49,7 @@ private:
 class BoxCollider : public Collider
 {
 public:
-    BoxCollider() = default;
+    BoxCollider() : Collider(ColliderShape::Box) {}
 
     const Vector3& Center() const { return m_center; }
     void SetCenter(const Vector3& center) { m_center = center; }
@@ -51,7 +64,7 @@ private:
 class MeshCollider : public Collider
 {
 public:
-    MeshCollider() = default;
+    MeshCollider() : Collider(ColliderShape::Mesh) {}
 
     // Null when none was set or the mesh was destroyed.
     Mesh* SharedMesh() const { return m_sharedMesh.Get(); }

@@ -49,7 +49,7 @@ std::string LayerMask::LayerToName(int layer)
     return Names()[static_cast<std::size_t>(layer)];
 }
 
-int LayerMask::GetMask(std::initializer_list<std::string_view> names)
+int LayerMask::GetMask(std::span<const std::string_view> names)
 {
     unsigned mask = 0;
     for (const std::string_view name : names)

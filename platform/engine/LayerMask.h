@@ -6,6 +6,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,11 @@ public:
     // Empty for a layer without a name or outside 0..31.
     static std::string LayerToName(int layer);
     // The mask of the named layers; a name that no layer has adds nothing.
-    static int GetMask(std::initializer_list<std::string_view> names);
+    static int GetMask(std::span<const std::string_view> names);
+    static int GetMask(std::initializer_list<std::string_view> names)
+    {
+        return GetMask(std::span<const std::string_view>(names.begin(), names.size()));
+    }
     // Names a game layer (8 to 31); an empty name clears it. Throws
     // std::invalid_argument for a built-in or out-of-range layer.
     static void SetLayerName(int layer, std::string name);

@@ -1,5 +1,8 @@
 // The physics queries: each walks the live colliders, builds their world
-// shapes from their transforms at the call and keeps the nearest result.
+// shapes from their transforms at the call and keeps the nearest result. A
+// ray cast first screens each box by a ball around it and builds the box
+// only for the few it may meet; the hit itself comes from the same exact
+// test on the same world box as without the screen.
 #include "platform/engine/Physics.h"
 
 #include "platform/engine/Matrix4x4.h"
@@ -35,26 +38,43 @@ bool Finite(const Vector3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-bool TakesPart(const Collider& collider, int layerMask, QueryTriggerInteraction triggers)
+// The scene object of a collider that takes part in the query, else null.
+const SceneObject* Participant(const Collider& collider, int layerMask, QueryTriggerInteraction triggers)
 {
     if (collider.IsDestroyed() || !collider.Enabled())
-        return false;
+        return nullptr;
     const SceneObject* object = collider.GetSceneObject();
     if (object == nullptr || !object->ActiveInHierarchy())
-        return false;
+        return nullptr;
     if (((static_cast<std::uint32_t>(layerMask) >> object->Layer()) & 1u) == 0)
-        return false;
+        return nullptr;
     if (!collider.IsTrigger())
-        return true;
+        return object;
     switch (triggers)
     {
     case QueryTriggerInteraction::Ignore:
-        return false;
+        return nullptr;
     case QueryTriggerInteraction::Collide:
-        return true;
+        return object;
     default:
-        return Physics::QueriesHitTriggers();
+        return Physics::QueriesHitTriggers() ? object : nullptr;
     }
+}
+
+bool TakesPart(const Collider& collider, int layerMask, QueryTriggerInteraction triggers)
+{
+    return Participant(collider, layerMask, triggers) != nullptr;
+}
+
+// The collider as a box or a mesh collider, or null when it is the other.
+const BoxCollider* AsBox(const Collider& collider)
+{
+    return collider.Shape() == ColliderShape::Box ? static_cast<const BoxCollider*>(&collider) : nullptr;
+}
+
+const MeshCollider* AsMesh(const Collider& collider)
+{
+    return collider.Shape() == ColliderShape::Mesh ? static_cast<const MeshCollider*>(&collider) : nullptr;
 }
 
 // The box under the matrix: its axes keep their directions and lengths
@@ -77,9 +97,8 @@ OrientedBox WorldBox(const BoxCollider& box, const Matrix4x4& toWorld)
 
 // The box on its object's transform. A root transform is read directly (its
 // rotation's axes and its scale), which is exact and spares the matrix.
-OrientedBox WorldBox(const BoxCollider& box)
+OrientedBox WorldBox(const BoxCollider& box, const Transform* place)
 {
-    const Transform* place = box.GetTransform();
     if (place->Parent() != nullptr)
         return WorldBox(box, place->LocalToWorldMatrix());
     const Quaternion& q = place->LocalRotation();
@@ -92,31 +111,57 @@ OrientedBox WorldBox(const BoxCollider& box)
     return result;
 }
 
-// False when the ray surely misses a root box within best: its bounding
-// sphere is not met before best. Boxes below a parent are not screened.
-bool MayHitRootBox(const BoxCollider& box, const Vector3& origin, const Vector3& dir, float best)
+// False when the ray surely misses, within limit, a box whose points all lie
+// within reach of center: the ray passes farther than reach from center, or
+// that ball lies wholly behind the origin or beyond limit. The tolerance
+// grows with the distance, so the rounding of these sums never screens out
+// a box that the exact test would hit, however far away or large it is.
+[[gnu::always_inline]] inline bool MayMeetBall(const Vector3& origin, const Vector3& dir,
+                                               const Vector3& center, float reach, float limit)
 {
-    const Transform* place = box.GetTransform();
-    if (place->Parent() != nullptr)
-        return true;
+    const Vector3 m = center - origin;
+    const float along = Vector3::Dot(m, dir);
+    const Vector3 across = m - dir * along;
+    const float r = reach + 1e-6f * (std::fabs(m.x) + std::fabs(m.y) + std::fabs(m.z) + reach) + 1e-6f;
+    // One combined test: which part fails varies from box to box.
+    return !((Vector3::Dot(across, across) > r * r) | (along < -r) | (along - r > limit));
+}
+
+// The screen of a box on a root transform, read directly as WorldBox does:
+// false when the ray surely misses it within limit.
+[[gnu::always_inline]] inline bool RootBoxMayMeet(const BoxCollider& box, const Transform* place,
+                                                  const Vector3& origin, const Vector3& dir, float limit)
+{
+    const Vector3& size = box.Size();
     const Vector3& scale = place->LocalScale();
-    const Vector3 half = Vector3::Scale(scale, box.Size()) * 0.5f;
     Vector3 center = place->LocalPosition();
     if (box.Center().SqrMagnitude() != 0.0f)
         center += place->LocalRotation() * Vector3::Scale(scale, box.Center());
-    // A little over the exact radius, so rounding never screens out a hit.
-    const float radius2 = half.SqrMagnitude() * 1.0001f + 1e-6f;
-    const Vector3 m = origin - center;
-    const float b = Vector3::Dot(m, dir);
-    const float c = Vector3::Dot(m, m) - radius2;
-    if (c <= 0.0f)
-        return true;
-    if (b > 0.0f)
-        return false;
-    const float disc = b * b - c;
-    if (disc < 0.0f)
-        return false;
-    return -b - std::sqrt(disc) <= best;
+    const float reach =
+        (std::fabs(scale.x * size.x) + std::fabs(scale.y * size.y) + std::fabs(scale.z * size.z)) * 0.5f;
+    return MayMeetBall(origin, dir, center, reach, limit);
+}
+
+// The distance at which the ray enters the box, or kNoHit, with the entered
+// face's normal. A box below a parent is screened first on its matrix, the
+// lengths of the matrix's columns bounded by the sums of their parts (a root
+// box was screened by the caller). Kept out of line: most boxes never get
+// here, and the query's loop stays small.
+[[gnu::noinline]] float RayIntoBox(const BoxCollider& box, const Transform* place, const Vector3& origin,
+                                   const Vector3& dir, float limit, Vector3& normal)
+{
+    if (place->Parent() == nullptr)
+        return PhysicsShapes::RayBox(origin, dir, WorldBox(box, place), normal);
+    const Matrix4x4 toWorld = place->LocalToWorldMatrix();
+    const Vector3& size = box.Size();
+    const float sizes[3] = {size.x, size.y, size.z};
+    float reach = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        reach += (std::fabs(toWorld(0, i)) + std::fabs(toWorld(1, i)) + std::fabs(toWorld(2, i))) *
+                 std::fabs(sizes[i]) * 0.5f;
+    if (!MayMeetBall(origin, dir, toWorld.MultiplyPoint3x4(box.Center()), reach, limit))
+        return kNoHit;
+    return PhysicsShapes::RayBox(origin, dir, WorldBox(box, toWorld), normal);
 }
 
 Triangle WorldTriangle(const Mesh& mesh, int index, const Matrix4x4& toWorld)
@@ -157,12 +202,12 @@ template <class Visit> bool AnyWorldTriangle(const MeshCollider& collider, Visit
 bool Overlaps(const Collider& collider, const Vector3& center, float radius)
 {
     const float limit = radius * radius;
-    if (const auto* box = dynamic_cast<const BoxCollider*>(&collider))
+    if (const BoxCollider* box = AsBox(collider))
     {
-        const OrientedBox world = WorldBox(*box);
+        const OrientedBox world = WorldBox(*box, box->GetTransform());
         return (PhysicsShapes::ClosestPointOnBox(world, center) - center).SqrMagnitude() <= limit;
     }
-    if (const auto* meshCollider = dynamic_cast<const MeshCollider*>(&collider))
+    if (const MeshCollider* meshCollider = AsMesh(collider))
     {
         return AnyWorldTriangle(
             *meshCollider,
@@ -192,42 +237,58 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     const Vector3 dir = QueryDirection(direction);
     if (dir.SqrMagnitude() == 0.0f || !Finite(origin) || !ValidLength(maxDistance))
         return false;
+    const Vector3 from = origin;
+    // The nearest hit so far; the caller's hit is written once, at the end.
     float best = kNoHit;
+    Collider* nearest = nullptr;
+    Vector3 normal;
+    Vector3 weights;
+    int triangle = -1;
     for (Collider* collider : Colliders())
     {
-        if (!TakesPart(*collider, layerMask, triggers))
+        const SceneObject* object = Participant(*collider, layerMask, triggers);
+        if (object == nullptr)
             continue;
-        if (const auto* box = dynamic_cast<const BoxCollider*>(collider))
+        if (const BoxCollider* box = AsBox(*collider))
         {
-            if (!MayHitRootBox(*box, origin, dir, std::min(best, maxDistance)))
+            const Transform* place = object->GetTransform();
+            const float limit = std::min(best, maxDistance);
+            if (place->Parent() == nullptr && !RootBoxMayMeet(*box, place, from, dir, limit))
                 continue;
-            Vector3 normal;
-            const float t = PhysicsShapes::RayBox(origin, dir, WorldBox(*box), normal);
+            Vector3 entered;
+            const float t = RayIntoBox(*box, place, from, dir, limit, entered);
             if (t <= maxDistance && t < best)
             {
                 best = t;
-                hit = RaycastHit{origin + dir * t, normal, Vector3::Zero(), t, collider, -1};
+                nearest = collider;
+                normal = entered;
+                weights = Vector3::Zero();
+                triangle = -1;
             }
         }
-        else if (const auto* meshCollider = dynamic_cast<const MeshCollider*>(collider))
+        else if (const MeshCollider* meshCollider = AsMesh(*collider))
         {
             AnyWorldTriangle(*meshCollider,
                              [&](const Triangle& tri, int i)
                              {
-                                 Vector3 weights;
-                                 const float t = PhysicsShapes::RayTriangle(origin, dir, tri, false, weights);
+                                 Vector3 at;
+                                 const float t = PhysicsShapes::RayTriangle(from, dir, tri, false, at);
                                  if (t <= maxDistance && t < best)
                                  {
                                      best = t;
-                                     hit = RaycastHit{origin + dir * t, PhysicsShapes::FrontNormal(tri),
-                                                      weights,          t,
-                                                      collider,         i};
+                                     nearest = collider;
+                                     normal = PhysicsShapes::FrontNormal(tri);
+                                     weights = at;
+                                     triangle = i;
                                  }
                                  return false;
                              });
         }
     }
-    return best != kNoHit;
+    if (nearest == nullptr)
+        return false;
+    hit = RaycastHit{from + dir * best, normal, weights, best, nearest, triangle};
+    return true;
 }
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
@@ -251,9 +312,9 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
     {
         if (!TakesPart(*collider, layerMask, triggers) || Overlaps(*collider, origin, radius))
             continue;
-        if (const auto* box = dynamic_cast<const BoxCollider*>(collider))
+        if (const BoxCollider* box = AsBox(*collider))
         {
-            const OrientedBox world = WorldBox(*box);
+            const OrientedBox world = WorldBox(*box, box->GetTransform());
             const float t = PhysicsShapes::SweepSphereBox(origin, dir, radius, world);
             if (t <= maxDistance && t < best)
             {
@@ -263,7 +324,7 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
                 hit = RaycastHit{contact, (center - contact).Normalized(), Vector3::Zero(), t, collider, -1};
             }
         }
-        else if (const auto* meshCollider = dynamic_cast<const MeshCollider*>(collider))
+        else if (const MeshCollider* meshCollider = AsMesh(*collider))
         {
             AnyWorldTriangle(*meshCollider,
                              [&](const Triangle& tri, int i)
@@ -320,15 +381,15 @@ bool Physics::ComputePenetration(const Collider* a, const Vector3& positionA, co
         throw std::invalid_argument("ComputePenetration: collider A is null or destroyed");
     if (b == nullptr || b->IsDestroyed())
         throw std::invalid_argument("ComputePenetration: collider B is null or destroyed");
-    const auto* boxA = dynamic_cast<const BoxCollider*>(a);
+    const BoxCollider* boxA = AsBox(*a);
     if (boxA == nullptr)
         throw std::invalid_argument("ComputePenetration: collider A must be a box");
     const OrientedBox worldA =
         WorldBox(*boxA, Matrix4x4::TRS(positionA, rotationA, a->GetTransform()->LossyScale()));
     const Matrix4x4 toWorldB = Matrix4x4::TRS(positionB, rotationB, b->GetTransform()->LossyScale());
-    if (const auto* boxB = dynamic_cast<const BoxCollider*>(b))
+    if (const BoxCollider* boxB = AsBox(*b))
         return PhysicsShapes::PenetrationBoxBox(worldA, WorldBox(*boxB, toWorldB), direction, distance);
-    const auto* meshB = dynamic_cast<const MeshCollider*>(b);
+    const MeshCollider* meshB = AsMesh(*b);
     const Mesh* mesh = meshB != nullptr ? meshB->SharedMesh() : nullptr;
     if (mesh == nullptr)
         return false;

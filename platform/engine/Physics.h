@@ -16,6 +16,7 @@
 #pragma once
 
 #include "platform/engine/Collider.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
 
@@ -49,6 +50,8 @@ struct Ray
     Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
+// A hit keeps its collider by a weak handle, so a hit held past the
+// collider's destruction reads it as null.
 struct RaycastHit
 {
     Vector3 point;
@@ -56,11 +59,18 @@ struct RaycastHit
     // Weights of the hit triangle's corners at the point; zero for a box.
     Vector3 barycentricCoordinate;
     float distance = 0.0f;
-    Collider* collider = nullptr;
+    Handle<Collider> collider;
     // The index of the hit triangle in its mesh; -1 for a box.
     int triangleIndex = -1;
 
-    Transform* GetTransform() const { return collider != nullptr ? collider->GetTransform() : nullptr; }
+    // Null when there is no collider (a default hit) or it was destroyed.
+    Collider* GetCollider() const { return collider.Get(); }
+    int TriangleIndex() const { return triangleIndex; }
+    Transform* GetTransform() const
+    {
+        const Collider* hitCollider = collider.Get();
+        return hitCollider != nullptr ? hitCollider->GetTransform() : nullptr;
+    }
 };
 
 class Physics

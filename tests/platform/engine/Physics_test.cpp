@@ -59,7 +59,7 @@ TEST_F(PhysicsTest, RayOntoABoxTopNearItsCornerIsExact)
     EXPECT_EQ(hit.normal.y, 1.0f);
     EXPECT_EQ(hit.normal.z, 0.0f);
     EXPECT_EQ(hit.distance, 4.0f);
-    EXPECT_EQ(hit.collider, box);
+    EXPECT_EQ(hit.GetCollider(), box);
     EXPECT_EQ(hit.GetTransform(), box->GetTransform());
     EXPECT_EQ(hit.triangleIndex, -1);
 }
@@ -70,7 +70,7 @@ TEST_F(PhysicsTest, RayFromInsideABoxMissesItAndHitsTheNextOne)
     BoxCollider* next = MakeBox("Next", {0, 0, 3});
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
-    EXPECT_EQ(hit.collider, next);
+    EXPECT_EQ(hit.GetCollider(), next);
     EXPECT_EQ(hit.distance, 2.5f);
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, -1}, hit));
 }
@@ -111,7 +111,7 @@ TEST_F(PhysicsTest, TheRayFormReachesEverywhereButTheIgnoreRaycastLayer)
     BoxCollider* far = MakeBox("Far", {0, 0, 1e6f});
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 7}), hit));
-    EXPECT_EQ(hit.collider, far);
+    EXPECT_EQ(hit.GetCollider(), far);
     EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 10, 1 << Physics::kIgnoreRaycastLayer));
 }
 
@@ -195,12 +195,191 @@ TEST_F(PhysicsTest, ABoxFollowsItsTransformsScaleAndRotation)
     EXPECT_FALSE(Physics::Raycast({0, 0, 10}, {0, 0, 1}, hit));
 }
 
+TEST_F(PhysicsTest, NestedTurnedAndScaledBoxesGiveTheirExactHits)
+{
+    // Three boxes in a chain (Top, Mid below it, Low below Mid) and one on a
+    // root, each turned, scaled and off its centre, hit by rays aimed at each
+    // box's centre from four places; the boxes hide one another in places.
+    // The values are those of the full transform, to the last bit.
+    SceneObject* top = SceneObject::Create("Top");
+    top->GetTransform()->SetPosition({1, 2, 3});
+    top->GetTransform()->SetLocalRotation(Quaternion::Euler(10, 20, 30));
+    top->GetTransform()->SetLocalScale({2, 1, 0.5f});
+    SceneObject* mid = SceneObject::Create("Mid");
+    mid->GetTransform()->SetParent(top->GetTransform(), false);
+    mid->GetTransform()->SetLocalPosition({0.5f, -1, 2});
+    mid->GetTransform()->SetLocalRotation(Quaternion::Euler(0, 45, 0));
+    mid->GetTransform()->SetLocalScale({1, 2, 1});
+    SceneObject* low = SceneObject::Create("Low");
+    low->GetTransform()->SetParent(mid->GetTransform(), false);
+    low->GetTransform()->SetLocalPosition({-3, 0.25f, 1});
+    low->GetTransform()->SetLocalRotation(Quaternion::Euler(-30, 0, 60));
+    low->GetTransform()->SetLocalScale({0.5f, 3, 1.5f});
+    SceneObject* root = SceneObject::Create("Root");
+    root->GetTransform()->SetPosition({-4, 1, 7});
+    root->GetTransform()->SetLocalRotation(Quaternion::Euler(5, -70, 15));
+    root->GetTransform()->SetLocalScale({1.5f, 0.75f, 2});
+    const Vector3 center(0.25f, 0, -0.5f);
+    for (SceneObject* object : {top, mid, low, root})
+    {
+        BoxCollider* box = object->AddComponent<BoxCollider>();
+        box->SetSize({1, 2, 3});
+        box->SetCenter(center);
+    }
+    struct Case
+    {
+        const char* aim;
+        Vector3 origin;
+        const char* hits;
+        Vector3 point;
+        Vector3 normal;
+        float distance;
+    };
+    const Case cases[] = {
+        {"Top",
+         {0x1.4p+4, 0x1.4p+2, -0x1.4p+3},
+         "Top",
+         {0x1.23e41p+1, 0x1.369918p+1, 0x1.02c608p+1},
+         {0x1.afde5ap-1, 0x1.f838b8p-2, -0x1.b7858cp-3},
+         0x1.5911acp+4},
+        {"Top",
+         {-0x1.ep+3, 0x1.ep+4, 0x1.8p+3},
+         "Top",
+         {0x1.b2452p-1, 0x1.8f4fap+1, 0x1.7874a8p+1},
+         {-0x1.ac7434p-2, 0x1.b4ab3p-1, 0x1.3fd2p-2},
+         0x1.03f152p+5},
+        {"Top",
+         {0x0p+0, -0x1.9p+4, 0x0p+0},
+         "Low",
+         {0x1.383dfap+0, -0x1.d60ap-4, 0x1.36a366p+1},
+         {0x1.b66c8cp-2, -0x1.cc3fe4p-1, -0x1.7c5a66p-4},
+         0x1.90874cp+4},
+        {"Top",
+         {0x1.cp+2, 0x1.cp+2, 0x1.4p+5},
+         "Mid",
+         {0x1.c35248p+0, 0x1.525eb8p+1, 0x1.5ddep+2},
+         {-0x1.ac7434p-2, 0x1.b4ab3p-1, 0x1.3fd2p-2},
+         0x1.199728p+5},
+        {"Mid",
+         {0x1.4p+4, 0x1.4p+2, -0x1.4p+3},
+         "Low",
+         {0x1.07bbecp+2, 0x1.bb216cp+0, 0x1.cf0f1p+0},
+         {0x1.c97896p-1, 0x1.5904e6p-5, -0x1.c9d15p-2},
+         0x1.40e962p+4},
+        {"Mid",
+         {-0x1.ep+3, 0x1.ep+4, 0x1.8p+3},
+         "Mid",
+         {0x1.35cb4p+0, 0x1.80a19p+1, 0x1.de9b9p+1},
+         {-0x1.ac7434p-2, 0x1.b4ab3p-1, 0x1.3fd2p-2},
+         0x1.046e02p+5},
+        {"Mid",
+         {0x0p+0, -0x1.9p+4, 0x0p+0},
+         "Mid",
+         {0x1.0c3742p+1, -0x1.4fb4p-5, 0x1.87abc2p+1},
+         {-0x1.7925d6p-1, -0x1.0a258ep-1, 0x1.bb0854p-2},
+         0x1.93ba92p+4},
+        {"Mid",
+         {0x1.cp+2, 0x1.cp+2, 0x1.4p+5},
+         "Mid",
+         {0x1.4a5eb4p+1, 0x1.c66d6p+0, 0x1.8464bp+2},
+         {-0x1.7925d6p-1, -0x1.0a258ep-1, 0x1.bb0854p-2},
+         0x1.14ea8p+5},
+        {"Low",
+         {0x1.4p+4, 0x1.4p+2, -0x1.4p+3},
+         "Mid",
+         {0x1.ba9ccp+1, 0x1.85004p-2, 0x1.420bp+1},
+         {0x1.7925d6p-1, 0x1.0a258ep-1, -0x1.bb0854p-2},
+         0x1.54070ap+4},
+        {"Low",
+         {-0x1.ep+3, 0x1.ep+4, 0x1.8p+3},
+         "Root",
+         {-0x1.660cap+0, 0x1.f7b92p+0, 0x1.73e886p+2},
+         {-0x1.574e8ep-3, 0x1.ecac0ep-1, -0x1.b7204ep-3},
+         0x1.fc43aap+4},
+        {"Low",
+         {0x0p+0, -0x1.9p+4, 0x0p+0},
+         "Low",
+         {-0x1.1afbe2p-3, -0x1.0aed6p+0, 0x1.498774p+2},
+         {0x1.b66c8cp-2, -0x1.cc3fe4p-1, -0x1.7c5a66p-4},
+         0x1.88137ep+4},
+        {"Low",
+         {0x1.cp+2, 0x1.cp+2, 0x1.4p+5},
+         "Low",
+         {0x1.00706p-2, -0x1.a92e8p-3, 0x1.c918bp+2},
+         {-0x1.b66c8cp-2, 0x1.cc3fe4p-1, 0x1.7c5a66p-4},
+         0x1.1279fap+5},
+        {"Root",
+         {0x1.4p+4, 0x1.4p+2, -0x1.4p+3},
+         "Top",
+         {0x1.55a17p+1, 0x1.0f17f6p+1, 0x1.6ba16p+1},
+         {0x1.afde5ap-1, 0x1.f838b8p-2, -0x1.b7858cp-3},
+         0x1.5c2ea6p+4},
+        {"Root",
+         {-0x1.ep+3, 0x1.ep+4, 0x1.8p+3},
+         "Root",
+         {-0x1.a1aecp+1, 0x1.effecp+0, 0x1.c88732p+2},
+         {-0x1.574e8ep-3, 0x1.ecac0ep-1, -0x1.b7204ep-3},
+         0x1.ece102p+4},
+        {"Root",
+         {0x0p+0, -0x1.9p+4, 0x0p+0},
+         "Low",
+         {-0x1.4745d2p+1, -0x1.25243p+1, 0x1.84b3bcp+2},
+         {0x1.b66c8cp-2, -0x1.cc3fe4p-1, -0x1.7c5a66p-4},
+         0x1.7a5868p+4},
+        {"Root",
+         {0x1.cp+2, 0x1.cp+2, 0x1.4p+5},
+         "Root",
+         {-0x1.5de108p+1, 0x1.4f2bc8p+0, 0x1.edb3dp+2},
+         {0x1.3c96c4p-2, 0x1.0805bp-2, 0x1.d4addp-1},
+         0x1.119584p+5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.aim << " from " << c.origin.x << " " << c.origin.y << " " << c.origin.z);
+        const Vector3 target = SceneObject::Find(c.aim)->GetTransform()->TransformPoint(center);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.origin, target - c.origin, hit));
+        EXPECT_EQ(hit.GetCollider()->GetSceneObject()->Name(), c.hits);
+        // Vector3's == is approximate: each part is compared exactly.
+        const float got[] = {hit.point.x,  hit.point.y,  hit.point.z, hit.normal.x,
+                             hit.normal.y, hit.normal.z, hit.distance};
+        const float want[] = {c.point.x,  c.point.y,  c.point.z, c.normal.x,
+                              c.normal.y, c.normal.z, c.distance};
+        for (std::size_t i = 0; i < std::size(got); ++i)
+            EXPECT_EQ(got[i], want[i]) << "part " << i;
+    }
+}
+
+TEST_F(PhysicsTest, FarBoxesAreHitByRaysAimedAtTheirCentres)
+{
+    // Boxes some kilometres away, off the axes: the rounding of the squared
+    // distances is far larger than a box there, and must not hide it.
+    const Vector3 centers[] = {{5774, 5774, 5774},     {-7683, 3293, 5488},      {8018, 16036, 24054},
+                               {-66667, 33333, 66667}, {267261, 534523, 801784}, {230769, -307692, 923077}};
+    for (const Vector3& center : centers)
+    {
+        SCOPED_TRACE(testing::Message() << center.x << " " << center.y << " " << center.z);
+        BoxCollider* box = MakeBox("Far", center);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Vector3::Zero(), center, hit));
+        EXPECT_EQ(hit.GetCollider(), box);
+        const Vector3 offset = hit.point - center;
+        const float spread = center.Magnitude() * 1e-6f;
+        for (const float part : {offset.x, offset.y, offset.z})
+            EXPECT_LE(std::fabs(part), 0.5f + spread);
+        ASSERT_TRUE(Physics::Raycast(center * 2.0f, -center, hit));
+        EXPECT_EQ(hit.GetCollider(), box);
+        Object::DestroyImmediate(box->GetSceneObject());
+    }
+}
+
 TEST_F(PhysicsTest, AMeshIsHitFromItsFrontWithTriangleAndBarycentricCoordinate)
 {
     MeshCollider* quad = MakeFloorQuad("Quad");
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0.75f, 2, 0.25f}, {0, -1, 0}, hit));
-    EXPECT_EQ(hit.collider, quad);
+    EXPECT_EQ(hit.GetCollider(), quad);
     EXPECT_EQ(hit.triangleIndex, 1);
     EXPECT_EQ(hit.point, Vector3(0.75f, 0, 0.25f));
     EXPECT_EQ(hit.normal, Vector3(0, 1, 0));
@@ -226,7 +405,7 @@ TEST_F(PhysicsTest, ASphereCastTouchesFacesEdgesAndMeshes)
     BoxCollider* box = MakeBox("Box", {0, 0, 5});
     RaycastHit hit;
     ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit));
-    EXPECT_EQ(hit.collider, box);
+    EXPECT_EQ(hit.GetCollider(), box);
     EXPECT_EQ(hit.distance, 4.0f);
     EXPECT_EQ(hit.point, Vector3(0, 0, 4.5f));
     EXPECT_EQ(hit.normal, Vector3(0, 0, -1));
@@ -255,7 +434,7 @@ TEST_F(PhysicsTest, ASphereCastSkipsWhatItTouchesAtItsStart)
     BoxCollider* next = MakeBox("Next", {0, 0, 4});
     RaycastHit hit;
     ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit));
-    EXPECT_EQ(hit.collider, next);
+    EXPECT_EQ(hit.GetCollider(), next);
     EXPECT_EQ(hit.distance, 3.0f);
 }
 

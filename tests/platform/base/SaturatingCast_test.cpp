@@ -1,6 +1,6 @@
 // The saturating conversions and sums: values beyond the type are held at
 // its nearest bound, NaN truncates to 0, and 32-bit sums wrap.
-#include "util/SaturatingCast.h"
+#include "platform/base/SaturatingCast.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-// Integer conversions of the clock code that must not overflow: doubles
-// truncated toward zero into an integer type, with values beyond the type's
-// range held at its nearest bound (NaN gives 0), and 32-bit sums that wrap
-// around as the server's arithmetic does; sums of sizes and times from
-// outside held at the type's bounds.
+// Integer conversions that must not overflow, shared by the stand-ins and
+// the client: doubles truncated toward zero into an integer type, with values
+// beyond the type's range held at its nearest bound (NaN gives 0), and
+// 32-bit sums that wrap around as the server's arithmetic does; sums of sizes
+// and times from outside held at the type's bounds.
 #pragma once
 
 #include <cmath>

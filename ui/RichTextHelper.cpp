@@ -1,0 +1,466 @@
+// RichTextHelper: the tag state machine, the pairing of open and close tags,
+// the styles in effect and the quads' values.
+#include "ui/RichTextHelper.h"
+
+#include "platform/base/Utf8Codec.h"
+#include "util/WholeNumber.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+using RichText::Substring;
+
+namespace
+{
+
+// A list from a pool, or a new one.
+template <class T> std::vector<T> TakeList(std::vector<std::vector<T>>& pool)
+{
+    if (pool.empty())
+        return {};
+    std::vector<T> list = std::move(pool.back());
+    pool.pop_back();
+    return list;
+}
+
+template <class T> void ReturnList(std::vector<std::vector<T>>& pool, std::vector<T>& list)
+{
+    list.clear();
+    pool.push_back(std::move(list));
+}
+
+bool IsLower(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The views that escapes give.
+const std::string& NewLineText()
+{
+    static const std::string s_text = "\n";
+    return s_text;
+}
+
+const std::string& TabText()
+{
+    static const std::string s_text = "\t";
+    return s_text;
+}
+
+// Finds one key forward in a text for searches whose start never moves back,
+// remembering the last answer: the quads of a text all search the text
+// beyond their own tag, and this keeps that linear in the text's length.
+class ForwardFind
+{
+public:
+    ForwardFind(std::string_view text, std::string_view key) : m_text(text), m_key(key) {}
+
+    std::size_t Find(std::size_t from)
+    {
+        if (m_searched && from >= m_from && (m_found == std::string_view::npos || m_found >= from))
+            return m_found;
+        m_searched = true;
+        m_from = from;
+        m_found = m_text.find(m_key, from);
+        return m_found;
+    }
+
+private:
+    std::string_view m_text;
+    std::string_view m_key;
+    bool m_searched = false;
+    std::size_t m_from = 0;
+    std::size_t m_found = std::string_view::npos;
+};
+
+// One quad value: after the key, up to the next space.
+class QuadValueFind
+{
+public:
+    QuadValueFind(std::string_view text, std::string_view key)
+        : m_text(text), m_keyLength(key.size()), m_key(text, key), m_space(text, " ")
+    {
+    }
+
+    // The value at or after `from`; empty when the key is missing or no
+    // space follows the value.
+    std::string_view Find(std::size_t from)
+    {
+        const std::size_t key = m_key.Find(from);
+        if (key == std::string_view::npos)
+            return {};
+        const std::size_t start = key + m_keyLength;
+        const std::size_t space = m_space.Find(start);
+        if (space == std::string_view::npos)
+            return {};
+        return m_text.substr(start, space - start);
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_keyLength;
+    ForwardFind m_key;
+    ForwardFind m_space;
+};
+
+// The next "<" or backslash at or after `from`, or the end, for starts that
+// never move back; each of the two is searched once per occurrence.
+class SpecialCharFind
+{
+public:
+    explicit SpecialCharFind(std::string_view text)
+        : m_text(text), m_lt(Search(0, '<')), m_backslash(Search(0, '\\'))
+    {
+    }
+
+    std::size_t Next(std::size_t from)
+    {
+        if (m_lt < from)
+            m_lt = Search(from, '<');
+        if (m_backslash < from)
+            m_backslash = Search(from, '\\');
+        return m_lt < m_backslash ? m_lt : m_backslash;
+    }
+
+private:
+    std::size_t Search(std::size_t from, char c) const
+    {
+        const void* hit = std::memchr(m_text.data() + from, c, m_text.size() - from);
+        if (hit == nullptr)
+            return m_text.size();
+        return static_cast<std::size_t>(static_cast<const char*>(hit) - m_text.data());
+    }
+
+    std::string_view m_text;
+    // Positions found so far; each is valid while it lies at or after the
+    // start (the end when there is none).
+    std::size_t m_lt;
+    std::size_t m_backslash;
+};
+
+// The style that the tags named by affectiveTags give, in order; inline here
+// because the parser asks for it at every tag.
+[[gnu::always_inline]] inline void StyleOfTags(const std::vector<TagStackItem>& tagList,
+                                               const std::vector<std::size_t>& affectiveTags,
+                                               bool defaultBold, bool defaultItalic, bool& isBold,
+                                               bool& isItalic, int& size)
+{
+    isBold = defaultBold;
+    isItalic = defaultItalic;
+    size = -1;
+    for (std::size_t index : affectiveTags)
+    {
+        const RichTextTagInfo& info = tagList[index].tagInfo;
+        switch (info.tagType)
+        {
+        case TagType::Bold:
+            isBold = true;
+            break;
+        case TagType::Italic:
+            isItalic = true;
+            break;
+        case TagType::Size:
+            // A value beyond 32 bits does not parse.
+            size = 0;
+            if (info.tagParam.Length() != 0)
+                size = ParseWholeNumber<int>(info.tagParam.View()).value_or(-1);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void RichTextHelper::ExtractRichTextSpans(const std::string& richText, std::vector<RichTextTagInfo>& outlist)
+{
+    using State = ExtractRichTextTagState;
+    const std::string_view text(richText);
+    const std::size_t end = text.size();
+    SpecialCharFind special(text);
+    State state = State::Normal;
+    std::size_t begin = 0;      // start of the text not yet emitted
+    std::size_t tagStart = 0;   // the "<" of the tag being read
+    std::size_t nameStart = 0;  // its name
+    std::size_t paramStart = 0; // its parameter
+    bool isClose = false;
+    TagType tagType = TagType::None;
+    const Substring& emptyParam = Substring::Empty();
+
+    auto view = [&](std::size_t from, std::size_t to) {
+        return Substring(richText, static_cast<std::ptrdiff_t>(from), static_cast<std::ptrdiff_t>(to - from));
+    };
+    auto emitText = [&](std::size_t from, std::size_t to)
+    {
+        if (from != to)
+            outlist.emplace_back(view(from, to), TagType::None, TagStyle::None);
+    };
+    // The tag from tagStart up to tagEnd (past its ">").
+    auto emitTag = [&](std::size_t tagEnd, TagStyle style, Substring param)
+    {
+        emitText(begin, tagStart);
+        outlist.emplace_back(view(tagStart, tagEnd), tagType, style, param);
+        begin = tagEnd;
+    };
+
+    std::size_t pos = 0;
+    while (pos < end)
+    {
+        const char c = text[pos];
+        switch (state)
+        {
+        case State::Normal:
+            pos = special.Next(pos);
+            if (pos == end)
+                break;
+            if (text[pos] == '<')
+            {
+                tagStart = pos;
+                state = State::TagOpen;
+            }
+            else
+            {
+                emitText(begin, pos);
+                begin = pos;
+                state = State::Escape;
+            }
+            ++pos;
+            break;
+        case State::Escape:
+            if (c == 'n' || c == 't')
+            {
+                outlist.emplace_back(Substring(c == 'n' ? NewLineText() : TabText()), TagType::None,
+                                     TagStyle::None);
+                ++pos;
+            }
+            else
+            {
+                // The whole character, not just its first byte.
+                const std::size_t length = Utf8Codec::Scan(text, pos).length;
+                emitText(pos, pos + length);
+                pos += length;
+            }
+            begin = pos;
+            state = State::Normal;
+            break;
+        case State::TagOpen:
+            if (c == '/' || IsLower(c))
+            {
+                isClose = c == '/';
+                nameStart = isClose ? pos + 1 : pos;
+                state = State::TagName;
+                ++pos;
+            }
+            else
+            {
+                state = State::Normal; // read this character again
+            }
+            break;
+        case State::TagName:
+            while (pos < end && IsLower(text[pos]))
+                ++pos;
+            if (pos == end)
+                break;
+            if (text[pos] == ' ' || text[pos] == '=')
+            {
+                tagType = isClose ? TagType::None : TagNameToTagType(text.substr(nameStart, pos - nameStart));
+                paramStart = pos + 1;
+                state = tagType == TagType::None ? State::Normal : State::TagParam;
+                ++pos;
+            }
+            else if (text[pos] == '>')
+            {
+                tagType = TagNameToTagType(text.substr(nameStart, pos - nameStart));
+                if (tagType != TagType::None)
+                    emitTag(pos + 1, isClose ? TagStyle::Close : TagStyle::Open, emptyParam);
+                state = State::Normal;
+                ++pos;
+            }
+            else
+            {
+                state = State::Normal; // read this character again
+            }
+            break;
+        case State::TagParam:
+            // A size takes digits only; anything else leaves the tag as text.
+            while (pos < end && text[pos] != '<' && text[pos] != '>' && text[pos] != '/' &&
+                   (tagType != TagType::Size || IsDigit(text[pos])))
+                ++pos;
+            if (pos == end)
+                break;
+            if (text[pos] == '<')
+            {
+                state = State::Normal; // read it again: a new tag may start
+            }
+            else if (text[pos] == '/' && pos + 1 < end && text[pos + 1] == '>')
+            {
+                emitTag(pos + 2, TagStyle::Solo, view(paramStart, pos));
+                state = State::Normal;
+                pos += 2;
+            }
+            else if (text[pos] == '>')
+            {
+                emitTag(pos + 1, TagStyle::Open, view(paramStart, pos));
+                state = State::Normal;
+                ++pos;
+            }
+            else
+            {
+                // A "/" without ">": part of the parameter, but no digit.
+                if (tagType == TagType::Size)
+                    state = State::Normal;
+                ++pos;
+            }
+            break;
+        }
+    }
+    emitText(begin, end);
+}
+
+void RichTextHelper::ParseRichText(const std::string& richText, bool defaultBold, bool defaultItalic,
+                                   std::vector<RichTextSpanInfo>& outlist)
+{
+    std::vector<TagStackItem> tagList = TakeList(s_tagListPool);
+    std::vector<RichTextTagInfo> tagInfoList = TakeList(s_tagInfoListPool);
+    std::vector<std::size_t> stack = TakeList(s_tagStackPool);
+    std::vector<std::size_t> affectiveTags = TakeList(s_affectiveTagsPool);
+    tagList.clear();
+
+    // Copy the pieces into the tag list and pair the tags on the way: a close
+    // tag closes the innermost open tag when that has its type; everything
+    // that pairs with nothing is shown as text.
+    ExtractRichTextSpans(richText, tagInfoList);
+    for (const RichTextTagInfo& info : tagInfoList)
+    {
+        const std::size_t index = tagList.size();
+        TagStackItem& item = tagList.emplace_back(info);
+        if (info.tagType == TagType::None)
+            continue;
+        if (info.tagStyle == TagStyle::Open)
+        {
+            stack.push_back(index);
+        }
+        else if (info.tagStyle == TagStyle::Close)
+        {
+            if (!stack.empty() && tagList[stack.back()].tagInfo.tagType == info.tagType)
+                stack.pop_back();
+            else
+                item = item.setAsInvalid();
+        }
+    }
+    ReturnList(s_tagInfoListPool, tagInfoList);
+    for (std::size_t index : stack)
+        tagList[index] = tagList[index].setAsInvalid();
+
+    bool isBold = defaultBold;
+    bool isItalic = defaultItalic;
+    int size = -1;
+    std::string_view whole(richText);
+    QuadValueFind quadSizeFind(whole, "size=");
+    QuadValueFind quadWidthFind(whole, "width=");
+    for (std::size_t index = 0; index < tagList.size(); ++index)
+    {
+        const TagStackItem& item = tagList[index];
+        const RichTextTagInfo& info = item.tagInfo;
+        if (!item.isValid || info.tagType == TagType::None)
+        {
+            outlist.push_back(RichTextSpanInfo::MakeTextSpan(info.content, true, isBold, isItalic, size));
+            continue;
+        }
+        switch (info.tagStyle)
+        {
+        case TagStyle::Open:
+            affectiveTags.push_back(index);
+            StyleOfTags(tagList, affectiveTags, defaultBold, defaultItalic, isBold, isItalic, size);
+            outlist.push_back(RichTextSpanInfo::MakeTextSpan(info.content, false, false, false, size));
+            break;
+        case TagStyle::Close:
+            // A valid close tag always has its open tag here.
+            if (!affectiveTags.empty())
+                affectiveTags.pop_back();
+            StyleOfTags(tagList, affectiveTags, defaultBold, defaultItalic, isBold, isItalic, size);
+            outlist.push_back(RichTextSpanInfo::MakeTextSpan(info.content, false, false, false, size));
+            break;
+        case TagStyle::Solo:
+            if (info.tagType == TagType::Quad)
+            {
+                // The values are searched from the parameter on, beyond the
+                // tag itself: each must be followed by a space.
+                const auto from = static_cast<std::size_t>(info.tagParam.Begin());
+                const int quadSize = ParseWholeNumber<int>(quadSizeFind.Find(from)).value_or(0);
+                float quadWidth = ParseWholeNumber<float>(quadWidthFind.Find(from)).value_or(0.0f);
+                if (!std::isfinite(quadWidth))
+                    quadWidth = 0.0f;
+                outlist.push_back(RichTextSpanInfo::MakeQuadSpan(info.content, quadSize, quadWidth));
+            }
+            break;
+        case TagStyle::None:
+            break;
+        }
+    }
+
+    ReturnList(s_tagListPool, tagList);
+    ReturnList(s_tagStackPool, stack);
+    ReturnList(s_affectiveTagsPool, affectiveTags);
+}
+
+TagType RichTextHelper::TagNameToTagType(std::string_view tagName)
+{
+    if (tagName.empty())
+        return TagType::None;
+    switch (tagName[0])
+    {
+    case 'b':
+        return tagName == "b" ? TagType::Bold : TagType::None;
+    case 'i':
+        return tagName == "i" ? TagType::Italic : TagType::None;
+    case 's':
+        return tagName == "size" ? TagType::Size : TagType::None;
+    case 'c':
+        return tagName == "color" ? TagType::Color : TagType::None;
+    case 'q':
+        return tagName == "quad" ? TagType::Quad : TagType::None;
+    default:
+        return TagType::None;
+    }
+}
+
+void RichTextHelper::CalculateTextStyle(const std::vector<TagStackItem>& tagList,
+                                        const std::vector<std::size_t>& affectiveTags, bool defaultBold,
+                                        bool defaultItalic, bool& isBold, bool& isItalic, int& size)
+{
+    StyleOfTags(tagList, affectiveTags, defaultBold, defaultItalic, isBold, isItalic, size);
+}
+
+bool RichTextHelper::IsRichTextHasControlChar(std::string_view richText)
+{
+    return richText.find_first_of(std::string_view(s_richTextControlChars.data(),
+                                                   s_richTextControlChars.size())) != std::string_view::npos;
+}
+
+std::string RichTextHelper::EscapeRichTextWithoutControlChar(const std::string& richText)
+{
+    if (richText.find('\\') == std::string::npos)
+        return richText;
+    std::string& sb = s_ParseRichTextWithoutControlChar_StringBuilder_Buffer;
+    sb.clear();
+    for (std::size_t pos = 0; pos < richText.size(); ++pos)
+    {
+        const char c = richText[pos];
+        if (c != '\\' || pos + 1 == richText.size())
+        {
+            sb.push_back(c);
+            continue;
+        }
+        const char next = richText[++pos];
+        sb.push_back(next == 'n' ? '\n' : next == 't' ? '\t' : next);
+    }
+    return sb;
+}
