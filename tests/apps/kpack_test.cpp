@@ -40,7 +40,8 @@ protected:
         Ostrel::Engine::Instance().Reset();
         Ostrel::EngineLog::SetEchoToStderr(false);
         RegisterBatchingTemplateComponents();
-        m_dir = fs::path(::testing::TempDir()) / "kt_kpack_bundle";
+        m_dir = fs::path(::testing::TempDir()) /
+                ("kt_kpack_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
