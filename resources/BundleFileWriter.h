@@ -10,6 +10,8 @@
 //   prefab NAME | texture NAME W H | sprite NAME TEXTURE [ALPHA]
 //   atlas NAME SPRITE... | material NAME SHADER | clip NAME LENGTH
 //   generic NAME TEXT...         an asset, in order
+//   font NAME SIZE PATH [BYTES]  a font of its own size SIZE from the font
+//                                file at PATH (only its first BYTES bytes)
 //   node PATH [rect] [inactive] TYPE{KEY=VALUE;...}...
 //                                a scene object of the last prefab ("." its
 //                                root), with components and their settings

@@ -203,6 +203,13 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
             record.bytes.assign(b.begin(), b.end());
             break;
         }
+        case AssetKind::Font:
+        {
+            record.width = static_cast<std::int32_t>(reader.U32());
+            const auto b = reader.Take(reader.U32());
+            record.bytes.assign(b.begin(), b.end());
+            break;
+        }
         default:
             throw BundleFormatError("unknown asset kind");
         }
@@ -261,6 +268,11 @@ std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
             break;
         }
         case AssetKind::Generic:
+            PutU32(out, static_cast<std::uint32_t>(record.bytes.size()));
+            out.insert(out.end(), record.bytes.begin(), record.bytes.end());
+            break;
+        case AssetKind::Font:
+            PutU32(out, static_cast<std::uint32_t>(record.width));
             PutU32(out, static_cast<std::uint32_t>(record.bytes.size()));
             out.insert(out.end(), record.bytes.begin(), record.bytes.end());
             break;
