@@ -175,16 +175,17 @@ struct TextGenerator::TagState
     float scale = 1.0f;
 };
 
-Font* TextGenerator::Prepare(std::string_view /*text*/, const TextGenerationSettings& settings,
-                             const Object* context, TextGenerationSettings& effective, bool report)
+Font* TextGenerator::Prepare(const TextGenerationSettings& settings, const Object* context,
+                             TextGenerationSettings& effective, bool report)
 {
     effective = settings;
     Font* font = settings.font.Get();
-    const std::string where = report && context != nullptr ? " (" + context->Name() + ")" : std::string();
+    // Made only for a report, so a sound populate allocates nothing.
+    auto where = [context] { return context != nullptr ? " (" + context->Name() + ")" : std::string(); };
     if (font == nullptr)
     {
         if (report)
-            EngineLog::LogError("TextGenerator: no font to lay the text out in" + where);
+            EngineLog::LogError("TextGenerator: no font to lay the text out in" + where());
         return nullptr;
     }
     const bool sizeOverride = settings.fontSize != 0 && settings.fontSize != font->FontSize();
@@ -192,7 +193,7 @@ Font* TextGenerator::Prepare(std::string_view /*text*/, const TextGenerationSett
     {
         if (report)
             EngineLog::LogError("Font size and style overrides are only supported for dynamic fonts: " +
-                                font->Name() + where);
+                                font->Name() + where());
         effective.fontSize = 0;
         effective.fontStyle = FontStyle::Normal;
     }
@@ -683,7 +684,7 @@ bool TextGenerator::PopulateWithErrors(std::string_view text, const TextGenerati
     m_fontSizeUsedForBestFit = 0;
 
     TextGenerationSettings effective;
-    Font* font = Prepare(text, settings, context, effective, true);
+    Font* font = Prepare(settings, context, effective, true);
     m_lastResult = font != nullptr;
     if (font == nullptr)
         return false;
@@ -702,7 +703,7 @@ bool TextGenerator::PopulateWithErrors(std::string_view text, const TextGenerati
 float TextGenerator::GetPreferredWidth(std::string_view text, const TextGenerationSettings& settings)
 {
     TextGenerationSettings effective;
-    Font* font = Prepare(text, settings, nullptr, effective, false);
+    Font* font = Prepare(settings, nullptr, effective, false);
     if (font == nullptr)
         return 0.0f;
     Utf16Codec::FromUtf8(text, m_text);
@@ -714,7 +715,7 @@ float TextGenerator::GetPreferredWidth(std::string_view text, const TextGenerati
 float TextGenerator::GetPreferredHeight(std::string_view text, const TextGenerationSettings& settings)
 {
     TextGenerationSettings effective;
-    Font* font = Prepare(text, settings, nullptr, effective, false);
+    Font* font = Prepare(settings, nullptr, effective, false);
     if (font == nullptr)
         return 0.0f;
     Utf16Codec::FromUtf8(text, m_text);

@@ -135,7 +135,7 @@ private:
     void Emit(Font& font, const TextGenerationSettings& settings);
     // The font to lay out in, with the settings' size and style replaced for
     // one that is not dynamic; null (after the error) without a font.
-    Font* Prepare(std::string_view text, const TextGenerationSettings& settings, const Object* context,
+    Font* Prepare(const TextGenerationSettings& settings, const Object* context,
                   TextGenerationSettings& effective, bool report);
 
     std::u16string m_text;

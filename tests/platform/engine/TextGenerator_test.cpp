@@ -6,6 +6,7 @@
 #include "EngineFixture.h"
 #include "platform/base/Utf16Codec.h"
 #include "platform/engine/TextGenerator.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -331,6 +332,22 @@ TEST_F(TextGeneratorTest, EqualTextAndSettingsLayOutOnceUntilInvalidated)
     EXPECT_FALSE(other == m_settings);
     ASSERT_TRUE(m_generator.Populate("a", other));
     EXPECT_EQ(m_generator.PopulateCount(), 3);
+}
+
+TEST_F(TextGeneratorTest, AWarmPopulateAllocatesNothing)
+{
+    const std::string texts[] = {
+        "<b>Hello</b> <color=red>world</color>, a line that wraps\n<size=20>big</size>",
+        "<i>Other</i> text <quad size=12 width=2 /> of another length entirely"};
+    m_settings.resizeTextForBestFit = true;
+    SceneObject* context = SceneObject::Create("Label");
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(m_generator.PopulateWithErrors(texts[i % 2], m_settings, context));
+    const AllocationCounter counter;
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(m_generator.PopulateWithErrors(texts[i % 2], m_settings, context));
+    EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_EQ(m_generator.PopulateCount(), 12);
 }
 
 TEST_F(TextGeneratorTest, PreferredSizes)
