@@ -670,7 +670,8 @@ void TextGenerator::Emit(Font& font, const TextGenerationSettings& settings)
 bool TextGenerator::PopulateWithErrors(std::string_view text, const TextGenerationSettings& settings,
                                        const Object* context)
 {
-    if (m_valid && m_lastText == text && m_lastSettings == settings)
+    // A font destroyed since reads as none: lay out again.
+    if (m_valid && settings.font.Get() != nullptr && m_lastText == text && m_lastSettings == settings)
         return m_lastResult;
     m_lastText.assign(text);
     m_lastSettings = settings;

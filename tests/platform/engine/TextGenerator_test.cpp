@@ -5,6 +5,7 @@
 // the errors and the preferred sizes.
 #include "EngineFixture.h"
 #include "platform/base/Utf16Codec.h"
+#include "platform/engine/Assets.h"
 #include "platform/engine/TextGenerator.h"
 #include "support/AllocationCounter.h"
 
@@ -332,6 +333,10 @@ TEST_F(TextGeneratorTest, EqualTextAndSettingsLayOutOnceUntilInvalidated)
     EXPECT_FALSE(other == m_settings);
     ASSERT_TRUE(m_generator.Populate("a", other));
     EXPECT_EQ(m_generator.PopulateCount(), 3);
+    // A font destroyed since reads as none.
+    DestroyImmediate(m_font, true);
+    EXPECT_FALSE(m_generator.Populate("a", other));
+    EXPECT_EQ(m_generator.VertexCount(), 0);
 }
 
 TEST_F(TextGeneratorTest, AWarmPopulateAllocatesNothing)
