@@ -24,6 +24,8 @@ public:
     {
         std::int32_t value = 0;
         const std::size_t n = m_size < 4 ? m_size : 4;
+        if (n == 0)
+            return 0;
         std::memcpy(&value, m_data, n);
         m_data += n;
         m_size -= n;
