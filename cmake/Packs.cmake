@@ -46,6 +46,14 @@ function(kt_bundles)
   set(${ARG_VAR} ${made} PARENT_SCOPE)
 endfunction()
 
+# The fonts that bundle descriptions name by their system paths, from the
+# font packages of scripts/install-deps.sh.
+foreach(font IN ITEMS /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
+  if(NOT EXISTS ${font})
+    message(FATAL_ERROR "font ${font} missing: run scripts/install-deps.sh")
+  endif()
+endforeach()
+
 # The bundles of the resource tests, <build>/fixtures/bundles/<name>.rzbext.
 file(GLOB kt_test_bundle_descs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/resources/bundles/*.bundle)
 kt_bundles(OUT_DIR ${PROJECT_BINARY_DIR}/fixtures/bundles DESCS ${kt_test_bundle_descs} VAR kt_test_bundles)
@@ -65,9 +73,11 @@ endforeach()
 
 get_property(kt_packs GLOBAL PROPERTY KT_PACKS)
 add_custom_target(kt_fixture_packs ALL DEPENDS ${kt_packs})
-if(TARGET tests_resources)
-  add_dependencies(tests_resources kt_fixture_packs)
-endif()
+foreach(tests IN ITEMS tests_resources tests_platform_engine tests_platform_canvas)
+  if(TARGET ${tests})
+    add_dependencies(${tests} kt_fixture_packs)
+  endif()
+endforeach()
 
 # The sample game as a runnable assets folder, <build>/game/assets: its
 # scripts packed for the logical folder "lua" into package/lua.png, the pack

@@ -60,15 +60,40 @@ KT_BIND_CLASS(Ostrel::UI::GraphicRaycaster, Ostrel::Events::BaseRaycaster, "Ostr
 
 KT_BIND_CLASS(Ostrel::UI::Graphic, Ostrel::Events::UIBehaviour, "Ostrel.UI.Graphic", true,
               LuaBind::Property<&UI::Graphic::GetColor, &UI::Graphic::SetColor>("color"),
+              LuaBind::Method<&UI::Graphic::SetAllDirty>("SetAllDirty"),
+              LuaBind::Method<&UI::Graphic::SetVerticesDirty>("SetVerticesDirty"),
+              LuaBind::Method<&UI::Graphic::SetLayoutDirty>("SetLayoutDirty"),
               LuaBind::Property<&UI::Graphic::RaycastTarget, &UI::Graphic::SetRaycastTarget>("raycastTarget"),
               LuaBind::Property<&UI::Graphic::GetCanvas, nullptr>("canvas"));
 KT_BIND_CLASS(
     Ostrel::UI::MaskableGraphic, Ostrel::UI::Graphic, "Ostrel.UI.MaskableGraphic", true,
     LuaBind::Property<&UI::MaskableGraphic::Maskable, &UI::MaskableGraphic::SetMaskable>("maskable"));
 KT_BIND_CLASS(Ostrel::UI::Image, Ostrel::UI::MaskableGraphic, "Ostrel.UI.Image", true);
-KT_BIND_CLASS(Ostrel::UI::Text, Ostrel::UI::MaskableGraphic, "Ostrel.UI.Text", true,
-              LuaBind::Property<&UI::Text::GetText, &UI::Text::SetText>("text"),
-              LuaBind::Property<&UI::Text::FontSize, &UI::Text::SetFontSize>("fontSize"));
+// The font a text lays out in; reached through texts, not registered.
+KT_BIND_CLASS(Ostrel::Font, Ostrel::Object, "Ostrel.Font", false,
+              LuaBind::Property<&Font::FontSize, nullptr>("fontSize"),
+              LuaBind::Property<&Font::Dynamic, nullptr>("dynamic"));
+KT_BIND_CLASS(
+    Ostrel::UI::Text, Ostrel::UI::MaskableGraphic, "Ostrel.UI.Text", true,
+    LuaBind::Property<&UI::Text::GetText, &UI::Text::SetText>("text"),
+    LuaBind::Property<&UI::Text::GetFont, &UI::Text::SetFont>("font"),
+    LuaBind::Property<&UI::Text::FontSize, &UI::Text::SetFontSize>("fontSize"),
+    LuaBind::Property<&UI::Text::GetFontStyle, &UI::Text::SetFontStyle>("fontStyle"),
+    LuaBind::Property<&UI::Text::ResizeTextForBestFit, &UI::Text::SetResizeTextForBestFit>(
+        "resizeTextForBestFit"),
+    LuaBind::Property<&UI::Text::ResizeTextMinSize, &UI::Text::SetResizeTextMinSize>("resizeTextMinSize"),
+    LuaBind::Property<&UI::Text::ResizeTextMaxSize, &UI::Text::SetResizeTextMaxSize>("resizeTextMaxSize"),
+    LuaBind::Property<&UI::Text::Alignment, &UI::Text::SetAlignment>("alignment"),
+    LuaBind::Property<&UI::Text::AlignByGeometry, &UI::Text::SetAlignByGeometry>("alignByGeometry"),
+    LuaBind::Property<&UI::Text::SupportRichText, &UI::Text::SetSupportRichText>("supportRichText"),
+    LuaBind::Property<&UI::Text::HorizontalOverflow, &UI::Text::SetHorizontalOverflow>("horizontalOverflow"),
+    LuaBind::Property<&UI::Text::VerticalOverflow, &UI::Text::SetVerticalOverflow>("verticalOverflow"),
+    LuaBind::Property<&UI::Text::LineSpacing, &UI::Text::SetLineSpacing>("lineSpacing"),
+    LuaBind::Property<&UI::Text::MaxVisibleCharacters, &UI::Text::SetMaxVisibleCharacters>(
+        "maxVisibleCharacters"),
+    LuaBind::Property<&UI::Text::PixelsPerUnit, nullptr>("pixelsPerUnit"),
+    LuaBind::Property<&UI::Text::PreferredWidth, nullptr>("preferredWidth"),
+    LuaBind::Property<&UI::Text::PreferredHeight, nullptr>("preferredHeight"));
 
 KT_BIND_CLASS(
     Ostrel::UI::Selectable, Ostrel::Events::UIBehaviour, "Ostrel.UI.Selectable", true,

@@ -1,6 +1,7 @@
 // Descriptors of the UI canvas package stand-in's types that Lua reaches:
 // the canvas and camera of the engine's namespace, the UI components, the
-// event system and the interface of the components that carry Lua callbacks.
+// event system, the interface of the components that carry Lua callbacks and
+// the font of the texts.
 #pragma once
 
 #include "luabridge/EngineHostTypes.h"
@@ -13,6 +14,7 @@
 #include "platform/canvas/GraphicRaycaster.h"
 #include "platform/canvas/ILuaOstrelEventHandler.h"
 #include "platform/canvas/Selectable.h"
+#include "platform/canvas/Text.h"
 #include "platform/canvas/UIBehaviour.h"
 
 KT_HOST_TYPE(ILuaOstrelEventHandler);
@@ -29,6 +31,7 @@ KT_HOST_TYPE(Ostrel::UI::Graphic);
 KT_HOST_TYPE(Ostrel::UI::MaskableGraphic);
 KT_HOST_TYPE(Ostrel::UI::Image);
 KT_HOST_TYPE(Ostrel::UI::Text);
+KT_HOST_TYPE(Ostrel::Font);
 KT_HOST_TYPE(Ostrel::UI::Selectable);
 KT_HOST_TYPE(Ostrel::UI::Button);
 KT_HOST_TYPE(Ostrel::UI::Slider);

@@ -1,11 +1,14 @@
 // Bundle files from a header and a body, or from their text description.
 #include "resources/BundleFileWriter.h"
 
+#include "platform/base/WholeFile.h"
 #include "platform/engine/Mesh.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -300,6 +303,20 @@ std::vector<std::uint8_t> BundleFileWriter::FromDescription(const std::string& d
             std::string rest;
             std::getline(words >> std::ws, rest);
             record.bytes.assign(rest.begin(), rest.end());
+        }
+        else if (word == "font")
+        {
+            record.kind = Ostrel::AssetKind::Font;
+            std::string path;
+            if (!(words >> record.width >> path))
+                throw fail();
+            const std::optional<std::string> file = TryReadWholeFile(path);
+            if (!file)
+                throw std::invalid_argument("bundle description: cannot read font file " + path);
+            std::size_t keep = file->size();
+            if (words >> keep)
+                keep = std::min(keep, file->size());
+            record.bytes.assign(file->begin(), file->begin() + static_cast<std::ptrdiff_t>(keep));
         }
         else
             throw fail();

@@ -15,6 +15,8 @@
 //                                (three vertex indices each) and its bounds
 //                                (centre, extents; without them the box of
 //                                the vertices the triangles use)
+//   font NAME SIZE PATH [BYTES]  a font of its own size SIZE from the font
+//                                file at PATH (only its first BYTES bytes)
 //   node PATH [rect] [inactive] [static] [layer=N] TYPE{KEY=VALUE;...}...
 //                                a scene object of the last prefab ("." its
 //                                root), with components and their settings

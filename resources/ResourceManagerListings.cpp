@@ -39,6 +39,8 @@ const char* TypeName(const Ostrel::Object& obj)
         return "AssetBundle";
     case Ostrel::AssetKind::Mesh:
         return "Mesh";
+    case Ostrel::AssetKind::Font:
+        return "Font";
     }
     return "Object";
 }

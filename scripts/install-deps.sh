@@ -9,6 +9,8 @@ PACKAGES=(
   liblua5.3-dev zlib1g-dev libpugixml-dev
   libhowardhinnant-date-dev tzdata
   libarchive-dev libgif-dev libpng-dev libjpeg-dev
+  # fonts: FreeType, and the Latin and CJK faces of the tests and the sample game
+  libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
   nettle-dev
   libcurl4-openssl-dev nginx-light openssl python3
   # the baseline of the download benchmark

@@ -8,6 +8,7 @@
 
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/Selectable.h"
+#include "platform/canvas/Text.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Handle.h"
 

@@ -3,6 +3,7 @@
 #include "update/UpdateDialogs.h"
 
 #include "platform/canvas/Graphic.h"
+#include "platform/canvas/Text.h"
 #include "update/KTUpdateUIManager.h"
 #include "update/UIPanelUpdate.h"
 #include "update/UpdateChooseBox.h"

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/canvas/Graphic.h"
+#include "platform/canvas/Text.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"

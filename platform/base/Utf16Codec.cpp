@@ -70,12 +70,26 @@ std::string Utf16Codec::Decode(std::span<const std::uint8_t> bytes, bool bigEndi
 
 std::u16string Utf16Codec::FromUtf8(std::string_view text)
 {
-    const std::vector<std::uint8_t> bytes = EncodeLittleEndian(text);
     std::u16string out;
-    out.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        out.push_back(static_cast<char16_t>(bytes[i + 1] << 8 | bytes[i]));
+    FromUtf8(text, out);
     return out;
+}
+
+void Utf16Codec::FromUtf8(std::string_view text, std::u16string& out)
+{
+    out.clear();
+    for (std::size_t pos = 0; pos < text.size();)
+    {
+        const char32_t cp = Utf8Codec::DecodeCodePoint(text, pos);
+        if (cp < 0x10000)
+        {
+            out.push_back(static_cast<char16_t>(cp));
+            continue;
+        }
+        const char32_t v = cp - 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+    }
 }
 
 std::string Utf16Codec::ToUtf8(const char16_t* text)

@@ -22,6 +22,8 @@ public:
 
     // The same over UTF-16 code units in the host's byte order.
     static std::u16string FromUtf8(std::string_view text);
+    // The same into out, replacing its content; reuses its capacity.
+    static void FromUtf8(std::string_view text, std::u16string& out);
     // The text up to its zero unit; null gives "".
     static std::string ToUtf8(const char16_t* text);
     static std::string ToUtf8(std::u16string_view text);

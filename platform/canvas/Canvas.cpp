@@ -1,11 +1,18 @@
-// Canvases: scale and sorting.
+// Canvases: scale, sorting and the forced update.
 #include "platform/canvas/Canvas.h"
 
+#include "platform/canvas/CanvasUpdateRegistry.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 
 namespace Ostrel
 {
+
+void Canvas::ForceUpdateCanvases()
+{
+    ++s_forceUpdateCount;
+    UI::CanvasUpdateRegistry::PerformUpdate();
+}
 
 void Canvas::SetScaleFactor(float factor)
 {

@@ -1,8 +1,9 @@
 // Canvas: the root of a UI hierarchy or a nested part of one. It keeps its
 // render mode, the camera that films it, the extra shader channels, the
 // scale factor (set by its scaler) and its sorting: a nested canvas sorts
-// with its parent unless it overrides the sorting. ForceUpdateCanvases is
-// counted, since the stand-in draws nothing. Main thread only.
+// with its parent unless it overrides the sorting. ForceUpdateCanvases
+// rebuilds the dirty graphics at once (CanvasUpdateRegistry) and is counted.
+// Main thread only.
 #pragma once
 
 #include "platform/canvas/Camera.h"
@@ -57,7 +58,7 @@ public:
     bool IsRootCanvas() const;
     Canvas* RootCanvas();
 
-    static void ForceUpdateCanvases() { ++s_forceUpdateCount; }
+    static void ForceUpdateCanvases();
     static int ForceUpdateCount() { return s_forceUpdateCount; }
 
 private:

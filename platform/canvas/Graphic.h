@@ -1,12 +1,17 @@
 // The drawn UI elements: Graphic (colour, whether it takes pointer rays, the
-// canvas it belongs to), MaskableGraphic, and the stock Image and Text. The
-// stand-in keeps what they would draw and draws nothing. Main thread only.
+// canvas it belongs to, its mesh), MaskableGraphic and the stock Image. A
+// graphic marked dirty is rebuilt once, in the canvas-update step of the
+// frame (CanvasUpdateRegistry) or at Canvas::ForceUpdateCanvases: its
+// subclass fills the vertex list and the enabled mesh effects on its object
+// change it. The stand-in keeps what they would draw and draws nothing.
+// Main thread only.
 #pragma once
 
 #include "platform/canvas/UIBehaviour.h"
 #include "platform/engine/Color.h"
+#include "platform/engine/UIVertex.h"
 
-#include <string>
+#include <vector>
 
 namespace Ostrel
 {
@@ -21,7 +26,7 @@ class Graphic : public Events::UIBehaviour
 {
 public:
     const Color& GetColor() const { return m_color; }
-    void SetColor(const Color& color) { m_color = color; }
+    void SetColor(const Color& color);
     bool RaycastTarget() const { return m_raycastTarget; }
     void SetRaycastTarget(bool value) { m_raycastTarget = value; }
     // The nearest enabled canvas on this object or above it.
@@ -29,12 +34,40 @@ public:
     // Null on an object without a layout rectangle.
     RectLayoutTransform* GetRectTransform() const;
 
+    // The mesh of the last rebuild, in layout units.
+    const std::vector<UIVertex>& Vertices() const { return m_vertices; }
+    virtual void SetAllDirty();
+    virtual void SetLayoutDirty();
+    virtual void SetVerticesDirty();
+    virtual void SetMaterialDirty();
+    bool IsLayoutDirty() const { return m_layoutDirty; }
+    bool IsVerticesDirty() const { return m_verticesDirty; }
+    bool IsMaterialDirty() const { return m_materialDirty; }
+    // Clears the marks and, when the vertices were dirty, fills the mesh
+    // again and hands it to the mesh effects.
+    void Rebuild();
+    // Mesh fills so far.
+    int MeshFillCount() const { return m_meshFillCount; }
+
 protected:
     Graphic() = default;
+    void OnEnable() override;
+    // Fills vertices (cleared): by default one quad over the rectangle in
+    // the colour.
+    virtual void OnPopulateMesh(std::vector<UIVertex>& vertices);
 
 private:
+    friend class CanvasUpdateRegistry;
+
     Color m_color{1.0f, 1.0f, 1.0f, 1.0f};
     bool m_raycastTarget = true;
+    bool m_layoutDirty = false;
+    bool m_verticesDirty = false;
+    bool m_materialDirty = false;
+    // In the registry's queue.
+    bool m_queued = false;
+    int m_meshFillCount = 0;
+    std::vector<UIVertex> m_vertices;
 };
 
 class MaskableGraphic : public Graphic
@@ -56,19 +89,20 @@ public:
     Image() = default;
 };
 
-class Text : public MaskableGraphic
+// A component that changes the mesh of the graphic on its object after each
+// fill; enabling or disabling it marks the graphic's vertices dirty.
+class BaseMeshEffect : public Events::UIBehaviour
 {
 public:
-    Text() = default;
+    virtual void ModifyMesh(std::vector<UIVertex>& vertices) = 0;
 
-    const std::string& GetText() const { return m_text; }
-    void SetText(std::string text) { m_text = std::move(text); }
-    int FontSize() const { return m_fontSize; }
-    void SetFontSize(int size) { m_fontSize = size; }
+protected:
+    BaseMeshEffect() = default;
+    void OnEnable() override;
+    void OnDisable(DisableReason reason) override;
 
 private:
-    std::string m_text;
-    int m_fontSize = 14;
+    void DirtyGraphic();
 };
 
 } // namespace Ostrel::UI

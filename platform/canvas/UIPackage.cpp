@@ -8,6 +8,8 @@
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/GraphicRaycaster.h"
 #include "platform/canvas/Selectable.h"
+#include "platform/canvas/Text.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/engine/TemplateComponents.h"
 
 #include <stdexcept>
@@ -81,6 +83,19 @@ void ConfigureImage(Component& component, const Properties& properties)
     }
 }
 
+// The loaded font of the name; none (with a warning) when no font of that
+// name is loaded.
+Font* FindFont(const std::string& name)
+{
+    for (Font* font : Object::FindAllObjectsOfType<Font>())
+    {
+        if (font->Name() == name)
+            return font;
+    }
+    EngineLog::LogWarning("Text: no loaded font " + name);
+    return nullptr;
+}
+
 void ConfigureText(Component& component, const Properties& properties)
 {
     auto& text = static_cast<Text&>(component);
@@ -88,8 +103,30 @@ void ConfigureText(Component& component, const Properties& properties)
     {
         if (key == "text")
             text.SetText(value);
+        else if (key == "font")
+            text.SetFont(FindFont(value));
         else if (key == "fontSize")
             text.SetFontSize(TemplateComponents::ToInt(key, value));
+        else if (key == "fontStyle")
+            text.SetFontStyle(static_cast<FontStyle>(EnumValue(key, value, 3)));
+        else if (key == "alignment")
+            text.SetAlignment(static_cast<TextAnchor>(EnumValue(key, value, 8)));
+        else if (key == "richText")
+            text.SetSupportRichText(TemplateComponents::ToBool(key, value));
+        else if (key == "bestFit")
+            text.SetResizeTextForBestFit(TemplateComponents::ToBool(key, value));
+        else if (key == "minSize")
+            text.SetResizeTextMinSize(TemplateComponents::ToInt(key, value));
+        else if (key == "maxSize")
+            text.SetResizeTextMaxSize(TemplateComponents::ToInt(key, value));
+        else if (key == "alignByGeometry")
+            text.SetAlignByGeometry(TemplateComponents::ToBool(key, value));
+        else if (key == "horizontalOverflow")
+            text.SetHorizontalOverflow(static_cast<HorizontalWrapMode>(EnumValue(key, value, 1)));
+        else if (key == "verticalOverflow")
+            text.SetVerticalOverflow(static_cast<VerticalWrapMode>(EnumValue(key, value, 1)));
+        else if (key == "lineSpacing")
+            text.SetLineSpacing(TemplateComponents::ToFloat(key, value));
         else if (!ConfigureGraphic(text, key, value))
             throw std::invalid_argument("unknown Text setting " + key);
     }

@@ -3,7 +3,11 @@
 //   Canvas          overrideSorting, sortingOrder, renderMode (0-2)
 //   CanvasScaler    scaleMode (0-2), matchMode (0-2), referenceWidth,
 //                   referenceHeight
-//   Image, Text     raycastTarget; Text also text, fontSize
+//   Image, Text     raycastTarget; Text also text, font (the name of a
+//                   loaded font), fontSize, fontStyle (0-3), alignment (0-8),
+//                   richText, bestFit, minSize, maxSize, alignByGeometry,
+//                   horizontalOverflow (0-1), verticalOverflow (0-1),
+//                   lineSpacing
 //   Button          interactable
 //   Slider          interactable, minValue, maxValue, wholeNumbers, value
 //   Camera, GraphicRaycaster, EventSystem, StandaloneInputModule: none

@@ -2,6 +2,8 @@
 #include "platform/engine/AssetBundle.h"
 
 #include "platform/engine/AssetStore.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/Font.h"
 #include "platform/engine/Mesh.h"
 
 #include <fstream>
@@ -200,6 +202,19 @@ std::vector<Object*> AssetBundle::LoadAllAssets()
                     made = std::move(mesh);
                     break;
                 }
+                case AssetKind::Font:
+                    // A face FreeType refuses is left out, with an error.
+                    try
+                    {
+                        made = std::make_unique<Font>(
+                            record.name, FontFace::FromFile(record.name, record.bytes), record.width, true);
+                    }
+                    catch (const FontFormatError& error)
+                    {
+                        EngineLog::LogError(error.what());
+                        continue;
+                    }
+                    break;
                 default:
                     made = std::make_unique<GenericAsset>(record.name, record.bytes);
                     break;
@@ -213,7 +228,10 @@ std::vector<Object*> AssetBundle::LoadAllAssets()
         }
     }
     for (const Handle<Asset>& asset : m_loaded)
-        result.push_back(asset.Get());
+    {
+        if (asset.Get() != nullptr)
+            result.push_back(asset.Get());
+    }
     return result;
 }
 

@@ -293,6 +293,13 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
         case AssetKind::Mesh:
             ReadMesh(reader, record);
             break;
+        case AssetKind::Font:
+        {
+            record.width = static_cast<std::int32_t>(reader.U32());
+            const auto b = reader.Take(reader.U32());
+            record.bytes.assign(b.begin(), b.end());
+            break;
+        }
         default:
             throw BundleFormatError("unknown asset kind");
         }
@@ -352,6 +359,11 @@ std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
             break;
         case AssetKind::Mesh:
             PutMesh(out, record);
+            break;
+        case AssetKind::Font:
+            PutU32(out, static_cast<std::uint32_t>(record.width));
+            PutU32(out, static_cast<std::uint32_t>(record.bytes.size()));
+            out.insert(out.end(), record.bytes.begin(), record.bytes.end());
             break;
         default:
             break;

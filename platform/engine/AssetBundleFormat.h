@@ -9,6 +9,7 @@
 //     alpha-split texture (names of textures of the same bundle, "" for
 //     none, anywhere in the bundle); SpriteAtlas uint32 n, n texts (sprite names); Material text
 //     shader; AnimationClip float32 length; Generic uint32 n, n bytes;
+//     Font int32 own size, uint32 n, n bytes (the font file);
 //     ObjectTemplate uint32 node count, per node: text path ("" the root,
 //     else child names joined by "/", parents before children), uint8
 //     flags (1: layout-rectangle transform, 2: inactive, 4: static, 8: a
@@ -52,6 +53,7 @@ enum class AssetKind : std::uint8_t
     // The bundle object itself; never stored in a body.
     Bundle = 8,
     Mesh = 9,
+    Font = 10,
 };
 
 // Bytes that are not a bundle body.
@@ -84,6 +86,7 @@ struct BundleAssetRecord
 {
     AssetKind kind = AssetKind::Generic;
     std::string name;
+    // Font: width is its own size, bytes the font file.
     std::int32_t width = 0;
     std::int32_t height = 0;
     // Sprite: texture, alpha-split texture; Material: shader.

@@ -91,9 +91,11 @@ private:
     std::vector<TemplateNode> m_nodes;
 };
 
-// The two pixel formats the client makes textures in (the engine's values).
+// The two pixel formats the client makes textures in, and the 8-bit one of
+// font atlases (the engine's values).
 enum class TextureFormat : std::int32_t
 {
+    Alpha8 = 1,
     RGB24 = 3,
     ARGB32 = 5,
 };
@@ -130,6 +132,9 @@ public:
     void SetPixels32(std::vector<Color32> pixels);
     void Apply() { ++m_applyCount; }
     int ApplyCount() const { return m_applyCount; }
+    // A new size, format kept, pixels black; false for a negative side or
+    // one over kMaxSide.
+    bool Reinitialize(int width, int height);
 
 private:
     int m_width;
@@ -178,9 +183,12 @@ public:
     {
     }
     const std::string& Shader() const { return m_shader; }
+    Texture2D* MainTexture() const { return m_mainTexture.Get(); }
+    void SetMainTexture(Texture2D* texture) { m_mainTexture = texture; }
 
 private:
     std::string m_shader;
+    Handle<Texture2D> m_mainTexture;
 };
 
 class AnimationClip : public Asset

@@ -87,6 +87,11 @@ bool Engine::RunFrame()
     RunUpdatePhase();
     m_routines.ResumeWaiting(Time::FrameCount());
     RunLateUpdatePhase();
+    if (m_canvasUpdateStep)
+    {
+        CallbackScope scope(*this);
+        m_canvasUpdateStep();
+    }
     m_routines.ResumeEndOfFrame();
     RunDeferredDestroys();
     if (m_quitRequested)

@@ -4,6 +4,7 @@
 //   Start where due and Update, in execution order,
 //   routines whose wait ended,
 //   LateUpdate, in execution order,
+//   the canvas-update step (installed by the UI package), before rendering,
 //   end-of-frame routines,
 //   deferred destroys (and a requested quit).
 // Main thread only, except IsMainThread.
@@ -16,6 +17,7 @@
 #include "platform/engine/Scene.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -50,6 +52,9 @@ public:
     bool IsInFrame() const { return m_inFrame; }
 
     void SetClock(std::unique_ptr<Clock> clock);
+    // The step that rebuilds dirty UI graphics once a frame; it stays across
+    // resets.
+    void SetCanvasUpdateStep(std::function<void()> step) { m_canvasUpdateStep = std::move(step); }
     Clock& GetClock() const { return *m_clock; }
 
     // Brackets code of the engine's users (callbacks, routine steps): memory
@@ -96,6 +101,7 @@ private:
     void DoQuit();
 
     std::unique_ptr<Clock> m_clock;
+    std::function<void()> m_canvasUpdateStep;
     // Keyed by instance id, so walks go in creation order.
     std::map<int, std::unique_ptr<SceneObject>> m_sceneObjects;
     std::vector<std::unique_ptr<Object>> m_graveyard;

@@ -1,9 +1,13 @@
 // A transform for layout rectangles (UI elements): anchors, pivot, anchored
 // position and size difference to the anchors, stored as given; the offsets
 // of the lower-left and upper-right corners from their anchors derive from
-// them (setting one moves that corner only).
+// them (setting one moves that corner only). Its rectangle, in its own
+// space, takes its size from the parent's rectangle between the anchors plus
+// the size difference (a parent without one counts as size 0) and lies
+// around the pivot.
 #pragma once
 
+#include "platform/engine/Rect.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector2.h"
 
@@ -51,6 +55,8 @@ public:
         m_sizeDelta += shift;
         m_anchoredPosition += Vector2::Scale(shift, m_pivot);
     }
+    Rect GetRect() const;
+
     // The local rotation as Euler angles in degrees.
     Vector3 LocalEulerAngles() const { return LocalRotation().EulerAngles(); }
     void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }

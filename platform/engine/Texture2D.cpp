@@ -20,6 +20,16 @@ Texture2D* Texture2D::Create(int width, int height, TextureFormat format, bool m
     return AssetStore::Instance().Adopt(std::move(texture));
 }
 
+bool Texture2D::Reinitialize(int width, int height)
+{
+    if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide)
+        return false;
+    m_width = width;
+    m_height = height;
+    m_pixels.clear();
+    return true;
+}
+
 bool Texture2D::LoadImage(const std::uint8_t* data, std::size_t size)
 {
     unsigned char* rgb = nullptr;

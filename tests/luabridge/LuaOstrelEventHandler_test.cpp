@@ -11,6 +11,7 @@
 #include "luabridge/LuaOstrelEventHandler.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/Selectable.h"
+#include "platform/canvas/Text.h"
 
 #include <gmock/gmock.h>
 

@@ -124,3 +124,37 @@ TEST_F(UIBindingsTest, ScriptsReachTheDeviceInsetsAndTheOrientationSwitches)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(UIBindingsTest, ScriptsLayTextOutAndReadItsFont)
+{
+    Ostrel::Font* font = Ostrel::Font::CreateSynthetic("synthetic", 10);
+    Ostrel::SceneObject* obj = Ostrel::SceneObject::Create("Label", Ostrel::TransformKind::RectLayout);
+    auto* text = obj->AddComponent<Ostrel::UI::Text>();
+    text->SetFont(font);
+    LuaStatic::AddSceneObject2Lua(L, text);
+    LuaDLL::lua_setglobal(L, "label");
+
+    EXPECT_EQ(Run(R"(
+        assert(label.font ~= nil and label.font.name == 'synthetic')
+        label.fontSize = 10
+        label.text = 'Hello'
+        label.maxVisibleCharacters = 3
+        label.alignment = 4
+        label.lineSpacing = 2
+        label.supportRichText = false
+        assert(label.maxVisibleCharacters == 3 and label.alignment == 4)
+        assert(label.preferredWidth == 50 and label.pixelsPerUnit == 1)
+        label.font = nil
+        assert(label.font == nil)
+    )"),
+              "ok");
+    EXPECT_EQ(text->Alignment(), Ostrel::TextAnchor::Middle);
+    EXPECT_FLOAT_EQ(text->LineSpacing(), 2.0f);
+    EXPECT_FALSE(text->SupportRichText());
+    EXPECT_EQ(text->GetFont(), nullptr);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "UpdateDialogsFixture.h"
 
 #include "platform/canvas/Graphic.h"
+#include "platform/canvas/Text.h"
 #include "update/UIPanelUpdate.h"
 #include "update/UpdateChooseBox.h"
 

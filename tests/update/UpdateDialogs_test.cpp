@@ -5,6 +5,7 @@
 #include "UpdateFixture.h"
 
 #include "platform/canvas/Graphic.h"
+#include "platform/canvas/Text.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Routine.h"

@@ -7,6 +7,7 @@
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/RectLayoutUtility.h"
 #include "platform/canvas/Selectable.h"
+#include "platform/canvas/Text.h"
 #include "platform/canvas/UIPackage.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetBundleFormat.h"
