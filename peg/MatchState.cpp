@@ -1,0 +1,279 @@
+// The matcher's main loop, frame pushing with the tail rule, capture
+// recording and evaluation, and the match result.
+#include "peg/MatchState.h"
+
+#include "peg/ParameterChecker.h"
+#include "peg/PatternException.h"
+
+#include <climits>
+
+namespace peg::Implement
+{
+
+void EvaluateCaptures(const CaptureItem* items, std::size_t count, ICaptorState& state, CaptureItem& current,
+                      std::any& currentEnvironment)
+{
+    std::vector<std::any> environments;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        current = items[i];
+        if (current.type == CaptorType::PreProcess)
+        {
+            currentEnvironment = environments.empty() ? std::any() : environments.back();
+            environments.push_back(current.captor->PreProcess(state));
+        }
+        else
+        {
+            if (environments.empty())
+                throw PatternImplementException("capture list error");
+            std::any child = std::move(environments.back());
+            environments.pop_back();
+            currentEnvironment = environments.empty() ? std::any() : environments.back();
+            current.captor->PostProcess(state, child);
+        }
+    }
+}
+
+MatchResult::MatchResult(PatternPtr root, std::u16string_view subject, std::vector<CaptureItem> captorList,
+                         int endPosition, std::vector<PatternPtr> dynamicPatterns)
+    : m_root(std::move(root)), m_dynamicPatterns(std::move(dynamicPatterns)), m_subject(subject),
+      m_captorList(std::move(captorList)), m_endPosition(endPosition)
+{
+}
+
+void MatchResult::ProcessCapture(const std::any& processParam)
+{
+    MatchState::CaptorState state(m_subject, processParam);
+    EvaluateCaptures(m_captorList.data(), m_captorList.size(), state, state.captorValue, state.environmentValue);
+}
+
+std::string MatchResult::ToString() const
+{
+    return "MatchResult {EndPosition = " + std::to_string(m_endPosition) + "}";
+}
+
+Substring MatchState::CaptorState::Capture()
+{
+    return Substring(m_subject, captorValue.beginPos, captorValue.endPos - captorValue.beginPos);
+}
+
+void MatchState::CaptorState::SetMatchTimeDynamicPattern(const PatternPtr&, const PatternPtr&)
+{
+    throw PatternException("only match time captor can call this method");
+}
+
+int MatchState::CaptorState::StackDepth()
+{
+    throw PatternException("only match time captor can call this method");
+}
+
+MatchState::MatchState(const PatternPtr& rootPattern, std::u16string_view subject,
+                       const std::any& matchTimeProcessParam, int maxStackDepth)
+    : m_rootPattern(rootPattern), m_subject(subject), m_matchTimeProcessParam(matchTimeProcessParam),
+      m_maxStackDepth(maxStackDepth)
+{
+}
+
+Substring MatchState::Capture()
+{
+    if (m_lastMatchTimeCaptorItem.type == CaptorType::Invalid)
+        return Substring();
+    return Substring(m_subject, m_lastMatchTimeCaptorItem.beginPos,
+                     m_lastMatchTimeCaptorItem.endPos - m_lastMatchTimeCaptorItem.beginPos);
+}
+
+void MatchState::SetMatchTimeDynamicPattern(const PatternPtr& dynamicPattern, const PatternPtr& realPattern)
+{
+    ParameterChecker::CheckNotNull(dynamicPattern, 1);
+    if (!dynamicPattern->IsDynamic())
+        throw PatternException("bad param #1 (must be dynamic pattern)");
+    ParameterChecker::CheckNotNull(realPattern, 2);
+    if (realPattern->IsDynamic())
+        throw PatternException("bad param #2 (must not be dynamic pattern)");
+    m_dynamicPatternMap[dynamicPattern.get()] = realPattern;
+}
+
+void MatchState::PushFrame(const Pattern* pattern, bool isTailChild)
+{
+    const Pattern* real = pattern;
+    PatternStyle style = real->Style();
+    if (style == PatternStyle::Dynamic)
+    {
+        auto it = m_dynamicPatternMap.find(pattern);
+        if (it == m_dynamicPatternMap.end())
+            throw PatternException("fail to get real value of dynamic pattern");
+        real = it->second.get();
+        style = real->Style();
+        if (style == PatternStyle::Dynamic)
+            throw PatternImplementException("should not get dynamic pattern here");
+    }
+    const bool terminal = real->IsTerminal();
+    if (terminal && style != PatternStyle::Normal)
+        throw PatternImplementException("terminal pattern must be Normal style");
+    if (m_patternStack.size() >= static_cast<std::size_t>(m_maxStackDepth))
+        throw PatternException("pattern stack overflow (more than " + std::to_string(m_maxStackDepth) +
+                               " frames)");
+
+    ICaptor* captor = real->Captor().get();
+    int preCaptorIndex = -1;
+    int rewindCaptorIndex = static_cast<int>(m_captureList.size());
+    int rewindMatchTimeCaptorIndex = static_cast<int>(m_matchTimeCaptureList.size());
+    switch (style)
+    {
+    case PatternStyle::MatchTimeMaster:
+        m_captorStatusStack.push_back({PatternStyle::MatchTimeMaster, m_currentPosition});
+        preCaptorIndex = rewindMatchTimeCaptorIndex;
+        if (captor != nullptr && !InMatchTimeRewinding())
+            m_matchTimeCaptureList.push_back({captor, CaptorType::PreProcess, m_currentPosition, 0});
+        break;
+    case PatternStyle::Rewind:
+        m_captorStatusStack.push_back({PatternStyle::Rewind, m_currentPosition});
+        ++m_rewindLevel;
+        break;
+    case PatternStyle::MatchTime:
+        if (captor != nullptr && !InMatchTimeRewinding())
+        {
+            preCaptorIndex = rewindMatchTimeCaptorIndex;
+            m_matchTimeCaptureList.push_back({captor, CaptorType::PreProcess, m_currentPosition, 0});
+        }
+        break;
+    default:
+        if (!terminal && captor != nullptr && m_rewindLevel < 1)
+        {
+            preCaptorIndex = rewindCaptorIndex;
+            m_captureList.push_back({captor, CaptorType::PreProcess, m_currentPosition, 0});
+        }
+        break;
+    }
+
+    int rewindPosition = m_currentPosition;
+    if (isTailChild && !m_patternStack.empty() && m_patternStack.back().CanRemovedAsTail())
+    {
+        const PatternStackItem& parent = m_patternStack.back();
+        rewindPosition = parent.rewindPosition;
+        rewindCaptorIndex = parent.rewindCaptorIndex;
+        rewindMatchTimeCaptorIndex = parent.rewindMatchTimeCaptorIndex;
+        m_patternStack.pop_back();
+    }
+    m_patternStack.push_back({real, PatternStackItem::BeginPattern, preCaptorIndex, rewindPosition, rewindCaptorIndex,
+                              rewindMatchTimeCaptorIndex, m_currentPosition});
+}
+
+void MatchState::CloseCapture(const PatternStackItem& frame)
+{
+    const PatternStyle style = frame.pattern->Style();
+    std::vector<CaptureItem>* list = nullptr;
+    if (style == PatternStyle::MatchTime || style == PatternStyle::MatchTimeMaster)
+    {
+        if (frame.pattern->Captor() == nullptr || !frame.HasCapture() || InMatchTimeRewinding())
+            return;
+        list = &m_matchTimeCaptureList;
+    }
+    else if (style == PatternStyle::Normal && frame.HasCapture())
+        list = &m_captureList;
+    else
+        return;
+    CaptureItem& open = (*list)[static_cast<std::size_t>(frame.preCaptorIndex)];
+    open.endPos = m_currentPosition;
+    list->push_back({open.captor, CaptorType::PostProcess, open.beginPos, m_currentPosition});
+}
+
+void MatchState::FinishFrame(bool isMatch)
+{
+    const PatternStackItem frame = m_patternStack.back();
+    m_patternStack.pop_back();
+    if (!isMatch)
+    {
+        m_currentPosition = frame.rewindPosition;
+        m_captureList.resize(static_cast<std::size_t>(frame.rewindCaptorIndex));
+        m_matchTimeCaptureList.resize(static_cast<std::size_t>(frame.rewindMatchTimeCaptorIndex));
+    }
+    const PatternStyle style = frame.pattern->Style();
+    if (style == PatternStyle::MatchTimeMaster)
+        m_captorStatusStack.pop_back();
+    else if (style == PatternStyle::Rewind)
+    {
+        --m_rewindLevel;
+        m_currentPosition = m_captorStatusStack.back().startPosition;
+        m_captorStatusStack.pop_back();
+    }
+    m_prevSiblingResult = isMatch;
+}
+
+std::unique_ptr<IMatchResult> MatchState::Run()
+{
+    if (m_subject.size() > static_cast<std::size_t>(INT_MAX))
+        throw PatternException("subject too long");
+    ParameterChecker::CheckGreaterThanZero(m_maxStackDepth, 4);
+    PushFrame(m_rootPattern.get(), false);
+    while (!m_patternStack.empty())
+    {
+        PatternStackItem& frame = m_patternStack.back();
+        const Pattern* pattern = frame.pattern;
+        if (frame.currentChild == PatternStackItem::BeginPattern)
+        {
+            if (pattern->IsTerminal())
+            {
+                const int end = pattern->MatchTerminal(m_subject, m_currentPosition);
+                if (end >= 0)
+                    m_currentPosition = end;
+                FinishFrame(end >= 0);
+                continue;
+            }
+            bool isTailChild = true;
+            const int child = pattern->StartMatchChildren(isTailChild);
+            frame.currentChild = child;
+            frame.childStartPosition = m_currentPosition;
+            PushFrame(pattern->GetChild(child), isTailChild);
+            continue;
+        }
+        bool isMatch = true;
+        bool isTailChild = true;
+        int next;
+        if (m_prevSiblingResult && pattern->StopsOnEmptyRepetition() && frame.childStartPosition == m_currentPosition)
+            next = -1;
+        else
+            next = pattern->MatchNextChild(frame.currentChild, m_prevSiblingResult, isMatch, isTailChild);
+        if (next >= 0)
+        {
+            frame.currentChild = next;
+            frame.childStartPosition = m_currentPosition;
+            PushFrame(pattern->GetChild(next), isTailChild);
+            continue;
+        }
+        if (isMatch)
+        {
+            CloseCapture(frame);
+            if (pattern->IsMatchTimeMaster())
+            {
+                const auto begin = static_cast<std::size_t>(frame.preCaptorIndex);
+                EvaluateCaptures(m_matchTimeCaptureList.data() + begin, m_matchTimeCaptureList.size() - begin,
+                                 *this, m_lastMatchTimeCaptorItem, m_lastMatchTimeCaptorEnvironment);
+                m_matchTimeCaptureList.resize(begin);
+                if (pattern->MatchTimeJudger() != nullptr)
+                    isMatch = pattern->MatchTimeJudger()->IsMatch(*this);
+            }
+        }
+        FinishFrame(isMatch);
+    }
+    if (!m_captorStatusStack.empty())
+        throw PatternImplementException("capture status stack error");
+    if (!m_prevSiblingResult)
+        return nullptr;
+    std::vector<PatternPtr> dynamicPatterns;
+    dynamicPatterns.reserve(m_dynamicPatternMap.size());
+    for (auto& entry : m_dynamicPatternMap)
+        dynamicPatterns.push_back(std::move(entry.second));
+    return std::make_unique<MatchResult>(std::move(m_rootPattern), m_subject, std::move(m_captureList),
+                                         m_currentPosition, std::move(dynamicPatterns));
+}
+
+std::unique_ptr<IMatchResult> Match(const PatternPtr& rootPattern, std::u16string_view subject,
+                                    const std::any& matchTimeProcessParam, int maxStackDepth)
+{
+    ParameterChecker::CheckNotNull(rootPattern, 1);
+    MatchState state(rootPattern, subject, matchTimeProcessParam, maxStackDepth);
+    return state.Run();
+}
+
+} // namespace peg::Implement
