@@ -27,12 +27,17 @@ public:
     Patt Capture(CaptorPreProcessFunc pre, CaptorPostProcessFunc post = nullptr) const;
     Patt MatchTime(CaptorPreProcessFunc pre, CaptorPostProcessFunc post = nullptr) const;
     Patt Repeat(int count) const { return Peg::Repeat(m_value, count); }
-    Patt RepeatInRange(int minCount, int maxCount) const { return Peg::RepeatInRange(m_value, minCount, maxCount); }
+    Patt RepeatInRange(int minCount, int maxCount) const
+    {
+        return Peg::RepeatInRange(m_value, minCount, maxCount);
+    }
     std::unique_ptr<IMatchResult> Match(std::u16string_view subject, const std::any& param = {},
                                         int maxStackDepth = kDefaultMaxStackDepth) const
     {
         return Peg::Match(m_value, subject, param, maxStackDepth);
     }
+    template <TemporaryText S>
+    std::unique_ptr<IMatchResult> Match(S&&, const std::any& = {}, int = 0) const = delete;
 
     Patt operator~() const { return Peg::Predict(m_value); }
     Patt operator!() const { return Peg::Not(m_value); }

@@ -44,7 +44,8 @@ MatchResult::MatchResult(PatternPtr root, std::u16string_view subject, std::vect
 void MatchResult::ProcessCapture(const std::any& processParam)
 {
     MatchState::CaptorState state(m_subject, processParam);
-    EvaluateCaptures(m_captorList.data(), m_captorList.size(), state, state.captorValue, state.environmentValue);
+    EvaluateCaptures(m_captorList.data(), m_captorList.size(), state, state.captorValue,
+                     state.environmentValue);
 }
 
 std::string MatchResult::ToString() const
@@ -155,8 +156,8 @@ void MatchState::PushFrame(const Pattern* pattern, bool isTailChild)
         rewindMatchTimeCaptorIndex = parent.rewindMatchTimeCaptorIndex;
         m_patternStack.pop_back();
     }
-    m_patternStack.push_back({real, PatternStackItem::BeginPattern, preCaptorIndex, rewindPosition, rewindCaptorIndex,
-                              rewindMatchTimeCaptorIndex, m_currentPosition});
+    m_patternStack.push_back({real, PatternStackItem::BeginPattern, preCaptorIndex, rewindPosition,
+                              rewindCaptorIndex, rewindMatchTimeCaptorIndex, m_currentPosition});
 }
 
 void MatchState::CloseCapture(const PatternStackItem& frame)
@@ -182,12 +183,6 @@ void MatchState::FinishFrame(bool isMatch)
 {
     const PatternStackItem frame = m_patternStack.back();
     m_patternStack.pop_back();
-    if (!isMatch)
-    {
-        m_currentPosition = frame.rewindPosition;
-        m_captureList.resize(static_cast<std::size_t>(frame.rewindCaptorIndex));
-        m_matchTimeCaptureList.resize(static_cast<std::size_t>(frame.rewindMatchTimeCaptorIndex));
-    }
     const PatternStyle style = frame.pattern->Style();
     if (style == PatternStyle::MatchTimeMaster)
         m_captorStatusStack.pop_back();
@@ -196,6 +191,15 @@ void MatchState::FinishFrame(bool isMatch)
         --m_rewindLevel;
         m_currentPosition = m_captorStatusStack.back().startPosition;
         m_captorStatusStack.pop_back();
+    }
+    // A failed frame goes back to its rewind position after a predicate's own
+    // restore: a predicate that took a failed parent's place as tail child
+    // must hand back the parent's starting position, not its own.
+    if (!isMatch)
+    {
+        m_currentPosition = frame.rewindPosition;
+        m_captureList.resize(static_cast<std::size_t>(frame.rewindCaptorIndex));
+        m_matchTimeCaptureList.resize(static_cast<std::size_t>(frame.rewindMatchTimeCaptorIndex));
     }
     m_prevSiblingResult = isMatch;
 }
@@ -230,7 +234,8 @@ std::unique_ptr<IMatchResult> MatchState::Run()
         bool isMatch = true;
         bool isTailChild = true;
         int next;
-        if (m_prevSiblingResult && pattern->StopsOnEmptyRepetition() && frame.childStartPosition == m_currentPosition)
+        if (m_prevSiblingResult && pattern->StopsOnEmptyRepetition() &&
+            frame.childStartPosition == m_currentPosition)
             next = -1;
         else
             next = pattern->MatchNextChild(frame.currentChild, m_prevSiblingResult, isMatch, isTailChild);

@@ -71,8 +71,8 @@ void EvaluateCaptures(const CaptureItem* items, std::size_t count, ICaptorState&
 class MatchResult final : public IMatchResult
 {
 public:
-    MatchResult(PatternPtr root, std::u16string_view subject, std::vector<CaptureItem> captorList, int endPosition,
-                std::vector<PatternPtr> dynamicPatterns);
+    MatchResult(PatternPtr root, std::u16string_view subject, std::vector<CaptureItem> captorList,
+                int endPosition, std::vector<PatternPtr> dynamicPatterns);
     int EndPosition() const override { return m_endPosition; }
     void ProcessCapture(const std::any& processParam) override;
     std::string ToString() const override;
@@ -88,8 +88,8 @@ private:
 class MatchState final : public ICaptorState
 {
 public:
-    MatchState(const PatternPtr& rootPattern, std::u16string_view subject, const std::any& matchTimeProcessParam,
-               int maxStackDepth);
+    MatchState(const PatternPtr& rootPattern, std::u16string_view subject,
+               const std::any& matchTimeProcessParam, int maxStackDepth);
     std::unique_ptr<IMatchResult> Run();
 
     Substring Capture() override;

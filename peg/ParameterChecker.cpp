@@ -17,8 +17,8 @@ void ParameterChecker::CheckArray(const std::vector<PatternPtr>* array, int para
         Fail(paramIndex, "(must not be null)");
     for (std::size_t i = 0; i < array->size(); ++i)
         if (!(*array)[i])
-            throw PatternException("bad param #" + std::to_string(paramIndex) + " at index " + std::to_string(i) +
-                                   " (any item must not be null)");
+            throw PatternException("bad param #" + std::to_string(paramIndex) + " at index " +
+                                   std::to_string(i) + " (any item must not be null)");
     if (array->empty())
         Fail(paramIndex, "(must not be empty)");
 }
@@ -38,8 +38,8 @@ void ParameterChecker::CheckNotNegative(int value, int paramIndex)
 void ParameterChecker::CheckNotLessThan(int value, int paramIndex, int other, int otherParamIndex)
 {
     if (value < other)
-        throw PatternException("bad param #" + std::to_string(paramIndex) + " (must not be less then param #" +
-                               std::to_string(otherParamIndex) + ")");
+        throw PatternException("bad param #" + std::to_string(paramIndex) +
+                               " (must not be less then param #" + std::to_string(otherParamIndex) + ")");
 }
 
 } // namespace peg

@@ -105,8 +105,8 @@ void MergePatternGroups(const Pattern* into, const Pattern* other)
     a->m_merged.emplace_back(b);
 }
 
-std::unique_ptr<IMatchResult> Pattern::Match(std::u16string_view subject, const std::any& matchTimeProcessParam,
-                                             int maxStackDepth) const
+std::unique_ptr<IMatchResult> Pattern::Match(std::u16string_view subject,
+                                             const std::any& matchTimeProcessParam, int maxStackDepth) const
 {
     return Peg::Match(PatternPtr::Share(const_cast<Pattern*>(this)), subject, matchTimeProcessParam,
                       maxStackDepth);

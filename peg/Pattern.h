@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace peg
@@ -26,6 +27,11 @@ namespace peg
 
 class Pattern;
 class PatternGroup;
+
+// A text that would die at the end of the expression; match results and
+// substrings refer to their subject, so the matcher refuses one.
+template <class S>
+concept TemporaryText = std::is_same_v<S, std::u16string>;
 class ICaptorState;
 
 enum class PatternStyle
@@ -50,7 +56,8 @@ public:
 
     // Takes a new node into a group of its own; the group of each child is
     // merged into it.
-    static PatternPtr Adopt(std::unique_ptr<Pattern> node, std::initializer_list<const Pattern*> children = {});
+    static PatternPtr Adopt(std::unique_ptr<Pattern> node,
+                            std::initializer_list<const Pattern*> children = {});
     // A node that is never freed (the shared empty pattern).
     static PatternPtr Immortal(Pattern* node);
     // A new reference to a node held elsewhere (by a live PatternPtr).
@@ -92,7 +99,8 @@ public:
     virtual Substring Capture() = 0;
     virtual const std::any& Environment() = 0;
     virtual const std::any& ProcessParam() = 0;
-    virtual void SetMatchTimeDynamicPattern(const PatternPtr& dynamicPattern, const PatternPtr& realPattern) = 0;
+    virtual void SetMatchTimeDynamicPattern(const PatternPtr& dynamicPattern,
+                                            const PatternPtr& realPattern) = 0;
     virtual int StackDepth() = 0;
 };
 
@@ -153,8 +161,12 @@ public:
     bool StopsOnEmptyRepetition() const { return m_stopsOnEmptyRepetition; }
 
     // Runs the matcher anchored at 0; null when the pattern does not match.
-    std::unique_ptr<IMatchResult> Match(std::u16string_view subject, const std::any& matchTimeProcessParam = {},
+    std::unique_ptr<IMatchResult> Match(std::u16string_view subject,
+                                        const std::any& matchTimeProcessParam = {},
                                         int maxStackDepth = kDefaultMaxStackDepth) const;
+    // The result refers to the subject: a temporary text would not outlive it.
+    template <TemporaryText S>
+    std::unique_ptr<IMatchResult> Match(S&&, const std::any& = {}, int = 0) const = delete;
 
 protected:
     Pattern() = default;

@@ -117,7 +117,8 @@ int Pattern_CustomTerminal::MatchTerminal(std::u16string_view subject, int offse
     return end;
 }
 
-Pattern_Identity::Pattern_Identity(const Pattern* inner, std::shared_ptr<ICaptor> captor) : Pattern_IdentityBase(inner)
+Pattern_Identity::Pattern_Identity(const Pattern* inner, std::shared_ptr<ICaptor> captor)
+    : Pattern_IdentityBase(inner)
 {
     m_captor = std::move(captor);
 }

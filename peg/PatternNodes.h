@@ -35,7 +35,8 @@ public:
     bool IsTerminal() const override { return true; }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
-    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch, bool& isTailChild) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
 };
 
 class Pattern_SpecialNoneTerminalBase : public Pattern
@@ -58,7 +59,8 @@ class Pattern_IdentityBase : public Pattern_SpecialNoneTerminalBase
 public:
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
-    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch, bool& isTailChild) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
 
 protected:
     explicit Pattern_IdentityBase(const Pattern* inner) : m_innerPattern(inner) {}
@@ -117,7 +119,10 @@ private:
 class Pattern_CustomTerminal final : public Pattern_TerminalBase
 {
 public:
-    explicit Pattern_CustomTerminal(TerminalPatternMatchFunc isMatchFunc) : m_isMatchFunc(std::move(isMatchFunc)) {}
+    explicit Pattern_CustomTerminal(TerminalPatternMatchFunc isMatchFunc)
+        : m_isMatchFunc(std::move(isMatchFunc))
+    {
+    }
     // Fails with PatternException when the function's end lies before offset
     // or beyond the subject.
     int MatchTerminal(std::u16string_view subject, int offset) const override;
@@ -147,7 +152,8 @@ public:
     PatternStyle Style() const override { return PatternStyle::Rewind; }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
-    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch, bool& isTailChild) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
 
 private:
     const Pattern* m_innerPattern;
@@ -174,16 +180,21 @@ public:
     PatternStyle Style() const override { return PatternStyle::Dynamic; }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
-    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch, bool& isTailChild) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
 };
 
 class Pattern_Sequence final : public Pattern_NoneTerminalBase
 {
 public:
-    Pattern_Sequence(const Pattern* first, const Pattern* second) : m_firstPattern(first), m_secondPattern(second) {}
+    Pattern_Sequence(const Pattern* first, const Pattern* second)
+        : m_firstPattern(first), m_secondPattern(second)
+    {
+    }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
-    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch, bool& isTailChild) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
 
 private:
     const Pattern* m_firstPattern;
@@ -193,10 +204,14 @@ private:
 class Pattern_MultiSequence final : public Pattern_NoneTerminalBase
 {
 public:
-    explicit Pattern_MultiSequence(std::vector<const Pattern*> subPatterns) : m_subPatterns(std::move(subPatterns)) {}
+    explicit Pattern_MultiSequence(std::vector<const Pattern*> subPatterns)
+        : m_subPatterns(std::move(subPatterns))
+    {
+    }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
-    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch, bool& isTailChild) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
 
 private:
     std::vector<const Pattern*> m_subPatterns;
@@ -211,7 +226,8 @@ public:
     }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
-    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch, bool& isTailChild) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
 
 private:
     const Pattern* m_firstPattern;
@@ -227,7 +243,8 @@ public:
     }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
-    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch, bool& isTailChild) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
 
 private:
     std::vector<const Pattern*> m_subPatterns;
@@ -241,7 +258,8 @@ public:
     Pattern_Repeat(const Pattern* inner, int count) : m_innerPattern(inner), m_count(count) {}
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
-    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch, bool& isTailChild) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
 
 private:
     const Pattern* m_innerPattern;
@@ -251,13 +269,15 @@ private:
 class Pattern_RepeatAtLeast final : public Pattern_NoneTerminalBase
 {
 public:
-    Pattern_RepeatAtLeast(const Pattern* inner, int leastCount) : m_innerPattern(inner), m_leastCount(leastCount)
+    Pattern_RepeatAtLeast(const Pattern* inner, int leastCount)
+        : m_innerPattern(inner), m_leastCount(leastCount)
     {
         m_stopsOnEmptyRepetition = true;
     }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
-    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch, bool& isTailChild) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
 
 private:
     const Pattern* m_innerPattern;
@@ -273,7 +293,8 @@ public:
     }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
-    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch, bool& isTailChild) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
 
 private:
     const Pattern* m_innerPattern;
@@ -290,7 +311,8 @@ public:
     }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
-    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch, bool& isTailChild) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
 
 private:
     const Pattern* m_controlPattern;
@@ -305,7 +327,8 @@ public:
     // target is unset.
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
-    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch, bool& isTailChild) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
 
     PatternPtr To() const override;
     void To(const PatternPtr& target) override;

@@ -48,7 +48,8 @@ PatternPtr Peg::CustomTerminal(TerminalPatternMatchFunc func)
 PatternPtr Peg::Identity(const PatternPtr& inner, std::shared_ptr<ICaptor> captor)
 {
     ParameterChecker::CheckNotNull(inner, 1);
-    return PatternPtr::Adopt(std::make_unique<Pattern_Identity>(inner.get(), std::move(captor)), {inner.get()});
+    return PatternPtr::Adopt(std::make_unique<Pattern_Identity>(inner.get(), std::move(captor)),
+                             {inner.get()});
 }
 
 PatternPtr Peg::Repeat(const PatternPtr& inner, int count)
@@ -166,13 +167,15 @@ PatternPtr Peg::MatchTimeMaster(const PatternPtr& inner, std::shared_ptr<ICaptor
 {
     ParameterChecker::CheckNotNull(inner, 1);
     return PatternPtr::Adopt(
-        std::make_unique<Pattern_MatchTimeMaster>(inner.get(), std::move(captor), std::move(judger)), {inner.get()});
+        std::make_unique<Pattern_MatchTimeMaster>(inner.get(), std::move(captor), std::move(judger)),
+        {inner.get()});
 }
 
 PatternPtr Peg::MatchTime(const PatternPtr& inner, std::shared_ptr<ICaptor> captor)
 {
     ParameterChecker::CheckNotNull(inner, 1);
-    return PatternPtr::Adopt(std::make_unique<Pattern_MatchTime>(inner.get(), std::move(captor)), {inner.get()});
+    return PatternPtr::Adopt(std::make_unique<Pattern_MatchTime>(inner.get(), std::move(captor)),
+                             {inner.get()});
 }
 
 PatternPtr Peg::Dynamic()

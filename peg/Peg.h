@@ -33,6 +33,10 @@ public:
     static std::unique_ptr<IMatchResult> Match(const PatternPtr& rootPattern, std::u16string_view subject,
                                                const std::any& matchTimeProcessParam = {},
                                                int maxStackDepth = kDefaultMaxStackDepth);
+    // The result refers to the subject: a temporary text would not outlive it.
+    template <TemporaryText S>
+    static std::unique_ptr<IMatchResult> Match(const PatternPtr&, S&&, const std::any& = {},
+                                               int = 0) = delete;
 
     static PatternPtr Empty();
     static PatternPtr Plain(std::u16string text);
@@ -47,7 +51,10 @@ public:
     static PatternPtr RepeatAtMost(const PatternPtr& inner, int mostCount);
     static PatternPtr Sequence(const PatternPtr& first, const PatternPtr& second);
     static PatternPtr MultiSequence(const std::vector<PatternPtr>* subPatterns);
-    static PatternPtr MultiSequence(const std::vector<PatternPtr>& subPatterns) { return MultiSequence(&subPatterns); }
+    static PatternPtr MultiSequence(const std::vector<PatternPtr>& subPatterns)
+    {
+        return MultiSequence(&subPatterns);
+    }
     static PatternPtr OrderedChoice(const PatternPtr& first, const PatternPtr& second);
     static PatternPtr MultiOrderedChoice(const std::vector<PatternPtr>* subPatterns);
     static PatternPtr MultiOrderedChoice(const std::vector<PatternPtr>& subPatterns)
@@ -58,7 +65,8 @@ public:
     static PatternPtr Not(const PatternPtr& inner);
     static PatternPtr Branch(const PatternPtr& control, const PatternPtr& then, const PatternPtr& otherwise);
     static ProxyPtr Proxy();
-    static PatternPtr MatchTimeMaster(const PatternPtr& inner, std::shared_ptr<IMatchTimeJudger> judger = nullptr);
+    static PatternPtr MatchTimeMaster(const PatternPtr& inner,
+                                      std::shared_ptr<IMatchTimeJudger> judger = nullptr);
     static PatternPtr MatchTimeMaster(const PatternPtr& inner, std::shared_ptr<ICaptor> captor,
                                       std::shared_ptr<IMatchTimeJudger> judger);
     static PatternPtr MatchTime(const PatternPtr& inner, std::shared_ptr<ICaptor> captor = nullptr);

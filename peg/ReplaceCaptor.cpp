@@ -94,7 +94,10 @@ public:
     {
         m_outer->Append(str, startIndex, length);
     }
-    void EndAppend(const Substring& capture) override { m_copyPosition = std::max(m_copyPosition, capture.End()); }
+    void EndAppend(const Substring& capture) override
+    {
+        m_copyPosition = std::max(m_copyPosition, capture.End());
+    }
     void CopyUpTo(int position)
     {
         if (position > m_copyPosition)

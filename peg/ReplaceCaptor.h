@@ -38,7 +38,8 @@ public:
         std::u16string* m_buffer;
     };
 
-    using ReplaceDelegate = std::function<std::u16string(const Substring& capture, const std::any& processParam)>;
+    using ReplaceDelegate =
+        std::function<std::u16string(const Substring& capture, const std::any& processParam)>;
 
     // Base of captors of the caller's own: BeginAppend, OnPreProcess; then
     // OnPostProcess, EndAppend.
@@ -52,7 +53,8 @@ public:
 
     protected:
         virtual std::any OnPreProcess(IStringSink& sink, ICaptorState& state) = 0;
-        virtual void OnPostProcess(IStringSink& sink, ICaptorState& state, const std::any& childEnvironment) = 0;
+        virtual void OnPostProcess(IStringSink& sink, ICaptorState& state,
+                                   const std::any& childEnvironment) = 0;
 
     private:
         std::any m_id;

@@ -14,7 +14,8 @@ namespace peg
 class SimpleCaptor final : public ICaptor
 {
 public:
-    SimpleCaptor(CaptorPreProcessFunc pre, CaptorPostProcessFunc post) : m_pre(std::move(pre)), m_post(std::move(post))
+    SimpleCaptor(CaptorPreProcessFunc pre, CaptorPostProcessFunc post)
+        : m_pre(std::move(pre)), m_post(std::move(post))
     {
     }
     std::any PreProcess(ICaptorState& state) override;
@@ -48,7 +49,8 @@ public:
 class ConcatHelper
 {
 public:
-    static std::vector<PatternPtr> Concat(const std::vector<PatternPtr>& first, const std::vector<PatternPtr>& second);
+    static std::vector<PatternPtr> Concat(const std::vector<PatternPtr>& first,
+                                          const std::vector<PatternPtr>& second);
     static std::vector<PatternPtr> Concat(const std::vector<PatternPtr>& first, const PatternPtr& second);
     static std::vector<PatternPtr> Concat(const PatternPtr& first, const std::vector<PatternPtr>& second);
 };

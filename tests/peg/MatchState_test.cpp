@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +37,8 @@ struct Recorder
     }
 };
 
-std::vector<std::string> Evaluate(const Patt& p, std::u16string_view subject, Recorder& recorder, int* end = nullptr)
+std::vector<std::string> Evaluate(const Patt& p, std::u16string_view subject, Recorder& recorder,
+                                  int* end = nullptr)
 {
     recorder.events.clear();
     auto result = p.Match(subject);
@@ -58,8 +60,9 @@ TEST(MatchState, PredicatesRestoreThePositionAndDropCaptures)
               (Events{"after:0-1", "/after"}));
     EXPECT_EQ(end, 1);
     // Not-predicate whose inner pattern fails after a capture.
-    EXPECT_EQ(Evaluate((!((H::P(u"a") / r.Named("in")) & u"x")) & (H::P(u"ab") / r.Named("after")), u"ab", r, &end),
-              (Events{"after:0-2", "/after"}));
+    EXPECT_EQ(
+        Evaluate((!((H::P(u"a") / r.Named("in")) & u"x")) & (H::P(u"ab") / r.Named("after")), u"ab", r, &end),
+        (Events{"after:0-2", "/after"}));
     EXPECT_EQ(end, 2);
     // A failing and-predicate leaves the position for the other alternative.
     EXPECT_EQ(Evaluate((~H::P(u"x") & u"a") | (H::P(1) / r.Named("alt")), u"ab", r, &end),
@@ -70,8 +73,8 @@ TEST(MatchState, PredicatesRestoreThePositionAndDropCaptures)
 TEST(MatchState, AFailedAlternativeLeavesNoCaptures)
 {
     Recorder r;
-    const Patt p = (((H::P(u"a") / r.Named("a")) & (H::P(u"b") / r.Named("b")) & u"x") |
-                    (H::P(u"ab") / r.Named("ab")));
+    const Patt p =
+        (((H::P(u"a") / r.Named("a")) & (H::P(u"b") / r.Named("b")) & u"x") | (H::P(u"ab") / r.Named("ab")));
     int end = 0;
     EXPECT_EQ(Evaluate(p, u"abc", r, &end), (Events{"ab:0-2", "/ab"}));
     EXPECT_EQ(end, 2);
@@ -125,6 +128,32 @@ TEST(MatchState, RecursionInTheFirstOperandKeepsOneFramePerStep)
     EXPECT_LE(probe.depth, 1010);
 }
 
+TEST(MatchState, PredicateInAFailedParentsPlaceRestoresTheParentsStart)
+{
+    // S = any S | &'c': at the end the recursion fails, and the and-predicate
+    // that replaced the choice as its tail child must rewind to where that
+    // choice began, one level up.
+    struct Case
+    {
+        std::function<Patt(const Patt&)> alternative;
+        std::u16string subject;
+        int end;
+    };
+    const Case cases[] = {
+        {[](const Patt&) { return ~H::P(u"c"); }, u"cc", 1},
+        {[](const Patt&) { return ~H::P(u"c"); }, u"c", 0},
+        {[](const Patt&) { return !H::P(u"c"); }, u"cc", 2},
+        {[](const Patt&) { return ~H::P(u"d"); }, u"cd", 1},
+    };
+    for (const Case& c : cases)
+    {
+        PattProxy s = H::Proxy();
+        s.To((H::P(1) & s) | c.alternative(s));
+        auto result = Patt(s).Match(c.subject);
+        EXPECT_EQ(result ? result->EndPosition() : -1, c.end) << std::string(c.subject.begin(), c.subject.end());
+    }
+}
+
 TEST(MatchState, DepthLimitStopsLeftRecursion)
 {
     PattProxy s = H::Proxy();
@@ -155,13 +184,13 @@ TEST(MatchState, JudgerVetoFailsTheMasterAndDropsItsCaptures)
 {
     Recorder r;
     std::string seen;
-    const Patt veto = H::MatchTimeMaster(
-        (H::P(u"ab") / r.Named("in")),
-        [&](ICaptorState& s)
-        {
-            seen = std::to_string(s.Capture().Begin()) + "-" + std::to_string(s.Capture().End());
-            return false;
-        });
+    const Patt veto = H::MatchTimeMaster((H::P(u"ab") / r.Named("in")),
+                                         [&](ICaptorState& s)
+                                         {
+                                             seen = std::to_string(s.Capture().Begin()) + "-" +
+                                                    std::to_string(s.Capture().End());
+                                             return false;
+                                         });
     int end = 0;
     EXPECT_EQ(Evaluate(veto | (H::P(u"a") / r.Named("alt")), u"ab", r, &end), (Events{"alt:0-1", "/alt"}));
     EXPECT_EQ(end, 1);
@@ -177,10 +206,10 @@ TEST(MatchState, MatchTimeCapturesAreEvaluatedWhenTheirMasterSucceeds)
         return std::make_shared<SimpleCaptor>(
             [&order, name](ICaptorState& s)
             {
-                order.push_back(name + ":" + std::to_string(s.Capture().Begin()) + "-" +
-                                std::to_string(s.Capture().End()) +
-                                (s.Environment().has_value() ? "@" + std::any_cast<std::string>(s.Environment())
-                                                             : ""));
+                order.push_back(
+                    name + ":" + std::to_string(s.Capture().Begin()) + "-" +
+                    std::to_string(s.Capture().End()) +
+                    (s.Environment().has_value() ? "@" + std::any_cast<std::string>(s.Environment()) : ""));
                 return std::any(name);
             },
             nullptr);
@@ -212,7 +241,8 @@ TEST(MatchState, DynamicPatternsAreBoundByMatchTimeCaptors)
 {
     const Patt dynamic = H::Dynamic();
     // The digit chosen decides what must follow.
-    const Patt bind = H::MatchTimeMaster(H::R(u'0', u'9') % [&](ICaptorState& s)
+    const Patt bind = H::MatchTimeMaster(H::R(u'0', u'9') %
+                                         [&](ICaptorState& s)
                                          {
                                              const int n = s.Capture().At(0) - u'0';
                                              s.SetMatchTimeDynamicPattern(dynamic, Peg::Any(n));
@@ -247,13 +277,15 @@ TEST(MatchState, DynamicPatternBindingArgumentsAreChecked)
          "bad param #1 (must not be null)"},
         {[](ICaptorState& s) { s.SetMatchTimeDynamicPattern(Peg::Empty(), Peg::Empty()); },
          "bad param #1 (must be dynamic pattern)"},
-        {[&](ICaptorState& s) { s.SetMatchTimeDynamicPattern(dynamic, nullptr); }, "bad param #2 (must not be null)"},
+        {[&](ICaptorState& s) { s.SetMatchTimeDynamicPattern(dynamic, nullptr); },
+         "bad param #2 (must not be null)"},
         {[&](ICaptorState& s) { s.SetMatchTimeDynamicPattern(dynamic, Peg::Dynamic()); },
          "bad param #2 (must not be dynamic pattern)"},
     };
     for (const Case& c : cases)
     {
-        const Patt p = H::MatchTimeMaster(H::P(u"a") % [&](ICaptorState& s)
+        const Patt p = H::MatchTimeMaster(H::P(u"a") %
+                                          [&](ICaptorState& s)
                                           {
                                               c.call(s);
                                               return std::any();
@@ -331,7 +363,8 @@ TEST(MatchState, CaptorExceptionsPassThrough)
     auto result = p.Match(u"a");
     ASSERT_TRUE(result);
     EXPECT_THROW(result->ProcessCapture({}), std::logic_error);
-    const Patt judge = H::MatchTimeMaster(H::P(u"a"), [](ICaptorState&) -> bool { throw std::logic_error("j"); });
+    const Patt judge =
+        H::MatchTimeMaster(H::P(u"a"), [](ICaptorState&) -> bool { throw std::logic_error("j"); });
     EXPECT_THROW(judge.Match(u"a"), std::logic_error);
 }
 
@@ -370,7 +403,8 @@ TEST(MatchState, OneGrammarMatchedFromFourThreads)
 {
     PattProxy s = H::Proxy();
     const Patt word = H::R(u'a', u'z') * 1;
-    s.To(((word / [](ICaptorState& st)
+    s.To(((word /
+           [](ICaptorState& st)
            {
                auto* out = std::any_cast<std::vector<std::u16string>*>(st.ProcessParam());
                out->push_back(st.Capture().Value());

@@ -77,22 +77,32 @@ const MatchCase kMatchCases[] = {
     {"in_range_over_max_fails", [] { return H::P(u"a").RepeatInRange(2, 3); }, u"aaaa", -1},
     {"in_range_max_int", [] { return H::P(u"a").RepeatInRange(0, INT_MAX); }, u"aaa", 3},
     {"set_member", [] { return H::S(u"\u4e2dz"); }, u"\u4e2d", 1},
-    {"multi_sequence", [] { return Patt(Peg::MultiSequence({Peg::Plain(u"a"), Peg::Any(1), Peg::Plain(u"c")})); },
+    {"multi_sequence",
+     [] {
+         return Patt(Peg::MultiSequence({Peg::Plain(u"a"), Peg::Any(1), Peg::Plain(u"c")}));
+     },
      u"abc", 3},
     {"multi_sequence_single", [] { return Patt(Peg::MultiSequence({Peg::Plain(u"a")})); }, u"a", 1},
-    {"multi_choice_last", [] { return Patt(Peg::MultiOrderedChoice({Peg::Plain(u"x"), Peg::Plain(u"y"), Peg::Plain(u"a")})); },
+    {"multi_choice_last",
+     [] {
+         return Patt(Peg::MultiOrderedChoice({Peg::Plain(u"x"), Peg::Plain(u"y"), Peg::Plain(u"a")}));
+     },
      u"a", 1},
-    {"multi_choice_none", [] { return Patt(Peg::MultiOrderedChoice({Peg::Plain(u"x"), Peg::Plain(u"y")})); }, u"a",
-     -1},
+    {"multi_choice_none",
+     [] {
+         return Patt(Peg::MultiOrderedChoice({Peg::Plain(u"x"), Peg::Plain(u"y")}));
+     },
+     u"a", -1},
     {"repeat_zero_is_empty", [] { return H::P(u"a").Repeat(0); }, u"a", 0},
     {"at_most_builder", [] { return Patt(Peg::RepeatAtMost(Peg::Plain(u"a"), 1)); }, u"aa", -1},
     // An inner pattern that matches without consuming ends the repetition.
     {"at_least_of_empty", [] { return H::P() * 3; }, u"", 0},
     {"at_least_of_nullable", [] { return (H::P(u"a") * 0) * 2 & u"b"; }, u"aab", 3},
     {"at_least_of_predicate", [] { return ~H::P(u"a") * 1; }, u"a", 0},
-    {"terminal_negative_is_mismatch", [] { return H::Terminal([](std::u16string_view, int) { return -5; }); }, u"a",
-     -1},
-    {"terminal_end", [] { return H::Terminal([](std::u16string_view s, int) { return static_cast<int>(s.size()); }); },
+    {"terminal_negative_is_mismatch", [] { return H::Terminal([](std::u16string_view, int) { return -5; }); },
+     u"a", -1},
+    {"terminal_end",
+     [] { return H::Terminal([](std::u16string_view s, int) { return static_cast<int>(s.size()); }); },
      u"abc", 3},
 };
 
@@ -129,7 +139,8 @@ const std::vector<PatternPtr> kWithNull = {Peg::Empty(), nullptr, Peg::Empty()};
 const std::vector<PatternPtr> kNone;
 
 const ErrorCase kErrorCases[] = {
-    {"repeat_negative", [] { Peg::Repeat(Peg::Plain(u"a"), -1); }, "bad param #2 (must be greater then zero)"},
+    {"repeat_negative", [] { Peg::Repeat(Peg::Plain(u"a"), -1); },
+     "bad param #2 (must be greater then zero)"},
     {"in_range_max_below_min", [] { Peg::RepeatInRange(Peg::Plain(u"a"), 3, 2); },
      "bad param #3 (must not be less then param #2)"},
     {"in_range_min_negative", [] { Peg::RepeatInRange(Peg::Plain(u"a"), -1, 2); },
@@ -138,16 +149,20 @@ const ErrorCase kErrorCases[] = {
      "bad param #2 (must not be less then zero)"},
     {"any_negative", [] { Peg::Any(-1); }, "bad param #1 (must not be less then zero)"},
     {"star_int_min", [] { H::P(u"a") * INT_MIN; }, "bad param #2 (must not be less then zero)"},
-    {"multi_item_null", [] { Peg::MultiSequence(kWithNull); }, "bad param #1 at index 1 (any item must not be null)"},
+    {"multi_item_null", [] { Peg::MultiSequence(kWithNull); },
+     "bad param #1 at index 1 (any item must not be null)"},
     {"multi_choice_item_null", [] { Peg::MultiOrderedChoice(kWithNull); },
      "bad param #1 at index 1 (any item must not be null)"},
     {"multi_array_null", [] { Peg::MultiSequence(nullptr); }, "bad param #1 (must not be null)"},
     {"multi_empty", [] { Peg::MultiOrderedChoice(kNone); }, "bad param #1 (must not be empty)"},
     {"sequence_first_null", [] { Peg::Sequence(kNull, Peg::Empty()); }, "bad param #1 (must not be null)"},
     {"sequence_second_null", [] { Peg::Sequence(Peg::Empty(), kNull); }, "bad param #2 (must not be null)"},
-    {"choice_second_null", [] { Peg::OrderedChoice(Peg::Empty(), kNull); }, "bad param #2 (must not be null)"},
-    {"branch_third_null", [] { Peg::Branch(Peg::Empty(), Peg::Empty(), kNull); }, "bad param #3 (must not be null)"},
-    {"branch_first_null", [] { Peg::Branch(kNull, Peg::Empty(), Peg::Empty()); }, "bad param #1 (must not be null)"},
+    {"choice_second_null", [] { Peg::OrderedChoice(Peg::Empty(), kNull); },
+     "bad param #2 (must not be null)"},
+    {"branch_third_null", [] { Peg::Branch(Peg::Empty(), Peg::Empty(), kNull); },
+     "bad param #3 (must not be null)"},
+    {"branch_first_null", [] { Peg::Branch(kNull, Peg::Empty(), Peg::Empty()); },
+     "bad param #1 (must not be null)"},
     {"predict_null", [] { Peg::Predict(kNull); }, "bad param #1 (must not be null)"},
     {"not_null", [] { Peg::Not(kNull); }, "bad param #1 (must not be null)"},
     {"identity_null", [] { Peg::Identity(kNull); }, "bad param #1 (must not be null)"},
@@ -158,10 +173,12 @@ const ErrorCase kErrorCases[] = {
     {"judger_func_null", [] { SimpleMatchTimeJudger judger(nullptr); }, "bad param #1 (must not be null)"},
     {"proxy_set_null", [] { Peg::Proxy()->To(kNull); }, "bad param #1 (must not be null)"},
     {"match_root_null", [] { Peg::Match(kNull, u"a"); }, "bad param #1 (must not be null)"},
-    {"match_depth_zero", [] { Peg::Match(Peg::Empty(), u"a", {}, 0); }, "bad param #4 (must be greater then zero)"},
+    {"match_depth_zero", [] { Peg::Match(Peg::Empty(), u"a", {}, 0); },
+     "bad param #4 (must be greater then zero)"},
     {"proxy_unset", [] { Peg::Match(Peg::Proxy()->From(), u"a"); }, "can not use before set value"},
     // At offset 0, offset - 1 is a plain mismatch; one step in, it goes backward.
-    {"terminal_backward", [] { (u"a" & H::Terminal([](std::u16string_view, int o) { return o - 1; })).Match(u"ab"); },
+    {"terminal_backward",
+     [] { (u"a" & H::Terminal([](std::u16string_view, int o) { return o - 1; })).Match(u"ab"); },
      "reading cursor must not move backward"},
     {"terminal_beyond_end", [] { H::Terminal([](std::u16string_view, int) { return 3; }).Match(u"ab"); },
      "reading cursor must not move beyond the end of the subject"},
@@ -202,7 +219,8 @@ TEST(PegBuilder, InternalOperationsOfTheWrongKindFail)
 {
     bool tail = false;
     EXPECT_THROW(Peg::Plain(u"a")->StartMatchChildren(tail), PatternImplementException);
-    EXPECT_THROW(Peg::Sequence(Peg::Empty(), Peg::Empty())->MatchTerminal(u"a", 0), PatternImplementException);
+    EXPECT_THROW(Peg::Sequence(Peg::Empty(), Peg::Empty())->MatchTerminal(u"a", 0),
+                 PatternImplementException);
     EXPECT_THROW(Peg::Dynamic()->GetChild(0), PatternImplementException);
 }
 

@@ -59,27 +59,31 @@ const RewriteCase kRewriteCases[] = {
     {"delegate",
      []
      {
-         return Global((H::R(u'0', u'9') * 1 / RC::Replace([](const Substring& c, const std::any&)
-                                                          { return u"<" + c.Value() + u">"; })) |
-                       1);
+         return Global(
+             (H::R(u'0', u'9') * 1 /
+              RC::Replace([](const Substring& c, const std::any&) { return u"<" + c.Value() + u">"; })) |
+             1);
      },
      u"a12b3", u"a<12>b<3>"},
     {"clean_by_default_two_remains",
-     [] {
+     []
+     {
          return (((H::P(1) & (H::P(u"b") / RC::Remain()) & 1 & (H::P(u"d") / RC::Remain()) & 1) /
                   RC::CleanByDefault()) /
                  RC::Root());
      },
      u"abcde", u"bd"},
     {"nested_remain_by_default",
-     [] {
+     []
+     {
          const Patt inner = ((H::P(u"(") & ((H::P(u"a") / RC::Replace(u"A")) | H::R(u'b', u'z')) * 0 & u")") /
                              RC::RemainByDefault());
          return Global((H::P(u"a") / RC::Replace(u"1")) | inner | 1);
      },
      u"xa(ab)a(za)q", u"x1(Ab)1(zA)q"},
-    {"remain_under_clean", [] { return ((((H::P(u"ab") / RC::Remain()) & 1) / RC::CleanByDefault()) / RC::Root()); },
-     u"abc", u"ab"},
+    {"remain_under_clean",
+     [] { return ((((H::P(u"ab") / RC::Remain()) & 1) / RC::CleanByDefault()) / RC::Root()); }, u"abc",
+     u"ab"},
     {"prefix_only_copies_the_range", [] { return Global(H::P(u"a") / RC::Replace(u"b")); }, u"aac", u"bb"},
 };
 
@@ -109,15 +113,16 @@ TEST(ReplaceCaptor, PiecesReachTheSinkInOrder)
         }
         void Append(std::u16string_view str, int start, int length) override
         {
-            pieces.emplace_back(str.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
+            pieces.emplace_back(
+                str.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
         }
         void EndAppend(const Substring&) override {}
     };
     auto sink = std::make_shared<Pieces>();
-    auto result =
-        ((((H::P(u"a") / RC::Replace(u"b", std::string("a->b"))) | 1) * 0 / RC::RemainByDefault(std::string("all"))) /
-         RC::Root())
-            .Match(u"cat");
+    auto result = ((((H::P(u"a") / RC::Replace(u"b", std::string("a->b"))) | 1) * 0 /
+                    RC::RemainByDefault(std::string("all"))) /
+                   RC::Root())
+                      .Match(u"cat");
     ASSERT_TRUE(result);
     result->ProcessCapture(RC::SinkPtr(sink));
     EXPECT_EQ(sink->pieces, (std::vector<std::u16string>{u"c", u"b", u"t"}));
@@ -139,7 +144,10 @@ TEST(ReplaceCaptor, CustomCaptorWrapsItsOutput)
             RC::Append(sink, state.Capture());
             return {};
         }
-        void OnPostProcess(RC::IStringSink& sink, ICaptorState&, const std::any&) override { RC::Append(sink, u"]"); }
+        void OnPostProcess(RC::IStringSink& sink, ICaptorState&, const std::any&) override
+        {
+            RC::Append(sink, u"]");
+        }
     };
     EXPECT_EQ(Rewrite(Global((H::R(u'0', u'9') / std::make_shared<Brackets>()) | 1), u"a1b2"), u"a[1]b[2]");
 }
