@@ -10,17 +10,25 @@
 namespace peg::Implement
 {
 
-void EvaluateCaptures(const CaptureItem* items, std::size_t count, ICaptorState& state, CaptureItem& current,
-                      std::any& currentEnvironment)
+namespace
 {
-    std::vector<std::any> environments;
+
+const std::any kNoEnvironment;
+
+} // namespace
+
+void EvaluateCaptures(const CaptureItem* items, std::size_t count, ICaptorState& state, CaptureItem& current,
+                      const std::any*& currentEnvironment, std::vector<std::any>& environments)
+{
+    environments.clear();
     for (std::size_t i = 0; i < count; ++i)
     {
         current = items[i];
+        currentEnvironment = environments.empty() ? &kNoEnvironment : &environments.back();
         if (current.type == CaptorType::PreProcess)
         {
-            currentEnvironment = environments.empty() ? std::any() : environments.back();
-            environments.push_back(current.captor->PreProcess(state));
+            std::any child = current.captor->PreProcess(state);
+            environments.push_back(std::move(child));
         }
         else
         {
@@ -28,10 +36,11 @@ void EvaluateCaptures(const CaptureItem* items, std::size_t count, ICaptorState&
                 throw PatternImplementException("capture list error");
             std::any child = std::move(environments.back());
             environments.pop_back();
-            currentEnvironment = environments.empty() ? std::any() : environments.back();
+            currentEnvironment = environments.empty() ? &kNoEnvironment : &environments.back();
             current.captor->PostProcess(state, child);
         }
     }
+    currentEnvironment = environments.empty() ? &kNoEnvironment : &environments.back();
 }
 
 MatchResult::MatchResult(PatternPtr root, std::u16string_view subject, std::vector<CaptureItem> captorList,
@@ -45,7 +54,7 @@ void MatchResult::ProcessCapture(const std::any& processParam)
 {
     MatchState::CaptorState state(m_subject, processParam);
     EvaluateCaptures(m_captorList.data(), m_captorList.size(), state, state.captorValue,
-                     state.environmentValue);
+                     state.environmentValue, state.environments);
 }
 
 std::string MatchResult::ToString() const
@@ -73,6 +82,7 @@ MatchState::MatchState(const PatternPtr& rootPattern, std::u16string_view subjec
     : m_rootPattern(rootPattern), m_subject(subject), m_matchTimeProcessParam(matchTimeProcessParam),
       m_maxStackDepth(maxStackDepth)
 {
+    m_lastMatchTimeCaptorEnvironment = &kNoEnvironment;
 }
 
 Substring MatchState::Capture()
@@ -94,23 +104,43 @@ void MatchState::SetMatchTimeDynamicPattern(const PatternPtr& dynamicPattern, co
     m_dynamicPatternMap[dynamicPattern.get()] = realPattern;
 }
 
-void MatchState::PushFrame(const Pattern* pattern, bool isTailChild)
+const Pattern* MatchState::Resolve(const Pattern* pattern) const
 {
-    const Pattern* real = pattern;
-    PatternStyle style = real->Style();
-    if (style == PatternStyle::Dynamic)
+    if (!pattern->IsDynamic())
+        return pattern;
+    auto it = m_dynamicPatternMap.find(pattern);
+    if (it == m_dynamicPatternMap.end())
+        throw PatternException("fail to get real value of dynamic pattern");
+    const Pattern* real = it->second.get();
+    if (real->IsDynamic())
+        throw PatternImplementException("should not get dynamic pattern here");
+    return real;
+}
+
+void MatchState::StartChild(const Pattern* pattern, bool isTailChild)
+{
+    const Pattern* real = Resolve(pattern);
+    if (!real->IsTerminal())
     {
-        auto it = m_dynamicPatternMap.find(pattern);
-        if (it == m_dynamicPatternMap.end())
-            throw PatternException("fail to get real value of dynamic pattern");
-        real = it->second.get();
-        style = real->Style();
-        if (style == PatternStyle::Dynamic)
-            throw PatternImplementException("should not get dynamic pattern here");
+        PushFrame(real, isTailChild);
+        return;
     }
-    const bool terminal = real->IsTerminal();
-    if (terminal && style != PatternStyle::Normal)
+    // A terminal needs no frame of its own: it is matched at once. As a tail
+    // child of a removable parent its result is the parent's.
+    if (!real->IsNormal())
         throw PatternImplementException("terminal pattern must be Normal style");
+    const int end = real->MatchTerminal(m_subject, m_currentPosition);
+    if (end >= 0)
+        m_currentPosition = end;
+    if (isTailChild && !m_patternStack.empty() && m_patternStack.back().CanRemovedAsTail())
+        FinishFrame(end >= 0);
+    else
+        m_prevSiblingResult = end >= 0;
+}
+
+void MatchState::PushFrame(const Pattern* real, bool isTailChild)
+{
+    const PatternStyle style = real->Style();
     if (m_patternStack.size() >= static_cast<std::size_t>(m_maxStackDepth))
         throw PatternException("pattern stack overflow (more than " + std::to_string(m_maxStackDepth) +
                                " frames)");
@@ -139,7 +169,7 @@ void MatchState::PushFrame(const Pattern* pattern, bool isTailChild)
         }
         break;
     default:
-        if (!terminal && captor != nullptr && m_rewindLevel < 1)
+        if (captor != nullptr && m_rewindLevel < 1)
         {
             preCaptorIndex = rewindCaptorIndex;
             m_captureList.push_back({captor, CaptorType::PreProcess, m_currentPosition, 0});
@@ -209,26 +239,18 @@ std::unique_ptr<IMatchResult> MatchState::Run()
     if (m_subject.size() > static_cast<std::size_t>(INT_MAX))
         throw PatternException("subject too long");
     ParameterChecker::CheckGreaterThanZero(m_maxStackDepth, 4);
-    PushFrame(m_rootPattern.get(), false);
+    StartChild(m_rootPattern.get(), false);
     while (!m_patternStack.empty())
     {
         PatternStackItem& frame = m_patternStack.back();
         const Pattern* pattern = frame.pattern;
         if (frame.currentChild == PatternStackItem::BeginPattern)
         {
-            if (pattern->IsTerminal())
-            {
-                const int end = pattern->MatchTerminal(m_subject, m_currentPosition);
-                if (end >= 0)
-                    m_currentPosition = end;
-                FinishFrame(end >= 0);
-                continue;
-            }
             bool isTailChild = true;
             const int child = pattern->StartMatchChildren(isTailChild);
             frame.currentChild = child;
             frame.childStartPosition = m_currentPosition;
-            PushFrame(pattern->GetChild(child), isTailChild);
+            StartChild(pattern->GetChild(child), isTailChild);
             continue;
         }
         bool isMatch = true;
@@ -243,7 +265,7 @@ std::unique_ptr<IMatchResult> MatchState::Run()
         {
             frame.currentChild = next;
             frame.childStartPosition = m_currentPosition;
-            PushFrame(pattern->GetChild(next), isTailChild);
+            StartChild(pattern->GetChild(next), isTailChild);
             continue;
         }
         if (isMatch)
@@ -253,7 +275,8 @@ std::unique_ptr<IMatchResult> MatchState::Run()
             {
                 const auto begin = static_cast<std::size_t>(frame.preCaptorIndex);
                 EvaluateCaptures(m_matchTimeCaptureList.data() + begin, m_matchTimeCaptureList.size() - begin,
-                                 *this, m_lastMatchTimeCaptorItem, m_lastMatchTimeCaptorEnvironment);
+                                 *this, m_lastMatchTimeCaptorItem, m_lastMatchTimeCaptorEnvironment,
+                                 m_environmentStack);
                 m_matchTimeCaptureList.resize(begin);
                 if (pattern->MatchTimeJudger() != nullptr)
                     isMatch = pattern->MatchTimeJudger()->IsMatch(*this);

@@ -65,8 +65,11 @@ struct CaptorStatusItem
 
 // Evaluates capture items in order with an environment stack (the open and
 // close items of a captor bracket those inside it).
+// The environment stack is the caller's, so that its storage is reused;
+// currentEnvironment points into it (or to an empty value) and is valid
+// until the stack changes.
 void EvaluateCaptures(const CaptureItem* items, std::size_t count, ICaptorState& state, CaptureItem& current,
-                      std::any& currentEnvironment);
+                      const std::any*& currentEnvironment, std::vector<std::any>& environments);
 
 class MatchResult final : public IMatchResult
 {
@@ -93,7 +96,7 @@ public:
     std::unique_ptr<IMatchResult> Run();
 
     Substring Capture() override;
-    const std::any& Environment() override { return m_lastMatchTimeCaptorEnvironment; }
+    const std::any& Environment() override { return *m_lastMatchTimeCaptorEnvironment; }
     const std::any& ProcessParam() override { return m_matchTimeProcessParam; }
     void SetMatchTimeDynamicPattern(const PatternPtr& dynamicPattern, const PatternPtr& realPattern) override;
     int StackDepth() override { return static_cast<int>(m_patternStack.size()); }
@@ -108,19 +111,25 @@ public:
         {
         }
         Substring Capture() override;
-        const std::any& Environment() override { return environmentValue; }
+        const std::any& Environment() override { return *environmentValue; }
         const std::any& ProcessParam() override { return processParamValue; }
         void SetMatchTimeDynamicPattern(const PatternPtr&, const PatternPtr&) override;
         int StackDepth() override;
 
         std::u16string_view m_subject;
         CaptureItem captorValue;
-        std::any environmentValue;
+        const std::any* environmentValue = nullptr; // set by the evaluation
+        std::vector<std::any> environments;
         const std::any& processParamValue;
     };
 
 private:
-    void PushFrame(const Pattern* pattern, bool isTailChild);
+    // The real pattern of a dynamic placeholder (the pattern itself for any
+    // other).
+    const Pattern* Resolve(const Pattern* pattern) const;
+    // Matches a terminal at once, or pushes a frame for another pattern.
+    void StartChild(const Pattern* pattern, bool isTailChild);
+    void PushFrame(const Pattern* real, bool isTailChild);
     void FinishFrame(bool isMatch);
     void CloseCapture(const PatternStackItem& frame);
     bool InMatchTimeRewinding() const
@@ -128,7 +137,8 @@ private:
         return !m_captorStatusStack.empty() && m_captorStatusStack.back().style == PatternStyle::Rewind;
     }
 
-    std::any m_lastMatchTimeCaptorEnvironment;
+    const std::any* m_lastMatchTimeCaptorEnvironment;
+    std::vector<std::any> m_environmentStack;
     CaptureItem m_lastMatchTimeCaptorItem;
     PatternPtr m_rootPattern;
     std::u16string_view m_subject;

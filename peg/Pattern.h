@@ -138,8 +138,9 @@ public:
     const std::shared_ptr<ICaptor>& Captor() const { return m_captor; }
     const std::shared_ptr<IMatchTimeJudger>& MatchTimeJudger() const { return m_matchTimeJudger; }
 
-    virtual PatternStyle Style() const = 0;
-    virtual bool IsTerminal() const = 0;
+    // A node's style and whether it is a terminal are fixed by its kind.
+    PatternStyle Style() const { return m_style; }
+    bool IsTerminal() const { return m_isTerminal; }
     // Terminals: the end of a match at offset, or -1.
     virtual int MatchTerminal(std::u16string_view subject, int offset) const = 0;
     // Non-terminals: the first child to match.
@@ -169,12 +170,14 @@ public:
     std::unique_ptr<IMatchResult> Match(S&&, const std::any& = {}, int = 0) const = delete;
 
 protected:
-    Pattern() = default;
+    Pattern(PatternStyle style, bool isTerminal) : m_style(style), m_isTerminal(isTerminal) {}
     std::shared_ptr<ICaptor> m_captor;
     std::shared_ptr<IMatchTimeJudger> m_matchTimeJudger;
     bool m_stopsOnEmptyRepetition = false;
 
 private:
+    PatternStyle m_style;
+    bool m_isTerminal;
     friend class PatternPtr;
     friend void MergePatternGroups(const Pattern*, const Pattern*);
     mutable PatternGroup* m_group = nullptr;

@@ -4,8 +4,6 @@
 #include "peg/ParameterChecker.h"
 #include "peg/PatternException.h"
 
-#include <cstring>
-
 namespace peg
 {
 
@@ -72,8 +70,10 @@ int Pattern_Plain::MatchTerminal(std::u16string_view subject, int offset) const
     const std::size_t n = m_plainString.size();
     if (n > subject.size() - static_cast<std::size_t>(offset))
         return -1;
-    if (n != 0 && std::memcmp(subject.data() + offset, m_plainString.data(), n * sizeof(char16_t)) != 0)
-        return -1;
+    const char16_t* at = subject.data() + offset;
+    for (std::size_t i = 0; i < n; ++i)
+        if (at[i] != m_plainString[i])
+            return -1;
     return offset + static_cast<int>(n);
 }
 
@@ -118,21 +118,21 @@ int Pattern_CustomTerminal::MatchTerminal(std::u16string_view subject, int offse
 }
 
 Pattern_Identity::Pattern_Identity(const Pattern* inner, std::shared_ptr<ICaptor> captor)
-    : Pattern_IdentityBase(inner)
+    : Pattern_IdentityBase(PatternStyle::Normal, inner)
 {
     m_captor = std::move(captor);
 }
 
 Pattern_MatchTimeMaster::Pattern_MatchTimeMaster(const Pattern* inner, std::shared_ptr<ICaptor> captor,
                                                  std::shared_ptr<IMatchTimeJudger> judger)
-    : Pattern_IdentityBase(inner)
+    : Pattern_IdentityBase(PatternStyle::MatchTimeMaster, inner)
 {
     m_captor = std::move(captor);
     m_matchTimeJudger = std::move(judger);
 }
 
 Pattern_MatchTime::Pattern_MatchTime(const Pattern* inner, std::shared_ptr<ICaptor> captor)
-    : Pattern_IdentityBase(inner)
+    : Pattern_IdentityBase(PatternStyle::MatchTime, inner)
 {
     m_captor = std::move(captor);
 }

@@ -31,8 +31,7 @@ public:
 class Pattern_TerminalBase : public Pattern
 {
 public:
-    PatternStyle Style() const override { return PatternStyle::Normal; }
-    bool IsTerminal() const override { return true; }
+    Pattern_TerminalBase() : Pattern(PatternStyle::Normal, true) {}
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
@@ -42,14 +41,14 @@ public:
 class Pattern_SpecialNoneTerminalBase : public Pattern
 {
 public:
-    bool IsTerminal() const override { return false; }
+    explicit Pattern_SpecialNoneTerminalBase(PatternStyle style) : Pattern(style, false) {}
     int MatchTerminal(std::u16string_view subject, int offset) const override;
 };
 
 class Pattern_NoneTerminalBase : public Pattern_SpecialNoneTerminalBase
 {
 public:
-    PatternStyle Style() const override { return PatternStyle::Normal; }
+    Pattern_NoneTerminalBase() : Pattern_SpecialNoneTerminalBase(PatternStyle::Normal) {}
 };
 
 // One inner pattern, matched as tail child; the node's result is the inner
@@ -63,7 +62,10 @@ public:
                        bool& isTailChild) const override;
 
 protected:
-    explicit Pattern_IdentityBase(const Pattern* inner) : m_innerPattern(inner) {}
+    Pattern_IdentityBase(PatternStyle style, const Pattern* inner)
+        : Pattern_SpecialNoneTerminalBase(style), m_innerPattern(inner)
+    {
+    }
     const Pattern* m_innerPattern;
 };
 
@@ -135,21 +137,21 @@ class Pattern_Identity final : public Pattern_IdentityBase
 {
 public:
     Pattern_Identity(const Pattern* inner, std::shared_ptr<ICaptor> captor);
-    PatternStyle Style() const override { return PatternStyle::Normal; }
 };
 
 class Pattern_Predict final : public Pattern_IdentityBase
 {
 public:
-    explicit Pattern_Predict(const Pattern* inner) : Pattern_IdentityBase(inner) {}
-    PatternStyle Style() const override { return PatternStyle::Rewind; }
+    explicit Pattern_Predict(const Pattern* inner) : Pattern_IdentityBase(PatternStyle::Rewind, inner) {}
 };
 
 class Pattern_Not final : public Pattern_SpecialNoneTerminalBase
 {
 public:
-    explicit Pattern_Not(const Pattern* inner) : m_innerPattern(inner) {}
-    PatternStyle Style() const override { return PatternStyle::Rewind; }
+    explicit Pattern_Not(const Pattern* inner)
+        : Pattern_SpecialNoneTerminalBase(PatternStyle::Rewind), m_innerPattern(inner)
+    {
+    }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
@@ -164,20 +166,18 @@ class Pattern_MatchTimeMaster final : public Pattern_IdentityBase
 public:
     Pattern_MatchTimeMaster(const Pattern* inner, std::shared_ptr<ICaptor> captor,
                             std::shared_ptr<IMatchTimeJudger> judger);
-    PatternStyle Style() const override { return PatternStyle::MatchTimeMaster; }
 };
 
 class Pattern_MatchTime final : public Pattern_IdentityBase
 {
 public:
     Pattern_MatchTime(const Pattern* inner, std::shared_ptr<ICaptor> captor);
-    PatternStyle Style() const override { return PatternStyle::MatchTime; }
 };
 
 class Pattern_Dynamic final : public Pattern_SpecialNoneTerminalBase
 {
 public:
-    PatternStyle Style() const override { return PatternStyle::Dynamic; }
+    Pattern_Dynamic() : Pattern_SpecialNoneTerminalBase(PatternStyle::Dynamic) {}
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
