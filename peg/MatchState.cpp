@@ -4,6 +4,7 @@
 
 #include "peg/ParameterChecker.h"
 #include "peg/PatternException.h"
+#include "peg/PatternNodes.h"
 
 #include <climits>
 
@@ -141,11 +142,22 @@ void MatchState::StartChild(const Pattern* pattern, bool isTailChild)
 void MatchState::PushFrame(const Pattern* real, bool isTailChild)
 {
     const PatternStyle style = real->Style();
+    ICaptor* captor = real->Captor().get();
+    // The common case of the tail rule: a plain node takes its parent's
+    // frame, with the parent's rewind position and indices.
+    if (isTailChild && style == PatternStyle::Normal && captor == nullptr && !m_patternStack.empty() &&
+        m_patternStack.back().CanRemovedAsTail())
+    {
+        PatternStackItem& parent = m_patternStack.back();
+        parent.pattern = real;
+        parent.currentChild = PatternStackItem::BeginPattern;
+        parent.childStartPosition = m_currentPosition;
+        return;
+    }
     if (m_patternStack.size() >= static_cast<std::size_t>(m_maxStackDepth))
         throw PatternException("pattern stack overflow (more than " + std::to_string(m_maxStackDepth) +
                                " frames)");
 
-    ICaptor* captor = real->Captor().get();
     int preCaptorIndex = -1;
     int rewindCaptorIndex = static_cast<int>(m_captureList.size());
     int rewindMatchTimeCaptorIndex = static_cast<int>(m_matchTimeCaptureList.size());
@@ -244,29 +256,67 @@ std::unique_ptr<IMatchResult> MatchState::Run()
     {
         PatternStackItem& frame = m_patternStack.back();
         const Pattern* pattern = frame.pattern;
-        if (frame.currentChild == PatternStackItem::BeginPattern)
-        {
-            bool isTailChild = true;
-            const int child = pattern->StartMatchChildren(isTailChild);
-            frame.currentChild = child;
-            frame.childStartPosition = m_currentPosition;
-            StartChild(pattern->GetChild(child), isTailChild);
-            continue;
-        }
+        const bool starting = frame.currentChild == PatternStackItem::BeginPattern;
         bool isMatch = true;
         bool isTailChild = true;
         int next;
-        if (m_prevSiblingResult && pattern->StopsOnEmptyRepetition() &&
-            frame.childStartPosition == m_currentPosition)
-            next = -1;
-        else
-            next = pattern->MatchNextChild(frame.currentChild, m_prevSiblingResult, isMatch, isTailChild);
-        if (next >= 0)
+        switch (pattern->Inline())
         {
-            frame.currentChild = next;
-            frame.childStartPosition = m_currentPosition;
-            StartChild(pattern->GetChild(next), isTailChild);
-            continue;
+        case Pattern::InlineKind::Sequence:
+        case Pattern::InlineKind::OrderedChoice:
+        {
+            // A sequence goes on to its second operand when the first
+            // matched, a choice when it failed; either as tail child.
+            const bool sequence = pattern->Inline() == Pattern::InlineKind::Sequence;
+            if (starting || (frame.currentChild == 0 && m_prevSiblingResult == sequence))
+            {
+                const int child = starting ? 0 : 1;
+                frame.currentChild = child;
+                StartChild(sequence ? static_cast<const Pattern_Sequence*>(pattern)->GetChild(child)
+                                    : static_cast<const Pattern_OrderedChoice*>(pattern)->GetChild(child),
+                           child == 1);
+                continue;
+            }
+            next = -1;
+            isMatch = m_prevSiblingResult;
+            break;
+        }
+        case Pattern::InlineKind::Identity:
+        case Pattern::InlineKind::Proxy:
+            if (starting)
+            {
+                frame.currentChild = 0;
+                StartChild(pattern->Inline() == Pattern::InlineKind::Proxy
+                               ? static_cast<const Pattern_Proxy*>(pattern)->GetChild(0)
+                               : static_cast<const Pattern_IdentityBase*>(pattern)->GetChild(0),
+                           true);
+                continue;
+            }
+            next = -1;
+            isMatch = m_prevSiblingResult;
+            break;
+        default:
+            if (starting)
+            {
+                const int child = pattern->StartMatchChildren(isTailChild);
+                frame.currentChild = child;
+                frame.childStartPosition = m_currentPosition;
+                StartChild(pattern->GetChild(child), isTailChild);
+                continue;
+            }
+            if (m_prevSiblingResult && pattern->StopsOnEmptyRepetition() &&
+                frame.childStartPosition == m_currentPosition)
+                next = -1;
+            else
+                next = pattern->MatchNextChild(frame.currentChild, m_prevSiblingResult, isMatch, isTailChild);
+            if (next >= 0)
+            {
+                frame.currentChild = next;
+                frame.childStartPosition = m_currentPosition;
+                StartChild(pattern->GetChild(next), isTailChild);
+                continue;
+            }
+            break;
         }
         if (isMatch)
         {

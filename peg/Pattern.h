@@ -161,6 +161,18 @@ public:
     // there with success instead of repeating for ever.
     bool StopsOnEmptyRepetition() const { return m_stopsOnEmptyRepetition; }
 
+    // The kinds whose child protocol the matcher runs inline; the others go
+    // through the virtual operations.
+    enum class InlineKind : unsigned char
+    {
+        None,
+        Sequence,
+        OrderedChoice,
+        Identity, // one inner pattern as tail child, its result passed on
+        Proxy,    // likewise, once its target is set
+    };
+    InlineKind Inline() const { return m_inline; }
+
     // Runs the matcher anchored at 0; null when the pattern does not match.
     std::unique_ptr<IMatchResult> Match(std::u16string_view subject,
                                         const std::any& matchTimeProcessParam = {},
@@ -174,6 +186,7 @@ protected:
     std::shared_ptr<ICaptor> m_captor;
     std::shared_ptr<IMatchTimeJudger> m_matchTimeJudger;
     bool m_stopsOnEmptyRepetition = false;
+    InlineKind m_inline = InlineKind::None;
 
 private:
     PatternStyle m_style;

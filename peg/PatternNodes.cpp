@@ -400,6 +400,7 @@ void Pattern_Proxy::To(const PatternPtr& target)
     ParameterChecker::CheckNotNull(target, 1);
     MergePatternGroups(this, target.get());
     m_innerPattern = target.get();
+    m_inline = InlineKind::Proxy;
 }
 
 PatternPtr Pattern_Proxy::From() const

@@ -65,7 +65,9 @@ protected:
     Pattern_IdentityBase(PatternStyle style, const Pattern* inner)
         : Pattern_SpecialNoneTerminalBase(style), m_innerPattern(inner)
     {
+        m_inline = InlineKind::Identity;
     }
+
     const Pattern* m_innerPattern;
 };
 
@@ -190,6 +192,7 @@ public:
     Pattern_Sequence(const Pattern* first, const Pattern* second)
         : m_firstPattern(first), m_secondPattern(second)
     {
+        m_inline = InlineKind::Sequence;
     }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
@@ -223,7 +226,9 @@ public:
     Pattern_OrderedChoice(const Pattern* first, const Pattern* second)
         : m_firstPattern(first), m_secondPattern(second)
     {
+        m_inline = InlineKind::OrderedChoice;
     }
+
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
