@@ -89,17 +89,27 @@ private:
             break;
         }
         case 7:
-            m_stack.push_back(Pop() * (Next() % 3));
+        {
+            const int least = Next() % 3;
+            if (Affordable(63))
+                m_stack.push_back(Pop() * least);
             break;
+        }
         case 8:
         {
             const int min = Next() % 3;
-            m_stack.push_back(Pop().RepeatInRange(min, min + Next() % 3));
+            const int max = min + Next() % 3;
+            if (Affordable(max))
+                m_stack.push_back(Pop().RepeatInRange(min, max));
             break;
         }
         case 9:
-            m_stack.push_back(Pop().Repeat(Next() % 4));
+        {
+            const int count = Next() % 4;
+            if (Affordable(count))
+                m_stack.push_back(Pop().Repeat(count));
             break;
+        }
         case 10:
             m_stack.push_back(~Pop());
             break;
@@ -116,6 +126,8 @@ private:
         {
             // S = a S | b, or with the recursion first (left recursion
             // that the depth limit stops).
+            if (!Affordable(63))
+                break;
             Patt b = Pop(), a = Pop();
             PattProxy s = H::Proxy();
             if (Next() % 4 == 0)
@@ -148,6 +160,19 @@ private:
     std::size_t m_count;
     std::size_t m_at = 0;
     std::vector<Patt> m_stack;
+    // A bound on the product of the repetition counts built so far (an
+    // unbounded repetition or a recursive rule counts as 64): nested
+    // repetitions take time exponential in their depth (a pattern that
+    // consumes nothing repeated by counts) or a power of the subject length
+    // (backtracking loops), which is no fault of the matcher.
+    long m_repeatWeight = 1;
+    bool Affordable(int count)
+    {
+        if (m_repeatWeight * (count + 1) > 4096)
+            return false;
+        m_repeatWeight *= count + 1;
+        return true;
+    }
 };
 
 } // namespace
@@ -159,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t opCount = std::min<std::size_t>(data[0], size - 1);
     Builder builder(data + 1, opCount);
     std::u16string subject;
-    for (std::size_t i = 1 + opCount; i < size && subject.size() < 1024; ++i)
+    for (std::size_t i = 1 + opCount; i < size && subject.size() < 256; ++i)
         subject += static_cast<char16_t>(u'a' + data[i] % 5);
     try
     {
