@@ -130,7 +130,25 @@ void MatchState::StartChild(const Pattern* pattern, bool isTailChild)
     // child of a removable parent its result is the parent's.
     if (!real->IsNormal())
         throw PatternImplementException("terminal pattern must be Normal style");
-    const int end = real->MatchTerminal(m_subject, m_currentPosition);
+    int end;
+    switch (real->Inline())
+    {
+    case Pattern::InlineKind::Plain:
+        end = static_cast<const Pattern_Plain*>(real)->MatchTerminal(m_subject, m_currentPosition);
+        break;
+    case Pattern::InlineKind::Any:
+        end = static_cast<const Pattern_Any*>(real)->MatchTerminal(m_subject, m_currentPosition);
+        break;
+    case Pattern::InlineKind::CharRange:
+        end = static_cast<const Pattern_CharRange*>(real)->MatchTerminal(m_subject, m_currentPosition);
+        break;
+    case Pattern::InlineKind::CharSet:
+        end = static_cast<const Pattern_CharSet*>(real)->MatchTerminal(m_subject, m_currentPosition);
+        break;
+    default:
+        end = real->MatchTerminal(m_subject, m_currentPosition);
+        break;
+    }
     if (end >= 0)
         m_currentPosition = end;
     if (isTailChild && !m_patternStack.empty() && m_patternStack.back().CanRemovedAsTail())

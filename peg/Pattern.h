@@ -161,8 +161,8 @@ public:
     // there with success instead of repeating for ever.
     bool StopsOnEmptyRepetition() const { return m_stopsOnEmptyRepetition; }
 
-    // The kinds whose child protocol the matcher runs inline; the others go
-    // through the virtual operations.
+    // The kinds whose child protocol or terminal test the matcher runs
+    // inline; the others go through the virtual operations.
     enum class InlineKind : unsigned char
     {
         None,
@@ -170,6 +170,10 @@ public:
         OrderedChoice,
         Identity, // one inner pattern as tail child, its result passed on
         Proxy,    // likewise, once its target is set
+        Plain,
+        Any,
+        CharRange,
+        CharSet,
     };
     InlineKind Inline() const { return m_inline; }
 

@@ -65,44 +65,11 @@ int Pattern_Empty::MatchTerminal(std::u16string_view, int offset) const
     return offset;
 }
 
-int Pattern_Plain::MatchTerminal(std::u16string_view subject, int offset) const
-{
-    const std::size_t n = m_plainString.size();
-    if (n > subject.size() - static_cast<std::size_t>(offset))
-        return -1;
-    const char16_t* at = subject.data() + offset;
-    for (std::size_t i = 0; i < n; ++i)
-        if (at[i] != m_plainString[i])
-            return -1;
-    return offset + static_cast<int>(n);
-}
-
-int Pattern_Any::MatchTerminal(std::u16string_view subject, int offset) const
-{
-    if (static_cast<std::size_t>(m_characterCount) > subject.size() - static_cast<std::size_t>(offset))
-        return -1;
-    return offset + m_characterCount;
-}
-
-int Pattern_CharRange::MatchTerminal(std::u16string_view subject, int offset) const
-{
-    if (static_cast<std::size_t>(offset) >= subject.size())
-        return -1;
-    const char16_t c = subject[static_cast<std::size_t>(offset)];
-    return c >= m_min && c <= m_max ? offset + 1 : -1;
-}
-
 Pattern_CharSet::Pattern_CharSet(std::u16string charSet) : m_charSet(std::move(charSet))
 {
     for (char16_t c : m_charSet)
         m_members.set(c);
-}
-
-int Pattern_CharSet::MatchTerminal(std::u16string_view subject, int offset) const
-{
-    if (static_cast<std::size_t>(offset) >= subject.size())
-        return -1;
-    return m_members.test(subject[static_cast<std::size_t>(offset)]) ? offset + 1 : -1;
+    m_inline = InlineKind::CharSet;
 }
 
 int Pattern_CustomTerminal::MatchTerminal(std::u16string_view subject, int offset) const

@@ -81,8 +81,21 @@ public:
 class Pattern_Plain final : public Pattern_TerminalBase
 {
 public:
-    explicit Pattern_Plain(std::u16string plainString) : m_plainString(std::move(plainString)) {}
-    int MatchTerminal(std::u16string_view subject, int offset) const override;
+    explicit Pattern_Plain(std::u16string plainString) : m_plainString(std::move(plainString))
+    {
+        m_inline = InlineKind::Plain;
+    }
+    int MatchTerminal(std::u16string_view subject, int offset) const override
+    {
+        const std::size_t n = m_plainString.size();
+        if (n > subject.size() - static_cast<std::size_t>(offset))
+            return -1;
+        const char16_t* at = subject.data() + offset;
+        for (std::size_t i = 0; i < n; ++i)
+            if (at[i] != m_plainString[i])
+                return -1;
+        return offset + static_cast<int>(n);
+    }
 
 private:
     std::u16string m_plainString;
@@ -91,8 +104,16 @@ private:
 class Pattern_Any final : public Pattern_TerminalBase
 {
 public:
-    explicit Pattern_Any(int characterCount) : m_characterCount(characterCount) {}
-    int MatchTerminal(std::u16string_view subject, int offset) const override;
+    explicit Pattern_Any(int characterCount) : m_characterCount(characterCount)
+    {
+        m_inline = InlineKind::Any;
+    }
+    int MatchTerminal(std::u16string_view subject, int offset) const override
+    {
+        if (static_cast<std::size_t>(m_characterCount) > subject.size() - static_cast<std::size_t>(offset))
+            return -1;
+        return offset + m_characterCount;
+    }
 
 private:
     int m_characterCount;
@@ -101,8 +122,17 @@ private:
 class Pattern_CharRange final : public Pattern_TerminalBase
 {
 public:
-    Pattern_CharRange(char16_t min, char16_t max) : m_min(min), m_max(max) {}
-    int MatchTerminal(std::u16string_view subject, int offset) const override;
+    Pattern_CharRange(char16_t min, char16_t max) : m_min(min), m_max(max)
+    {
+        m_inline = InlineKind::CharRange;
+    }
+    int MatchTerminal(std::u16string_view subject, int offset) const override
+    {
+        if (static_cast<std::size_t>(offset) >= subject.size())
+            return -1;
+        const char16_t c = subject[static_cast<std::size_t>(offset)];
+        return c >= m_min && c <= m_max ? offset + 1 : -1;
+    }
 
 private:
     char16_t m_min;
@@ -113,7 +143,12 @@ class Pattern_CharSet final : public Pattern_TerminalBase
 {
 public:
     explicit Pattern_CharSet(std::u16string charSet);
-    int MatchTerminal(std::u16string_view subject, int offset) const override;
+    int MatchTerminal(std::u16string_view subject, int offset) const override
+    {
+        if (static_cast<std::size_t>(offset) >= subject.size())
+            return -1;
+        return m_members.test(subject[static_cast<std::size_t>(offset)]) ? offset + 1 : -1;
+    }
 
 private:
     std::u16string m_charSet;
