@@ -15,6 +15,8 @@ PACKAGES=(
   libcurl4-openssl-dev nginx-light openssl python3
   # the baseline of the download benchmark
   curl
+  # the baseline of the pattern library's differential test and benchmark
+  lua-lpeg
 )
 
 missing=()

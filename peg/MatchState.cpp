@@ -1,0 +1,375 @@
+// The matcher's main loop, frame pushing with the tail rule, capture
+// recording and evaluation, and the match result.
+#include "peg/MatchState.h"
+
+#include "peg/ParameterChecker.h"
+#include "peg/PatternException.h"
+#include "peg/PatternNodes.h"
+
+#include <climits>
+
+namespace peg::Implement
+{
+
+namespace
+{
+
+const std::any kNoEnvironment;
+
+} // namespace
+
+void EvaluateCaptures(const CaptureItem* items, std::size_t count, ICaptorState& state, CaptureItem& current,
+                      const std::any*& currentEnvironment, std::vector<std::any>& environments)
+{
+    environments.clear();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        current = items[i];
+        currentEnvironment = environments.empty() ? &kNoEnvironment : &environments.back();
+        if (current.type == CaptorType::PreProcess)
+        {
+            std::any child = current.captor->PreProcess(state);
+            environments.push_back(std::move(child));
+        }
+        else
+        {
+            if (environments.empty())
+                throw PatternImplementException("capture list error");
+            std::any child = std::move(environments.back());
+            environments.pop_back();
+            currentEnvironment = environments.empty() ? &kNoEnvironment : &environments.back();
+            current.captor->PostProcess(state, child);
+        }
+    }
+    currentEnvironment = environments.empty() ? &kNoEnvironment : &environments.back();
+}
+
+MatchResult::MatchResult(PatternPtr root, std::u16string_view subject, std::vector<CaptureItem> captorList,
+                         int endPosition, std::vector<PatternPtr> dynamicPatterns)
+    : m_root(std::move(root)), m_dynamicPatterns(std::move(dynamicPatterns)), m_subject(subject),
+      m_captorList(std::move(captorList)), m_endPosition(endPosition)
+{
+}
+
+void MatchResult::ProcessCapture(const std::any& processParam)
+{
+    MatchState::CaptorState state(m_subject, processParam);
+    EvaluateCaptures(m_captorList.data(), m_captorList.size(), state, state.captorValue,
+                     state.environmentValue, state.environments);
+}
+
+std::string MatchResult::ToString() const
+{
+    return "MatchResult {EndPosition = " + std::to_string(m_endPosition) + "}";
+}
+
+Substring MatchState::CaptorState::Capture()
+{
+    return Substring(m_subject, captorValue.beginPos, captorValue.endPos - captorValue.beginPos);
+}
+
+void MatchState::CaptorState::SetMatchTimeDynamicPattern(const PatternPtr&, const PatternPtr&)
+{
+    throw PatternException("only match time captor can call this method");
+}
+
+int MatchState::CaptorState::StackDepth()
+{
+    throw PatternException("only match time captor can call this method");
+}
+
+MatchState::MatchState(const PatternPtr& rootPattern, std::u16string_view subject,
+                       const std::any& matchTimeProcessParam, int maxStackDepth)
+    : m_rootPattern(rootPattern), m_subject(subject), m_matchTimeProcessParam(matchTimeProcessParam),
+      m_maxStackDepth(maxStackDepth)
+{
+    m_lastMatchTimeCaptorEnvironment = &kNoEnvironment;
+}
+
+Substring MatchState::Capture()
+{
+    if (m_lastMatchTimeCaptorItem.type == CaptorType::Invalid)
+        return Substring();
+    return Substring(m_subject, m_lastMatchTimeCaptorItem.beginPos,
+                     m_lastMatchTimeCaptorItem.endPos - m_lastMatchTimeCaptorItem.beginPos);
+}
+
+void MatchState::SetMatchTimeDynamicPattern(const PatternPtr& dynamicPattern, const PatternPtr& realPattern)
+{
+    ParameterChecker::CheckNotNull(dynamicPattern, 1);
+    if (!dynamicPattern->IsDynamic())
+        throw PatternException("bad param #1 (must be dynamic pattern)");
+    ParameterChecker::CheckNotNull(realPattern, 2);
+    if (realPattern->IsDynamic())
+        throw PatternException("bad param #2 (must not be dynamic pattern)");
+    m_dynamicPatternMap[dynamicPattern.get()] = realPattern;
+}
+
+const Pattern* MatchState::Resolve(const Pattern* pattern) const
+{
+    if (!pattern->IsDynamic())
+        return pattern;
+    auto it = m_dynamicPatternMap.find(pattern);
+    if (it == m_dynamicPatternMap.end())
+        throw PatternException("fail to get real value of dynamic pattern");
+    const Pattern* real = it->second.get();
+    if (real->IsDynamic())
+        throw PatternImplementException("should not get dynamic pattern here");
+    return real;
+}
+
+void MatchState::StartChild(const Pattern* pattern, bool isTailChild)
+{
+    const Pattern* real = Resolve(pattern);
+    if (!real->IsTerminal())
+    {
+        PushFrame(real, isTailChild);
+        return;
+    }
+    // A terminal needs no frame of its own: it is matched at once. As a tail
+    // child of a removable parent its result is the parent's.
+    if (!real->IsNormal())
+        throw PatternImplementException("terminal pattern must be Normal style");
+    int end;
+    switch (real->Inline())
+    {
+    case Pattern::InlineKind::Plain:
+        end = static_cast<const Pattern_Plain*>(real)->MatchTerminal(m_subject, m_currentPosition);
+        break;
+    case Pattern::InlineKind::Any:
+        end = static_cast<const Pattern_Any*>(real)->MatchTerminal(m_subject, m_currentPosition);
+        break;
+    case Pattern::InlineKind::CharRange:
+        end = static_cast<const Pattern_CharRange*>(real)->MatchTerminal(m_subject, m_currentPosition);
+        break;
+    case Pattern::InlineKind::CharSet:
+        end = static_cast<const Pattern_CharSet*>(real)->MatchTerminal(m_subject, m_currentPosition);
+        break;
+    default:
+        end = real->MatchTerminal(m_subject, m_currentPosition);
+        break;
+    }
+    if (end >= 0)
+        m_currentPosition = end;
+    if (isTailChild && !m_patternStack.empty() && m_patternStack.back().CanRemovedAsTail())
+        FinishFrame(end >= 0);
+    else
+        m_prevSiblingResult = end >= 0;
+}
+
+void MatchState::PushFrame(const Pattern* real, bool isTailChild)
+{
+    const PatternStyle style = real->Style();
+    ICaptor* captor = real->Captor().get();
+    // The common case of the tail rule: a plain node takes its parent's
+    // frame, with the parent's rewind position and indices.
+    if (isTailChild && style == PatternStyle::Normal && captor == nullptr && !m_patternStack.empty() &&
+        m_patternStack.back().CanRemovedAsTail())
+    {
+        PatternStackItem& parent = m_patternStack.back();
+        parent.pattern = real;
+        parent.currentChild = PatternStackItem::BeginPattern;
+        parent.childStartPosition = m_currentPosition;
+        return;
+    }
+    if (m_patternStack.size() >= static_cast<std::size_t>(m_maxStackDepth))
+        throw PatternException("pattern stack overflow (more than " + std::to_string(m_maxStackDepth) +
+                               " frames)");
+
+    int preCaptorIndex = -1;
+    int rewindCaptorIndex = static_cast<int>(m_captureList.size());
+    int rewindMatchTimeCaptorIndex = static_cast<int>(m_matchTimeCaptureList.size());
+    switch (style)
+    {
+    case PatternStyle::MatchTimeMaster:
+        m_captorStatusStack.push_back({PatternStyle::MatchTimeMaster, m_currentPosition});
+        preCaptorIndex = rewindMatchTimeCaptorIndex;
+        if (captor != nullptr && !InMatchTimeRewinding())
+            m_matchTimeCaptureList.push_back({captor, CaptorType::PreProcess, m_currentPosition, 0});
+        break;
+    case PatternStyle::Rewind:
+        m_captorStatusStack.push_back({PatternStyle::Rewind, m_currentPosition});
+        ++m_rewindLevel;
+        break;
+    case PatternStyle::MatchTime:
+        if (captor != nullptr && !InMatchTimeRewinding())
+        {
+            preCaptorIndex = rewindMatchTimeCaptorIndex;
+            m_matchTimeCaptureList.push_back({captor, CaptorType::PreProcess, m_currentPosition, 0});
+        }
+        break;
+    default:
+        if (captor != nullptr && m_rewindLevel < 1)
+        {
+            preCaptorIndex = rewindCaptorIndex;
+            m_captureList.push_back({captor, CaptorType::PreProcess, m_currentPosition, 0});
+        }
+        break;
+    }
+
+    int rewindPosition = m_currentPosition;
+    if (isTailChild && !m_patternStack.empty() && m_patternStack.back().CanRemovedAsTail())
+    {
+        const PatternStackItem& parent = m_patternStack.back();
+        rewindPosition = parent.rewindPosition;
+        rewindCaptorIndex = parent.rewindCaptorIndex;
+        rewindMatchTimeCaptorIndex = parent.rewindMatchTimeCaptorIndex;
+        m_patternStack.pop_back();
+    }
+    m_patternStack.push_back({real, PatternStackItem::BeginPattern, preCaptorIndex, rewindPosition,
+                              rewindCaptorIndex, rewindMatchTimeCaptorIndex, m_currentPosition});
+}
+
+void MatchState::CloseCapture(const PatternStackItem& frame)
+{
+    const PatternStyle style = frame.pattern->Style();
+    std::vector<CaptureItem>* list = nullptr;
+    if (style == PatternStyle::MatchTime || style == PatternStyle::MatchTimeMaster)
+    {
+        if (frame.pattern->Captor() == nullptr || !frame.HasCapture() || InMatchTimeRewinding())
+            return;
+        list = &m_matchTimeCaptureList;
+    }
+    else if (style == PatternStyle::Normal && frame.HasCapture())
+        list = &m_captureList;
+    else
+        return;
+    CaptureItem& open = (*list)[static_cast<std::size_t>(frame.preCaptorIndex)];
+    open.endPos = m_currentPosition;
+    list->push_back({open.captor, CaptorType::PostProcess, open.beginPos, m_currentPosition});
+}
+
+void MatchState::FinishFrame(bool isMatch)
+{
+    const PatternStackItem frame = m_patternStack.back();
+    m_patternStack.pop_back();
+    const PatternStyle style = frame.pattern->Style();
+    if (style == PatternStyle::MatchTimeMaster)
+        m_captorStatusStack.pop_back();
+    else if (style == PatternStyle::Rewind)
+    {
+        --m_rewindLevel;
+        m_currentPosition = m_captorStatusStack.back().startPosition;
+        m_captorStatusStack.pop_back();
+    }
+    // A failed frame goes back to its rewind position after a predicate's own
+    // restore: a predicate that took a failed parent's place as tail child
+    // must hand back the parent's starting position, not its own.
+    if (!isMatch)
+    {
+        m_currentPosition = frame.rewindPosition;
+        m_captureList.resize(static_cast<std::size_t>(frame.rewindCaptorIndex));
+        m_matchTimeCaptureList.resize(static_cast<std::size_t>(frame.rewindMatchTimeCaptorIndex));
+    }
+    m_prevSiblingResult = isMatch;
+}
+
+std::unique_ptr<IMatchResult> MatchState::Run()
+{
+    if (m_subject.size() > static_cast<std::size_t>(INT_MAX))
+        throw PatternException("subject too long");
+    ParameterChecker::CheckGreaterThanZero(m_maxStackDepth, 4);
+    StartChild(m_rootPattern.get(), false);
+    while (!m_patternStack.empty())
+    {
+        PatternStackItem& frame = m_patternStack.back();
+        const Pattern* pattern = frame.pattern;
+        const bool starting = frame.currentChild == PatternStackItem::BeginPattern;
+        bool isMatch = true;
+        bool isTailChild = true;
+        int next;
+        switch (pattern->Inline())
+        {
+        case Pattern::InlineKind::Sequence:
+        case Pattern::InlineKind::OrderedChoice:
+        {
+            // A sequence goes on to its second operand when the first
+            // matched, a choice when it failed; either as tail child.
+            const bool sequence = pattern->Inline() == Pattern::InlineKind::Sequence;
+            if (starting || (frame.currentChild == 0 && m_prevSiblingResult == sequence))
+            {
+                const int child = starting ? 0 : 1;
+                frame.currentChild = child;
+                StartChild(sequence ? static_cast<const Pattern_Sequence*>(pattern)->GetChild(child)
+                                    : static_cast<const Pattern_OrderedChoice*>(pattern)->GetChild(child),
+                           child == 1);
+                continue;
+            }
+            next = -1;
+            isMatch = m_prevSiblingResult;
+            break;
+        }
+        case Pattern::InlineKind::Identity:
+        case Pattern::InlineKind::Proxy:
+            if (starting)
+            {
+                frame.currentChild = 0;
+                StartChild(pattern->Inline() == Pattern::InlineKind::Proxy
+                               ? static_cast<const Pattern_Proxy*>(pattern)->GetChild(0)
+                               : static_cast<const Pattern_IdentityBase*>(pattern)->GetChild(0),
+                           true);
+                continue;
+            }
+            next = -1;
+            isMatch = m_prevSiblingResult;
+            break;
+        default:
+            if (starting)
+            {
+                const int child = pattern->StartMatchChildren(isTailChild);
+                frame.currentChild = child;
+                frame.childStartPosition = m_currentPosition;
+                StartChild(pattern->GetChild(child), isTailChild);
+                continue;
+            }
+            if (m_prevSiblingResult && pattern->StopsOnEmptyRepetition() &&
+                frame.childStartPosition == m_currentPosition)
+                next = -1;
+            else
+                next = pattern->MatchNextChild(frame.currentChild, m_prevSiblingResult, isMatch, isTailChild);
+            if (next >= 0)
+            {
+                frame.currentChild = next;
+                frame.childStartPosition = m_currentPosition;
+                StartChild(pattern->GetChild(next), isTailChild);
+                continue;
+            }
+            break;
+        }
+        if (isMatch)
+        {
+            CloseCapture(frame);
+            if (pattern->IsMatchTimeMaster())
+            {
+                const auto begin = static_cast<std::size_t>(frame.preCaptorIndex);
+                EvaluateCaptures(m_matchTimeCaptureList.data() + begin, m_matchTimeCaptureList.size() - begin,
+                                 *this, m_lastMatchTimeCaptorItem, m_lastMatchTimeCaptorEnvironment,
+                                 m_environmentStack);
+                m_matchTimeCaptureList.resize(begin);
+                if (pattern->MatchTimeJudger() != nullptr)
+                    isMatch = pattern->MatchTimeJudger()->IsMatch(*this);
+            }
+        }
+        FinishFrame(isMatch);
+    }
+    if (!m_captorStatusStack.empty())
+        throw PatternImplementException("capture status stack error");
+    if (!m_prevSiblingResult)
+        return nullptr;
+    std::vector<PatternPtr> dynamicPatterns;
+    dynamicPatterns.reserve(m_dynamicPatternMap.size());
+    for (auto& entry : m_dynamicPatternMap)
+        dynamicPatterns.push_back(std::move(entry.second));
+    return std::make_unique<MatchResult>(std::move(m_rootPattern), m_subject, std::move(m_captureList),
+                                         m_currentPosition, std::move(dynamicPatterns));
+}
+
+std::unique_ptr<IMatchResult> Match(const PatternPtr& rootPattern, std::u16string_view subject,
+                                    const std::any& matchTimeProcessParam, int maxStackDepth)
+{
+    ParameterChecker::CheckNotNull(rootPattern, 1);
+    MatchState state(rootPattern, subject, matchTimeProcessParam, maxStackDepth);
+    return state.Run();
+}
+
+} // namespace peg::Implement

@@ -1,0 +1,378 @@
+// The node kinds: terminal tests and the child protocol of each kind.
+#include "peg/PatternNodes.h"
+
+#include "peg/ParameterChecker.h"
+#include "peg/PatternException.h"
+
+namespace peg
+{
+
+namespace
+{
+
+[[noreturn]] void NotHere()
+{
+    throw PatternImplementException("should not call this function");
+}
+
+} // namespace
+
+int Pattern_TerminalBase::StartMatchChildren(bool&) const
+{
+    NotHere();
+}
+
+const Pattern* Pattern_TerminalBase::GetChild(int) const
+{
+    NotHere();
+}
+
+int Pattern_TerminalBase::MatchNextChild(int, bool, bool&, bool&) const
+{
+    NotHere();
+}
+
+int Pattern_SpecialNoneTerminalBase::MatchTerminal(std::u16string_view, int) const
+{
+    NotHere();
+}
+
+int Pattern_IdentityBase::StartMatchChildren(bool& isTailChild) const
+{
+    isTailChild = true;
+    return 0;
+}
+
+const Pattern* Pattern_IdentityBase::GetChild(int) const
+{
+    return m_innerPattern;
+}
+
+int Pattern_IdentityBase::MatchNextChild(int, bool previousMatchResult, bool& isMatch, bool&) const
+{
+    isMatch = previousMatchResult;
+    return -1;
+}
+
+Pattern_Empty& Pattern_Empty::Instance()
+{
+    static Pattern_Empty instance;
+    return instance;
+}
+
+int Pattern_Empty::MatchTerminal(std::u16string_view, int offset) const
+{
+    return offset;
+}
+
+Pattern_CharSet::Pattern_CharSet(std::u16string charSet) : m_charSet(std::move(charSet))
+{
+    for (char16_t c : m_charSet)
+        m_members.set(c);
+    m_inline = InlineKind::CharSet;
+}
+
+int Pattern_CustomTerminal::MatchTerminal(std::u16string_view subject, int offset) const
+{
+    const int end = m_isMatchFunc(subject, offset);
+    if (end < 0)
+        return -1;
+    if (end < offset)
+        throw PatternException("reading cursor must not move backward");
+    if (static_cast<std::size_t>(end) > subject.size())
+        throw PatternException("reading cursor must not move beyond the end of the subject");
+    return end;
+}
+
+Pattern_Identity::Pattern_Identity(const Pattern* inner, std::shared_ptr<ICaptor> captor)
+    : Pattern_IdentityBase(PatternStyle::Normal, inner)
+{
+    m_captor = std::move(captor);
+}
+
+Pattern_MatchTimeMaster::Pattern_MatchTimeMaster(const Pattern* inner, std::shared_ptr<ICaptor> captor,
+                                                 std::shared_ptr<IMatchTimeJudger> judger)
+    : Pattern_IdentityBase(PatternStyle::MatchTimeMaster, inner)
+{
+    m_captor = std::move(captor);
+    m_matchTimeJudger = std::move(judger);
+}
+
+Pattern_MatchTime::Pattern_MatchTime(const Pattern* inner, std::shared_ptr<ICaptor> captor)
+    : Pattern_IdentityBase(PatternStyle::MatchTime, inner)
+{
+    m_captor = std::move(captor);
+}
+
+int Pattern_Not::StartMatchChildren(bool& isTailChild) const
+{
+    isTailChild = false;
+    return 0;
+}
+
+const Pattern* Pattern_Not::GetChild(int) const
+{
+    return m_innerPattern;
+}
+
+int Pattern_Not::MatchNextChild(int, bool previousMatchResult, bool& isMatch, bool&) const
+{
+    isMatch = !previousMatchResult;
+    return -1;
+}
+
+namespace
+{
+
+[[noreturn]] void NotOnDynamic()
+{
+    throw PatternImplementException("should not call this method on Dynamic style pattern");
+}
+
+} // namespace
+
+int Pattern_Dynamic::StartMatchChildren(bool&) const
+{
+    NotOnDynamic();
+}
+
+const Pattern* Pattern_Dynamic::GetChild(int) const
+{
+    NotOnDynamic();
+}
+
+int Pattern_Dynamic::MatchNextChild(int, bool, bool&, bool&) const
+{
+    NotOnDynamic();
+}
+
+int Pattern_Sequence::StartMatchChildren(bool& isTailChild) const
+{
+    isTailChild = false;
+    return 0;
+}
+
+const Pattern* Pattern_Sequence::GetChild(int index) const
+{
+    return index == 0 ? m_firstPattern : m_secondPattern;
+}
+
+int Pattern_Sequence::MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                                     bool& isTailChild) const
+{
+    if (previousChild == 0 && previousMatchResult)
+    {
+        isTailChild = true;
+        return 1;
+    }
+    isMatch = previousMatchResult;
+    return -1;
+}
+
+int Pattern_MultiSequence::StartMatchChildren(bool& isTailChild) const
+{
+    isTailChild = m_subPatterns.size() == 1;
+    return 0;
+}
+
+const Pattern* Pattern_MultiSequence::GetChild(int index) const
+{
+    return m_subPatterns[static_cast<std::size_t>(index)];
+}
+
+int Pattern_MultiSequence::MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                                          bool& isTailChild) const
+{
+    const int next = previousChild + 1;
+    if (previousMatchResult && next < static_cast<int>(m_subPatterns.size()))
+    {
+        isTailChild = next + 1 == static_cast<int>(m_subPatterns.size());
+        return next;
+    }
+    isMatch = previousMatchResult;
+    return -1;
+}
+
+int Pattern_OrderedChoice::StartMatchChildren(bool& isTailChild) const
+{
+    isTailChild = false;
+    return 0;
+}
+
+const Pattern* Pattern_OrderedChoice::GetChild(int index) const
+{
+    return index == 0 ? m_firstPattern : m_secondPattern;
+}
+
+int Pattern_OrderedChoice::MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                                          bool& isTailChild) const
+{
+    if (previousChild == 0 && !previousMatchResult)
+    {
+        isTailChild = true;
+        return 1;
+    }
+    isMatch = previousMatchResult;
+    return -1;
+}
+
+int Pattern_MultiOrderedChoice::StartMatchChildren(bool& isTailChild) const
+{
+    isTailChild = m_subPatterns.size() == 1;
+    return 0;
+}
+
+const Pattern* Pattern_MultiOrderedChoice::GetChild(int index) const
+{
+    return m_subPatterns[static_cast<std::size_t>(index)];
+}
+
+int Pattern_MultiOrderedChoice::MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                                               bool& isTailChild) const
+{
+    const int next = previousChild + 1;
+    if (!previousMatchResult && next < static_cast<int>(m_subPatterns.size()))
+    {
+        isTailChild = next + 1 == static_cast<int>(m_subPatterns.size());
+        return next;
+    }
+    isMatch = previousMatchResult;
+    return -1;
+}
+
+int Pattern_Repeat::StartMatchChildren(bool& isTailChild) const
+{
+    isTailChild = false;
+    return 0;
+}
+
+const Pattern* Pattern_Repeat::GetChild(int) const
+{
+    return m_innerPattern;
+}
+
+int Pattern_Repeat::MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                                   bool& isTailChild) const
+{
+    if (previousMatchResult && previousChild + 1 < m_count)
+    {
+        isTailChild = false;
+        return previousChild + 1;
+    }
+    isMatch = previousMatchResult;
+    return -1;
+}
+
+int Pattern_RepeatAtLeast::StartMatchChildren(bool& isTailChild) const
+{
+    isTailChild = false;
+    return 0;
+}
+
+const Pattern* Pattern_RepeatAtLeast::GetChild(int) const
+{
+    return m_innerPattern;
+}
+
+int Pattern_RepeatAtLeast::MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                                          bool& isTailChild) const
+{
+    if (previousMatchResult)
+    {
+        isTailChild = false;
+        return previousChild + 1;
+    }
+    isMatch = previousChild >= m_leastCount;
+    return -1;
+}
+
+int Pattern_RepeatInRange::StartMatchChildren(bool& isTailChild) const
+{
+    isTailChild = false;
+    return 0;
+}
+
+const Pattern* Pattern_RepeatInRange::GetChild(int) const
+{
+    return m_innerPattern;
+}
+
+int Pattern_RepeatInRange::MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                                          bool& isTailChild) const
+{
+    if (!previousMatchResult)
+    {
+        isMatch = previousChild >= m_minCount;
+        return -1;
+    }
+    // previousChild + 1 successes so far; the attempt after max must fail.
+    if (previousChild >= m_maxCount)
+    {
+        isMatch = false;
+        return -1;
+    }
+    isTailChild = false;
+    return previousChild + 1;
+}
+
+int Pattern_Branch::StartMatchChildren(bool& isTailChild) const
+{
+    isTailChild = false;
+    return 0;
+}
+
+const Pattern* Pattern_Branch::GetChild(int index) const
+{
+    return index == 0 ? m_controlPattern : index == 1 ? m_matchPattern : m_elsePattern;
+}
+
+int Pattern_Branch::MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                                   bool& isTailChild) const
+{
+    if (previousChild == 0)
+    {
+        isTailChild = true;
+        return previousMatchResult ? 1 : 2;
+    }
+    isMatch = previousMatchResult;
+    return -1;
+}
+
+int Pattern_Proxy::StartMatchChildren(bool& isTailChild) const
+{
+    if (m_innerPattern == nullptr)
+        throw PatternException("can not use before set value");
+    isTailChild = true;
+    return 0;
+}
+
+const Pattern* Pattern_Proxy::GetChild(int) const
+{
+    return m_innerPattern;
+}
+
+int Pattern_Proxy::MatchNextChild(int, bool previousMatchResult, bool& isMatch, bool&) const
+{
+    isMatch = previousMatchResult;
+    return -1;
+}
+
+PatternPtr Pattern_Proxy::To() const
+{
+    return PatternPtr::Share(const_cast<Pattern*>(m_innerPattern));
+}
+
+void Pattern_Proxy::To(const PatternPtr& target)
+{
+    ParameterChecker::CheckNotNull(target, 1);
+    MergePatternGroups(this, target.get());
+    m_innerPattern = target.get();
+    m_inline = InlineKind::Proxy;
+}
+
+PatternPtr Pattern_Proxy::From() const
+{
+    return PatternPtr::Share(const_cast<Pattern_Proxy*>(this));
+}
+
+} // namespace peg

@@ -1,0 +1,381 @@
+// The node kinds of the pattern model, their intermediate bases, and the
+// proxy interface of recursive grammars. Nodes are built by Peg (and HlPeg),
+// which checks the arguments; children are referred to by plain pointers
+// into the same group (Pattern.h).
+#pragma once
+
+#include "peg/Pattern.h"
+
+#include <bitset>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace peg
+{
+
+// Forward reference of a recursive grammar.
+class IPatternProxy
+{
+public:
+    virtual ~IPatternProxy() = default;
+    // The target (null until set).
+    virtual PatternPtr To() const = 0;
+    // Sets the target (not null, argument 1); the target's group joins the
+    // proxy's, so the grammar lives while any part of it is referred to.
+    virtual void To(const PatternPtr& target) = 0;
+    // The proxy node itself, usable inside other patterns before To is set.
+    virtual PatternPtr From() const = 0;
+};
+
+class Pattern_TerminalBase : public Pattern
+{
+public:
+    Pattern_TerminalBase() : Pattern(PatternStyle::Normal, true) {}
+    int StartMatchChildren(bool& isTailChild) const override;
+    const Pattern* GetChild(int index) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
+};
+
+class Pattern_SpecialNoneTerminalBase : public Pattern
+{
+public:
+    explicit Pattern_SpecialNoneTerminalBase(PatternStyle style) : Pattern(style, false) {}
+    int MatchTerminal(std::u16string_view subject, int offset) const override;
+};
+
+class Pattern_NoneTerminalBase : public Pattern_SpecialNoneTerminalBase
+{
+public:
+    Pattern_NoneTerminalBase() : Pattern_SpecialNoneTerminalBase(PatternStyle::Normal) {}
+};
+
+// One inner pattern, matched as tail child; the node's result is the inner
+// result.
+class Pattern_IdentityBase : public Pattern_SpecialNoneTerminalBase
+{
+public:
+    int StartMatchChildren(bool& isTailChild) const override;
+    const Pattern* GetChild(int index) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
+
+protected:
+    Pattern_IdentityBase(PatternStyle style, const Pattern* inner)
+        : Pattern_SpecialNoneTerminalBase(style), m_innerPattern(inner)
+    {
+        m_inline = InlineKind::Identity;
+    }
+
+    const Pattern* m_innerPattern;
+};
+
+class Pattern_Empty final : public Pattern_TerminalBase
+{
+public:
+    static Pattern_Empty& Instance();
+    int MatchTerminal(std::u16string_view subject, int offset) const override;
+};
+
+class Pattern_Plain final : public Pattern_TerminalBase
+{
+public:
+    explicit Pattern_Plain(std::u16string plainString) : m_plainString(std::move(plainString))
+    {
+        m_inline = InlineKind::Plain;
+    }
+    int MatchTerminal(std::u16string_view subject, int offset) const override
+    {
+        const std::size_t n = m_plainString.size();
+        if (n > subject.size() - static_cast<std::size_t>(offset))
+            return -1;
+        const char16_t* at = subject.data() + offset;
+        for (std::size_t i = 0; i < n; ++i)
+            if (at[i] != m_plainString[i])
+                return -1;
+        return offset + static_cast<int>(n);
+    }
+
+private:
+    std::u16string m_plainString;
+};
+
+class Pattern_Any final : public Pattern_TerminalBase
+{
+public:
+    explicit Pattern_Any(int characterCount) : m_characterCount(characterCount)
+    {
+        m_inline = InlineKind::Any;
+    }
+    int MatchTerminal(std::u16string_view subject, int offset) const override
+    {
+        if (static_cast<std::size_t>(m_characterCount) > subject.size() - static_cast<std::size_t>(offset))
+            return -1;
+        return offset + m_characterCount;
+    }
+
+private:
+    int m_characterCount;
+};
+
+class Pattern_CharRange final : public Pattern_TerminalBase
+{
+public:
+    Pattern_CharRange(char16_t min, char16_t max) : m_min(min), m_max(max)
+    {
+        m_inline = InlineKind::CharRange;
+    }
+    int MatchTerminal(std::u16string_view subject, int offset) const override
+    {
+        if (static_cast<std::size_t>(offset) >= subject.size())
+            return -1;
+        const char16_t c = subject[static_cast<std::size_t>(offset)];
+        return c >= m_min && c <= m_max ? offset + 1 : -1;
+    }
+
+private:
+    char16_t m_min;
+    char16_t m_max;
+};
+
+class Pattern_CharSet final : public Pattern_TerminalBase
+{
+public:
+    explicit Pattern_CharSet(std::u16string charSet);
+    int MatchTerminal(std::u16string_view subject, int offset) const override
+    {
+        if (static_cast<std::size_t>(offset) >= subject.size())
+            return -1;
+        return m_members.test(subject[static_cast<std::size_t>(offset)]) ? offset + 1 : -1;
+    }
+
+private:
+    std::u16string m_charSet;
+    std::bitset<65536> m_members;
+};
+
+class Pattern_CustomTerminal final : public Pattern_TerminalBase
+{
+public:
+    explicit Pattern_CustomTerminal(TerminalPatternMatchFunc isMatchFunc)
+        : m_isMatchFunc(std::move(isMatchFunc))
+    {
+    }
+    // Fails with PatternException when the function's end lies before offset
+    // or beyond the subject.
+    int MatchTerminal(std::u16string_view subject, int offset) const override;
+
+private:
+    TerminalPatternMatchFunc m_isMatchFunc;
+};
+
+class Pattern_Identity final : public Pattern_IdentityBase
+{
+public:
+    Pattern_Identity(const Pattern* inner, std::shared_ptr<ICaptor> captor);
+};
+
+class Pattern_Predict final : public Pattern_IdentityBase
+{
+public:
+    explicit Pattern_Predict(const Pattern* inner) : Pattern_IdentityBase(PatternStyle::Rewind, inner) {}
+};
+
+class Pattern_Not final : public Pattern_SpecialNoneTerminalBase
+{
+public:
+    explicit Pattern_Not(const Pattern* inner)
+        : Pattern_SpecialNoneTerminalBase(PatternStyle::Rewind), m_innerPattern(inner)
+    {
+    }
+    int StartMatchChildren(bool& isTailChild) const override;
+    const Pattern* GetChild(int index) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
+
+private:
+    const Pattern* m_innerPattern;
+};
+
+class Pattern_MatchTimeMaster final : public Pattern_IdentityBase
+{
+public:
+    Pattern_MatchTimeMaster(const Pattern* inner, std::shared_ptr<ICaptor> captor,
+                            std::shared_ptr<IMatchTimeJudger> judger);
+};
+
+class Pattern_MatchTime final : public Pattern_IdentityBase
+{
+public:
+    Pattern_MatchTime(const Pattern* inner, std::shared_ptr<ICaptor> captor);
+};
+
+class Pattern_Dynamic final : public Pattern_SpecialNoneTerminalBase
+{
+public:
+    Pattern_Dynamic() : Pattern_SpecialNoneTerminalBase(PatternStyle::Dynamic) {}
+    int StartMatchChildren(bool& isTailChild) const override;
+    const Pattern* GetChild(int index) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
+};
+
+class Pattern_Sequence final : public Pattern_NoneTerminalBase
+{
+public:
+    Pattern_Sequence(const Pattern* first, const Pattern* second)
+        : m_firstPattern(first), m_secondPattern(second)
+    {
+        m_inline = InlineKind::Sequence;
+    }
+    int StartMatchChildren(bool& isTailChild) const override;
+    const Pattern* GetChild(int index) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
+
+private:
+    const Pattern* m_firstPattern;
+    const Pattern* m_secondPattern;
+};
+
+class Pattern_MultiSequence final : public Pattern_NoneTerminalBase
+{
+public:
+    explicit Pattern_MultiSequence(std::vector<const Pattern*> subPatterns)
+        : m_subPatterns(std::move(subPatterns))
+    {
+    }
+    int StartMatchChildren(bool& isTailChild) const override;
+    const Pattern* GetChild(int index) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
+
+private:
+    std::vector<const Pattern*> m_subPatterns;
+};
+
+class Pattern_OrderedChoice final : public Pattern_NoneTerminalBase
+{
+public:
+    Pattern_OrderedChoice(const Pattern* first, const Pattern* second)
+        : m_firstPattern(first), m_secondPattern(second)
+    {
+        m_inline = InlineKind::OrderedChoice;
+    }
+
+    int StartMatchChildren(bool& isTailChild) const override;
+    const Pattern* GetChild(int index) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
+
+private:
+    const Pattern* m_firstPattern;
+    const Pattern* m_secondPattern;
+};
+
+class Pattern_MultiOrderedChoice final : public Pattern_NoneTerminalBase
+{
+public:
+    explicit Pattern_MultiOrderedChoice(std::vector<const Pattern*> subPatterns)
+        : m_subPatterns(std::move(subPatterns))
+    {
+    }
+    int StartMatchChildren(bool& isTailChild) const override;
+    const Pattern* GetChild(int index) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
+
+private:
+    std::vector<const Pattern*> m_subPatterns;
+};
+
+// The repetitions use the child index as the attempt number: child k is the
+// inner pattern's (k + 1)-th attempt.
+class Pattern_Repeat final : public Pattern_NoneTerminalBase
+{
+public:
+    Pattern_Repeat(const Pattern* inner, int count) : m_innerPattern(inner), m_count(count) {}
+    int StartMatchChildren(bool& isTailChild) const override;
+    const Pattern* GetChild(int index) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
+
+private:
+    const Pattern* m_innerPattern;
+    int m_count;
+};
+
+class Pattern_RepeatAtLeast final : public Pattern_NoneTerminalBase
+{
+public:
+    Pattern_RepeatAtLeast(const Pattern* inner, int leastCount)
+        : m_innerPattern(inner), m_leastCount(leastCount)
+    {
+        m_stopsOnEmptyRepetition = true;
+    }
+    int StartMatchChildren(bool& isTailChild) const override;
+    const Pattern* GetChild(int index) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
+
+private:
+    const Pattern* m_innerPattern;
+    int m_leastCount;
+};
+
+class Pattern_RepeatInRange final : public Pattern_NoneTerminalBase
+{
+public:
+    Pattern_RepeatInRange(const Pattern* inner, int minCount, int maxCount)
+        : m_innerPattern(inner), m_minCount(minCount), m_maxCount(maxCount)
+    {
+    }
+    int StartMatchChildren(bool& isTailChild) const override;
+    const Pattern* GetChild(int index) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
+
+private:
+    const Pattern* m_innerPattern;
+    int m_minCount;
+    int m_maxCount;
+};
+
+class Pattern_Branch final : public Pattern_NoneTerminalBase
+{
+public:
+    Pattern_Branch(const Pattern* control, const Pattern* then, const Pattern* otherwise)
+        : m_controlPattern(control), m_matchPattern(then), m_elsePattern(otherwise)
+    {
+    }
+    int StartMatchChildren(bool& isTailChild) const override;
+    const Pattern* GetChild(int index) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
+
+private:
+    const Pattern* m_controlPattern;
+    const Pattern* m_matchPattern;
+    const Pattern* m_elsePattern;
+};
+
+class Pattern_Proxy final : public Pattern_NoneTerminalBase, public IPatternProxy
+{
+public:
+    // Fails with PatternException "can not use before set value" while the
+    // target is unset.
+    int StartMatchChildren(bool& isTailChild) const override;
+    const Pattern* GetChild(int index) const override;
+    int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
+                       bool& isTailChild) const override;
+
+    PatternPtr To() const override;
+    void To(const PatternPtr& target) override;
+    PatternPtr From() const override;
+
+private:
+    const Pattern* m_innerPattern = nullptr;
+};
+
+} // namespace peg

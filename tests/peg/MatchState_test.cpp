@@ -1,0 +1,439 @@
+// The matcher: positions and captures of predicates and choices, the tail
+// rule's bounded stack, match-time masters and judgers, dynamic patterns,
+// the depth limit, grammar lifetime and matching from several threads.
+#include "peg/HlPeg.h"
+#include "peg/PatternException.h"
+#include "peg/SimpleCaptors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace peg;
+using H = HlPeg;
+
+// Records the ranges of the captures evaluated, as "name:begin-end" for the
+// open items and "/name" for the close items, in order.
+struct Recorder
+{
+    std::vector<std::string> events;
+    std::shared_ptr<ICaptor> Named(const std::string& name)
+    {
+        return std::make_shared<SimpleCaptor>(
+            [this, name](ICaptorState& s)
+            {
+                const Substring c = s.Capture();
+                events.push_back(name + ":" + std::to_string(c.Begin()) + "-" + std::to_string(c.End()));
+                return std::any(name);
+            },
+            [this, name](ICaptorState&, const std::any&) { events.push_back("/" + name); });
+    }
+};
+
+std::vector<std::string> Evaluate(const Patt& p, std::u16string_view subject, Recorder& recorder,
+                                  int* end = nullptr)
+{
+    recorder.events.clear();
+    auto result = p.Match(subject);
+    if (end != nullptr)
+        *end = result ? result->EndPosition() : -1;
+    if (result)
+        result->ProcessCapture({});
+    return recorder.events;
+}
+
+using Events = std::vector<std::string>;
+
+TEST(MatchState, PredicatesRestoreThePositionAndDropCaptures)
+{
+    Recorder r;
+    int end = 0;
+    // And-predicate that matches, then the same text again.
+    EXPECT_EQ(Evaluate(~(H::P(u"ab") / r.Named("in")) & (H::P(u"a") / r.Named("after")), u"ab", r, &end),
+              (Events{"after:0-1", "/after"}));
+    EXPECT_EQ(end, 1);
+    // Not-predicate whose inner pattern fails after a capture.
+    EXPECT_EQ(
+        Evaluate((!((H::P(u"a") / r.Named("in")) & u"x")) & (H::P(u"ab") / r.Named("after")), u"ab", r, &end),
+        (Events{"after:0-2", "/after"}));
+    EXPECT_EQ(end, 2);
+    // A failing and-predicate leaves the position for the other alternative.
+    EXPECT_EQ(Evaluate((~H::P(u"x") & u"a") | (H::P(1) / r.Named("alt")), u"ab", r, &end),
+              (Events{"alt:0-1", "/alt"}));
+    EXPECT_EQ(end, 1);
+}
+
+TEST(MatchState, AFailedAlternativeLeavesNoCaptures)
+{
+    Recorder r;
+    const Patt p =
+        (((H::P(u"a") / r.Named("a")) & (H::P(u"b") / r.Named("b")) & u"x") | (H::P(u"ab") / r.Named("ab")));
+    int end = 0;
+    EXPECT_EQ(Evaluate(p, u"abc", r, &end), (Events{"ab:0-2", "/ab"}));
+    EXPECT_EQ(end, 2);
+    // Repetition: the failing last attempt leaves nothing either.
+    const Patt rep = ((H::P(u"a") / r.Named("a")) & u"b") * 0;
+    EXPECT_EQ(Evaluate(rep, u"ababa", r, &end), (Events{"a:0-1", "/a", "a:2-3", "/a"}));
+    EXPECT_EQ(end, 4);
+    // Nested captures bracket each other.
+    EXPECT_EQ(Evaluate((H::P(u"a") / r.Named("in")) / r.Named("out"), u"a", r),
+              (Events{"out:0-1", "in:0-1", "/in", "/out"}));
+}
+
+// Records the deepest stack seen by a match-time judger.
+struct DepthProbe
+{
+    int depth = 0;
+    Patt Around(const Patt& p)
+    {
+        return H::MatchTimeMaster(p,
+                                  [this](ICaptorState& s)
+                                  {
+                                      depth = std::max(depth, s.StackDepth());
+                                      return true;
+                                  });
+    }
+};
+
+TEST(MatchState, TailRuleKeepsARightRecursiveSearchFlat)
+{
+    DepthProbe probe;
+    PattProxy s = H::Proxy();
+    s.To(probe.Around(H::P(u"x")) | (H::P(1) & s));
+    const std::u16string subject = std::u16string(100000, u'y') + u"x";
+    auto result = Patt(s).Match(subject, {}, 64);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->EndPosition(), 100001);
+    EXPECT_GT(probe.depth, 0);
+    EXPECT_LE(probe.depth, 8);
+}
+
+TEST(MatchState, RecursionInTheFirstOperandKeepsOneFramePerStep)
+{
+    DepthProbe probe;
+    PattProxy s = H::Proxy();
+    s.To((H::P(u"a") & s) | probe.Around(H::P(u"x")));
+    const std::u16string subject = std::u16string(1000, u'a') + u"x";
+    auto result = Patt(s).Match(subject);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->EndPosition(), 1001);
+    EXPECT_GE(probe.depth, 1000);
+    EXPECT_LE(probe.depth, 1010);
+}
+
+TEST(MatchState, PredicateInAFailedParentsPlaceRestoresTheParentsStart)
+{
+    // S = any S | &'c': at the end the recursion fails, and the and-predicate
+    // that replaced the choice as its tail child must rewind to where that
+    // choice began, one level up.
+    struct Case
+    {
+        std::function<Patt(const Patt&)> alternative;
+        std::u16string subject;
+        int end;
+    };
+    const Case cases[] = {
+        {[](const Patt&) { return ~H::P(u"c"); }, u"cc", 1},
+        {[](const Patt&) { return ~H::P(u"c"); }, u"c", 0},
+        {[](const Patt&) { return !H::P(u"c"); }, u"cc", 2},
+        {[](const Patt&) { return ~H::P(u"d"); }, u"cd", 1},
+    };
+    for (const Case& c : cases)
+    {
+        PattProxy s = H::Proxy();
+        s.To((H::P(1) & s) | c.alternative(s));
+        auto result = Patt(s).Match(c.subject);
+        EXPECT_EQ(result ? result->EndPosition() : -1, c.end) << std::string(c.subject.begin(), c.subject.end());
+    }
+}
+
+TEST(MatchState, DepthLimitStopsLeftRecursion)
+{
+    PattProxy s = H::Proxy();
+    s.To((Patt(s) & u"a") | u"a");
+    try
+    {
+        Patt(s).Match(u"aaa", {}, 1000);
+        FAIL() << "no exception";
+    }
+    catch (const PatternException& e)
+    {
+        EXPECT_STREQ(e.what(), "pattern stack overflow (more than 1000 frames)");
+    }
+}
+
+TEST(MatchState, DeepRightRecursionFitsTheDefaultLimit)
+{
+    PattProxy s = H::Proxy();
+    s.To((H::P(u"a") & s) | u"a");
+    const std::u16string subject(1000000, u'a');
+    auto result = Patt(s).Match(subject);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->EndPosition(), 1000000);
+    EXPECT_THROW(Patt(s).Match(subject, {}, 999999), PatternException);
+}
+
+TEST(MatchState, JudgerVetoFailsTheMasterAndDropsItsCaptures)
+{
+    Recorder r;
+    std::string seen;
+    const Patt veto = H::MatchTimeMaster((H::P(u"ab") / r.Named("in")),
+                                         [&](ICaptorState& s)
+                                         {
+                                             seen = std::to_string(s.Capture().Begin()) + "-" +
+                                                    std::to_string(s.Capture().End());
+                                             return false;
+                                         });
+    int end = 0;
+    EXPECT_EQ(Evaluate(veto | (H::P(u"a") / r.Named("alt")), u"ab", r, &end), (Events{"alt:0-1", "/alt"}));
+    EXPECT_EQ(end, 1);
+    EXPECT_TRUE(seen.empty() || seen == "0-0"); // no match-time item was evaluated
+    EXPECT_FALSE(veto.Match(u"ab"));
+}
+
+TEST(MatchState, MatchTimeCapturesAreEvaluatedWhenTheirMasterSucceeds)
+{
+    std::vector<std::string> order;
+    auto named = [&](const std::string& name)
+    {
+        return std::make_shared<SimpleCaptor>(
+            [&order, name](ICaptorState& s)
+            {
+                order.push_back(
+                    name + ":" + std::to_string(s.Capture().Begin()) + "-" +
+                    std::to_string(s.Capture().End()) +
+                    (s.Environment().has_value() ? "@" + std::any_cast<std::string>(s.Environment()) : ""));
+                return std::any(name);
+            },
+            nullptr);
+    };
+    std::string judged;
+    const Patt master = H::MatchTimeMaster(
+        (H::P(u"a") % named("m1")) & (H::P(u"bc") % named("m2")), named("master"),
+        std::make_shared<SimpleMatchTimeJudger>(
+            [&](ICaptorState& s)
+            {
+                judged = std::to_string(s.Capture().Begin()) + "-" + std::to_string(s.Capture().End());
+                return true;
+            }));
+    auto result = (H::P(u"x") & master).Match(u"xabc");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(order, (std::vector<std::string>{"master:1-4", "m1:1-2@master", "m2:2-4@master"}));
+    EXPECT_EQ(judged, "1-4");
+    // Match-time items under a predicate inside the master are not recorded.
+    order.clear();
+    ASSERT_TRUE(H::MatchTimeMaster(~(H::P(u"a") % named("p")) & (H::P(u"a") % named("q"))).Match(u"a"));
+    EXPECT_EQ(order, (std::vector<std::string>{"q:0-1"}));
+    // Outside any master they are never evaluated.
+    order.clear();
+    ASSERT_TRUE((H::P(u"a") % named("lone")).Match(u"a"));
+    EXPECT_TRUE(order.empty());
+}
+
+TEST(MatchState, DynamicPatternsAreBoundByMatchTimeCaptors)
+{
+    const Patt dynamic = H::Dynamic();
+    // The digit chosen decides what must follow.
+    const Patt bind = H::MatchTimeMaster(H::R(u'0', u'9') %
+                                         [&](ICaptorState& s)
+                                         {
+                                             const int n = s.Capture().At(0) - u'0';
+                                             s.SetMatchTimeDynamicPattern(dynamic, Peg::Any(n));
+                                             return std::any();
+                                         });
+    const Patt p = bind & dynamic & u"!";
+    auto ok = p.Match(u"3abc!");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->EndPosition(), 5);
+    EXPECT_FALSE(p.Match(u"3ab!"));
+    try
+    {
+        (dynamic & u"x").Match(u"x");
+        FAIL() << "no exception";
+    }
+    catch (const PatternException& e)
+    {
+        EXPECT_STREQ(e.what(), "fail to get real value of dynamic pattern");
+    }
+}
+
+TEST(MatchState, DynamicPatternBindingArgumentsAreChecked)
+{
+    struct Case
+    {
+        std::function<void(ICaptorState&)> call;
+        const char* message;
+    };
+    const Patt dynamic = H::Dynamic();
+    const Case cases[] = {
+        {[](ICaptorState& s) { s.SetMatchTimeDynamicPattern(nullptr, Peg::Empty()); },
+         "bad param #1 (must not be null)"},
+        {[](ICaptorState& s) { s.SetMatchTimeDynamicPattern(Peg::Empty(), Peg::Empty()); },
+         "bad param #1 (must be dynamic pattern)"},
+        {[&](ICaptorState& s) { s.SetMatchTimeDynamicPattern(dynamic, nullptr); },
+         "bad param #2 (must not be null)"},
+        {[&](ICaptorState& s) { s.SetMatchTimeDynamicPattern(dynamic, Peg::Dynamic()); },
+         "bad param #2 (must not be dynamic pattern)"},
+    };
+    for (const Case& c : cases)
+    {
+        const Patt p = H::MatchTimeMaster(H::P(u"a") %
+                                          [&](ICaptorState& s)
+                                          {
+                                              c.call(s);
+                                              return std::any();
+                                          });
+        try
+        {
+            p.Match(u"a");
+            ADD_FAILURE() << c.message << ": no exception";
+        }
+        catch (const PatternException& e)
+        {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(MatchState, AfterTheMatchOnlyMatchTimeCaptorsMayUseTheMatcher)
+{
+    std::vector<std::string> messages;
+    auto tryCall = [&](const std::function<void()>& f)
+    {
+        try
+        {
+            f();
+        }
+        catch (const PatternException& e)
+        {
+            messages.push_back(e.what());
+        }
+    };
+    const Patt p = H::P(u"a").Capture(
+        [&](ICaptorState& s)
+        {
+            tryCall([&] { s.StackDepth(); });
+            tryCall([&] { s.SetMatchTimeDynamicPattern(Peg::Dynamic(), Peg::Empty()); });
+            return std::any();
+        });
+    auto result = p.Match(u"a");
+    ASSERT_TRUE(result);
+    result->ProcessCapture({});
+    EXPECT_EQ(messages, (std::vector<std::string>(2, "only match time captor can call this method")));
+}
+
+TEST(MatchState, ProcessCaptureRunsEveryCaptorEachTime)
+{
+    std::vector<std::string> calls;
+    auto captor = [&](const char* name)
+    {
+        return std::make_shared<SimpleCaptor>(
+            [&calls, name](ICaptorState& s)
+            {
+                calls.push_back(std::string(name) + "=" + std::any_cast<std::string>(s.ProcessParam()));
+                return s.Environment();
+            },
+            nullptr);
+    };
+    auto result = ((H::P(u"a") / captor("a")) & (H::P(u"b") / captor("b"))).Match(u"ab");
+    ASSERT_TRUE(result);
+    result->ProcessCapture(std::string("one"));
+    result->ProcessCapture(std::string("two"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a=one", "b=one", "a=two", "b=two"}));
+}
+
+TEST(MatchState, ResultTextForm)
+{
+    auto result = H::P(7).Match(u"1234567890");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ToString(), "MatchResult {EndPosition = 7}");
+    EXPECT_EQ(result->EndPosition(), 7);
+}
+
+TEST(MatchState, CaptorExceptionsPassThrough)
+{
+    const Patt p = H::P(u"a") / [](ICaptorState&) -> std::any { throw std::logic_error("from captor"); };
+    auto result = p.Match(u"a");
+    ASSERT_TRUE(result);
+    EXPECT_THROW(result->ProcessCapture({}), std::logic_error);
+    const Patt judge =
+        H::MatchTimeMaster(H::P(u"a"), [](ICaptorState&) -> bool { throw std::logic_error("j"); });
+    EXPECT_THROW(judge.Match(u"a"), std::logic_error);
+}
+
+// A captor whose destruction is seen by the test.
+struct WatchedCaptor final : ICaptor
+{
+    explicit WatchedCaptor(bool& destroyed) : m_destroyed(destroyed) {}
+    ~WatchedCaptor() override { m_destroyed = true; }
+    std::any PreProcess(ICaptorState& s) override { return s.Environment(); }
+    void PostProcess(ICaptorState&, const std::any&) override {}
+    bool& m_destroyed;
+};
+
+TEST(MatchState, RecursiveGrammarIsFreedWithItsLastReference)
+{
+    bool destroyed = false;
+    {
+        Patt root;
+        {
+            PattProxy s = H::Proxy();
+            s.To((H::P(u"x") / std::make_shared<WatchedCaptor>(destroyed)) | (H::P(1) & s));
+            root = s.To();
+        }
+        // Only the target is held: the proxy inside it stays valid.
+        auto result = root.Match(u"aax");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->EndPosition(), 3);
+        root = Patt();
+        EXPECT_FALSE(destroyed); // the result still refers to the grammar
+        result->ProcessCapture({});
+    }
+    EXPECT_TRUE(destroyed);
+}
+
+TEST(MatchState, OneGrammarMatchedFromFourThreads)
+{
+    PattProxy s = H::Proxy();
+    const Patt word = H::R(u'a', u'z') * 1;
+    s.To(((word /
+           [](ICaptorState& st)
+           {
+               auto* out = std::any_cast<std::vector<std::u16string>*>(st.ProcessParam());
+               out->push_back(st.Capture().Value());
+               return st.ProcessParam();
+           }) &
+          ((H::P(u" ") & s) | H::P())));
+    const Patt grammar = s;
+    std::u16string subject;
+    for (int i = 0; i < 2000; ++i)
+        subject += i == 0 ? u"w" : u" w";
+    std::vector<std::size_t> counts(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int round = 0; round < 20; ++round)
+                {
+                    auto result = grammar.Match(subject);
+                    if (!result || result->EndPosition() != static_cast<int>(subject.size()))
+                        return;
+                    std::vector<std::u16string> words;
+                    result->ProcessCapture(&words);
+                    counts[static_cast<std::size_t>(t)] += words.size();
+                }
+            });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(counts, std::vector<std::size_t>(4, 20 * 2000));
+}
+
+} // namespace
