@@ -4,6 +4,7 @@
 
 #include "platform/canvas/Camera.h"
 #include "platform/canvas/EventHandlers.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -345,6 +346,88 @@ void StandaloneInputModule::Process()
         BaseEventData eventData;
         ExecuteEvents::Execute(selected, eventData, &ExecuteEvents::UpdateSelectedHandler);
     }
+    if (!ProcessTouchEvents())
+        ProcessMouseEvent();
+}
+
+bool StandaloneInputModule::ProcessTouchEvents()
+{
+    // A copy: a handler may inject input for the next frame.
+    const std::vector<Touch> touches = Input::Touches();
+    for (const Touch& touch : touches)
+    {
+        if (touch.type == TouchType::Indirect)
+            continue;
+        bool created = false;
+        PointerEventData& pointerEvent = GetPointerData(touch.fingerId, created);
+        pointerEvent.Reset();
+        pointerEvent.SetDelta(created ? Vector2{} : touch.position - pointerEvent.Position());
+        pointerEvent.SetPosition(touch.position);
+        pointerEvent.SetButton(InputButton::Left);
+        if (touch.phase == TouchPhase::Canceled)
+        {
+            pointerEvent.SetPointerCurrentRaycast({});
+            pointerEvent.SetEnterEventCamera(nullptr);
+        }
+        else
+        {
+            UpdateCurrentRaycast(pointerEvent);
+        }
+        const bool pressed = touch.phase == TouchPhase::Began;
+        const bool released = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
+        ProcessPress(pointerEvent, pressed, released, true);
+        if (released)
+        {
+            RemovePointerData(touch.fingerId);
+            continue;
+        }
+        ProcessMove(pointerEvent);
+        ProcessDrag(pointerEvent);
+    }
+    return !touches.empty();
+}
+
+PointerEventData& StandaloneInputModule::GetMouseButtonData(int pointerId, InputButton button,
+                                                            const PointerEventData& left)
+{
+    bool created = false;
+    PointerEventData& data = GetPointerData(pointerId, created);
+    data.Reset();
+    data.SetPosition(left.Position());
+    data.SetDelta(left.Delta());
+    data.SetScrollDelta(left.ScrollDelta());
+    data.SetPointerCurrentRaycast(left.PointerCurrentRaycast());
+    data.SetEnterEventCamera(left.EnterEventCamera());
+    data.SetPointerEnter(left.PointerEnter());
+    data.SetButton(button);
+    return data;
+}
+
+void StandaloneInputModule::ProcessMouseEvent()
+{
+    const Vector3 mouse = Input::MousePosition();
+    const Vector2 position{mouse.x, mouse.y};
+    bool created = false;
+    PointerEventData& left = GetPointerData(kMouseLeftId, created);
+    left.Reset();
+    left.SetDelta(created ? Vector2{} : position - left.Position());
+    left.SetPosition(position);
+    left.SetScrollDelta(Input::MouseScrollDelta());
+    left.SetButton(InputButton::Left);
+    UpdateCurrentRaycast(left);
+
+    ProcessPress(left, Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0), false);
+    ProcessMove(left);
+    ProcessDrag(left);
+
+    PointerEventData& right = GetMouseButtonData(kMouseRightId, InputButton::Right, left);
+    ProcessPress(right, Input::GetMouseButtonDown(1), Input::GetMouseButtonUp(1), false);
+    ProcessDrag(right);
+    PointerEventData& middle = GetMouseButtonData(kMouseMiddleId, InputButton::Middle, left);
+    ProcessPress(middle, Input::GetMouseButtonDown(2), Input::GetMouseButtonUp(2), false);
+    ProcessDrag(middle);
+
+    ProcessScroll(left);
 }
 
 SceneObject* StandaloneInputModule::ProcessClick(const Vector2& screenPosition)

@@ -89,10 +89,19 @@ class StandaloneInputModule : public PointerInputModule
 public:
     StandaloneInputModule() = default;
 
+    // The selected object's update, then the frame's touches (indirect ones
+    // left out) or, when there are none, the mouse buttons.
     void Process() override;
     // A press and release at one screen point, as a touch: the object that
     // took the click, or null.
     SceneObject* ProcessClick(const Vector2& screenPosition);
+
+private:
+    bool ProcessTouchEvents();
+    void ProcessMouseEvent();
+    // The record of a button (-1, -2, -3), taking position, delta, wheel
+    // and current hit from the left button's record.
+    PointerEventData& GetMouseButtonData(int pointerId, InputButton button, const PointerEventData& left);
 };
 
 class EventSystem : public UIBehaviour

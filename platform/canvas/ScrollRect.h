@@ -25,9 +25,15 @@ public:
     const Vector2& NormalizedPosition() const { return m_normalizedPosition; }
     void SetNormalizedPosition(const Vector2& position);
     float HorizontalNormalizedPosition() const { return m_normalizedPosition.x; }
-    void SetHorizontalNormalizedPosition(float value) { SetNormalizedPosition({value, m_normalizedPosition.y}); }
+    void SetHorizontalNormalizedPosition(float value)
+    {
+        SetNormalizedPosition({value, m_normalizedPosition.y});
+    }
     float VerticalNormalizedPosition() const { return m_normalizedPosition.y; }
-    void SetVerticalNormalizedPosition(float value) { SetNormalizedPosition({m_normalizedPosition.x, value}); }
+    void SetVerticalNormalizedPosition(float value)
+    {
+        SetNormalizedPosition({m_normalizedPosition.x, value});
+    }
     ScrollRectEvent& OnValueChanged() { return m_onValueChanged; }
 
 private:

@@ -79,13 +79,15 @@ void Toggle::OnDisable(DisableReason /*reason*/)
 
 void ToggleGroup::RegisterToggle(Toggle& toggle)
 {
-    if (std::none_of(m_toggles.begin(), m_toggles.end(), [&](const Handle<Toggle>& t) { return t.Get() == &toggle; }))
+    if (std::none_of(m_toggles.begin(), m_toggles.end(),
+                     [&](const Handle<Toggle>& t) { return t.Get() == &toggle; }))
         m_toggles.emplace_back(&toggle);
 }
 
 void ToggleGroup::UnregisterToggle(Toggle& toggle)
 {
-    std::erase_if(m_toggles, [&](const Handle<Toggle>& t) { return t.Get() == nullptr || t.Get() == &toggle; });
+    std::erase_if(m_toggles,
+                  [&](const Handle<Toggle>& t) { return t.Get() == nullptr || t.Get() == &toggle; });
 }
 
 void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool sendCallback)
