@@ -303,3 +303,43 @@ TEST_F(InputExTest, HoldingInsertOffTheDesktopMakesAFingerEveryTwoSeconds)
 }
 
 } // namespace
+
+namespace
+{
+
+// What the scripts see of the facade and the engine's input classes.
+TEST_F(InputExTest, ScriptsReadTheFacade)
+{
+    Ostrel::Touch real;
+    real.fingerId = 4;
+    real.position = {10.0f, 20.0f};
+    Ostrel::Input::AddTouch(real);
+    SimuTouch simulated;
+    InputEx::SetSimuTouches(std::vector<SimuTouch>{simulated, simulated});
+    Ostrel::Input::PressKey(static_cast<Ostrel::KeyCode>(276));
+    RunFrames(1);
+    m_logs.clear();
+    ASSERT_TRUE(wLua::L->DoString(R"lua(
+        assert(InputEx.touchCount == 3, "touchCount")
+        assert(InputEx.touchCountWithOutSimu == 1, "touchCountWithOutSimu")
+        assert(InputEx.GetTouch(0).fingerId == 4, "engine touch")
+        assert(InputEx.GetTouch(2).fingerId == -1002, "simulated id")
+        assert(InputEx.GetTouch(2):isSimuTouch(), "simulated")
+        assert(Input.touchCount == 1, "engine count")
+        assert(InputEx.TryGetKeyCode("left") == 276, "key code")
+        assert(InputEx.TryGetKeyCode("Left") == 0, "unknown key name")
+        assert(InputEx.GetKey_2("left"), "key by name")
+        local ok, err = pcall(InputEx.GetTouch, 3)
+        assert(not ok and tostring(err):find("out of range"), tostring(err))
+        ok, err = pcall(InputEx.GetKey_2, "Left")
+        assert(not ok, "engine key name")
+        assert(KTHPInputFilter.MouseWheelDeltaMoveFactor == 0.5, "filter setting")
+        assert(ScreenKeyboard.visible == false, "keyboard")
+    )lua",
+                                  true))
+        << (m_logs.empty() ? "" : m_logs.back().condition);
+    ASSERT_EQ(m_logs.size(), 1u);
+    EXPECT_EQ(m_logs[0].condition, "Invalid key name: Left");
+}
+
+} // namespace
