@@ -11,6 +11,7 @@
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
+#include "luabridge/LuaStringToTypeMapper.h"
 #include "luabridge/Lua_Register.h"
 #include "platform/canvas/Camera.h"
 #include "platform/canvas/Canvas.h"
@@ -90,6 +91,7 @@ protected:
         StopGameCleaner::ClearAll();
         wLua::L.reset();
         LuaStatic::Clear();
+        LuaStringToTypeMapper::Clear();
         EngineFixture::TearDown();
     }
 
