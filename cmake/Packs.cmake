@@ -95,8 +95,8 @@ if(TARGET kthost)
   add_dependencies(kthost kt_game_assets)
 endif()
 # The update dialog and built-in resource tests mount the sample game's
-# built-in resources.
-foreach(tests IN ITEMS tests_update tests_resources tests_registration)
+# built-in resources; the UI tests its finger marker.
+foreach(tests IN ITEMS tests_update tests_resources tests_registration tests_ui)
   if(TARGET ${tests})
     add_dependencies(${tests} kt_game_assets)
   endif()

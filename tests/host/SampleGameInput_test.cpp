@@ -1,6 +1,7 @@
 // The sample game's input globals driven through the game core: scripted
 // touches reach its OnClickScreen, OnDragScreen and OnClickCollider, which
-// print them.
+// print them; the entry records whether a touch or the first button is
+// down.
 #include "EntryPointFixture.h"
 
 #include "platform/canvas/Camera.h"
@@ -28,7 +29,7 @@ TEST_F(SampleGameInputTest, ScriptedTouchesReachTheSampleGamesGlobals)
 {
     WriteScript("game/input.lua",
                 ReadWholeFile(std::string(KT_SOURCE_DIR) + "/samples/game/Lua/game/input.lua"));
-    StartGame(std::string(kQuietGame) + "require 'game.input'\n");
+    EntryPoint* entry = StartGame(std::string(kQuietGame) + "require 'game.input'\n");
     Ostrel::SceneObject* camera = Ostrel::SceneObject::Create("Main Camera");
     camera->SetTag("MainCamera");
     camera->GetTransform()->SetPosition({0.0f, 0.0f, -10.0f});
@@ -53,7 +54,13 @@ TEST_F(SampleGameInputTest, ScriptedTouchesReachTheSampleGamesGlobals)
         touch.position = {f.x, 360.0f};
         Ostrel::Input::AddTouch(touch);
         RunFrames(1);
+        EXPECT_TRUE(entry->IsDebugTouchDown());
     }
+    RunFrames(1);
+    EXPECT_FALSE(entry->IsDebugTouchDown());
+    Ostrel::Input::PressMouseButton(0);
+    RunFrames(1);
+    EXPECT_TRUE(entry->IsDebugTouchDown()); // the first button counts on any build
     EXPECT_EQ(Trace(), (std::vector<std::string>{
                            "sample game: OnClickScreen(640, 360)", "sample game: OnClickCollider(Crate)",
                            "sample game: OnClickScreen(640, 360)", "sample game: OnDragScreen(40, 0, false)",

@@ -233,6 +233,20 @@ TEST_F(InputExTest, TheCountAfterTheLastMarkerIsTheEngines)
     EXPECT_EQ(OnlyMarker(), nullptr);
 }
 
+TEST_F(InputExTest, TheSampleGamesMarkerHasItsThreeChildren)
+{
+    ASSERT_TRUE(
+        AFileWrapper::af_InitPackageLayer(0, std::string(KT_BINARY_DIR) + "/game/assets/package", true));
+    ASSERT_TRUE(AFileWrapper::af_OpenFilePackage(0, "arts.png", "arts"));
+    ASSERT_TRUE(KTUIFingerSimulateManager::Instance()->NewFinger(10.0f, 20.0f));
+    RunFrames(1);
+    Child<Ostrel::UI::Toggle>("ToggleEnable").SetIsOn(true);
+    EXPECT_EQ(Child<Ostrel::UI::Text>("State").GetText(), "ON");
+    Child<Ostrel::UI::Button>("Button").OnClick().Invoke();
+    RunFrames(1);
+    EXPECT_EQ(Phases(), std::vector<TouchPhase>{TouchPhase::Ended});
+}
+
 TEST_F(InputExTest, TemplatesThatLackAChild)
 {
     // Without "State" the marker works; its text just is not shown.
