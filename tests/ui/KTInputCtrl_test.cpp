@@ -206,6 +206,47 @@ TEST_F(KTInputCtrlTest, FiltersAndTheUIQueries)
     EXPECT_FALSE(KTInputCtrl::IsPointerPositionOnUI(640.0f, 360.0f));
 }
 
+TEST_F(KTInputCtrlTest, SlotsTellPhaseChangesAndTheMoveThreshold)
+{
+    struct Case
+    {
+        float dpi;
+        float distance;
+        bool moved;
+    };
+    for (const Case& c : {Case{0.0f, 11.99f, false}, Case{0.0f, 12.0f, true}, Case{250.0f, 12.0f, true},
+                          Case{500.0f, 23.9f, false}, Case{500.0f, 24.0f, true}})
+    {
+        Ostrel::Screen::SetDpi(c.dpi);
+        RunFrames(1);
+        EXPECT_EQ(TouchState::CheckMoveDistanceThredshold({0.0f, 0.0f}, {0.0f, c.distance}), c.moved)
+            << c.dpi << " " << c.distance;
+    }
+
+    TouchState slot;
+    const auto set = [&slot](TouchPhase last, TouchPhase now)
+    {
+        slot.LastTouch.mouseTouch.phase = last;
+        slot.ThisTouch.mouseTouch.phase = now;
+        slot.LastTouch.isMoushTouch = slot.ThisTouch.isMoushTouch = true;
+        return slot.IsPhaseChanged();
+    };
+    EXPECT_TRUE(set(Began, Began));
+    EXPECT_FALSE(set(Moved, Moved));
+    EXPECT_TRUE(set(Moved, Ended));
+
+    // A slot whose last touch had ended begins again with a moved touch.
+    slot = TouchState{};
+    slot.HasMoved = true;
+    slot.LastTouch.isMoushTouch = true;
+    slot.LastTouch.mouseTouch.phase = Ended;
+    slot.ThisTouch.isMoushTouch = true;
+    slot.ThisTouch.mouseTouch = {9, {30.0f, 40.0f}, {}, 0.0f, 0, Moved};
+    slot.Update();
+    EXPECT_FALSE(slot.HasMoved);
+    EXPECT_EQ(slot.BeginTouch.FingerId(), 9);
+}
+
 TEST_F(KTInputCtrlTest, PositionsWrapIntoTheDragRegion)
 {
     struct Case
