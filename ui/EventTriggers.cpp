@@ -8,9 +8,15 @@ namespace Ostrel::Events
 {
 
 #define KT_RAISE_WITH_DATA(Name, Operation, Data)                                                            \
-    void Name::Operation(Data& eventData) { onTrigger.Invoke(&eventData); }
+    void Name::Operation(Data& eventData)                                                                    \
+    {                                                                                                        \
+        onTrigger.Invoke(&eventData);                                                                        \
+    }
 #define KT_RAISE(Name, Operation, Data)                                                                      \
-    void Name::Operation(Data& /*eventData*/) { onTrigger.Invoke(); }
+    void Name::Operation(Data& /*eventData*/)                                                                \
+    {                                                                                                        \
+        onTrigger.Invoke();                                                                                  \
+    }
 
 KT_RAISE_WITH_DATA(PointerEnterTrigger, OnPointerEnter, PointerEventData)
 KT_RAISE_WITH_DATA(PointerExitTrigger, OnPointerExit, PointerEventData)

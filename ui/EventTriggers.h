@@ -16,17 +16,17 @@ namespace Ostrel::Events
 {
 
 // A trigger whose event is made with the component.
-#define KT_EVENT_TRIGGER(Name, Interface, Operation, Data, EventType)                                      \
-    class Name : public LuaOstrelEventHandler, public Interface                                             \
-    {                                                                                                       \
-    public:                                                                                                 \
-        using TriggerEvent = EventType;                                                                     \
-        Name() = default;                                                                                   \
-        TriggerEvent& OnTrigger() { return onTrigger; }                                                     \
-        void Operation(Data& eventData) override;                                                           \
-                                                                                                            \
-    private:                                                                                                \
-        TriggerEvent onTrigger;                                                                             \
+#define KT_EVENT_TRIGGER(Name, Interface, Operation, Data, EventType)                                        \
+    class Name : public LuaOstrelEventHandler, public Interface                                              \
+    {                                                                                                        \
+    public:                                                                                                  \
+        using TriggerEvent = EventType;                                                                      \
+        Name() = default;                                                                                    \
+        TriggerEvent& OnTrigger() { return onTrigger; }                                                      \
+        void Operation(Data& eventData) override;                                                            \
+                                                                                                             \
+    private:                                                                                                 \
+        TriggerEvent onTrigger;                                                                              \
     };
 
 KT_EVENT_TRIGGER(PointerEnterTrigger, IPointerEnterHandler, OnPointerEnter, PointerEventData,
@@ -45,7 +45,8 @@ KT_EVENT_TRIGGER(DragTrigger, IDragHandler, OnDrag, PointerEventData, CustomOstr
 KT_EVENT_TRIGGER(EndDragTrigger, IEndDragHandler, OnEndDrag, PointerEventData,
                  CustomOstrelEvent<PointerEventData*>)
 KT_EVENT_TRIGGER(DropTrigger, IDropHandler, OnDrop, PointerEventData, CustomOstrelEvent<PointerEventData*>)
-KT_EVENT_TRIGGER(ScrollTrigger, IScrollHandler, OnScroll, PointerEventData, CustomOstrelEvent<PointerEventData*>)
+KT_EVENT_TRIGGER(ScrollTrigger, IScrollHandler, OnScroll, PointerEventData,
+                 CustomOstrelEvent<PointerEventData*>)
 KT_EVENT_TRIGGER(MoveTrigger, IMoveHandler, OnMove, AxisEventData, CustomOstrelEvent<AxisEventData*>)
 KT_EVENT_TRIGGER(SelectTrigger, ISelectHandler, OnSelect, BaseEventData, CustomOstrelEvent<>)
 KT_EVENT_TRIGGER(DeselectTrigger, IDeselectHandler, OnDeselect, BaseEventData, CustomOstrelEvent<>)

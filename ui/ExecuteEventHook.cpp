@@ -49,7 +49,8 @@ void DispatchHook(const std::type_info& handlerType, Ostrel::Component* handler,
     if (event == nullptr || event->ListenerCount() == 0)
         return;
     if (handler != nullptr)
-        ExecuteEventHook::TriggerExecuteEvent(ExecuteEventHook::GetEventName(handlerType), handler, eventData);
+        ExecuteEventHook::TriggerExecuteEvent(ExecuteEventHook::GetEventName(handlerType), handler,
+                                              eventData);
     else
         ExecuteEventHook::ExecuteOnNullHandler(ExecuteEventHook::GetEventName(handlerType), eventData);
 }

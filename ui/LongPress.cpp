@@ -54,6 +54,7 @@ Ostrel::Events::PersistentEventBase* LongPressOnClick(LongPress& press)
 
 KT_BIND_CLASS(LongPress, LuaOstrelEventHandler, "LongPress", true,
               LuaBind::Property<&LongPressOnPress, nullptr>("onPress"),
-              LuaBind::Property<&LongPressOnClick, nullptr>("onClick"), LuaBind::Field<&LongPress::delay>("delay"),
+              LuaBind::Property<&LongPressOnClick, nullptr>("onClick"),
+              LuaBind::Field<&LongPress::delay>("delay"),
               LuaBind::Field<&LongPress::isToInvoke>("isToInvoke"),
               LuaBind::Field<&LongPress::pressDownTime>("pressDownTime"));

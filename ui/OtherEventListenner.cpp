@@ -39,18 +39,22 @@ void OtherEventListenner::Awake()
     Ostrel::SceneObject* obj = GetSceneObject();
     if (auto* field = obj->GetComponent<InputField>())
     {
-        field->OnValueChanged().AddListener(CallSlot<std::string>(this, &OtherEventListenner::inputvalueChangeAction));
+        field->OnValueChanged().AddListener(
+            CallSlot<std::string>(this, &OtherEventListenner::inputvalueChangeAction));
         field->OnEndEdit().AddListener(CallSlot<std::string>(this, &OtherEventListenner::inputeditEndAction));
     }
     if (auto* toggle = obj->GetComponent<Toggle>())
-        toggle->OnValueChanged().AddListener(CallSlot<bool>(this, &OtherEventListenner::togglevalueChangeAction));
+        toggle->OnValueChanged().AddListener(
+            CallSlot<bool>(this, &OtherEventListenner::togglevalueChangeAction));
     if (auto* scrollbar = obj->GetComponent<Scrollbar>())
         scrollbar->OnValueChanged().AddListener(
             CallSlot<float>(this, &OtherEventListenner::scrollbarvalueChangeAction));
     if (auto* slider = obj->GetComponent<Slider>())
-        slider->OnValueChanged().AddListener(CallSlot<float>(this, &OtherEventListenner::slidervalueChangeAction));
+        slider->OnValueChanged().AddListener(
+            CallSlot<float>(this, &OtherEventListenner::slidervalueChangeAction));
     if (auto* dropdown = obj->GetComponent<Dropdown>())
-        dropdown->OnValueChanged().AddListener(CallSlot<int>(this, &OtherEventListenner::dropdownvalueChangeAction));
+        dropdown->OnValueChanged().AddListener(
+            CallSlot<int>(this, &OtherEventListenner::dropdownvalueChangeAction));
     if (auto* scrollRect = obj->GetComponent<ScrollRect>())
         scrollRect->OnValueChanged().AddListener(
             CallSlot<Ostrel::Vector2>(this, &OtherEventListenner::scrollrectvalueChangeAction));

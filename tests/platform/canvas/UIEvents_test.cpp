@@ -152,7 +152,7 @@ protected:
 
     void TearDown() override
     {
-        ExecuteEvents::SetExecuteHook(nullptr);
+        ExecuteEvents::SetExecuteHook(m_savedHook);
         Calls().clear();
         EngineFixture::TearDown();
     }
@@ -195,6 +195,8 @@ protected:
     SceneObject* m_root = nullptr;
     EventSystem* m_system = nullptr;
     StandaloneInputModule* m_module = nullptr;
+    // The hook the process runs with, put back after each test.
+    const ExecuteEvents::ExecuteHook m_savedHook = ExecuteEvents::GetExecuteHook();
 };
 
 struct SequenceCase
