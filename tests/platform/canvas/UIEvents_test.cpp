@@ -494,6 +494,55 @@ TEST_F(UIEventsTest, ScreenPointToWorldPointInAnOverlayRectangle)
     rect->SetPosition({0.0f, 0.0f, -200.0f});
     EXPECT_FALSE(
         RectLayoutUtility::ScreenPointToWorldPointInRectangle(*rect, {150.0f, 40.0f}, nullptr, world));
+
+    // Through a camera, perspective and orthographic: the world point lies
+    // on the element's plane and goes back to the same screen point.
+    auto* camera = SceneObject::Create("Cam")->AddComponent<Camera>();
+    rect->SetPosition({0.0f, 0.0f, 10.0f});
+    for (bool orthographic : {false, true})
+    {
+        camera->SetOrthographic(orthographic);
+        ASSERT_TRUE(
+            RectLayoutUtility::ScreenPointToWorldPointInRectangle(*rect, {150.0f, 40.0f}, camera, world))
+            << orthographic;
+        EXPECT_NEAR(world.z, 10.0f, 1e-4f) << orthographic;
+        const Vector3 back = camera->WorldToScreenPoint(world);
+        EXPECT_NEAR(back.x, 150.0f, 1e-3f) << orthographic;
+        EXPECT_NEAR(back.y, 40.0f, 1e-3f) << orthographic;
+    }
+}
+
+TEST_F(UIEventsTest, NavigationReachesTheSelectedObject)
+{
+    m_system->SetSelectedGameObject(Find("C"));
+    Calls().clear();
+    Input::PressButton("Submit");
+    RunFrames(1);
+    Input::ReleaseButton("Submit");
+    Input::PressButton("Cancel");
+    RunFrames(1);
+    Input::ReleaseButton("Cancel");
+    // Held to the right for two frames, turned to the left (a reversal
+    // moves again), then to up without a reversal (no repeat).
+    Input::SetAxis("Horizontal", 1.0f);
+    RunFrames(2);
+    Input::SetAxis("Horizontal", -1.0f);
+    RunFrames(1);
+    Input::SetAxis("Horizontal", 0.0f);
+    Input::SetAxis("Vertical", 0.3f);
+    RunFrames(1);
+    std::erase(Calls(), "C.UpdateSelected");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"C.Submit", "C.Cancel", "C.Move", "C.Move"}))
+        << "a held axis moves once";
+
+    // Switched off: no navigation events.
+    m_system->SetSendNavigationEvents(false);
+    Calls().clear();
+    Input::PressButton("Submit");
+    RunFrames(1);
+    std::erase(Calls(), "C.UpdateSelected");
+    EXPECT_TRUE(Calls().empty());
+    Input::ReleaseButton("Submit");
 }
 
 } // namespace
