@@ -42,15 +42,15 @@ const std::unordered_map<std::type_index, std::string>& HandlerTypeToNameDic()
     return s_handlerTypeToNameDic;
 }
 
-void DispatchHook(const std::type_info& handlerType, Ostrel::Component* handler, BaseEventData& eventData)
+void DispatchHook(const std::type_info& handlerType, IEventSystemHandler* handler, BaseEventData& eventData)
 {
     // Nothing to tell without a listener: the common case costs one test.
     const std::unique_ptr<ExecuteEvent>& event = Event();
     if (event == nullptr || event->ListenerCount() == 0)
         return;
     if (handler != nullptr)
-        ExecuteEventHook::TriggerExecuteEvent(ExecuteEventHook::GetEventName(handlerType), handler,
-                                              eventData);
+        ExecuteEventHook::TriggerExecuteEvent(ExecuteEventHook::GetEventName(handlerType),
+                                              dynamic_cast<Ostrel::Component*>(handler), eventData);
     else
         ExecuteEventHook::ExecuteOnNullHandler(ExecuteEventHook::GetEventName(handlerType), eventData);
 }

@@ -295,10 +295,11 @@ std::vector<std::string>& HookCalls()
     return s_calls;
 }
 
-void RecordingHook(const std::type_info& handlerType, Component* handler, BaseEventData&)
+void RecordingHook(const std::type_info& handlerType, IEventSystemHandler* handler, BaseEventData&)
 {
     std::string name = handlerType == typeid(IPointerClickHandler) ? "click" : handlerType.name();
-    HookCalls().push_back(name + "@" + (handler != nullptr ? handler->GetSceneObject()->Name() : "nil"));
+    auto* component = dynamic_cast<Component*>(handler);
+    HookCalls().push_back(name + "@" + (component != nullptr ? component->GetSceneObject()->Name() : "nil"));
     Calls().push_back("hook");
 }
 
