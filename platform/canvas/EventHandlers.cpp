@@ -30,7 +30,7 @@ template <class D> D& ValidateEventData(BaseEventData& eventData)
 template <class T> void Notify(T& handler, BaseEventData& eventData)
 {
     if (ExecuteEvents::ExecuteHook hook = ExecuteEvents::GetExecuteHook())
-        hook(typeid(T), dynamic_cast<Component*>(&handler), eventData);
+        hook(typeid(T), &handler, eventData);
 }
 
 // A handler takes events while it exists and, when it is a behaviour, while

@@ -142,9 +142,9 @@ template <class T> using EventFunction = void (*)(T& handler, BaseEventData& eve
 class ExecuteEvents
 {
 public:
-    // handler is the component about to take the event, null when a
-    // delivery found none; handlerType is the interface.
-    using ExecuteHook = void (*)(const std::type_info& handlerType, Component* handler,
+    // handler is the handler (a component) about to take the event, null
+    // when a delivery found none; handlerType is the interface.
+    using ExecuteHook = void (*)(const std::type_info& handlerType, IEventSystemHandler* handler,
                                  BaseEventData& eventData);
     static void SetExecuteHook(ExecuteHook hook) { s_hook = hook; }
     static ExecuteHook GetExecuteHook() { return s_hook; }

@@ -10,6 +10,8 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace Ostrel::Events
 {
@@ -341,13 +343,63 @@ void StandaloneInputModule::Process()
     EventSystem* system = GetEventSystem();
     if (system == nullptr)
         return;
-    if (SceneObject* selected = system->CurrentSelectedGameObject())
-    {
-        BaseEventData eventData;
-        ExecuteEvents::Execute(selected, eventData, &ExecuteEvents::UpdateSelectedHandler);
-    }
-    if (!ProcessTouchEvents())
+    bool usedEvent = SendUpdateEventToSelectedObject();
+    if (!ProcessTouchEvents() && Input::MousePresent())
         ProcessMouseEvent();
+    if (system->SendNavigationEvents())
+    {
+        if (!usedEvent)
+            usedEvent = SendMoveEventToSelectedObject();
+        if (!usedEvent)
+            SendSubmitEventToSelectedObject();
+    }
+}
+
+bool StandaloneInputModule::SendUpdateEventToSelectedObject()
+{
+    EventSystem* system = GetEventSystem();
+    SceneObject* selected = system != nullptr ? system->CurrentSelectedGameObject() : nullptr;
+    if (selected == nullptr)
+        return false;
+    BaseEventData eventData;
+    ExecuteEvents::Execute(selected, eventData, &ExecuteEvents::UpdateSelectedHandler);
+    return eventData.Used();
+}
+
+bool StandaloneInputModule::SendMoveEventToSelectedObject()
+{
+    constexpr float kMoveDeadZone = 0.6f;
+    const Vector2 move{Input::GetAxisRaw("Horizontal"), Input::GetAxisRaw("Vertical")};
+    const Vector2 last = std::exchange(m_lastMoveVector, move);
+    if (move.SqrMagnitude() < kMoveDeadZone * kMoveDeadZone)
+        return false;
+    const bool fresh = last.SqrMagnitude() < kMoveDeadZone * kMoveDeadZone || Vector2::Dot(move, last) < 0.0f;
+    EventSystem* system = GetEventSystem();
+    SceneObject* selected = system != nullptr ? system->CurrentSelectedGameObject() : nullptr;
+    if (!fresh || selected == nullptr)
+        return false;
+    AxisEventData axisEventData;
+    axisEventData.SetMoveVector(move);
+    if (std::fabs(move.x) > std::fabs(move.y))
+        axisEventData.SetMoveDir(move.x > 0.0f ? MoveDirection::Right : MoveDirection::Left);
+    else
+        axisEventData.SetMoveDir(move.y > 0.0f ? MoveDirection::Up : MoveDirection::Down);
+    ExecuteEvents::Execute(selected, axisEventData, &ExecuteEvents::MoveHandler);
+    return axisEventData.Used();
+}
+
+bool StandaloneInputModule::SendSubmitEventToSelectedObject()
+{
+    EventSystem* system = GetEventSystem();
+    SceneObject* selected = system != nullptr ? system->CurrentSelectedGameObject() : nullptr;
+    if (selected == nullptr)
+        return false;
+    BaseEventData eventData;
+    if (Input::GetButtonDown("Submit"))
+        ExecuteEvents::Execute(selected, eventData, &ExecuteEvents::SubmitHandler);
+    if (Input::GetButtonDown("Cancel"))
+        ExecuteEvents::Execute(selected, eventData, &ExecuteEvents::CancelHandler);
+    return eventData.Used();
 }
 
 bool StandaloneInputModule::ProcessTouchEvents()

@@ -90,18 +90,27 @@ public:
     StandaloneInputModule() = default;
 
     // The selected object's update, then the frame's touches (indirect ones
-    // left out) or, when there are none, the mouse buttons.
+    // left out) or, when there are none and a mouse is present, the mouse
+    // buttons; then, unless the update was used, a move and then submit and
+    // cancel for the selected object.
     void Process() override;
     // A press and release at one screen point, as a touch: the object that
     // took the click, or null.
     SceneObject* ProcessClick(const Vector2& screenPosition);
 
 private:
+    bool SendUpdateEventToSelectedObject();
     bool ProcessTouchEvents();
     void ProcessMouseEvent();
+    // A move when the "Horizontal" and "Vertical" axes point out of the dead
+    // zone anew (from rest, or turned back); held axes do not repeat.
+    bool SendMoveEventToSelectedObject();
+    bool SendSubmitEventToSelectedObject();
     // The record of a button (-1, -2, -3), taking position, delta, wheel
     // and current hit from the left button's record.
     PointerEventData& GetMouseButtonData(int pointerId, InputButton button, const PointerEventData& left);
+
+    Vector2 m_lastMoveVector;
 };
 
 class EventSystem : public UIBehaviour

@@ -1,6 +1,7 @@
 // Screen rectangles of layout elements.
 #include "platform/canvas/RectLayoutUtility.h"
 
+#include "platform/canvas/Camera.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/SceneObject.h"
@@ -50,7 +51,8 @@ bool RectLayoutUtility::RectangleContainsScreenPoint(const RectLayoutTransform& 
 
 Ray RectLayoutUtility::ScreenPointToRay(const Camera* camera, const Vector2& screenPoint)
 {
-    (void)camera; // KT-MERGE camera ray
+    if (camera != nullptr)
+        return camera->ScreenPointToRay(Vector3{screenPoint.x, screenPoint.y, 0.0f});
     return Ray{Vector3{screenPoint.x, screenPoint.y, -100.0f}, Vector3::Forward()};
 }
 

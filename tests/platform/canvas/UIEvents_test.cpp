@@ -152,7 +152,7 @@ protected:
 
     void TearDown() override
     {
-        ExecuteEvents::SetExecuteHook(nullptr);
+        ExecuteEvents::SetExecuteHook(m_savedHook);
         Calls().clear();
         EngineFixture::TearDown();
     }
@@ -195,6 +195,8 @@ protected:
     SceneObject* m_root = nullptr;
     EventSystem* m_system = nullptr;
     StandaloneInputModule* m_module = nullptr;
+    // The hook the process runs with, put back after each test.
+    const ExecuteEvents::ExecuteHook m_savedHook = ExecuteEvents::GetExecuteHook();
 };
 
 struct SequenceCase
@@ -293,10 +295,11 @@ std::vector<std::string>& HookCalls()
     return s_calls;
 }
 
-void RecordingHook(const std::type_info& handlerType, Component* handler, BaseEventData&)
+void RecordingHook(const std::type_info& handlerType, IEventSystemHandler* handler, BaseEventData&)
 {
     std::string name = handlerType == typeid(IPointerClickHandler) ? "click" : handlerType.name();
-    HookCalls().push_back(name + "@" + (handler != nullptr ? handler->GetSceneObject()->Name() : "nil"));
+    auto* component = dynamic_cast<Component*>(handler);
+    HookCalls().push_back(name + "@" + (component != nullptr ? component->GetSceneObject()->Name() : "nil"));
     Calls().push_back("hook");
 }
 
@@ -492,6 +495,55 @@ TEST_F(UIEventsTest, ScreenPointToWorldPointInAnOverlayRectangle)
     rect->SetPosition({0.0f, 0.0f, -200.0f});
     EXPECT_FALSE(
         RectLayoutUtility::ScreenPointToWorldPointInRectangle(*rect, {150.0f, 40.0f}, nullptr, world));
+
+    // Through a camera, perspective and orthographic: the world point lies
+    // on the element's plane and goes back to the same screen point.
+    auto* camera = SceneObject::Create("Cam")->AddComponent<Camera>();
+    rect->SetPosition({0.0f, 0.0f, 10.0f});
+    for (bool orthographic : {false, true})
+    {
+        camera->SetOrthographic(orthographic);
+        ASSERT_TRUE(
+            RectLayoutUtility::ScreenPointToWorldPointInRectangle(*rect, {150.0f, 40.0f}, camera, world))
+            << orthographic;
+        EXPECT_NEAR(world.z, 10.0f, 1e-4f) << orthographic;
+        const Vector3 back = camera->WorldToScreenPoint(world);
+        EXPECT_NEAR(back.x, 150.0f, 1e-3f) << orthographic;
+        EXPECT_NEAR(back.y, 40.0f, 1e-3f) << orthographic;
+    }
+}
+
+TEST_F(UIEventsTest, NavigationReachesTheSelectedObject)
+{
+    m_system->SetSelectedGameObject(Find("C"));
+    Calls().clear();
+    Input::PressButton("Submit");
+    RunFrames(1);
+    Input::ReleaseButton("Submit");
+    Input::PressButton("Cancel");
+    RunFrames(1);
+    Input::ReleaseButton("Cancel");
+    // Held to the right for two frames, turned to the left (a reversal
+    // moves again), then to up without a reversal (no repeat).
+    Input::SetAxis("Horizontal", 1.0f);
+    RunFrames(2);
+    Input::SetAxis("Horizontal", -1.0f);
+    RunFrames(1);
+    Input::SetAxis("Horizontal", 0.0f);
+    Input::SetAxis("Vertical", 0.3f);
+    RunFrames(1);
+    std::erase(Calls(), "C.UpdateSelected");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"C.Submit", "C.Cancel", "C.Move", "C.Move"}))
+        << "a held axis moves once";
+
+    // Switched off: no navigation events.
+    m_system->SetSendNavigationEvents(false);
+    Calls().clear();
+    Input::PressButton("Submit");
+    RunFrames(1);
+    std::erase(Calls(), "C.UpdateSelected");
+    EXPECT_TRUE(Calls().empty());
+    Input::ReleaseButton("Submit");
 }
 
 } // namespace
