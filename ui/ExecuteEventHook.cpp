@@ -104,5 +104,6 @@ void ExecuteEventHook::ExecuteOnNullHandler(const std::string& name, BaseEventDa
 
 void ExecuteEventHook::ClearStaticStates()
 {
-    Event() = std::make_unique<ExecuteEvent>();
+    // The next use makes a new one; no engine object outlives the reset.
+    Event().reset();
 }
