@@ -20,6 +20,7 @@
 #include "luabridge/CoreRandom.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/HostObject.h"
+#include "luabridge/InputHostTypes.h"
 #include "luabridge/LuaEvent.h"
 #include "luabridge/LuaOstrelEventHandler.h"
 #include "luabridge/LuaStringToTypeMapper.h"
@@ -47,6 +48,9 @@
 #include "ui/EventTriggers.h"
 #include "ui/GUIRoot.h"
 #include "ui/Hold.h"
+#include "ui/InputEx.h"
+#include "ui/KTInputFilter.h"
+#include "ui/KTUIFingerSimulateManager.h"
 #include "ui/LongPress.h"
 #include "ui/OrientationTransform.h"
 #include "ui/RectContent.h"
@@ -92,10 +96,10 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.SystemInfo", nullptr},
     {"Ostrel.SettingsStore", nullptr},
     {"Ostrel.Cursor", nullptr},
-    {"Ostrel.Input", nullptr},
-    {"Ostrel.Touch", nullptr},
-    {"Ostrel.Gyroscope", nullptr},
-    {"Ostrel.ScreenKeyboard", nullptr},
+    {"Ostrel.Input", &HostTypeOf<Ostrel::Input>::info},
+    {"Ostrel.Touch", &HostTypeOf<Ostrel::Touch>::info},
+    {"Ostrel.Gyroscope", &HostTypeOf<Ostrel::Gyroscope>::info},
+    {"Ostrel.ScreenKeyboard", &HostTypeOf<Ostrel::ScreenKeyboard>::info},
     {"Ostrel.BuiltinResources", nullptr},
     {"Ostrel.TextAsset", nullptr},
     {"Ostrel.Camera", &HostTypeOf<Ostrel::Camera>::info},
@@ -296,10 +300,10 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"AFilePackageDiffUtility", &HostTypeOf<AFilePackageDiffUtility>::info},
     {"LuaHost.LuaEvent", &HostTypeOf<LuaHost::LuaEvent>::info},
     {"MainPostCamera", nullptr},
-    {"TouchEx", nullptr},
-    {"InputEx", nullptr},
-    {"SimuTouch", nullptr},
-    {"KTHPInputFilter", nullptr},
+    {"TouchEx", &HostTypeOf<TouchEx>::info},
+    {"InputEx", &HostTypeOf<InputEx>::info},
+    {"SimuTouch", &HostTypeOf<SimuTouch>::info},
+    {"KTHPInputFilter", &HostTypeOf<KTHPInputFilter>::info},
     {"GUIRoot", &HostTypeOf<GUIRoot>::info},
     {"MainCamRoot", nullptr},
     {"UIAdjustmentsByDevices", &HostTypeOf<UIAdjustmentsByDevices>::info},
@@ -338,7 +342,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"KTOstrelHelper", &HostTypeOf<KTOstrelHelper>::info},
     {"KTUtilityForLua", &HostTypeOf<KTUtilityForLua>::info},
     {"TaskQueueForLua", &HostTypeOf<TaskQueueForLua>::info},
-    {"KTUIFingerSimulateManager", nullptr},
+    {"KTUIFingerSimulateManager", &HostTypeOf<KTUIFingerSimulateManager>::info},
     {"Ostrel.UI.UIHelper", &HostTypeOf<Ostrel::UI::UIHelper>::info},
     {"ColliderClickComponent", &HostTypeOf<ColliderClickComponent>::info},
     {"QoxBloom.Settings", nullptr},

@@ -1,6 +1,9 @@
 // The facade's touch list, the mouse-controlled touch and the key tables.
 #include "ui/InputEx.h"
 
+#include "luabridge/EngineHostTypes.h"
+#include "luabridge/InputHostTypes.h"
+#include "luabridge/LuaBind.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/KeyNames.h"
 #include "util/StopGameCleaner.h"
@@ -123,3 +126,112 @@ void InputEx::ClearStaticState()
     m_mouseControlledTouchBeginPos = {};
     m_mouseControlledTouchHasMoved = false;
 }
+
+namespace
+{
+
+bool GetKeyByCode(Ostrel::KeyCode key)
+{
+    return InputEx::GetKey(key);
+}
+bool GetKeyByName(std::string_view name)
+{
+    return InputEx::GetKey(name);
+}
+bool GetKeyDownByCode(Ostrel::KeyCode key)
+{
+    return InputEx::GetKeyDown(key);
+}
+bool GetKeyDownByName(std::string_view name)
+{
+    return InputEx::GetKeyDown(name);
+}
+bool GetKeyUpByCode(Ostrel::KeyCode key)
+{
+    return InputEx::GetKeyUp(key);
+}
+bool GetKeyUpByName(std::string_view name)
+{
+    return InputEx::GetKeyUp(name);
+}
+void SetSimuTouchList(std::vector<SimuTouch> touches)
+{
+    InputEx::SetSimuTouches(std::move(touches));
+}
+std::vector<std::string> JoystickNames()
+{
+    return Ostrel::Input::GetJoystickNames();
+}
+std::string InputString()
+{
+    return Ostrel::Input::InputString();
+}
+std::string CompositionString()
+{
+    return Ostrel::Input::CompositionString();
+}
+
+} // namespace
+
+KT_BIND_CLASS(SimuTouch, HostObject, "SimuTouch", true, LuaBind::Ctor<SimuTouch>(),
+              LuaBind::Field<&SimuTouch::fingerId>("fingerId"),
+              LuaBind::Field<&SimuTouch::position>("position"),
+              LuaBind::Field<&SimuTouch::deltaPosition>("deltaPosition"),
+              LuaBind::Field<&SimuTouch::deltaTime>("deltaTime"),
+              LuaBind::Field<&SimuTouch::tapCount>("tapCount"), LuaBind::Field<&SimuTouch::phase>("phase"));
+KT_BIND_CLASS(TouchEx, HostObject, "TouchEx", true, LuaBind::Field<&TouchEx::touch>("touch"),
+              LuaBind::Field<&TouchEx::m_bSimuTouch>("m_bSimuTouch"),
+              LuaBind::Field<&TouchEx::simuTouch>("simuTouch"),
+              LuaBind::Property<&TouchEx::FingerId, nullptr>("fingerId"),
+              LuaBind::Property<&TouchEx::Position, nullptr>("position"),
+              LuaBind::Property<&TouchEx::DeltaPosition, nullptr>("deltaPosition"),
+              LuaBind::Property<&TouchEx::DeltaTime, nullptr>("deltaTime"),
+              LuaBind::Property<&TouchEx::TapCount, nullptr>("tapCount"),
+              LuaBind::Property<&TouchEx::Phase, nullptr>("phase"),
+              LuaBind::Property<&TouchEx::Type, nullptr>("type"),
+              LuaBind::Method<&TouchEx::IsSimuTouch>("isSimuTouch"));
+KT_BIND_CLASS(
+    InputEx, HostObject, "InputEx", true,
+    LuaBind::Property<&Ostrel::Input::CompensateSensors, &Ostrel::Input::SetCompensateSensors>(
+        "compensateSensors"),
+    LuaBind::Property<&Ostrel::Input::Gyro, nullptr>("gyro"),
+    LuaBind::Property<&Ostrel::Input::MousePresent, nullptr>("mousePresent"),
+    LuaBind::Property<&InputString, nullptr>("inputString"),
+    LuaBind::Property<&Ostrel::Input::Acceleration, nullptr>("acceleration"),
+    LuaBind::Property<&Ostrel::Input::AccelerationEventCount, nullptr>("accelerationEventCount"),
+    LuaBind::Property<&Ostrel::Input::TouchSupported, nullptr>("touchSupported"),
+    LuaBind::Property<&Ostrel::Input::MultiTouchEnabled, &Ostrel::Input::SetMultiTouchEnabled>(
+        "multiTouchEnabled"),
+    LuaBind::Property<&Ostrel::Input::ImeCompositionMode, &Ostrel::Input::SetImeCompositionMode>(
+        "imeCompositionMode"),
+    LuaBind::Property<&CompositionString, nullptr>("compositionString"),
+    LuaBind::Property<&Ostrel::Input::CompositionCursorPos, &Ostrel::Input::SetCompositionCursorPos>(
+        "compositionCursorPos"),
+    LuaBind::Property<&Ostrel::Input::ImeIsSelected, nullptr>("imeIsSelected"),
+    LuaBind::StaticMethod<&Ostrel::Input::GetAxis>("GetAxis"),
+    LuaBind::StaticMethod<&Ostrel::Input::GetAxisRaw>("GetAxisRaw"),
+    LuaBind::StaticMethod<&Ostrel::Input::GetButton>("GetButton"),
+    LuaBind::StaticMethod<&Ostrel::Input::GetButtonDown>("GetButtonDown"),
+    LuaBind::StaticMethod<&Ostrel::Input::GetButtonUp>("GetButtonUp"),
+    LuaBind::StaticMethod<&JoystickNames>("GetJoystickNames"),
+    LuaBind::StaticMethod<&Ostrel::Input::ResetInputAxes>("ResetInputAxes"),
+    LuaBind::Property<&InputEx::TouchCountWithOutSimu, nullptr>("touchCountWithOutSimu"),
+    LuaBind::Property<&InputEx::MousePosition, nullptr>("mousePosition"),
+    LuaBind::Property<&InputEx::MouseScrollDelta, nullptr>("mouseScrollDelta"),
+    LuaBind::Property<&InputEx::AnyKey, nullptr>("anyKey"),
+    LuaBind::Property<&InputEx::AnyKeyDown, nullptr>("anyKeyDown"),
+    LuaBind::StaticMethod<&InputEx::GetMouseButton>("GetMouseButton"),
+    LuaBind::StaticMethod<&InputEx::GetMouseButtonDown>("GetMouseButtonDown"),
+    LuaBind::StaticMethod<&InputEx::GetMouseButtonUp>("GetMouseButtonUp"),
+    LuaBind::StaticMethod<&GetKeyByCode>("GetKey"), LuaBind::StaticMethod<&GetKeyByName>("GetKey"),
+    LuaBind::StaticMethod<&GetKeyDownByCode>("GetKeyDown"),
+    LuaBind::StaticMethod<&GetKeyDownByName>("GetKeyDown"),
+    LuaBind::StaticMethod<&GetKeyUpByCode>("GetKeyUp"), LuaBind::StaticMethod<&GetKeyUpByName>("GetKeyUp"),
+    LuaBind::StaticMethod<&InputEx::TryGetKeyCode>("TryGetKeyCode"),
+    LuaBind::Property<&InputEx::TouchCount, nullptr>("touchCount"),
+    LuaBind::StaticMethod<&InputEx::GetTouch>("GetTouch"),
+    LuaBind::Property<&InputEx::Touches, nullptr>("touches"),
+    LuaBind::StaticMethod<&SetSimuTouchList>("SetSimuTouches"),
+    LuaBind::StaticMethod<&InputEx::SetMouseControlledTouch>("SetMouseControlledTouch"),
+    LuaBind::StaticMethod<&InputEx::ClearMouseControlledTouch>("ClearMouseControlledTouch"),
+    LuaBind::Property<&InputEx::MouseControlledTouchFingerId, nullptr>("MouseControlledTouchFingerId"));

@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/engine/Input.h"
 #include "ui/TouchEx.h"
 
@@ -68,3 +69,5 @@ private:
     static inline Ostrel::Vector2 m_mouseControlledTouchBeginPos;
     static inline bool m_mouseControlledTouchHasMoved = false;
 };
+
+KT_HOST_TYPE(InputEx);

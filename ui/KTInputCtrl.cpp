@@ -3,7 +3,6 @@
 #include "ui/KTInputCtrl.h"
 
 #include "luabridge/LuaDLL.h"
-#include "luabridge/LuaException.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
@@ -13,6 +12,7 @@
 #include "ui/InputEx.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 namespace
@@ -237,7 +237,7 @@ void KTInputCtrl::CallLuaGlobal(const char* name, const std::function<int(lua_St
         LuaProtectedGetGlobal(L, name);
         nArgs = pushArgs(L);
     }
-    catch (const LuaException& error)
+    catch (const std::exception& error)
     {
         LuaDLL::lua_settop(L, height);
         Ostrel::EngineLog::LogError(std::string("LuaError: ") + error.what());

@@ -46,6 +46,8 @@ public:
     // Replaces the filter unless it has that type already (none counts as
     // type 0); answers whether a new one was made.
     bool SetCurFilter(e_InputFilter_Type type);
+    // Makes the given filter current (null: none).
+    void SetCurFilter(std::unique_ptr<KTInputFilter> filter) { m_curFilter = std::move(filter); }
     std::unique_ptr<KTInputFilter> CreateFilter(e_InputFilter_Type type);
     bool InitFilter();
     e_InputFilter_Type CurFilterType() const;

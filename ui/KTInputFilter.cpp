@@ -1,6 +1,7 @@
 // The main filter: drags, taps on 3D colliders and the simulated-finger key.
 #include "ui/KTInputFilter.h"
 
+#include "luabridge/LuaBind.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaStatic.h"
 #include "platform/canvas/Camera.h"
@@ -124,3 +125,8 @@ void KTHPInputFilter::UpdateKeyboardInput()
         m_fFingerGenerateLastTime = now;
     }
 }
+
+KT_BIND_CLASS(
+    KTHPInputFilter, HostObject, "KTHPInputFilter", true,
+    LuaBind::Field<&KTHPInputFilter::MouseWheelDeltaMoveFactor>("MouseWheelDeltaMoveFactor"),
+    LuaBind::Field<&KTHPInputFilter::ZoomTouchesMaxIntervalTime>("ZoomTouchesMaxIntervalTime"));

@@ -8,6 +8,7 @@
 // seconds. Main thread only.
 #pragma once
 
+#include "luabridge/HostType.h"
 namespace Ostrel
 {
 class Camera;
@@ -57,3 +58,5 @@ private:
     bool m_touchHasBegun = false;
     float m_fFingerGenerateLastTime = 0.0f;
 };
+
+KT_HOST_TYPE(KTHPInputFilter);

@@ -2,6 +2,8 @@
 // publication of their touches.
 #include "ui/KTUIFingerSimulateManager.h"
 
+#include "luabridge/EngineHostTypes.h"
+#include "luabridge/LuaBind.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/CanvasScaler.h"
 #include "platform/canvas/Graphic.h"
@@ -281,3 +283,11 @@ void KTUIFingerSimulateManager::ClearStaticState()
     }
     m_instance = {};
 }
+
+KT_BIND_CLASS(KTUIFingerSimulateManager, Ostrel::Behaviour, "KTUIFingerSimulateManager", true,
+              LuaBind::Property<&KTUIFingerSimulateManager::Instance, nullptr>("Instance"),
+              LuaBind::Method<&KTUIFingerSimulateManager::NewFinger>("NewFinger"),
+              LuaBind::Method<&KTUIFingerSimulateManager::OnDeleteFinger>("OnDeleteFinger"),
+              LuaBind::Method<&KTUIFingerSimulateManager::UpdateSimuTouches>("UpdateSimuTouches"),
+              LuaBind::Method<&KTUIFingerSimulateManager::IsCanvasExists>("IsCanvasExists"),
+              LuaBind::StaticMethod<&KTUIFingerSimulateManager::ClearStaticState>("ClearStaticState"));

@@ -10,6 +10,7 @@
 // close) and "State" (a text: "ON" or "OFF") it needs. Main thread only.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/canvas/EventHandlers.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Handle.h"
@@ -95,3 +96,5 @@ private:
     static inline Ostrel::Handle<KTUIFingerSimulateManager> m_instance;
     static inline HostObjectHook s_hostObject;
 };
+
+KT_HOST_TYPE(KTUIFingerSimulateManager);

@@ -4,6 +4,7 @@
 // simulated touch is of the direct type).
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Vector2.h"
 
@@ -39,3 +40,6 @@ struct TouchEx
     bool m_bSimuTouch = false;
     SimuTouch simuTouch{};
 };
+
+KT_HOST_TYPE(SimuTouch);
+KT_HOST_TYPE(TouchEx);

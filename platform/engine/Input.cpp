@@ -60,7 +60,6 @@ struct InputState
     Vector2 compositionCursorPos;
     bool imeIsSelected = false;
     bool pendingImeIsSelected = false;
-    Gyroscope gyro;
 };
 
 constexpr std::array<std::string_view, 11> kAxisNames = {
@@ -297,11 +296,6 @@ void Input::AddAccelerationEvent(const AccelerationEvent& event)
     State().pendingAccelerations.push_back(event);
 }
 
-Gyroscope& Input::Gyro()
-{
-    return State().gyro;
-}
-
 float Input::GetAxis(std::string_view name)
 {
     const size_t index = AxisIndex(name);
@@ -404,6 +398,7 @@ void Input::Reset()
 {
     State() = InputState{};
     ScreenKeyboard::Reset();
+    Gyroscope::Reset();
 }
 
 void Input::BeginFrame()
@@ -430,7 +425,7 @@ void Input::BeginFrame()
     input.pendingInputString.clear();
     input.composition = input.pendingComposition;
     input.imeIsSelected = input.pendingImeIsSelected;
-    input.gyro.ApplyPending();
+    Gyroscope::ApplyPending();
     ScreenKeyboard::ApplyPending();
 }
 

@@ -142,8 +142,8 @@ public:
     static Vector3 Acceleration();
     static void AddAccelerationEvent(const AccelerationEvent& event);
 
-    // The one gyroscope.
-    static Gyroscope& Gyro();
+    // The gyroscope.
+    static Gyroscope Gyro() { return {}; }
 
     // Named axes and buttons of the engine's input settings ("Horizontal",
     // "Vertical", "Fire1", "Fire2", "Fire3", "Jump", "Mouse X", "Mouse Y",
