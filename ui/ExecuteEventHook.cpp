@@ -104,5 +104,7 @@ void ExecuteEventHook::ExecuteOnNullHandler(const std::string& name, BaseEventDa
 
 void ExecuteEventHook::ClearStaticStates()
 {
-    Event() = std::make_unique<ExecuteEvent>();
+    // The new one is made on first use, so that no engine object outlives
+    // the stop.
+    Event().reset();
 }
