@@ -104,6 +104,7 @@ void ExecuteEventHook::ExecuteOnNullHandler(const std::string& name, BaseEventDa
 
 void ExecuteEventHook::ClearStaticStates()
 {
-    // The next use makes a new one; no engine object outlives the reset.
+    // The new one is made on first use, so that no engine object outlives
+    // the stop.
     Event().reset();
 }

@@ -41,6 +41,7 @@ public:
     // Raises the event with (name, nil, eventData).
     static void ExecuteOnNullHandler(const std::string& name, Ostrel::Events::BaseEventData& eventData);
 
-    // Replaces the event by a new empty one, dropping every listener.
+    // Replaces the event by a new empty one (made on next use), dropping
+    // every listener.
     static void ClearStaticStates();
 };

@@ -111,8 +111,10 @@ SceneObject* ExecuteEvents::ExecuteHierarchy(SceneObject* root, BaseEventData& e
 {
     for (Transform* t = root != nullptr ? root->GetTransform() : nullptr; t != nullptr; t = t->Parent())
     {
-        if (ExecuteEx(t->GetSceneObject(), eventData, functor, false))
-            return t->GetSceneObject();
+        // Held: a handler may destroy the object that took the event.
+        const Handle<SceneObject> obj(t->GetSceneObject());
+        if (ExecuteEx(obj.Get(), eventData, functor, false))
+            return obj.Get();
     }
     ExecuteOnNullHandler(typeid(T), eventData);
     return nullptr;

@@ -38,6 +38,17 @@ SceneObject* FindCommonRoot(SceneObject* g1, SceneObject* g2)
     return nullptr;
 }
 
+// The objects from obj up to, not including, stop (to the root for none),
+// held: the handlers called along the way may destroy some.
+std::vector<Handle<SceneObject>> ChainBelow(SceneObject* obj, SceneObject* stop)
+{
+    std::vector<Handle<SceneObject>> chain;
+    for (Transform* t = obj != nullptr ? obj->GetTransform() : nullptr;
+         t != nullptr && t->GetSceneObject() != stop; t = t->Parent())
+        chain.emplace_back(t->GetSceneObject());
+    return chain;
+}
+
 bool ShouldStartDrag(const Vector2& pressPos, const Vector2& currentPos, float threshold,
                      bool useDragThreshold)
 {
@@ -129,8 +140,11 @@ void BaseInputModule::HandlePointerExitAndEnter(PointerEventData& currentPointer
     if (newEnterTarget == nullptr || currentPointerData.PointerEnter() == nullptr)
     {
         const std::vector<Handle<SceneObject>> left = hovered;
-        for (const Handle<SceneObject>& obj : left)
-            ExecuteEvents::Execute(obj.Get(), currentPointerData, &ExecuteEvents::PointerExitHandler);
+        for (const Handle<SceneObject>& held : left)
+        {
+            if (SceneObject* obj = held.Get())
+                ExecuteEvents::Execute(obj, currentPointerData, &ExecuteEvents::PointerExitHandler);
+        }
         hovered.clear();
         if (newEnterTarget == nullptr)
         {
@@ -142,23 +156,24 @@ void BaseInputModule::HandlePointerExitAndEnter(PointerEventData& currentPointer
         return;
 
     SceneObject* commonRoot = FindCommonRoot(currentPointerData.PointerEnter(), newEnterTarget);
-    if (SceneObject* entered = currentPointerData.PointerEnter())
+    const Handle<SceneObject> target(newEnterTarget);
+    for (const Handle<SceneObject>& held : ChainBelow(currentPointerData.PointerEnter(), commonRoot))
     {
-        for (Transform* t = entered->GetTransform(); t != nullptr; t = t->Parent())
-        {
-            if (commonRoot != nullptr && commonRoot->GetTransform() == t)
-                break;
-            SceneObject* obj = t->GetSceneObject();
-            ExecuteEvents::Execute(obj, currentPointerData, &ExecuteEvents::PointerExitHandler);
-            std::erase_if(hovered, [obj](const Handle<SceneObject>& h) { return h.Get() == obj; });
-        }
+        SceneObject* obj = held.Get();
+        if (obj == nullptr)
+            continue;
+        ExecuteEvents::Execute(obj, currentPointerData, &ExecuteEvents::PointerExitHandler);
+        std::erase_if(hovered,
+                      [obj](const Handle<SceneObject>& h) { return h.Get() == nullptr || h.Get() == obj; });
     }
-    currentPointerData.SetPointerEnter(newEnterTarget);
-    for (Transform* t = newEnterTarget->GetTransform(); t != nullptr && t->GetSceneObject() != commonRoot;
-         t = t->Parent())
+    currentPointerData.SetPointerEnter(target.Get());
+    for (const Handle<SceneObject>& held : ChainBelow(target.Get(), commonRoot))
     {
-        ExecuteEvents::Execute(t->GetSceneObject(), currentPointerData, &ExecuteEvents::PointerEnterHandler);
-        hovered.emplace_back(t->GetSceneObject());
+        SceneObject* obj = held.Get();
+        if (obj == nullptr)
+            continue;
+        ExecuteEvents::Execute(obj, currentPointerData, &ExecuteEvents::PointerEnterHandler);
+        hovered.emplace_back(obj);
     }
 }
 
@@ -217,7 +232,8 @@ void PointerInputModule::DeselectIfSelectionChanged(SceneObject* currentOverGo, 
 SceneObject* PointerInputModule::ProcessPress(PointerEventData& pointerEvent, bool pressed, bool released,
                                               bool isTouch)
 {
-    SceneObject* currentOverGo = pointerEvent.PointerCurrentRaycast().sceneObject.Get();
+    // Held: the handlers called below may destroy it.
+    const Handle<SceneObject> currentOver = pointerEvent.PointerCurrentRaycast().sceneObject;
     if (pressed)
     {
         pointerEvent.SetEligibleForClick(true);
@@ -227,17 +243,17 @@ SceneObject* PointerInputModule::ProcessPress(PointerEventData& pointerEvent, bo
         pointerEvent.SetPressPosition(pointerEvent.Position());
         pointerEvent.SetPointerPressRaycast(pointerEvent.PointerCurrentRaycast());
         pointerEvent.SetPressEventCamera(pointerEvent.EnterEventCamera());
-        DeselectIfSelectionChanged(currentOverGo, pointerEvent);
-        if (isTouch && pointerEvent.PointerEnter() != currentOverGo)
+        DeselectIfSelectionChanged(currentOver.Get(), pointerEvent);
+        if (isTouch && pointerEvent.PointerEnter() != currentOver.Get())
         {
-            HandlePointerExitAndEnter(pointerEvent, currentOverGo);
-            pointerEvent.SetPointerEnter(currentOverGo);
+            HandlePointerExitAndEnter(pointerEvent, currentOver.Get());
+            pointerEvent.SetPointerEnter(currentOver.Get());
         }
 
-        SceneObject* newPressed =
-            ExecuteEvents::ExecuteHierarchy(currentOverGo, pointerEvent, &ExecuteEvents::PointerDownHandler);
+        SceneObject* newPressed = ExecuteEvents::ExecuteHierarchy(currentOver.Get(), pointerEvent,
+                                                                  &ExecuteEvents::PointerDownHandler);
         if (newPressed == nullptr)
-            newPressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(currentOverGo);
+            newPressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(currentOver.Get());
         const float time = Time::UnscaledTime();
         if (newPressed != nullptr && newPressed == pointerEvent.LastPress())
         {
@@ -249,10 +265,10 @@ SceneObject* PointerInputModule::ProcessPress(PointerEventData& pointerEvent, bo
             pointerEvent.SetClickCount(1);
         }
         pointerEvent.SetPointerPress(newPressed);
-        pointerEvent.SetRawPointerPress(currentOverGo);
+        pointerEvent.SetRawPointerPress(currentOver.Get());
         pointerEvent.SetClickTime(time);
 
-        pointerEvent.SetPointerDrag(ExecuteEvents::GetEventHandler<IDragHandler>(currentOverGo));
+        pointerEvent.SetPointerDrag(ExecuteEvents::GetEventHandler<IDragHandler>(currentOver.Get()));
         if (SceneObject* drag = pointerEvent.PointerDrag())
             ExecuteEvents::Execute(drag, pointerEvent, &ExecuteEvents::InitializePotentialDragHandler);
     }
@@ -261,7 +277,8 @@ SceneObject* PointerInputModule::ProcessPress(PointerEventData& pointerEvent, bo
     if (released)
     {
         ExecuteEvents::Execute(pointerEvent.PointerPress(), pointerEvent, &ExecuteEvents::PointerUpHandler);
-        SceneObject* pointerUpHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(currentOverGo);
+        SceneObject* pointerUpHandler =
+            ExecuteEvents::GetEventHandler<IPointerClickHandler>(currentOver.Get());
         if (pointerEvent.PointerPress() == pointerUpHandler && pointerEvent.EligibleForClick())
         {
             clicked = pointerEvent.PointerPress();
@@ -269,7 +286,7 @@ SceneObject* PointerInputModule::ProcessPress(PointerEventData& pointerEvent, bo
         }
         else if (pointerEvent.PointerDrag() != nullptr && pointerEvent.Dragging())
         {
-            ExecuteEvents::ExecuteHierarchy(currentOverGo, pointerEvent, &ExecuteEvents::DropHandler);
+            ExecuteEvents::ExecuteHierarchy(currentOver.Get(), pointerEvent, &ExecuteEvents::DropHandler);
         }
 
         pointerEvent.SetEligibleForClick(false);
@@ -286,11 +303,11 @@ SceneObject* PointerInputModule::ProcessPress(PointerEventData& pointerEvent, bo
             // A lifted finger leaves everything it was in.
             HandlePointerExitAndEnter(pointerEvent, nullptr);
         }
-        else if (currentOverGo != pointerEvent.PointerEnter())
+        else if (currentOver.Get() != pointerEvent.PointerEnter())
         {
             // The mouse stays: refresh what it is in.
             HandlePointerExitAndEnter(pointerEvent, nullptr);
-            HandlePointerExitAndEnter(pointerEvent, currentOverGo);
+            HandlePointerExitAndEnter(pointerEvent, currentOver.Get());
         }
     }
     return clicked;

@@ -150,8 +150,10 @@ TEST_F(UIEventTriggersTest, ExecuteEventWithoutAndWithAHandler)
     EXPECT_EQ(Log(), "PointerDown:Left:userdata, PointerClick:Left:userdata, clicked")
         << "the hook hears the button before it reacts";
 
-    // The game stop drops the listeners with the event.
+    // The game stop drops the listeners with the event, and leaves no
+    // engine object behind until the next use.
     ExecuteEventHook::ClearStaticStates();
+    EXPECT_TRUE(Object::FindAllObjectsOfType<ExecuteEvent>().empty());
     Tap(150.0f);
     EXPECT_EQ(Log(), "");
     EXPECT_EQ(ExecuteEventHook::OnExecuteEvent().ListenerCount(), 0);

@@ -24,6 +24,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -61,10 +62,17 @@ class EventRecorder : public Behaviour,
 {
 public:
     bool throwOnClick = false;
+    // The object to destroy at once when this one is pressed.
+    SceneObject* destroyOnDown = nullptr;
 
     void OnPointerEnter(PointerEventData& e) override { Record("PointerEnter", e); }
     void OnPointerExit(PointerEventData& e) override { Record("PointerExit", e); }
-    void OnPointerDown(PointerEventData& e) override { Record("PointerDown", e); }
+    void OnPointerDown(PointerEventData& e) override
+    {
+        Record("PointerDown", e);
+        if (destroyOnDown != nullptr)
+            Object::DestroyImmediate(std::exchange(destroyOnDown, nullptr));
+    }
     void OnPointerUp(PointerEventData& e) override { Record("PointerUp", e); }
     void OnPointerClick(PointerEventData& e) override
     {
@@ -352,6 +360,31 @@ TEST_F(UIEventsTest, ThrowingHandlerIsLoggedAndTheNextOneRuns)
     EXPECT_TRUE(ExecuteEvents::Execute(a, plain, &ExecuteEvents::PointerClickHandler));
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(m_logs.back().type, LogType::Exception);
+}
+
+TEST_F(UIEventsTest, HandlerThatDestroysObjectsUnderThePointerEndsTheirEvents)
+{
+    const struct
+    {
+        const char* name;
+        const char* destroyed;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"the pressed object itself",
+         "Panel/A",
+         {"A.PointerEnter", "Panel.PointerEnter", "A.PointerDown", "Panel.PointerExit"}},
+        {"its parent with it", "Panel", {"A.PointerEnter", "Panel.PointerEnter", "A.PointerDown"}},
+    };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        Find("Panel/A")->GetComponent<EventRecorder>()->destroyOnDown = Find(c.destroyed);
+        Run({{Finger(0, Began, 50, 25)}});
+        Run({{Finger(0, Ended, 50, 25)}});
+        EXPECT_EQ(Calls(), c.expected) << c.name;
+        EXPECT_FALSE(m_system->IsPointerOverGameObject(0)) << c.name;
+        TearDown();
+    }
 }
 
 TEST_F(UIEventsTest, DisabledHandlersAreSkippedAndTheChainGoesUp)
