@@ -126,7 +126,6 @@ void KTHPInputFilter::UpdateKeyboardInput()
     }
 }
 
-KT_BIND_CLASS(
-    KTHPInputFilter, HostObject, "KTHPInputFilter", true,
-    LuaBind::Field<&KTHPInputFilter::MouseWheelDeltaMoveFactor>("MouseWheelDeltaMoveFactor"),
-    LuaBind::Field<&KTHPInputFilter::ZoomTouchesMaxIntervalTime>("ZoomTouchesMaxIntervalTime"));
+KT_BIND_CLASS(KTHPInputFilter, HostObject, "KTHPInputFilter", true,
+              LuaBind::Field<&KTHPInputFilter::MouseWheelDeltaMoveFactor>("MouseWheelDeltaMoveFactor"),
+              LuaBind::Field<&KTHPInputFilter::ZoomTouchesMaxIntervalTime>("ZoomTouchesMaxIntervalTime"));
