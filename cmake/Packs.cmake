@@ -26,17 +26,26 @@ function(kt_pack)
   set_property(GLOBAL APPEND PROPERTY KT_PACKS ${ARG_OUT})
 endfunction()
 
-# kt_bundles(OUT_DIR dir DESCS desc...): one bundle file <dir>/<name>.rzbext
-# per description <name>.bundle, written by "kpack bundle"; the files made
-# are appended to the variable named by VAR.
+# kt_bundles(OUT_DIR dir DESCS desc... [BASE base]): one bundle file
+# <dir>/<name>.rzbext per description <name>.bundle, written by "kpack
+# bundle"; a description in a subfolder of BASE gives a file in the same
+# subfolder of dir. The files made are appended to the variable named by VAR.
 function(kt_bundles)
-  cmake_parse_arguments(ARG "" "OUT_DIR;VAR" "DESCS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUT_DIR;VAR;BASE" "DESCS" ${ARGN})
   set(made "")
   foreach(desc IN LISTS ARG_DESCS)
-    get_filename_component(name ${desc} NAME_WE)
-    set(out ${ARG_OUT_DIR}/${name}.rzbext)
+    get_filename_component(name ${desc} NAME_WLE)
+    set(out_dir ${ARG_OUT_DIR})
+    if(ARG_BASE)
+      get_filename_component(desc_dir ${desc} DIRECTORY)
+      file(RELATIVE_PATH sub ${ARG_BASE} ${desc_dir})
+      if(sub)
+        set(out_dir ${ARG_OUT_DIR}/${sub})
+      endif()
+    endif()
+    set(out ${out_dir}/${name}.rzbext)
     add_custom_command(OUTPUT ${out}
-                       COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUT_DIR}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
                        COMMAND kpack bundle ${out} ${desc}
                        DEPENDS kpack ${desc}
                        COMMENT "Writing bundle ${out}"
@@ -86,8 +95,9 @@ set(kt_game_assets ${PROJECT_BINARY_DIR}/game/assets)
 kt_pack(OUT ${kt_game_assets}/package/lua.png DIR ${PROJECT_SOURCE_DIR}/samples/game/Lua
         ROOT lua COMPRESS_EXT lua)
 # The sample game's bundles, packed for the logical folder "arts".
-file(GLOB kt_game_bundle_descs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/samples/game/bundles/*.bundle)
-kt_bundles(OUT_DIR ${PROJECT_BINARY_DIR}/game/bundles DESCS ${kt_game_bundle_descs} VAR kt_game_bundles)
+file(GLOB_RECURSE kt_game_bundle_descs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/samples/game/bundles/*.bundle)
+kt_bundles(OUT_DIR ${PROJECT_BINARY_DIR}/game/bundles DESCS ${kt_game_bundle_descs} VAR kt_game_bundles
+           BASE ${PROJECT_SOURCE_DIR}/samples/game/bundles)
 kt_pack(OUT ${kt_game_assets}/package/arts.png DIR ${PROJECT_BINARY_DIR}/game/bundles ROOT arts
         DEPENDS ${kt_game_bundles})
 add_custom_target(kt_game_assets ALL DEPENDS ${kt_game_assets}/package/lua.png ${kt_game_assets}/package/arts.png)
@@ -95,8 +105,8 @@ if(TARGET kthost)
   add_dependencies(kthost kt_game_assets)
 endif()
 # The update dialog and built-in resource tests mount the sample game's
-# built-in resources.
-foreach(tests IN ITEMS tests_update tests_resources tests_registration)
+# built-in resources; the UI tests its finger marker.
+foreach(tests IN ITEMS tests_update tests_resources tests_registration tests_ui)
   if(TARGET ${tests})
     add_dependencies(${tests} kt_game_assets)
   endif()

@@ -172,6 +172,11 @@ public:
     // The resume detection and the marks of EntryPointCache.
     void UpdateEntryPointCache();
 
+    // Records whether the first mouse button is held or any touch (engine
+    // or simulated) is down this frame; the input controller calls it.
+    void OnDebugTouch();
+    bool IsDebugTouchDown() const { return m_debugTouchDown; }
+
     // The game is started: Lua StartGame has been called.
     bool IsInited() const { return m_bInited; }
     bool IsQuiting() const { return m_isQuiting; }
@@ -232,5 +237,6 @@ private:
     int m_lastScreenHeight = -1;
     bool m_applicationPaused = false;
     int m_applicationPauseCount = 0;
+    bool m_debugTouchDown = false;
     Ostrel::RoutineHandle m_startupRoutine;
 };

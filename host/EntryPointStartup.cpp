@@ -32,6 +32,8 @@
 #include "resources/ResourceManager.h"
 #include "ui/GUIRoot.h"
 #include "ui/HyperText.h"
+#include "ui/InputEx.h"
+#include "ui/KTUIFingerSimulateManager.h"
 #include "ui/ModelView.h"
 #include "update/GameUpdateManager.h"
 #include "update/ObbHelper.h"
@@ -138,6 +140,12 @@ void EntryPoint::Init()
     VantixAgent::InitWithAppId(m_VantixAppId);
     RegisterBatchingTemplateComponents();
     m_instance = Ostrel::Handle<EntryPoint>(this);
+    KTUIFingerSimulateManager::SetHostObjectHook(
+        []
+        {
+            EntryPoint* entry = Instance();
+            return entry != nullptr ? entry->GetSceneObject() : nullptr;
+        });
     GetSceneObject()->AddComponent<EntryPointEarlyUpdate>();
     GetSceneObject()->AddComponent<EntryPointLastUpdate>();
     GetSceneObject()->AddComponent<AtlasLoader>();
@@ -172,6 +180,11 @@ void EntryPoint::Init()
     };
 
     StartGame();
+}
+
+void EntryPoint::OnDebugTouch()
+{
+    m_debugTouchDown = InputEx::GetMouseButton(0) || InputEx::TouchCount() > 0;
 }
 
 void EntryPoint::InitUtilities()

@@ -2,6 +2,7 @@
 // and reset.
 #include "host/KTGame.h"
 
+#include "host/EntryPoint.h"
 #include "host/EntryPointLua.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaState.h"
@@ -25,7 +26,15 @@ KTGame& KTGame::Instance()
     return *m_instance;
 }
 
-KTGame::KTGame() = default;
+KTGame::KTGame()
+{
+    InputCtrl.SetHostHooks([] { return EntrySettings().Platform() == VersionMode::Platform::WINDOWS; },
+                           []
+                           {
+                               if (EntryPoint* entry = EntryPoint::Instance())
+                                   entry->OnDebugTouch();
+                           });
+}
 
 bool KTGame::Tick(float fDeltaTime)
 {

@@ -15,6 +15,20 @@ Events::PersistentEventBase* ButtonOnClick(UI::Button& button)
     return &button.OnClick();
 }
 
+// The value events of the widgets, and the toggle's click.
+template <class T> Events::PersistentEventBase* OnValueChangedOf(T& widget)
+{
+    return &widget.OnValueChanged();
+}
+Events::PersistentEventBase* ToggleOnClick(UI::Toggle& toggle)
+{
+    return &toggle.OnClick();
+}
+Events::PersistentEventBase* InputFieldOnEndEdit(UI::InputField& field)
+{
+    return &field.OnEndEdit();
+}
+
 } // namespace
 
 KT_HOST_TYPE_INFO(ILuaOstrelEventHandler, HostObject, "ILuaOstrelEventHandler", false);
@@ -109,3 +123,44 @@ KT_BIND_CLASS(Ostrel::UI::Slider, Ostrel::UI::Selectable, "Ostrel.UI.Slider", tr
               LuaBind::Property<&UI::Slider::Value, &UI::Slider::SetValue>("value"),
               LuaBind::Property<&UI::Slider::NormalizedValue, nullptr>("normalizedValue"),
               LuaBind::Method<&UI::Slider::SetValueWithoutNotify>("SetValueWithoutNotify"));
+
+KT_BIND_CLASS(Ostrel::UI::Toggle, Ostrel::UI::Selectable, "Ostrel.UI.Toggle", true,
+              LuaBind::Property<&UI::Toggle::IsOn, &UI::Toggle::SetIsOn>("isOn"),
+              LuaBind::Property<&UI::Toggle::Group, &UI::Toggle::SetGroup>("group"),
+              LuaBind::Property<&OnValueChangedOf<UI::Toggle>, nullptr>("onValueChanged"),
+              LuaBind::Property<&ToggleOnClick, nullptr>("onClick"),
+              LuaBind::Method<&UI::Toggle::SetIsOnWithoutNotify>("SetIsOnWithoutNotify"));
+KT_BIND_CLASS(Ostrel::UI::ToggleGroup, Ostrel::Events::UIBehaviour, "Ostrel.UI.ToggleGroup", true,
+              LuaBind::Property<&UI::ToggleGroup::AllowSwitchOff, &UI::ToggleGroup::SetAllowSwitchOff>(
+                  "allowSwitchOff"),
+              LuaBind::Method<&UI::ToggleGroup::AnyTogglesOn>("AnyTogglesOn"),
+              LuaBind::Method<&UI::ToggleGroup::SetAllTogglesOff>("SetAllTogglesOff"));
+KT_BIND_CLASS(Ostrel::UI::InputField, Ostrel::UI::Selectable, "Ostrel.UI.InputField", true,
+              LuaBind::Property<&UI::InputField::GetText, &UI::InputField::SetText>("text"),
+              LuaBind::Property<&UI::InputField::IsFocused, nullptr>("isFocused"),
+              LuaBind::Property<&OnValueChangedOf<UI::InputField>, nullptr>("onValueChanged"),
+              LuaBind::Property<&InputFieldOnEndEdit, nullptr>("onEndEdit"),
+              LuaBind::Method<&UI::InputField::ActivateInputField>("ActivateInputField"),
+              LuaBind::Method<&UI::InputField::DeactivateInputField>("DeactivateInputField"));
+KT_BIND_CLASS(Ostrel::UI::Dropdown, Ostrel::UI::Selectable, "Ostrel.UI.Dropdown", true,
+              LuaBind::Property<&UI::Dropdown::Value, &UI::Dropdown::SetValue>("value"),
+              LuaBind::Property<&OnValueChangedOf<UI::Dropdown>, nullptr>("onValueChanged"),
+              LuaBind::Method<&UI::Dropdown::ClearOptions>("ClearOptions"),
+              LuaBind::Method<&UI::Dropdown::SetValueWithoutNotify>("SetValueWithoutNotify"));
+KT_BIND_CLASS(
+    Ostrel::UI::Scrollbar, Ostrel::UI::Selectable, "Ostrel.UI.Scrollbar", true,
+    LuaBind::Property<&UI::Scrollbar::Value, &UI::Scrollbar::SetValue>("value"),
+    LuaBind::Property<&UI::Scrollbar::Size, &UI::Scrollbar::SetSize>("size"),
+    LuaBind::Property<&UI::Scrollbar::NumberOfSteps, &UI::Scrollbar::SetNumberOfSteps>("numberOfSteps"),
+    LuaBind::Property<&OnValueChangedOf<UI::Scrollbar>, nullptr>("onValueChanged"));
+KT_BIND_CLASS(
+    Ostrel::UI::ScrollRect, Ostrel::Events::UIBehaviour, "Ostrel.UI.ScrollRect", true,
+    LuaBind::Property<&UI::ScrollRect::Horizontal, &UI::ScrollRect::SetHorizontal>("horizontal"),
+    LuaBind::Property<&UI::ScrollRect::Vertical, &UI::ScrollRect::SetVertical>("vertical"),
+    LuaBind::Property<&UI::ScrollRect::NormalizedPosition, &UI::ScrollRect::SetNormalizedPosition>(
+        "normalizedPosition"),
+    LuaBind::Property<&UI::ScrollRect::HorizontalNormalizedPosition,
+                      &UI::ScrollRect::SetHorizontalNormalizedPosition>("horizontalNormalizedPosition"),
+    LuaBind::Property<&UI::ScrollRect::VerticalNormalizedPosition,
+                      &UI::ScrollRect::SetVerticalNormalizedPosition>("verticalNormalizedPosition"),
+    LuaBind::Property<&OnValueChangedOf<UI::ScrollRect>, nullptr>("onValueChanged"));

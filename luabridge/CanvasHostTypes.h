@@ -9,12 +9,17 @@
 #include "platform/canvas/Camera.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/CanvasScaler.h"
+#include "platform/canvas/Dropdown.h"
 #include "platform/canvas/EventSystem.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/GraphicRaycaster.h"
 #include "platform/canvas/ILuaOstrelEventHandler.h"
+#include "platform/canvas/InputField.h"
+#include "platform/canvas/ScrollRect.h"
+#include "platform/canvas/Scrollbar.h"
 #include "platform/canvas/Selectable.h"
 #include "platform/canvas/Text.h"
+#include "platform/canvas/Toggle.h"
 #include "platform/canvas/UIBehaviour.h"
 
 KT_HOST_TYPE(ILuaOstrelEventHandler);
@@ -35,3 +40,9 @@ KT_HOST_TYPE(Ostrel::Font);
 KT_HOST_TYPE(Ostrel::UI::Selectable);
 KT_HOST_TYPE(Ostrel::UI::Button);
 KT_HOST_TYPE(Ostrel::UI::Slider);
+KT_HOST_TYPE(Ostrel::UI::Toggle);
+KT_HOST_TYPE(Ostrel::UI::ToggleGroup);
+KT_HOST_TYPE(Ostrel::UI::InputField);
+KT_HOST_TYPE(Ostrel::UI::Dropdown);
+KT_HOST_TYPE(Ostrel::UI::Scrollbar);
+KT_HOST_TYPE(Ostrel::UI::ScrollRect);

@@ -269,7 +269,19 @@ KT_BIND_CLASS(
     LuaBind::Property<&Events::PointerEventData::PointerId, &Events::PointerEventData::SetPointerId>(
         "pointerId"),
     LuaBind::Property<&Events::PointerEventData::Position, &Events::PointerEventData::SetPosition>(
-        "position"));
+        "position"),
+    LuaBind::Property<&Events::PointerEventData::Delta, &Events::PointerEventData::SetDelta>("delta"),
+    LuaBind::Property<&Events::PointerEventData::PressPosition, &Events::PointerEventData::SetPressPosition>(
+        "pressPosition"),
+    LuaBind::Property<&Events::PointerEventData::ScrollDelta, &Events::PointerEventData::SetScrollDelta>(
+        "scrollDelta"),
+    LuaBind::Property<&Events::PointerEventData::Button, &Events::PointerEventData::SetButton>("button"),
+    LuaBind::Property<&Events::PointerEventData::PointerEnter, nullptr>("pointerEnter"),
+    LuaBind::Property<&Events::PointerEventData::PointerPress, nullptr>("pointerPress"),
+    LuaBind::Property<&Events::PointerEventData::PointerDrag, nullptr>("pointerDrag"),
+    LuaBind::Property<&Events::PointerEventData::ClickCount, &Events::PointerEventData::SetClickCount>(
+        "clickCount"),
+    LuaBind::Property<&Events::PointerEventData::Dragging, nullptr>("dragging"));
 KT_BIND_CLASS(Ostrel::Events::AxisEventData, Ostrel::Events::BaseEventData, "Ostrel.Events.AxisEventData",
               true,
               LuaBind::Property<&Events::AxisEventData::MoveVector, &Events::AxisEventData::SetMoveVector>(

@@ -11,6 +11,7 @@
 #include "platform/canvas/UIBehaviour.h"
 #include "platform/engine/Transform.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "ui/ExecuteEventHook.h"
 #include "update/UpdateHost.h"
 #include "util/KTOstrelHelper.h"
 
@@ -35,4 +36,5 @@ void LuaStateWiring::Install()
     Ostrel::Events::UIBehaviour::InstallLuaStoreHooks({[] { return new LuaOstrelEventHandlerImpl(); },
                                                        [](LuaOstrelEventHandlerImpl* store)
                                                        { delete store; }});
+    ExecuteEventHook::Install();
 }

@@ -20,6 +20,7 @@
 #include "luabridge/CoreRandom.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/HostObject.h"
+#include "luabridge/InputHostTypes.h"
 #include "luabridge/LuaEvent.h"
 #include "luabridge/LuaOstrelEventHandler.h"
 #include "luabridge/LuaStringToTypeMapper.h"
@@ -43,12 +44,20 @@
 #include "resources/SHA1Util.h"
 #include "resources/StreamingAssetHelper.h"
 #include "ui/CanvasSortingOrderHelper.h"
+#include "ui/ColliderClickComponent.h"
+#include "ui/EventTriggers.h"
 #include "ui/GUIRoot.h"
+#include "ui/Hold.h"
+#include "ui/InputEx.h"
+#include "ui/KTInputFilter.h"
+#include "ui/KTUIFingerSimulateManager.h"
+#include "ui/LongPress.h"
 #include "ui/OrientationTransform.h"
 #include "ui/RectContent.h"
 #include "ui/ScreenOrientationSelector.h"
 #include "ui/UIAdjustmentsByDevices.h"
 #include "ui/UIHelper.h"
+#include "ui/UninteractableClick.h"
 #include "update/FileDownloaderForLua.h"
 #include "update/PlatformConfig.h"
 #include "util/KTOstrelHelper.h"
@@ -87,10 +96,10 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.SystemInfo", nullptr},
     {"Ostrel.SettingsStore", nullptr},
     {"Ostrel.Cursor", nullptr},
-    {"Ostrel.Input", nullptr},
-    {"Ostrel.Touch", nullptr},
-    {"Ostrel.Gyroscope", nullptr},
-    {"Ostrel.ScreenKeyboard", nullptr},
+    {"Ostrel.Input", &HostTypeOf<Ostrel::Input>::info},
+    {"Ostrel.Touch", &HostTypeOf<Ostrel::Touch>::info},
+    {"Ostrel.Gyroscope", &HostTypeOf<Ostrel::Gyroscope>::info},
+    {"Ostrel.ScreenKeyboard", &HostTypeOf<Ostrel::ScreenKeyboard>::info},
     {"Ostrel.BuiltinResources", nullptr},
     {"Ostrel.TextAsset", nullptr},
     {"Ostrel.Camera", &HostTypeOf<Ostrel::Camera>::info},
@@ -187,15 +196,15 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.Selectable", &HostTypeOf<Ostrel::UI::Selectable>::info},
     {"Ostrel.UI.Button", &HostTypeOf<Ostrel::UI::Button>::info},
     {"Ostrel.UI.Image", &HostTypeOf<Ostrel::UI::Image>::info},
-    {"Ostrel.UI.InputField", nullptr},
+    {"Ostrel.UI.InputField", &HostTypeOf<Ostrel::UI::InputField>::info},
     {"Ostrel.UI.Text", &HostTypeOf<Ostrel::UI::Text>::info},
-    {"Ostrel.UI.Dropdown", nullptr},
+    {"Ostrel.UI.Dropdown", &HostTypeOf<Ostrel::UI::Dropdown>::info},
     {"Ostrel.UI.RawImage", nullptr},
-    {"Ostrel.UI.Scrollbar", nullptr},
-    {"Ostrel.UI.ScrollRect", nullptr},
+    {"Ostrel.UI.Scrollbar", &HostTypeOf<Ostrel::UI::Scrollbar>::info},
+    {"Ostrel.UI.ScrollRect", &HostTypeOf<Ostrel::UI::ScrollRect>::info},
     {"Ostrel.UI.Mask", nullptr},
-    {"Ostrel.UI.Toggle", nullptr},
-    {"Ostrel.UI.ToggleGroup", nullptr},
+    {"Ostrel.UI.Toggle", &HostTypeOf<Ostrel::UI::Toggle>::info},
+    {"Ostrel.UI.ToggleGroup", &HostTypeOf<Ostrel::UI::ToggleGroup>::info},
     {"Ostrel.UI.Slider", &HostTypeOf<Ostrel::UI::Slider>::info},
     {"Ostrel.UI.LayoutRebuilder", nullptr},
     {"Ostrel.UI.Outline", nullptr},
@@ -256,23 +265,23 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"SceneObjectCloner", nullptr},
     {"OstrelAssist.AnimationEventTrigger", nullptr},
     {"OstrelAssist.UIAnimator", nullptr},
-    {"Ostrel.Events.BeginDragTrigger", nullptr},
-    {"Ostrel.Events.CancelTrigger", nullptr},
-    {"Ostrel.Events.DeselectTrigger", nullptr},
-    {"Ostrel.Events.DragTrigger", nullptr},
-    {"Ostrel.Events.DropTrigger", nullptr},
-    {"Ostrel.Events.EndDragTrigger", nullptr},
-    {"Ostrel.Events.InitializePotentialDragTrigger", nullptr},
-    {"Ostrel.Events.MoveTrigger", nullptr},
-    {"Ostrel.Events.PointerClickTrigger", nullptr},
-    {"Ostrel.Events.PointerDownTrigger", nullptr},
-    {"Ostrel.Events.PointerEnterTrigger", nullptr},
-    {"Ostrel.Events.PointerExitTrigger", nullptr},
-    {"Ostrel.Events.PointerUpTrigger", nullptr},
-    {"Ostrel.Events.ScrollTrigger", nullptr},
-    {"Ostrel.Events.SelectTrigger", nullptr},
-    {"Ostrel.Events.SubmitTrigger", nullptr},
-    {"Ostrel.Events.UpdateSelectedTrigger", nullptr},
+    {"Ostrel.Events.BeginDragTrigger", &HostTypeOf<Ostrel::Events::BeginDragTrigger>::info},
+    {"Ostrel.Events.CancelTrigger", &HostTypeOf<Ostrel::Events::CancelTrigger>::info},
+    {"Ostrel.Events.DeselectTrigger", &HostTypeOf<Ostrel::Events::DeselectTrigger>::info},
+    {"Ostrel.Events.DragTrigger", &HostTypeOf<Ostrel::Events::DragTrigger>::info},
+    {"Ostrel.Events.DropTrigger", &HostTypeOf<Ostrel::Events::DropTrigger>::info},
+    {"Ostrel.Events.EndDragTrigger", &HostTypeOf<Ostrel::Events::EndDragTrigger>::info},
+    {"Ostrel.Events.InitializePotentialDragTrigger", &HostTypeOf<Ostrel::Events::InitializePotentialDragTrigger>::info},
+    {"Ostrel.Events.MoveTrigger", &HostTypeOf<Ostrel::Events::MoveTrigger>::info},
+    {"Ostrel.Events.PointerClickTrigger", &HostTypeOf<Ostrel::Events::PointerClickTrigger>::info},
+    {"Ostrel.Events.PointerDownTrigger", &HostTypeOf<Ostrel::Events::PointerDownTrigger>::info},
+    {"Ostrel.Events.PointerEnterTrigger", &HostTypeOf<Ostrel::Events::PointerEnterTrigger>::info},
+    {"Ostrel.Events.PointerExitTrigger", &HostTypeOf<Ostrel::Events::PointerExitTrigger>::info},
+    {"Ostrel.Events.PointerUpTrigger", &HostTypeOf<Ostrel::Events::PointerUpTrigger>::info},
+    {"Ostrel.Events.ScrollTrigger", &HostTypeOf<Ostrel::Events::ScrollTrigger>::info},
+    {"Ostrel.Events.SelectTrigger", &HostTypeOf<Ostrel::Events::SelectTrigger>::info},
+    {"Ostrel.Events.SubmitTrigger", &HostTypeOf<Ostrel::Events::SubmitTrigger>::info},
+    {"Ostrel.Events.UpdateSelectedTrigger", &HostTypeOf<Ostrel::Events::UpdateSelectedTrigger>::info},
     {"OstrelEngineEx.TextLineAlign", nullptr},
     {"Ostrel.UI.VirtualJoystick", nullptr},
     {"Ostrel.UI.HyperText", nullptr},
@@ -291,10 +300,10 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"AFilePackageDiffUtility", &HostTypeOf<AFilePackageDiffUtility>::info},
     {"LuaHost.LuaEvent", &HostTypeOf<LuaHost::LuaEvent>::info},
     {"MainPostCamera", nullptr},
-    {"TouchEx", nullptr},
-    {"InputEx", nullptr},
-    {"SimuTouch", nullptr},
-    {"KTHPInputFilter", nullptr},
+    {"TouchEx", &HostTypeOf<TouchEx>::info},
+    {"InputEx", &HostTypeOf<InputEx>::info},
+    {"SimuTouch", &HostTypeOf<SimuTouch>::info},
+    {"KTHPInputFilter", &HostTypeOf<KTHPInputFilter>::info},
     {"GUIRoot", &HostTypeOf<GUIRoot>::info},
     {"MainCamRoot", nullptr},
     {"UIAdjustmentsByDevices", &HostTypeOf<UIAdjustmentsByDevices>::info},
@@ -333,18 +342,18 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"KTOstrelHelper", &HostTypeOf<KTOstrelHelper>::info},
     {"KTUtilityForLua", &HostTypeOf<KTUtilityForLua>::info},
     {"TaskQueueForLua", &HostTypeOf<TaskQueueForLua>::info},
-    {"KTUIFingerSimulateManager", nullptr},
+    {"KTUIFingerSimulateManager", &HostTypeOf<KTUIFingerSimulateManager>::info},
     {"Ostrel.UI.UIHelper", &HostTypeOf<Ostrel::UI::UIHelper>::info},
-    {"ColliderClickComponent", nullptr},
+    {"ColliderClickComponent", &HostTypeOf<ColliderClickComponent>::info},
     {"QoxBloom.Settings", nullptr},
-    {"LongPress", nullptr},
+    {"LongPress", &HostTypeOf<LongPress>::info},
     {"SpringArm", nullptr},
     {"FileDownloaderForLua", &HostTypeOf<FileDownloaderForLua>::info},
     {"FileMd5ForLua", &HostTypeOf<FileMd5ForLua>::info},
     {"ExtractZipFileForLua", &HostTypeOf<ExtractZipFileForLua>::info},
-    {"UninteractableClick", nullptr},
-    {"Hold", nullptr},
-    {"Hold2", nullptr},
+    {"UninteractableClick", &HostTypeOf<UninteractableClick>::info},
+    {"Hold", &HostTypeOf<Hold>::info},
+    {"Hold2", &HostTypeOf<Hold2>::info},
     {"ProgressBarSlowDecrease", nullptr},
     {"ScrollRectController", nullptr},
     {"Ostrel.UI.ScrollLayoutElement", nullptr},

@@ -188,6 +188,7 @@ public:
     static int GetCursorPos(lua_State* L);
     static int SetCursorPos(lua_State* L);
     static int ShowCursor(lua_State* L);
+    static int GetGameExecuteEvent(lua_State* L);
     static int GetSystemLanguage(lua_State* L);
     static int MobileNotification_RegisterChannel(lua_State* L);
     static int MobileNotification_Send(lua_State* L);

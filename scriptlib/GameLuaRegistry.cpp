@@ -256,7 +256,7 @@ constexpr std::array<GameLuaEntry, 254> kEntries = {{
     {"HasDebugResourcePath", LuaCFunction<&GameLuaInterface::HasDebugResourcePath>},
     {"HasDebugStreamingAssetPath", LuaCFunction<&GameLuaInterface::HasDebugStreamingAssetPath>},
     {"SetTerrainPixelError", nullptr},
-    {"GetGameExecuteEvent", nullptr},
+    {"GetGameExecuteEvent", LuaCFunction<&GameLuaInterface::GetGameExecuteEvent>},
     {"SetMoveIgnoreHeight", nullptr},
     {"SetMoveClimbAngle", nullptr},
     {"IssuePluginEvent", nullptr},

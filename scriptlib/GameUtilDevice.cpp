@@ -1,12 +1,13 @@
 // The device functions of the "GameUtil" library: screen-sleep controllers,
 // shake parameters, vibration, the soft keyboard, the full-screen movie, the
-// game assistant's window and cursor, the system language and local
-// notifications.
+// game assistant's window and cursor, the UI's global execute event, the
+// system language and local notifications.
 #include "host/EntryPoint.h"
 #include "host/ShakeDetector.h"
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaException.h"
+#include "luabridge/LuaStatic.h"
 #include "platform/base/SaturatingCast.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/EngineLog.h"
@@ -15,6 +16,7 @@
 #include "platform/services/MobileNotifications.h"
 #include "platform/services/SystemLanguage.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "ui/ExecuteEventHook.h"
 #include "ui/KTInputUtility.h"
 #include "util/SleepTimeoutManager.h"
 
@@ -135,6 +137,12 @@ int GameLuaInterface::SetCursorPos(lua_State* L)
     const int y = LuaDLL::luaL_checkinteger(L, 2);
     LuaDLL::lua_pushboolean(L, KTInputUtility::SetCursorPos(x, y));
     return 1;
+}
+
+int GameLuaInterface::GetGameExecuteEvent(lua_State* L)
+{
+    Ostrel::Events::PersistentEventBase* event = &ExecuteEventHook::OnExecuteEvent();
+    return LuaStatic::AddSceneObject2Lua(L, event);
 }
 
 int GameLuaInterface::ShowCursor(lua_State* L)

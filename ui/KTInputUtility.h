@@ -1,8 +1,11 @@
 // KTInputUtility: the cursor of the PC game assistant's window, as far as the
 // scripts reach it. The cursor calls act only while the assistant's raw
 // input is active; this host has no assistant pipe yet, so its input is
-// never active and every call answers the inactive case.
+// never active and every call answers the inactive case. It also wraps a
+// drag's position into the region around the screen's centre.
 #pragma once
+
+#include "platform/engine/Vector2.h"
 
 class KTInputUtility
 {
@@ -17,4 +20,11 @@ public:
     // The cursor display counter (0 shown, -1 hidden); 0 while the input is
     // not active.
     static int ShowCursor(bool show);
+
+    // Half the size of the region around the screen's centre.
+    static inline Ostrel::Vector2 DragRegionExtent{200.0f, 200.0f};
+    // Each coordinate farther from the centre (integer halves of the
+    // screen) than the extent is wrapped back into it by the remainder of
+    // its offset; answers whether either was.
+    static bool CalcPositionInDragRegion(float originX, float originY, float& newX, float& newY);
 };

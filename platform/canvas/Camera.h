@@ -1,11 +1,19 @@
 // Camera: the settings of a camera that the host reads back (the stand-in
-// renders nothing): depth, clearing, culling mask, projection and clip
-// planes, and the switches of HDR, multi-sample anti-aliasing and occlusion
-// culling. Main thread only.
+// renders nothing): depth, clearing, culling mask, projection, field of
+// view, aspect and clip planes, and the switches of HDR, multi-sample
+// anti-aliasing and occlusion culling; the matrices and the conversions
+// between world, viewport and screen points. The camera looks along its
+// transform's forward (+z); camera space looks down -z. Viewport points run
+// 0..1 over the screen, screen points are pixels (origin bottom left); the
+// z of both is the distance in front of the camera. Main thread only.
 #pragma once
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Color.h"
+#include "platform/engine/Matrix4x4.h"
+#include "platform/engine/Physics.h"
+
+#include <optional>
 
 namespace Ostrel
 {
@@ -23,6 +31,10 @@ class Camera : public Behaviour
 public:
     Camera() = default;
 
+    // The first active and enabled camera whose scene object is tagged
+    // "MainCamera", null when none.
+    static Camera* Main();
+
     float Depth() const { return m_depth; }
     void SetDepth(float depth) { m_depth = depth; }
     CameraClearFlags ClearFlags() const { return m_clearFlags; }
@@ -35,6 +47,16 @@ public:
     void SetOrthographic(bool orthographic) { m_orthographic = orthographic; }
     float OrthographicSize() const { return m_orthographicSize; }
     void SetOrthographicSize(float size) { m_orthographicSize = size; }
+    // Vertical, in degrees.
+    float FieldOfView() const { return m_fieldOfView; }
+    void SetFieldOfView(float degrees) { m_fieldOfView = degrees; }
+    // Width over height: the screen's until set, again after ResetAspect.
+    float Aspect() const;
+    void SetAspect(float aspect) { m_aspect = aspect; }
+    void ResetAspect() { m_aspect.reset(); }
+    // The screen's size in pixels.
+    int PixelWidth() const;
+    int PixelHeight() const;
     float NearClipPlane() const { return m_nearClipPlane; }
     void SetNearClipPlane(float plane) { m_nearClipPlane = plane; }
     float FarClipPlane() const { return m_farClipPlane; }
@@ -46,6 +68,22 @@ public:
     bool UseOcclusionCulling() const { return m_useOcclusionCulling; }
     void SetUseOcclusionCulling(bool use) { m_useOcclusionCulling = use; }
 
+    Matrix4x4 ProjectionMatrix() const;
+    Matrix4x4 WorldToCameraMatrix() const;
+    Matrix4x4 CameraToWorldMatrix() const;
+
+    Vector3 WorldToViewportPoint(const Vector3& world) const;
+    Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
+    Vector3 WorldToScreenPoint(const Vector3& world) const;
+    Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+    Vector3 ScreenToViewportPoint(const Vector3& screen) const;
+    Vector3 ViewportToScreenPoint(const Vector3& viewport) const;
+    // From the near plane through the screen point (its z is ignored):
+    // away from the camera's position in perspective, along forward when
+    // orthographic.
+    Ray ScreenPointToRay(const Vector3& screen) const;
+    Ray ViewportPointToRay(const Vector3& viewport) const;
+
 private:
     float m_depth = 0.0f;
     CameraClearFlags m_clearFlags = CameraClearFlags::Skybox;
@@ -53,6 +91,8 @@ private:
     int m_cullingMask = -1;
     bool m_orthographic = false;
     float m_orthographicSize = 5.0f;
+    float m_fieldOfView = 60.0f;
+    std::optional<float> m_aspect;
     float m_nearClipPlane = 0.3f;
     float m_farClipPlane = 1000.0f;
     bool m_allowHDR = true;

@@ -66,8 +66,23 @@ void GraphicRaycaster::Raycast(const Vector2& screenPosition,
         const RectLayoutTransform* rect = graphic->GetRectTransform();
         if (rect == nullptr || !RectLayoutUtility::RectangleContainsScreenPoint(*rect, screenPosition))
             continue;
-        resultAppendList.push_back({graphic->GetSceneObject(), this, canvas->EffectiveSortingOrder(), depth});
+        Events::RaycastResult hit;
+        hit.sceneObject = graphic->GetSceneObject();
+        hit.module = this;
+        hit.index = static_cast<int>(resultAppendList.size());
+        hit.depth = depth;
+        hit.sortingOrder = canvas->EffectiveSortingOrder();
+        hit.screenPosition = screenPosition;
+        resultAppendList.push_back(hit);
     }
+}
+
+Camera* GraphicRaycaster::EventCamera() const
+{
+    const Canvas* canvas = GetSceneObject()->GetComponent<Canvas>();
+    if (canvas == nullptr || canvas->GetRenderMode() == RenderMode::ScreenSpaceOverlay)
+        return nullptr;
+    return canvas->WorldCamera();
 }
 
 } // namespace Ostrel::UI

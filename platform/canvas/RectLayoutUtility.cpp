@@ -1,10 +1,13 @@
 // Screen rectangles of layout elements.
 #include "platform/canvas/RectLayoutUtility.h"
 
+#include "platform/canvas/Camera.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
+
+#include <cmath>
 
 namespace Ostrel
 {
@@ -44,6 +47,31 @@ bool RectLayoutUtility::RectangleContainsScreenPoint(const RectLayoutTransform& 
                                                      const Vector2& screenPoint)
 {
     return ScreenRect(rect).Contains(screenPoint);
+}
+
+Ray RectLayoutUtility::ScreenPointToRay(const Camera* camera, const Vector2& screenPoint)
+{
+    if (camera != nullptr)
+        return camera->ScreenPointToRay(Vector3{screenPoint.x, screenPoint.y, 0.0f});
+    return Ray{Vector3{screenPoint.x, screenPoint.y, -100.0f}, Vector3::Forward()};
+}
+
+bool RectLayoutUtility::ScreenPointToWorldPointInRectangle(const RectLayoutTransform& rect,
+                                                           const Vector2& screenPoint, const Camera* camera,
+                                                           Vector3& worldPoint)
+{
+    worldPoint = Vector3::Zero();
+    const Ray ray = ScreenPointToRay(camera, screenPoint);
+    const Vector3 normal = rect.Rotation() * Vector3{0.0f, 0.0f, -1.0f};
+    const Vector3 planePoint = rect.Position();
+    const float denominator = Vector3::Dot(ray.direction, normal);
+    if (std::fabs(denominator) < Vector3::kEpsilon)
+        return false;
+    const float distance = Vector3::Dot(planePoint - ray.origin, normal) / denominator;
+    if (distance < 0.0f)
+        return false;
+    worldPoint = ray.origin + ray.direction * distance;
+    return true;
 }
 
 } // namespace Ostrel

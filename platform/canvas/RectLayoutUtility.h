@@ -4,12 +4,15 @@
 // over the whole screen, its units scaled by the canvas scale factor.
 #pragma once
 
+#include "platform/engine/Physics.h"
 #include "platform/engine/Rect.h"
 #include "platform/engine/Vector2.h"
+#include "platform/engine/Vector3.h"
 
 namespace Ostrel
 {
 
+class Camera;
 class RectLayoutTransform;
 
 class RectLayoutUtility
@@ -19,6 +22,15 @@ public:
     // an empty rectangle when it is not under a canvas.
     static Rect ScreenRect(const RectLayoutTransform& rect);
     static bool RectangleContainsScreenPoint(const RectLayoutTransform& rect, const Vector2& screenPoint);
+    // The ray through a screen point: for no camera (a screen-space
+    // overlay) from 100 units before the screen straight into it.
+    static Ray ScreenPointToRay(const Camera* camera, const Vector2& screenPoint);
+    // Where that ray meets the plane of the element (through its world
+    // position, facing back along its rotation); false when it runs
+    // parallel to the plane or meets it behind the ray's origin.
+    static bool ScreenPointToWorldPointInRectangle(const RectLayoutTransform& rect,
+                                                   const Vector2& screenPoint, const Camera* camera,
+                                                   Vector3& worldPoint);
 };
 
 } // namespace Ostrel

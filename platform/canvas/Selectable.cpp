@@ -1,5 +1,8 @@
-// Buttons and sliders.
+// Selectables, buttons and sliders.
 #include "platform/canvas/Selectable.h"
+
+#include "platform/canvas/EventSystem.h"
+#include "platform/engine/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +10,62 @@
 namespace Ostrel::UI
 {
 
+void Selectable::Select()
+{
+    Events::EventSystem* system = Events::EventSystem::Current();
+    if (system != nullptr && !system->AlreadySelecting())
+        system->SetSelectedGameObject(GetSceneObject());
+}
+
+void Selectable::OnPointerDown(Events::PointerEventData& eventData)
+{
+    if (eventData.Button() != Events::InputButton::Left)
+        return;
+    Events::EventSystem* system = Events::EventSystem::Current();
+    if (IsInteractable() && m_navigable && system != nullptr)
+        system->SetSelectedGameObject(GetSceneObject(), eventData);
+    m_pointerDown = true;
+}
+
+void Selectable::OnPointerUp(Events::PointerEventData& eventData)
+{
+    if (eventData.Button() == Events::InputButton::Left)
+        m_pointerDown = false;
+}
+
+void Selectable::OnPointerEnter(Events::PointerEventData& /*eventData*/)
+{
+    m_pointerInside = true;
+}
+
+void Selectable::OnPointerExit(Events::PointerEventData& /*eventData*/)
+{
+    m_pointerInside = false;
+}
+
+void Selectable::OnSelect(Events::BaseEventData& /*eventData*/)
+{
+    m_hasSelection = true;
+}
+
+void Selectable::OnDeselect(Events::BaseEventData& /*eventData*/)
+{
+    m_hasSelection = false;
+}
+
 void Button::Press()
 {
     if (IsInteractable())
         m_onClick.Invoke();
 }
 
-void Button::OnPointerClick(Events::PointerEventData& /*eventData*/)
+void Button::OnPointerClick(Events::PointerEventData& eventData)
+{
+    if (eventData.Button() == Events::InputButton::Left)
+        Press();
+}
+
+void Button::OnSubmit(Events::BaseEventData& /*eventData*/)
 {
     Press();
 }

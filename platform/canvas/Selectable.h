@@ -1,7 +1,9 @@
-// The interactive UI elements: Selectable (the interactable switch), Button
-// (its click event, raised by a pointer click or Press while it is active
-// and interactable) and Slider (a value clamped to its range, whole numbers
-// on request, and its value-changed event). Main thread only.
+// The interactive UI elements: Selectable (the interactable switch, and the
+// pointer and selection state: a left press selects it when it is
+// interactable and navigable), Button (its click event, raised by a left
+// click, a submit or Press while it is active and interactable) and Slider
+// (a value clamped to its range, whole numbers on request, and its
+// value-changed event). Main thread only.
 #pragma once
 
 #include "platform/canvas/EventHandlers.h"
@@ -11,22 +13,48 @@
 namespace Ostrel::UI
 {
 
-class Selectable : public Events::UIBehaviour
+class Selectable : public Events::UIBehaviour,
+                   public Events::IPointerDownHandler,
+                   public Events::IPointerUpHandler,
+                   public Events::IPointerEnterHandler,
+                   public Events::IPointerExitHandler,
+                   public Events::ISelectHandler,
+                   public Events::IDeselectHandler
 {
 public:
     bool Interactable() const { return m_interactable; }
     void SetInteractable(bool value) { m_interactable = value; }
     // Active and interactable.
     bool IsInteractable() const { return m_interactable && IsActive(); }
+    // Whether a left press selects it (keys or pad can move to it).
+    bool Navigable() const { return m_navigable; }
+    void SetNavigable(bool value) { m_navigable = value; }
+    // Makes it the event system's selected object.
+    void Select();
+
+    bool IsPointerInside() const { return m_pointerInside; }
+    bool IsPointerDown() const { return m_pointerDown; }
+    bool HasSelection() const { return m_hasSelection; }
+
+    void OnPointerDown(Events::PointerEventData& eventData) override;
+    void OnPointerUp(Events::PointerEventData& eventData) override;
+    void OnPointerEnter(Events::PointerEventData& eventData) override;
+    void OnPointerExit(Events::PointerEventData& eventData) override;
+    void OnSelect(Events::BaseEventData& eventData) override;
+    void OnDeselect(Events::BaseEventData& eventData) override;
 
 protected:
     Selectable() = default;
 
 private:
     bool m_interactable = true;
+    bool m_navigable = true;
+    bool m_pointerInside = false;
+    bool m_pointerDown = false;
+    bool m_hasSelection = false;
 };
 
-class Button : public Selectable, public Events::IPointerClickHandler
+class Button : public Selectable, public Events::IPointerClickHandler, public Events::ISubmitHandler
 {
 public:
     using ButtonClickedEvent = Events::PersistentEvent<>;
@@ -37,6 +65,7 @@ public:
     // Raises the click when active and interactable.
     void Press();
     void OnPointerClick(Events::PointerEventData& eventData) override;
+    void OnSubmit(Events::BaseEventData& eventData) override;
 
 private:
     ButtonClickedEvent m_onClick;

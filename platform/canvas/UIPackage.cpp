@@ -4,11 +4,16 @@
 #include "platform/canvas/Camera.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/CanvasScaler.h"
+#include "platform/canvas/Dropdown.h"
 #include "platform/canvas/EventSystem.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/GraphicRaycaster.h"
+#include "platform/canvas/InputField.h"
+#include "platform/canvas/ScrollRect.h"
+#include "platform/canvas/Scrollbar.h"
 #include "platform/canvas/Selectable.h"
 #include "platform/canvas/Text.h"
+#include "platform/canvas/Toggle.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/TemplateComponents.h"
 
@@ -162,6 +167,30 @@ void ConfigureSlider(Component& component, const Properties& properties)
     }
 }
 
+void ConfigureToggle(Component& component, const Properties& properties)
+{
+    auto& toggle = static_cast<Toggle&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "interactable")
+            toggle.SetInteractable(TemplateComponents::ToBool(key, value));
+        else if (key == "isOn")
+            toggle.SetIsOnWithoutNotify(TemplateComponents::ToBool(key, value));
+        else
+            throw std::invalid_argument("unknown Toggle setting " + key);
+    }
+}
+
+void ConfigureToggleGroup(Component& component, const Properties& properties)
+{
+    for (const auto& [key, value] : properties)
+    {
+        if (key != "allowSwitchOff")
+            throw std::invalid_argument("unknown ToggleGroup setting " + key);
+        static_cast<ToggleGroup&>(component).SetAllowSwitchOff(TemplateComponents::ToBool(key, value));
+    }
+}
+
 } // namespace
 
 void UIPackage::Register()
@@ -176,6 +205,12 @@ void UIPackage::Register()
     TemplateComponents::Register("Text", ComponentType::Of<Text>(), &ConfigureText);
     TemplateComponents::Register("Button", ComponentType::Of<Button>(), &ConfigureButton);
     TemplateComponents::Register("Slider", ComponentType::Of<Slider>(), &ConfigureSlider);
+    TemplateComponents::Register("Toggle", ComponentType::Of<Toggle>(), &ConfigureToggle);
+    TemplateComponents::Register("ToggleGroup", ComponentType::Of<ToggleGroup>(), &ConfigureToggleGroup);
+    TemplateComponents::Register("InputField", ComponentType::Of<InputField>());
+    TemplateComponents::Register("Scrollbar", ComponentType::Of<Scrollbar>());
+    TemplateComponents::Register("Dropdown", ComponentType::Of<Dropdown>());
+    TemplateComponents::Register("ScrollRect", ComponentType::Of<ScrollRect>());
 }
 
 } // namespace Ostrel::UI

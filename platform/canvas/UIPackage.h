@@ -10,7 +10,10 @@
 //                   lineSpacing
 //   Button          interactable
 //   Slider          interactable, minValue, maxValue, wholeNumbers, value
-//   Camera, GraphicRaycaster, EventSystem, StandaloneInputModule: none
+//   Toggle          interactable, isOn
+//   ToggleGroup     allowSwitchOff
+//   Camera, GraphicRaycaster, EventSystem, StandaloneInputModule,
+//   InputField, Scrollbar, Dropdown, ScrollRect: none
 // Register may be called any number of times; the UI root calls it.
 #pragma once
 

@@ -1,5 +1,5 @@
-// A named object in a scene: a transform, components, a layer and the
-// active state. Created with Create, owned by the engine; components are
+// A named object in a scene: a transform, components, a layer, a tag and
+// the active state. Created with Create, owned by the engine; components are
 // owned by their scene object. Component lookups return raw pointers for
 // immediate use; keep a Handle to hold one across frames.
 #pragma once
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Ostrel
@@ -47,6 +48,11 @@ public:
     int Layer() const { return m_layer; }
     // layer must be in 0..31.
     void SetLayer(int layer);
+
+    // "Untagged" until set.
+    const std::string& Tag() const { return m_tag; }
+    void SetTag(std::string tag) { m_tag = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return m_tag == tag; }
 
     // The static flag: the object does not move, so it may be batched.
     bool IsStatic() const { return m_isStatic; }
@@ -110,6 +116,7 @@ private:
     // Meaningful while this object is a root.
     Scene* m_rootScene = nullptr;
     int m_layer = 0;
+    std::string m_tag = "Untagged";
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
     bool m_isStatic = false;

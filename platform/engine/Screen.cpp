@@ -14,6 +14,7 @@ struct ScreenState
     int width = 1280;
     int height = 720;
     ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
+    float dpi = 0.0f;
 };
 
 ScreenState s_current;
@@ -32,6 +33,20 @@ int Screen::Height()
 ScreenOrientation Screen::Orientation()
 {
     return s_current.orientation;
+}
+
+float Screen::Dpi()
+{
+    return s_current.dpi;
+}
+
+void Screen::SetDpi(float dpi)
+{
+    if (!(dpi >= 0.0f))
+    {
+        throw std::invalid_argument("Screen dpi must not be negative");
+    }
+    s_pending.dpi = dpi;
 }
 
 void Screen::SetSize(int width, int height)

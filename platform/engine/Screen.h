@@ -1,6 +1,6 @@
-// The screen's size and orientation. A change made with the setters is seen
+// The screen's size, orientation and dots per inch. A change made with the setters is seen
 // from the next frame on (applied in its input phase). Default 1280 x 720,
-// landscape left. Main thread only.
+// landscape left, dpi 0 (unknown). Main thread only.
 #pragma once
 
 namespace Ostrel
@@ -23,10 +23,13 @@ public:
     static int Width();
     static int Height();
     static ScreenOrientation Orientation();
+    static float Dpi();
 
     // Both must be positive.
     static void SetSize(int width, int height);
     static void SetOrientation(ScreenOrientation orientation);
+    // Not negative; 0 means unknown.
+    static void SetDpi(float dpi);
 
 private:
     friend class Engine;

@@ -9,11 +9,32 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
+
+// A filter that runs the given step.
+class StepFilter : public KTInputFilter
+{
+public:
+    StepFilter(KTInputCtrl& ctrl, std::function<bool(float)> step)
+        : KTInputFilter(e_InputFilter_Type::INPUTFILTER_TYPE_INVALID, ctrl), m_step(std::move(step))
+    {
+    }
+    bool Tick(float deltaTime) override { return m_step(deltaTime); }
+
+private:
+    std::function<bool(float)> m_step;
+};
+
+void SetFilter(KTInputCtrl& ctrl, std::function<bool(float)> step)
+{
+    ctrl.SetCurFilter(std::make_unique<StepFilter>(ctrl, std::move(step)));
+}
 
 class KTGameTest : public EngineTesting::EngineFixture
 {
@@ -56,13 +77,13 @@ TEST_F(KTGameTest, TickRunsInputControlBeforeTheCoolDowns)
     KTGame& game = KTGame::Instance();
     game.TimeMgr.SetCoolDownData(1, 1.0f, 1.0f);
     std::vector<float> seenByInput;
-    game.InputCtrl.SetCurrentFilter(
-        [&](float dt)
-        {
-            seenByInput.push_back(dt);
-            seenByInput.push_back(game.TimeMgr.GetCoolDownData(1)->CurTime);
-            return true;
-        });
+    SetFilter(game.InputCtrl,
+              [&](float dt)
+              {
+                  seenByInput.push_back(dt);
+                  seenByInput.push_back(game.TimeMgr.GetCoolDownData(1)->CurTime);
+                  return true;
+              });
     EXPECT_TRUE(game.Tick(0.25f));
     EXPECT_EQ(seenByInput, (std::vector<float>{0.25f, 1.0f}));
     EXPECT_FLOAT_EQ(game.TimeMgr.GetCoolDownData(1)->CurTime, 0.75f);
@@ -75,7 +96,7 @@ TEST_F(KTGameTest, FailedInputTickIsLoggedAndTheFrameGoesOn)
     EXPECT_TRUE(game.InputCtrl.Init());
     EXPECT_TRUE(game.Tick(0.25f)); // the main filter
     game.TimeMgr.SetCoolDownData(1, 1.0f, 1.0f);
-    game.InputCtrl.SetCurrentFilter([](float) { return false; });
+    SetFilter(game.InputCtrl, [](float) { return false; });
     EXPECT_TRUE(game.Tick(0.25f));
     EXPECT_EQ(Logged(), (std::vector<std::string>{"Failed to tick input control"}));
     EXPECT_EQ(m_logs.at(0).type, Ostrel::LogType::Log);
@@ -134,12 +155,12 @@ TEST_F(KTGameFrameTest, FrameLoopTicksTheGameCoreWithTheFrameDelta)
     KTGame& game = KTGame::Instance();
     game.TimeMgr.SetCoolDownData(1, 1.0f, 1.0f);
     std::vector<float> inputDeltas;
-    game.InputCtrl.SetCurrentFilter(
-        [&](float dt)
-        {
-            inputDeltas.push_back(dt);
-            return true;
-        });
+    SetFilter(game.InputCtrl,
+              [&](float dt)
+              {
+                  inputDeltas.push_back(dt);
+                  return true;
+              });
     RunFrames(2);
     EXPECT_EQ(inputDeltas, (std::vector<float>{0.25f, 0.25f}));
     EXPECT_FLOAT_EQ(game.TimeMgr.GetCoolDownData(1)->CurTime, 0.5f);

@@ -24,7 +24,9 @@
 #include <utility>
 #include <vector>
 
-class BridgeFixture : public ::testing::Test
+// The set-up over the classes a test names; BridgeFixture names the
+// bridge's test classes.
+class BridgeFixtureBase : public ::testing::Test
 {
 protected:
     static constexpr const char* kValueConstructors = R"lua(
@@ -86,10 +88,7 @@ protected:
     }
 
     // The classes the three passes register.
-    virtual std::span<const HostType* const> RegisteredTypes() const
-    {
-        return BridgeTests::RegisteredTestTypes();
-    }
+    virtual std::span<const HostType* const> RegisteredTypes() const = 0;
 
     // Makes f the Lua global name.
     void Register(const char* name, lua_CFunction f)
@@ -139,4 +138,13 @@ protected:
 
 private:
     int m_logHandler = 0;
+};
+
+class BridgeFixture : public BridgeFixtureBase
+{
+protected:
+    std::span<const HostType* const> RegisteredTypes() const override
+    {
+        return BridgeTests::RegisteredTestTypes();
+    }
 };

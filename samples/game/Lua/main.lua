@@ -13,10 +13,12 @@
 -- server, the sample logs in to it, prints what it receives and logs out
 -- when it is released or quits. It also tells which resource version its
 -- scripts are (game/resource_version.lua, which the update server's
--- versions replace).
+-- versions replace). It prints the screen clicks, drags and collider
+-- clicks that the input controller reports (game/input.lua).
 local Clock = require "game.clock"
 local Walker = require "game.walker"
 local Net = require "game.net"
+require "game.input"
 
 local DEFAULT_QUIT_AFTER = 5
 local HERO_BUNDLE = "arts/hero.rzbext"

@@ -1,0 +1,101 @@
+// The camera's conversions: screen points through a ray and back to the
+// viewport, in both projections, and the main-camera lookup by tag.
+#include "platform/canvas/Camera.h"
+#include "platform/engine/EngineFixture.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Transform.h"
+
+#include <gtest/gtest.h>
+
+using namespace Ostrel;
+
+namespace
+{
+
+class CameraTest : public EngineTesting::EngineFixture
+{
+protected:
+    Camera* MakeCamera(const char* name)
+    {
+        SceneObject* object = SceneObject::Create(name);
+        return object->AddComponent<Camera>();
+    }
+};
+
+TEST_F(CameraTest, ScreenPointThroughRayAndBackToViewport)
+{
+    struct Case
+    {
+        bool orthographic;
+        Vector3 position;
+        Vector3 euler;
+        Vector3 screen;
+    };
+    const Case cases[] = {
+        {true, {0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {320.0f, 540.0f, 0.0f}},
+        {true, {3.0f, 2.0f, -5.0f}, {0.0f, 30.0f, 0.0f}, {1000.0f, 100.0f, 0.0f}},
+        {false, {0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {320.0f, 540.0f, 0.0f}},
+        {false, {1.0f, 5.0f, 2.0f}, {40.0f, -20.0f, 0.0f}, {1.0f, 719.0f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        Camera* camera = MakeCamera("Cam");
+        camera->SetOrthographic(c.orthographic);
+        camera->GetTransform()->SetPosition(c.position);
+        camera->GetTransform()->SetRotation(Quaternion::Euler(c.euler));
+        const Ray ray = camera->ScreenPointToRay(c.screen);
+        for (const float distance : {0.0f, 7.5f})
+        {
+            const Vector3 viewport = camera->WorldToViewportPoint(ray.GetPoint(distance));
+            EXPECT_NEAR(viewport.x, c.screen.x / 1280.0f, 1e-4f) << c.orthographic << " " << distance;
+            EXPECT_NEAR(viewport.y, c.screen.y / 720.0f, 1e-4f) << c.orthographic << " " << distance;
+        }
+        // The ray starts on the near plane.
+        EXPECT_NEAR(camera->WorldToViewportPoint(ray.origin).z, camera->NearClipPlane(), 1e-4f);
+        // And a viewport point goes to the world and back.
+        const Vector3 viewport{0.25f, 0.75f, 12.0f};
+        const Vector3 back = camera->WorldToViewportPoint(camera->ViewportToWorldPoint(viewport));
+        EXPECT_NEAR(back.x, viewport.x, 1e-4f);
+        EXPECT_NEAR(back.y, viewport.y, 1e-4f);
+        EXPECT_NEAR(back.z, viewport.z, 1e-3f);
+        Object::DestroyImmediate(camera->GetSceneObject());
+    }
+}
+
+TEST_F(CameraTest, ProjectionFollowsFieldOfViewAspectAndSize)
+{
+    Camera* camera = MakeCamera("Cam");
+    EXPECT_FLOAT_EQ(camera->Aspect(), 1280.0f / 720.0f);
+    camera->SetAspect(2.0f);
+    camera->SetFieldOfView(90.0f);
+    // At 90 degrees the view is as high as it is far.
+    EXPECT_NEAR(camera->ViewportToWorldPoint({1.0f, 1.0f, 4.0f}).y, 4.0f, 1e-4f);
+    EXPECT_NEAR(camera->ViewportToWorldPoint({1.0f, 1.0f, 4.0f}).x, 8.0f, 1e-4f);
+    EXPECT_NEAR(camera->ProjectionMatrix()(1, 1), 1.0f, 1e-6f);
+    camera->ResetAspect();
+    EXPECT_FLOAT_EQ(camera->Aspect(), 1280.0f / 720.0f);
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(3.0f);
+    EXPECT_NEAR(camera->ViewportToWorldPoint({0.5f, 1.0f, 4.0f}).y, 3.0f, 1e-4f);
+    // Camera space looks down -z.
+    EXPECT_NEAR(camera->WorldToCameraMatrix().MultiplyPoint3x4({0.0f, 0.0f, 5.0f}).z, -5.0f, 1e-5f);
+}
+
+TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera)
+{
+    Camera* untagged = MakeCamera("Plain");
+    Camera* first = MakeCamera("First");
+    Camera* second = MakeCamera("Second");
+    EXPECT_EQ(Camera::Main(), nullptr);
+    EXPECT_EQ(untagged->GetSceneObject()->Tag(), "Untagged");
+    first->GetSceneObject()->SetTag("MainCamera");
+    second->GetSceneObject()->SetTag("MainCamera");
+    EXPECT_EQ(Camera::Main(), first);
+    first->SetEnabled(false);
+    EXPECT_EQ(Camera::Main(), second);
+    second->GetSceneObject()->SetActive(false);
+    EXPECT_EQ(Camera::Main(), nullptr);
+}
+
+} // namespace
