@@ -231,6 +231,25 @@ TEST_F(ObjectBridge, ObjectsGetTheClassObjectOfTheirNearestRegisteredType)
     }
 }
 
+// The metatable a type's handles get is kept between pushes; a userdata
+// metatable registered later for the type itself is the one of its next
+// new handle, while the older handle keeps the base's.
+TEST_F(ObjectBridge, AMetatableRegisteredAfterAPushIsTheOneOfTheNextHandle)
+{
+    LuaStatic::AddSceneObject2Lua(L, m_sceneObject->AddComponent<UnboundBehaviour>());
+    LuaStatic::AddSceneObject2Lua(L, m_sceneObject->AddComponent<UnboundBehaviour>());
+    EXPECT_TRUE(TopHasMetatableOf("BridgeTests.TestBehaviour"));
+    LuaDLL::lua_newtable(L);
+    LuaStatic::RegisterUserdataMetatable(L, TypeOf<UnboundBehaviour>());
+    const int own = LuaDLL::lua_gettop(L);
+    LuaStatic::AddSceneObject2Lua(L, m_sceneObject->AddComponent<UnboundBehaviour>());
+    ASSERT_TRUE(LuaDLL::lua_getmetatable(L, -1));
+    EXPECT_TRUE(LuaDLL::lua_rawequal(L, -1, own));
+    LuaDLL::lua_settop(L, own - 1);
+    EXPECT_TRUE(TopHasMetatableOf("BridgeTests.TestBehaviour"));
+    LuaDLL::lua_settop(L, 0);
+}
+
 TEST_F(ObjectBridge, ATypeWithoutARegisteredTypeInItsChainBindsNothing)
 {
     const int top = LuaDLL::lua_gettop(L);
