@@ -231,7 +231,10 @@ public:
     static void lua_newtable(lua_State* L) { ::lua_createtable(L, 0, 0); }
     static void lua_gettable(lua_State* L, int index) { ::lua_gettable(L, index); }
     static void lua_settable(lua_State* L, int index) { ::lua_settable(L, index); }
-    static void lua_getfield(lua_State* L, int index, const char* name) { ::lua_getfield(L, index, name); }
+    static int lua_getfield(lua_State* L, int index, const char* name)
+    {
+        return ::lua_getfield(L, index, name);
+    }
     static void lua_setfield(lua_State* L, int index, const char* name) { ::lua_setfield(L, index, name); }
     static void lua_getglobal(lua_State* L, const char* name) { ::lua_getglobal(L, name); }
     static void lua_setglobal(lua_State* L, const char* name) { ::lua_setglobal(L, name); }

@@ -176,8 +176,8 @@ bool LuaState::CallGlobal(lua_State* L, const char* name, int nArgs, int nResult
     LuaDLL::lua_pushglobaltable(L);
     if (LuaDLL::lua_getmetatable(L, -1) == 0)
     {
-        LuaDLL::lua_getfield(L, -1, name);
-        PushCallableOrRaiser(L, name);
+        if (LuaDLL::lua_getfield(L, -1, name) != LUA_TFUNCTION)
+            PushCallableOrRaiser(L, name);
     }
     else
     {
@@ -204,7 +204,7 @@ bool LuaState::CallGlobal(lua_State* L, const char* name, int nArgs, int nResult
     }
     if (nResults != 0)
         LuaDLL::lua_rotate(L, handler, -2); // the results down over the two values below them
-    LuaDLL::lua_settop(L, LuaDLL::lua_gettop(L) - 2);
+    LuaDLL::lua_settop(L, -3);
     return true;
 }
 
