@@ -14,6 +14,8 @@
 //                                                     running (plain: a
 //                                                     userdata holding the
 //                                                     object, with __gc)
+//   BM_PlainNewObjectWeakIdentity: the plain new object also kept in a weak
+//                                   identity table, as the host's handles are
 // The new-object pair also reports the most objects alive at once
 // ("peak_live"), sampled every 100,000 calls: how far the collector lags.
 #include "bench/support/BenchBridgeState.h"
@@ -177,6 +179,21 @@ int PlainMake(lua_State* L)
     return 1;
 }
 
+// PlainMake that also keeps the userdata in a weak-valued identity table
+// (the registry's kPlainIdentity), keyed by its address, as a binding that
+// finds an object's userdata again must.
+constexpr const char* kPlainIdentity = "PlainIdentity";
+
+int PlainMakeWithIdentity(lua_State* L)
+{
+    PlainMake(L);
+    lua_getfield(L, LUA_REGISTRYINDEX, kPlainIdentity);
+    lua_pushvalue(L, -2);
+    lua_rawsetp(L, -2, lua_touserdata(L, -1));
+    lua_settop(L, -2);
+    return 1;
+}
+
 int PlainCollect(lua_State* L)
 {
     static_cast<PlainHeld*>(lua_touserdata(L, 1))->~PlainHeld();
@@ -279,6 +296,24 @@ void BM_PlainNewObject(benchmark::State& state)
     TimeNewObjects(state, lua, [] { return s_plainLive; });
 }
 BENCHMARK(BM_PlainNewObject)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_PlainNewObjectWeakIdentity(benchmark::State& state)
+{
+    AccessState lua;
+    lua_State* L = lua.L;
+    UsePlainBindings(L, false);
+    lua_createtable(L, 0, 0);
+    lua_createtable(L, 0, 1);
+    lua_pushstring(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, LUA_REGISTRYINDEX, kPlainIdentity);
+    lua_pushcclosure(L, PlainMakeWithIdentity, 0);
+    lua_setglobal(L, "make");
+    s_plainLive = 0;
+    TimeNewObjects(state, lua, [] { return s_plainLive; });
+}
+BENCHMARK(BM_PlainNewObjectWeakIdentity)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_HostNewObject(benchmark::State& state)
 {

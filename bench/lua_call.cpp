@@ -6,6 +6,8 @@
 //     BM_HostLoggedCall / BM_PlainPcall is the host's overhead (aim: 1.2).
 //   BM_PlainPcallResidentHandler: the handler pushed once and left on the
 //     stack, the lower bound of any call with a handler.
+//   BM_HostCallGlobal: the logged call of a global (LuaState::CallGlobal),
+//     look-up included, against BM_PlainPcall.
 // The same three ticks in one whole engine frame:
 //   BM_EngineFrameEntryPoint: the started entry component and its companions
 //     (protected global lookups, logged calls, frame-time cache, resume
@@ -55,6 +57,19 @@ void BM_HostLoggedCall(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HostLoggedCall);
+
+void BM_HostCallGlobal(benchmark::State& state)
+{
+    LuaState host;
+    DefineGlobals(host);
+    lua_State* L = host.L();
+    for (auto _ : state)
+    {
+        for (const char* name : kGlobals)
+            benchmark::DoNotOptimize(LuaState::CallGlobal(L, name, 0, 0));
+    }
+}
+BENCHMARK(BM_HostCallGlobal);
 
 void BM_PlainPcall(benchmark::State& state)
 {

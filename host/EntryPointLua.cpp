@@ -31,24 +31,6 @@ std::string CurrentExceptionText()
     }
 }
 
-// Raises the text of its upvalue as it stands.
-int RaiseUpvalueTextBody(lua_State* L)
-{
-    throw LuaFixedError(EntryPointLua::TextAt(L, LuaDLL::lua_upvalueindex(1)));
-}
-
-// Whether a call of the value at index finds something to call: a function,
-// or a value whose metatable has __call (read raw: no metamethod runs).
-bool IsCallable(lua_State* L, int index)
-{
-    if (LuaDLL::lua_isfunction(L, index))
-        return true;
-    if (LuaDLL::luaL_getmetafield(L, index, "__call") == LUA_TNIL)
-        return false;
-    LuaDLL::lua_pop(L, 1);
-    return true;
-}
-
 } // namespace
 
 bool EntryPointLua::PushGlobalFunction(lua_State* L, const char* name)
@@ -62,25 +44,16 @@ bool EntryPointLua::PushGlobalFunction(lua_State* L, const char* name)
 
 void EntryPointLua::PushGlobalToCall(lua_State* L, const char* name)
 {
-    LuaProtectedGetGlobal(L, name);
-    if (IsCallable(L, -1))
-        return;
-    const std::string error =
-        "attempt to call a " + *LuaDLL::luaL_typename(L, -1) + " value (global '" + name + "')";
-    LuaDLL::lua_pop(L, 1);
-    LuaDLL::lua_pushstring(L, error.c_str());
-    LuaDLL::lua_pushcclosure(L, LuaCFunction<&RaiseUpvalueTextBody>, 1);
+    LuaState::PushGlobalToCall(L, name);
 }
 
 void EntryPointLua::CallTick(const char* name, float deltaTime)
 {
     if (!wLua::L)
         return;
-    LuaState& lua = *wLua::L;
-    lua_State* L = lua.L();
-    PushGlobalToCall(L, name);
+    lua_State* L = wLua::L->L();
     LuaDLL::lua_pushnumber(L, deltaTime);
-    lua.Call(1);
+    LuaState::CallGlobal(L, name, 1, 0);
 }
 
 std::string EntryPointLua::TextAt(lua_State* L, int index)

@@ -14,15 +14,14 @@ public:
     // Pushes the Lua global name and returns true when it is a function;
     // otherwise pushes nothing and returns false.
     static bool PushGlobalFunction(lua_State* L, const char* name);
-    // Pushes the Lua global name for a call. A value that cannot be called
-    // (no function, no __call metamethod) is pushed as a function raising
-    // Lua's own error for it, with the name of the global, e.g.
-    // "attempt to call a nil value (global 'StartGame')". Throws
-    // LuaException when the lookup raises.
+    // Pushes the Lua global name for a call (LuaState::PushGlobalToCall): a
+    // value that cannot be called is pushed as a function raising Lua's own
+    // error for it, e.g. "attempt to call a nil value (global 'StartGame')".
+    // Throws LuaException when the lookup raises.
     static void PushGlobalToCall(lua_State* L, const char* name);
 
-    // Calls the Lua global name(deltaTime) through the logged call
-    // (PushGlobalToCall); nothing without a Lua state.
+    // Calls the Lua global name(deltaTime) through the logged call of a
+    // global (LuaState::CallGlobal); nothing without a Lua state.
     static void CallTick(const char* name, float deltaTime);
 
     // The text of the value at index ("" when it is no string or number).

@@ -231,7 +231,10 @@ public:
     static void lua_newtable(lua_State* L) { ::lua_createtable(L, 0, 0); }
     static void lua_gettable(lua_State* L, int index) { ::lua_gettable(L, index); }
     static void lua_settable(lua_State* L, int index) { ::lua_settable(L, index); }
-    static void lua_getfield(lua_State* L, int index, const char* name) { ::lua_getfield(L, index, name); }
+    static int lua_getfield(lua_State* L, int index, const char* name)
+    {
+        return ::lua_getfield(L, index, name);
+    }
     static void lua_setfield(lua_State* L, int index, const char* name) { ::lua_setfield(L, index, name); }
     static void lua_getglobal(lua_State* L, const char* name) { ::lua_getglobal(L, name); }
     static void lua_setglobal(lua_State* L, const char* name) { ::lua_setglobal(L, name); }
@@ -241,9 +244,11 @@ public:
     static void lua_setfield(lua_State* L, int index, std::string_view name);
     static void lua_getglobal(lua_State* L, std::string_view name);
     static void lua_setglobal(lua_State* L, std::string_view name);
-    static void lua_rawget(lua_State* L, int index) { ::lua_rawget(L, index); }
+    static int lua_rawget(lua_State* L, int index) { return ::lua_rawget(L, index); }
     static void lua_rawset(lua_State* L, int index) { ::lua_rawset(L, index); }
-    static void lua_rawgeti(lua_State* L, int index, std::int64_t n) { ::lua_rawgeti(L, index, n); }
+    static int lua_rawgeti(lua_State* L, int index, std::int64_t n) { return ::lua_rawgeti(L, index, n); }
+    static int lua_rawgetp(lua_State* L, int index, const void* p) { return ::lua_rawgetp(L, index, p); }
+    static void lua_rawsetp(lua_State* L, int index, const void* p) { ::lua_rawsetp(L, index, p); }
     static void lua_rawseti(lua_State* L, int index, std::int64_t n) { ::lua_rawseti(L, index, n); }
     static bool lua_next(lua_State* L, int index) { return ::lua_next(L, index) != 0; }
     static int lua_getmetatable(lua_State* L, int index) { return ::lua_getmetatable(L, index); }

@@ -1,6 +1,7 @@
 // Creation, bootstrap, protected calls and closing of the Lua state host.
 #include "luabridge/LuaState.h"
 
+#include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaException.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaStatic.h"
@@ -20,6 +21,40 @@ constexpr const char* kBootstrapText = "\n"
                                        "\thlmt.__index = hlmt_index(mt, hlt)\n"
                                        "\thlmt.__newindex = hlmt_newindex(mt, hlt);\n"
                                        "end\n";
+
+// The values CallGlobal places under the arguments.
+constexpr int kCallGlobalSlots = 3;
+
+// Raises the text of its upvalue as it stands.
+int RaiseUpvalueTextBody(lua_State* L)
+{
+    throw LuaFixedError(TextOrEmpty(LuaDLL::lua_tostring(L, LuaDLL::lua_upvalueindex(1))));
+}
+
+// Whether a call of the value at index finds something to call: a function,
+// or a value whose metatable has __call (read raw: no metamethod runs).
+bool IsCallable(lua_State* L, int index)
+{
+    if (LuaDLL::lua_isfunction(L, index))
+        return true;
+    if (LuaDLL::luaL_getmetafield(L, index, "__call") == LUA_TNIL)
+        return false;
+    LuaDLL::lua_pop(L, 1);
+    return true;
+}
+
+// Leaves the value on top, the global name, when it can be called; else
+// replaces it with a function raising Lua's own error for its call.
+void PushCallableOrRaiser(lua_State* L, const char* name)
+{
+    if (IsCallable(L, -1))
+        return;
+    const std::string error =
+        "attempt to call a " + *LuaDLL::luaL_typename(L, -1) + " value (global '" + name + "')";
+    LuaDLL::lua_pop(L, 1);
+    LuaDLL::lua_pushstring(L, error.c_str());
+    LuaDLL::lua_pushcclosure(L, LuaCFunction<&RaiseUpvalueTextBody>, 1);
+}
 
 // The value modules whose constructors the value marshalling calls.
 constexpr const char* kPreloadText = "\n"
@@ -121,6 +156,62 @@ bool LuaState::Call(lua_State* L, int nArgs, int nResults)
     Ostrel::EngineLog::LogError("LuaError: " + TextOrEmpty(LuaDLL::lua_tostring(L, -1)));
     LuaDLL::lua_pop(L, 1);
     return false;
+}
+
+bool LuaState::CallGlobal(lua_State* L, const char* name, int nArgs, int nResults)
+{
+    const int base = LuaDLL::lua_gettop(L) - nArgs;
+    // Below LUA_MINSTACK values the slots are there already (Lua keeps that
+    // many above every frame's base): the three values under the arguments
+    // and one for the callable check.
+    if (base + nArgs + kCallGlobalSlots + 1 > LUA_MINSTACK &&
+        !LuaDLL::lua_checkstack(L, kCallGlobalSlots + 1))
+    {
+        LuaDLL::lua_settop(L, base);
+        throw LuaException("unprotected error in call to Lua API (stack overflow)");
+    }
+    // Above the arguments: the handler, the globals (or a second copy of the
+    // handler), the value to call; rotated below the arguments in one step.
+    LuaDLL::lua_pushcfunction(L, &::pcallWithTraceback_handler);
+    LuaDLL::lua_pushglobaltable(L);
+    if (LuaDLL::lua_getmetatable(L, -1) == 0)
+    {
+        if (LuaDLL::lua_getfield(L, -1, name) != LUA_TFUNCTION)
+            PushCallableOrRaiser(L, name);
+    }
+    else
+    {
+        LuaDLL::lua_settop(L, -3);
+        LuaDLL::lua_pushvalue(L, -1);
+        try
+        {
+            PushGlobalToCall(L, name);
+        }
+        catch (...)
+        {
+            LuaDLL::lua_settop(L, base);
+            throw;
+        }
+    }
+    const int handler = base + 1;
+    if (nArgs > 0)
+        LuaDLL::lua_rotate(L, handler, kCallGlobalSlots);
+    if (LuaDLL::lua_pcall(L, nArgs, nResults, handler) != LUA_OK)
+    {
+        Ostrel::EngineLog::LogError("LuaError: " + TextOrEmpty(LuaDLL::lua_tostring(L, -1)));
+        LuaDLL::lua_settop(L, base);
+        return false;
+    }
+    if (nResults != 0)
+        LuaDLL::lua_rotate(L, handler, -2); // the results down over the two values below them
+    LuaDLL::lua_settop(L, -3);
+    return true;
+}
+
+void LuaState::PushGlobalToCall(lua_State* L, const char* name)
+{
+    LuaProtectedGetGlobal(L, name);
+    PushCallableOrRaiser(L, name);
 }
 
 bool LuaState::PCall(int nArgs, int nResults)

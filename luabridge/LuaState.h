@@ -47,6 +47,18 @@ public:
     bool Call(int nArgs, int nResults) { return Call(L(), nArgs, nResults); }
     // The logged call on a raw state (a Lua C function's own).
     static bool Call(lua_State* L, int nArgs, int nResults);
+    // The logged call of the Lua global name with the nArgs arguments on top,
+    // as PushGlobalToCall and Call would make it: the traceback handler is
+    // pushed once, and with no metatable on the globals (nothing can run
+    // there) the look-up is direct and the call is the one protected call.
+    // Throws LuaException, the arguments popped, when a protected look-up
+    // raises.
+    static bool CallGlobal(lua_State* L, const char* name, int nArgs, int nResults);
+    // Pushes the Lua global name (LuaProtectedGetGlobal) for a call. A value
+    // that cannot be called (no function, no __call metamethod) is pushed as
+    // a function raising Lua's own error for it, with the name of the
+    // global: "attempt to call a nil value (global 'StartGame')".
+    static void PushGlobalToCall(lua_State* L, const char* name);
     // The same without logging; on false the error text is left on top.
     bool PCall(int nArgs, int nResults);
     // For a function pushed twice: on failure the error text is replaced by

@@ -365,6 +365,11 @@ public:
     static inline int m_ClassMetatableReference = 0;
     static inline int m_UserdataMetatableReference = 0;
     static inline int m_DelegateReference = 0;
+    // The userdata metatable that new handles of a type get (its own or its
+    // nearest registered base's), as a registry reference: type key -> ref.
+    // Emptied by every registration of a userdata metatable.
+    using MetatableRefMap = HandleMap<void*, int>;
+    static inline MetatableRefMap& m_metatableRefs = *new MetatableRefMap();
     static inline std::array<std::uint8_t, 41> s_utf8_null_end_bytes{};
 
     static inline KTString m_strBaseDir;

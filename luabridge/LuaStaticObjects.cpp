@@ -14,8 +14,7 @@ namespace
 
 void PushRegistryTable(lua_State* L, int reference)
 {
-    LuaDLL::lua_rawgeti(L, LUA_REGISTRYINDEX, reference);
-    if (LuaDLL::lua_type(L, -1) != LUA_TTABLE)
+    if (LuaDLL::lua_rawgeti(L, LUA_REGISTRYINDEX, reference) != LUA_TTABLE)
     {
         LuaDLL::lua_pop(L, 1);
         throw std::logic_error("the object bridge's registry tables are missing (MakeObjectReferenceTable)");
@@ -68,8 +67,7 @@ void CheckTableOnTop(lua_State* L)
 void PushRegistryEntry(lua_State* L, int reference, const HostType& type)
 {
     PushRegistryTable(L, reference);
-    LuaDLL::lua_pushlightuserdata(L, type.Key());
-    LuaDLL::lua_rawget(L, -2);
+    LuaDLL::lua_rawgetp(L, -1, type.Key());
     LuaDLL::lua_remove(L, -2);
 }
 
@@ -92,9 +90,7 @@ bool PushFirstInChain(lua_State* L, int reference, const HostType* from)
     PushRegistryTable(L, reference);
     for (const HostType* t = from; t != nullptr; t = t->Base())
     {
-        LuaDLL::lua_pushlightuserdata(L, t->Key());
-        LuaDLL::lua_rawget(L, -2);
-        if (LuaDLL::lua_istable(L, -1))
+        if (LuaDLL::lua_rawgetp(L, -1, t->Key()) == LUA_TTABLE)
         {
             LuaDLL::lua_remove(L, -2);
             return true;
@@ -106,19 +102,40 @@ bool PushFirstInChain(lua_State* L, int reference, const HostType* from)
 }
 
 // Pushes the userdata metatable of type or of its nearest registered base;
-// throws, pushing nothing, when the chain has none.
+// throws, pushing nothing, when the chain has none. The one found is kept
+// by reference, so that the next push of the type reads one registry slot.
 void PushNearestUserdataMetatable(lua_State* L, const HostType& type)
 {
-    if (PushFirstInChain(L, LuaStatic::m_UserdataMetatableReference, &type))
-        return;
-    throw std::runtime_error("SetUserdataMetaTable failed to find registered type with: " +
-                             std::string(type.FullName()));
+    if (const LuaStatic::MetatableRefMap::Entry* cached = LuaStatic::m_metatableRefs.Find(type.Key()))
+    {
+        if (LuaDLL::lua_rawgeti(L, LUA_REGISTRYINDEX, cached->second) == LUA_TTABLE)
+            return;
+        LuaDLL::lua_pop(L, 1);
+    }
+    if (!PushFirstInChain(L, LuaStatic::m_UserdataMetatableReference, &type))
+        throw std::runtime_error("SetUserdataMetaTable failed to find registered type with: " +
+                                 std::string(type.FullName()));
+    LuaDLL::lua_pushvalue(L, -1);
+    LuaStatic::m_metatableRefs.InsertOrAssign(type.Key(), LuaDLL::luaL_ref(L, LUA_REGISTRYINDEX));
+}
+
+// Forgets the kept metatables, releasing their references when the state
+// they belong to is L (null: the state is gone).
+void ForgetMetatableRefs(lua_State* L)
+{
+    if (L != nullptr)
+    {
+        for (const LuaStatic::MetatableRefMap::Entry& entry : LuaStatic::m_metatableRefs)
+            LuaDLL::luaL_unref(L, LUA_REGISTRYINDEX, entry.second);
+    }
+    LuaStatic::m_metatableRefs.clear();
 }
 
 } // namespace
 
 void LuaStatic::MakeObjectReferenceTable(lua_State* L)
 {
+    ForgetMetatableRefs(nullptr);
     LuaDLL::lua_newtable(L);
     LuaDLL::lua_newtable(L);
     LuaDLL::lua_pushstring(L, "v");
@@ -181,13 +198,12 @@ int LuaStatic::PushNewHandle(lua_State* L, ObjectRef object, const HostType& typ
         EraseReverseEntry(entry->second.object.GetKey(), handle);
     entry->second = ObjEntry{std::move(object), &type};
     m_luaObjs.InsertOrAssign(key, handle);
-    PushRegistryTable(L, m_WakeTableReference);
-    LuaDLL::lua_pushlightuserdata(L, handle);
-    LuaDLL::lua_pushvalue(L, -3);
-    LuaDLL::lua_rawset(L, -3);
-    LuaDLL::lua_pop(L, 1);
-    LuaDLL::lua_insert(L, -2);
+    LuaDLL::lua_rotate(L, -2, 1); // the metatable on top
     LuaDLL::lua_setmetatable(L, -2);
+    PushRegistryTable(L, m_WakeTableReference);
+    LuaDLL::lua_pushvalue(L, -2);
+    LuaDLL::lua_rawsetp(L, -2, handle);
+    LuaDLL::lua_pop(L, 1);
     TellCollectorOfNewHandle(L);
     return 1;
 }
@@ -228,6 +244,7 @@ void LuaStatic::RegisterUserdataMetatable(lua_State* L, const HostType& type)
 {
     CheckTableOnTop(L);
     StoreTopInRegistryTable(L, m_UserdataMetatableReference, type);
+    ForgetMetatableRefs(L);
     ::wlua_ClassTablesChanged();
 }
 
@@ -354,6 +371,7 @@ void LuaStatic::Clear()
     DelegateMap delegs;
     delegs.swap(m_delegs);
     m_objtracemap.clear();
+    ForgetMetatableRefs(nullptr);
     m_WakeTableReference = 0;
     m_ClassTableReference = 0;
     m_ClassMetatableReference = 0;

@@ -96,8 +96,9 @@ KTString StringCacheByChars::GetFromChars(std::string_view chars)
 {
     if (!FitsLength(chars))
         return nullptr;
-    StringCachedRef& probe = TempStringCachedRef();
-    probe.SetChars(chars.data(), static_cast<std::int32_t>(chars.size()));
+    // A slice probe on the stack: it owns nothing, so it costs no more than
+    // the thread's probe key and needs no thread-local look-up.
+    const StringCachedRef probe(chars.data(), static_cast<std::int32_t>(chars.size()));
     KTString found;
     m_LRUCacheMap.TryGetValue(probe, found);
     return found;

@@ -53,14 +53,9 @@ int Up(int n)
     return lua_upvalueindex(n);
 }
 
-// Drops the caches when the class tables changed since they were filled, or
-// when they hold too many keys; returns the bookkeeping.
-CacheState& CheckCaches(lua_State* L, bool withGetters)
+// Starts the caches afresh and returns the bookkeeping.
+CacheState& ResetCaches(lua_State* L, CacheState& state, std::uint64_t generation, bool withGetters)
 {
-    CacheState& state = *static_cast<CacheState*>(lua_touserdata(L, Up(kState)));
-    const std::uint64_t generation = g_generation.load(std::memory_order_relaxed);
-    if (state.generation == generation && state.keys < kMaxCachedKeys)
-        return state;
     lua_newtable(L);
     lua_replace(L, Up(kResolved));
     if (withGetters)
@@ -71,6 +66,17 @@ CacheState& CheckCaches(lua_State* L, bool withGetters)
     state.generation = generation;
     state.keys = 0;
     return state;
+}
+
+// Drops the caches when the class tables changed since they were filled, or
+// when they hold too many keys; returns the bookkeeping.
+inline CacheState& CheckCaches(lua_State* L, bool withGetters)
+{
+    CacheState& state = *static_cast<CacheState*>(lua_touserdata(L, Up(kState)));
+    const std::uint64_t generation = g_generation.load(std::memory_order_relaxed);
+    if (state.generation == generation && state.keys < kMaxCachedKeys) [[likely]]
+        return state;
+    return ResetCaches(L, state, generation, withGetters);
 }
 
 // Stores the value on top under the key at 2 in the cache table of upvalue n;
@@ -94,20 +100,26 @@ void PushAccessor(lua_State* L, const char* prefix)
 
 // obj.k or Cls.k: the class table's k, else the value of its accessor
 // get_k called with the object (instance) or without arguments (class).
+// Every value it pushes goes on top and the one it returns is the top one,
+// so it reads only the object at 1 and the key at 2 and needs no settop: a
+// missing key reads as nil, extra arguments stay below.
+// The cache holds string keys only, so a hit needs no check of the key's type.
 int Index(lua_State* L, bool instance)
 {
-    lua_settop(L, 2);
-    if (lua_type(L, 2) != LUA_TSTRING)
-    {
-        lua_pushvalue(L, 2);
-        lua_gettable(L, Up(kClassTable));
-        return 1;
-    }
     CacheState& state = CheckCaches(L, true);
     lua_pushvalue(L, 2);
-    if (lua_rawget(L, Up(kResolved)) == LUA_TNIL)
+    const int cached = lua_rawget(L, Up(kResolved));
+    if (cached != LUA_TNIL && cached != LUA_TLIGHTUSERDATA) [[likely]]
+        return 1; // the hit of a member: the common case
+    if (cached == LUA_TNIL)
     {
         lua_pop(L, 1);
+        if (lua_type(L, 2) != LUA_TSTRING)
+        {
+            lua_pushvalue(L, 2);
+            lua_gettable(L, Up(kClassTable));
+            return 1;
+        }
         ++state.keys;
         lua_pushvalue(L, 2);
         if (lua_gettable(L, Up(kClassTable)) != LUA_TNIL)
@@ -129,7 +141,7 @@ int Index(lua_State* L, bool instance)
         Remember(L, kResolved);
         lua_pop(L, 1);
     }
-    else if (lua_type(L, -1) == LUA_TLIGHTUSERDATA)
+    else
     {
         void* const mark = lua_touserdata(L, -1);
         if (mark == &kNoneMark)
@@ -142,10 +154,6 @@ int Index(lua_State* L, bool instance)
         lua_pop(L, 1);
         lua_pushvalue(L, 2);
         lua_rawget(L, Up(kGetters));
-    }
-    else
-    {
-        return 1;
     }
     // The getter is on top; one result, as (get(obj)) gives.
     if (instance)

@@ -2,13 +2,10 @@
 // the native library adds to stock Lua.
 #include "platform/native/LuaExtras.h"
 
-namespace
-{
-
 // Message handler of pcallWithTraceback: the error as text (a string or
 // number as it is, anything else through __tostring or its type and
 // address) followed by the Lua traceback from the failing function.
-int TracebackHandler(lua_State* L)
+extern "C" int pcallWithTraceback_handler(lua_State* L)
 {
     const char* message = lua_tostring(L, 1);
     if (message == nullptr)
@@ -16,8 +13,6 @@ int TracebackHandler(lua_State* L)
     luaL_traceback(L, L, message, 1);
     return 1;
 }
-
-} // namespace
 
 extern "C" int luaS_pcall(lua_State* L, int nargs, int nresults, int errfunc)
 {
@@ -48,7 +43,7 @@ extern "C" bool pcallWithTraceback(lua_State* L, int nargs, int nresults)
     if (top >= LUA_MINSTACK && !lua_checkstack(L, 1))
         return lua_pcall(L, nargs, nresults, 0) == LUA_OK; // no room for the handler
     const int functionIndex = top - nargs;
-    lua_pushcfunction(L, TracebackHandler);
+    lua_pushcfunction(L, pcallWithTraceback_handler);
     lua_insert(L, functionIndex);
     const int status = lua_pcall(L, nargs, nresults, functionIndex);
     if (status == LUA_OK && nresults == 0)

@@ -33,6 +33,9 @@ extern "C"
     // results; false leaves exactly one value, the error text with its
     // traceback.
     bool pcallWithTraceback(lua_State* L, int nargs, int nresults);
+    // The message handler of pcallWithTraceback, for a caller that places it
+    // once under several values: the error as text followed by the traceback.
+    int pcallWithTraceback_handler(lua_State* L);
 
     // Read the components of the Lua vector table at index (see
     // docs/lua-value-types.md): a table whose metatable field

@@ -231,6 +231,25 @@ TEST_F(ObjectBridge, ObjectsGetTheClassObjectOfTheirNearestRegisteredType)
     }
 }
 
+// The metatable a type's handles get is kept between pushes; a userdata
+// metatable registered later for the type itself is the one of its next
+// new handle, while the older handle keeps the base's.
+TEST_F(ObjectBridge, AMetatableRegisteredAfterAPushIsTheOneOfTheNextHandle)
+{
+    LuaStatic::AddSceneObject2Lua(L, m_sceneObject->AddComponent<UnboundBehaviour>());
+    LuaStatic::AddSceneObject2Lua(L, m_sceneObject->AddComponent<UnboundBehaviour>());
+    EXPECT_TRUE(TopHasMetatableOf("BridgeTests.TestBehaviour"));
+    LuaDLL::lua_newtable(L);
+    LuaStatic::RegisterUserdataMetatable(L, TypeOf<UnboundBehaviour>());
+    const int own = LuaDLL::lua_gettop(L);
+    LuaStatic::AddSceneObject2Lua(L, m_sceneObject->AddComponent<UnboundBehaviour>());
+    ASSERT_TRUE(LuaDLL::lua_getmetatable(L, -1));
+    EXPECT_TRUE(LuaDLL::lua_rawequal(L, -1, own));
+    LuaDLL::lua_settop(L, own - 1);
+    EXPECT_TRUE(TopHasMetatableOf("BridgeTests.TestBehaviour"));
+    LuaDLL::lua_settop(L, 0);
+}
+
 TEST_F(ObjectBridge, ATypeWithoutARegisteredTypeInItsChainBindsNothing)
 {
     const int top = LuaDLL::lua_gettop(L);
@@ -272,17 +291,22 @@ int ExtraBody(lua_State* L)
 
 // What the access handlers resolved before a registration does not hide what
 // it adds: a member and an accessor registered into a base's class table
-// after the derived object's first accesses.
+// after the derived object's first accesses, through the object and through
+// its class object (C.Extra, a class-table look-up).
 TEST_F(ObjectBridge, MembersRegisteredAfterAnAccessAreFound)
 {
     LuaStatic::AddSceneObject2Lua(L, m_behaviour);
     LuaDLL::lua_setglobal(L, "b");
-    EXPECT_EQ(Run("assert(b.extra == nil and b.Extra == nil and b.tag == 'behaviour')"), "ok");
+    EXPECT_EQ(Run("C = getmetatable(b) assert(type(getmetatable(C).__index) == 'function')"), "ok");
+    EXPECT_EQ(Run("for i = 1, 3 do assert(b.extra == nil and b.Extra == nil and C.Extra == nil) end "
+                  "assert(b.tag == 'behaviour')"),
+              "ok");
     LuaStatic::GetClassTable(L, TypeOf<Ostrel::Behaviour>());
     LuaStatic::RegisterCFunction(L, &LuaCFunction<&ExtraBody>, std::string_view("get_extra"));
     LuaStatic::RegisterCFunction(L, &LuaCFunction<&ExtraBody>, std::string_view("Extra"));
     LuaDLL::lua_pop(L, 1);
     EXPECT_EQ(Run("assert(b.extra == 'extra' and b:Extra() == 'extra' and b.tag == 'behaviour')"), "ok");
+    EXPECT_EQ(Run("assert(C.Extra() == 'extra' and C.extra == 'extra')"), "ok");
 }
 
 TEST_F(ObjectBridge, GetClassMetatableIsThatOfTheNearestRegisteredBase)

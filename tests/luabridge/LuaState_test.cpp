@@ -1,6 +1,7 @@
 // The Lua state host: its bootstrap, the module loader over the package
 // files, the replaced globals and the Debug table with what they log, the
 // logged and unlogged protected calls.
+#include "luabridge/LuaException.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "luabridge/LuaStringToTypeMapper.h"
@@ -399,6 +400,96 @@ TEST_F(LuaStateHost, CallLogsFailuresAndRestoresTheStack)
     EXPECT_TRUE(TakeLogs().empty());
     LuaDLL::lua_pop(L, 1);
     EXPECT_EQ(LuaDLL::lua_tointeger(L, 1), 99);
+}
+
+// One call of CallGlobal("tick", 1, 1) with the argument 4 over a base value:
+// the result, or "failed" and the one logged error.
+struct CallGlobalCase
+{
+    const char* name;
+    const char* script; // defines or replaces the global tick
+    const char* result; // "8", or "failed"
+    const char* logged; // fragment of the "LuaError: " line, or ""
+};
+
+class LuaStateCallGlobal : public LuaStateHost, public ::testing::WithParamInterface<CallGlobalCase>
+{
+};
+
+TEST_P(LuaStateCallGlobal, LooksTheGlobalUpAtEachCall)
+{
+    ASSERT_EQ(Run("function tick(x) return x * 2 end"), "ok");
+    const CallGlobalCase& c = GetParam();
+    for (const char* script : {"", c.script}) // the second call sees the global as the script left it
+    {
+        ASSERT_EQ(Run(script), "ok");
+        LuaDLL::lua_pushinteger(L, 99);
+        LuaDLL::lua_pushinteger(L, 4);
+        const bool called = LuaState::CallGlobal(L, "tick", 1, 1);
+        std::string result = "failed";
+        if (called)
+        {
+            result = std::to_string(LuaDLL::lua_tointeger(L, -1));
+            LuaDLL::lua_pop(L, 1);
+        }
+        EXPECT_EQ(LuaDLL::lua_gettop(L), 1);
+        EXPECT_EQ(LuaDLL::lua_tointeger(L, 1), 99);
+        LuaDLL::lua_settop(L, 0);
+        const std::vector<LogLine> logs = TakeLogs();
+        if (*script == '\0')
+        {
+            EXPECT_EQ(result, "8");
+            EXPECT_TRUE(logs.empty());
+            continue;
+        }
+        EXPECT_EQ(result, c.result);
+        if (*c.logged == '\0')
+        {
+            EXPECT_TRUE(logs.empty());
+            continue;
+        }
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_EQ(logs[0].first, kError);
+        EXPECT_EQ(logs[0].second.rfind("LuaError: ", 0), 0u) << logs[0].second;
+        EXPECT_NE(logs[0].second.find(c.logged), std::string::npos) << logs[0].second;
+        EXPECT_NE(logs[0].second.find("stack traceback:"), std::string::npos) << logs[0].second;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Globals, LuaStateCallGlobal,
+    ::testing::Values(
+        CallGlobalCase{"Replaced", "function tick(x) return x * 3 end", "12", ""},
+        CallGlobalCase{"Removed", "tick = nil", "failed", "attempt to call a nil value (global 'tick')"},
+        CallGlobalCase{"NoFunction", "tick = 5", "failed", "attempt to call a number value (global 'tick')"},
+        CallGlobalCase{"CallableTable", "tick = setmetatable({}, {__call = function(_, x) return x + 1 end})",
+                       "5", ""},
+        CallGlobalCase{"Raises", "function tick(x) error('tick failed ' .. x) end", "failed",
+                       "tick failed 4\nstack traceback:"},
+        CallGlobalCase{"FoundThroughTheGlobalsIndex",
+                       "local f = tick tick = nil setmetatable(_G, {__index = function(_, k) return f end})",
+                       "8", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LuaStateHost, CallGlobalThrowsWhenTheLookupRaises)
+{
+    ASSERT_EQ(Run("setmetatable(_G, {__index = function(_, k) error('no global ' .. k) end})"), "ok");
+    LuaDLL::lua_pushinteger(L, 99);
+    LuaDLL::lua_pushinteger(L, 4);
+    try
+    {
+        LuaState::CallGlobal(L, "tick", 1, 0);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const LuaException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("unprotected error in call to Lua API (", 0), 0u) << e.what();
+        EXPECT_NE(std::string(e.what()).find("no global tick"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(LuaDLL::lua_gettop(L), 1);
+    EXPECT_TRUE(TakeLogs().empty());
+    LuaDLL::lua_settop(L, 0);
+    ASSERT_EQ(Run("setmetatable(_G, nil)"), "ok");
 }
 
 TEST_F(LuaStateHost, DoStringFailsSilentlyOnlyForChunksThatDoNotLoad)

@@ -281,6 +281,12 @@ TEST_F(LuaExtras, AccessHandlersTreatOtherKeysAndFailingAccessorsAsTheClassTable
     EXPECT_NE(Fails("local x = d.Broken").find("broken getter"), std::string::npos);
     EXPECT_NE(Fails("local x = d.Broken").find("broken getter"), std::string::npos);
     Run("assert(d.Label == 'label d')");
+    // Called as plain functions, with a key missing or arguments to spare.
+    Run("local get = getmetatable(Derived).__index "
+        "assert(get(Derived) == nil and get(Derived, 'Extra', 'spare')() == 'extra') "
+        "assert(get(Derived, 'Count', 'spare') == 5 and get(Derived, 1, 2) == 'one') "
+        "local oget = Derived.__index "
+        "assert(oget(d, 'Label', 'spare') == 'label d' and oget(d) == nil)");
     // Far more distinct keys than a handler keeps: the answers stay right.
     Run("for i = 1, 10000 do assert(d['k' .. i] == nil) end "
         "assert(d.Label == 'label d' and d:Hello() == 'hello d' and Derived.Count == 5)");
