@@ -118,6 +118,10 @@ class EventSystem : public UIBehaviour
 public:
     EventSystem() = default;
 
+    // Input is processed before the ordinary behaviours' updates, so they
+    // see this frame's pointers over the UI.
+    int ExecutionOrder() const override { return -1000; }
+
     static EventSystem* Current() { return s_current.Get(); }
     static void SetCurrent(EventSystem* system) { s_current = system; }
 

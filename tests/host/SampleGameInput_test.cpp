@@ -5,8 +5,13 @@
 #include "EntryPointFixture.h"
 
 #include "platform/canvas/Camera.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/EventSystem.h"
+#include "platform/canvas/Graphic.h"
+#include "platform/canvas/GraphicRaycaster.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/Transform.h"
 #include "support/ReadWholeFile.h"
 
@@ -66,6 +71,39 @@ TEST_F(SampleGameInputTest, ScriptedTouchesReachTheSampleGamesGlobals)
                            "sample game: OnClickScreen(640, 360)", "sample game: OnDragScreen(40, 0, false)",
                            "sample game: OnDragScreen(0, 0, true)"}))
         << LogText();
+}
+
+TEST_F(SampleGameInputTest, ATouchThatBeginsOnTheUIStaysAwayFromTheGame)
+{
+    WriteScript("game/input.lua",
+                ReadWholeFile(std::string(KT_SOURCE_DIR) + "/samples/game/Lua/game/input.lua"));
+    StartGame(std::string(kQuietGame) + "require 'game.input'\n");
+    ASSERT_NE(Ostrel::Events::EventSystem::Current(), nullptr); // the UI root's
+    Ostrel::SceneObject* canvas = Ostrel::SceneObject::Create("Panel", Ostrel::TransformKind::RectLayout);
+    canvas->SetLayer(5);
+    canvas->AddComponent<Ostrel::Canvas>();
+    canvas->AddComponent<Ostrel::UI::GraphicRaycaster>();
+    Ostrel::SceneObject* button = Ostrel::SceneObject::Create("Button", Ostrel::TransformKind::RectLayout);
+    button->SetLayer(5);
+    button->GetTransform()->SetParent(canvas->GetTransform(), false);
+    auto* rect = dynamic_cast<Ostrel::RectLayoutTransform*>(button->GetTransform());
+    rect->SetAnchorMin({0.0f, 0.0f});
+    rect->SetAnchorMax({0.0f, 0.0f});
+    rect->SetOffsetMin({0.0f, 0.0f});
+    rect->SetOffsetMax({200.0f, 200.0f});
+    button->AddComponent<Ostrel::UI::Image>();
+    RunFrames(1);
+    m_logs.clear();
+
+    for (const Ostrel::TouchPhase phase : {Ostrel::TouchPhase::Began, Ostrel::TouchPhase::Ended})
+    {
+        Ostrel::Touch touch;
+        touch.phase = phase;
+        touch.position = {50.0f, 50.0f};
+        Ostrel::Input::AddTouch(touch);
+        RunFrames(1);
+    }
+    EXPECT_EQ(Trace(), std::vector<std::string>{}) << LogText();
 }
 
 } // namespace

@@ -28,7 +28,7 @@ using Ostrel::TouchPhase;
 
 constexpr const char* kMarker = "name ui_finger_simulate\n"
                                 "prefab UI_Finger_Simulate\n"
-                                "node . rect Image\n"
+                                "node . rect Image RectLayoutTransform{sizeDelta=80,80}\n"
                                 "node ToggleEnable rect Image Toggle\n"
                                 "node Button rect Image Button\n"
                                 "node State rect Text\n";
@@ -245,6 +245,30 @@ TEST_F(InputExTest, TheSampleGamesMarkerHasItsThreeChildren)
     Child<Ostrel::UI::Button>("Button").OnClick().Invoke();
     RunFrames(1);
     EXPECT_EQ(Phases(), std::vector<TouchPhase>{TouchPhase::Ended});
+}
+
+TEST_F(InputExTest, ADraggedMarkerFollowsThePointer)
+{
+    MountMarker(kMarker);
+    // At the screen's centre, where the overlay lays the marker out.
+    ASSERT_TRUE(KTUIFingerSimulateManager::Instance()->NewFinger(640.0f, 360.0f));
+    RunFrames(1);
+    Child<Ostrel::UI::Toggle>("ToggleEnable").SetIsOn(true);
+    const float path[][2] = {{670.0f, 390.0f}, {690.0f, 420.0f}, {700.0f, 480.0f}};
+    for (std::size_t i = 0; i < std::size(path); ++i)
+    {
+        Ostrel::Touch touch;
+        touch.fingerId = 2;
+        touch.phase = i == 0 ? TouchPhase::Began : TouchPhase::Moved;
+        touch.position = {path[i][0], path[i][1]};
+        Ostrel::Input::AddTouch(touch);
+        RunFrames(1);
+    }
+    EXPECT_EQ(OnlyMarker()->GetComponent<KTUIFingerSimulate>()->position, Ostrel::Vector2(700.0f, 480.0f));
+    RunFrames(1);
+    const TouchEx simulated = InputEx::GetTouch(InputEx::TouchCount() - 1);
+    EXPECT_EQ(simulated.Position(), Ostrel::Vector2(700.0f, 480.0f));
+    EXPECT_EQ(simulated.Phase(), TouchPhase::Moved);
 }
 
 TEST_F(InputExTest, TemplatesThatLackAChild)
