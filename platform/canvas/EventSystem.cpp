@@ -273,7 +273,7 @@ SceneObject* PointerInputModule::ProcessPress(PointerEventData& pointerEvent, bo
             ExecuteEvents::Execute(drag, pointerEvent, &ExecuteEvents::InitializePotentialDragHandler);
     }
 
-    SceneObject* clicked = nullptr;
+    Handle<SceneObject> clicked;
     if (released)
     {
         ExecuteEvents::Execute(pointerEvent.PointerPress(), pointerEvent, &ExecuteEvents::PointerUpHandler);
@@ -282,7 +282,7 @@ SceneObject* PointerInputModule::ProcessPress(PointerEventData& pointerEvent, bo
         if (pointerEvent.PointerPress() == pointerUpHandler && pointerEvent.EligibleForClick())
         {
             clicked = pointerEvent.PointerPress();
-            ExecuteEvents::Execute(clicked, pointerEvent, &ExecuteEvents::PointerClickHandler);
+            ExecuteEvents::Execute(clicked.Get(), pointerEvent, &ExecuteEvents::PointerClickHandler);
         }
         else if (pointerEvent.PointerDrag() != nullptr && pointerEvent.Dragging())
         {
@@ -310,7 +310,7 @@ SceneObject* PointerInputModule::ProcessPress(PointerEventData& pointerEvent, bo
             HandlePointerExitAndEnter(pointerEvent, currentOver.Get());
         }
     }
-    return clicked;
+    return clicked.Get();
 }
 
 void PointerInputModule::ProcessMove(PointerEventData& pointerEvent)
