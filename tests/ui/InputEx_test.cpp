@@ -5,6 +5,7 @@
 #include "InputFixture.h"
 
 #include "platform/canvas/Selectable.h"
+#include "platform/canvas/Text.h"
 #include "platform/canvas/Toggle.h"
 #include "platform/canvas/UIPackage.h"
 #include "platform/engine/Time.h"
