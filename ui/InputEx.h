@@ -4,7 +4,7 @@
 // index). It keeps the engine's keyboard key names in two tables, code to
 // name and back. The answers that come from the PC game assistant while its
 // raw input is active come with the assistant's pipe; until then the
-// assistant is never active (KTInputUtility::IsGameAssistantInputActive).
+// assistant is never active (RwGameAssistantInput).
 // Main thread only.
 #pragma once
 

@@ -1,17 +1,18 @@
 // KTInputUtility: the cursor of the PC game assistant's window, as far as the
 // scripts reach it. The cursor calls act only while the assistant's raw
-// input is active; this host has no assistant pipe yet, so its input is
-// never active and every call answers the inactive case. It also wraps a
-// drag's position into the region around the screen's centre.
+// input is active (RwGameAssistantInput); until the assistant's pipe exists
+// it never is. It also wraps a drag's position into the region around the
+// screen's centre.
 #pragma once
 
 #include "platform/engine/Vector2.h"
+#include "ui/RwGameAssistantInput.h"
 
 class KTInputUtility
 {
 public:
     // True while the game assistant's input is active.
-    static bool IsGameAssistantInputActive() { return false; }
+    static bool IsGameAssistantInputActive() { return RwGameAssistantInput::Instance().IsActive(); }
     // True and the cursor position while the input is active, else false
     // with x and y 0.
     static bool GetCursorPos(int& x, int& y);
