@@ -16,6 +16,26 @@ namespace
 
 const std::any kNoEnvironment;
 
+// The idle stacks of this thread (null while a match uses them). Stacks that
+// grew beyond this many items are freed rather than kept.
+constexpr std::size_t kKeptStackItems = 1 << 16;
+thread_local std::unique_ptr<MatchStacks> t_idleStacks;
+
+std::unique_ptr<MatchStacks> TakeStacks()
+{
+    if (t_idleStacks)
+        return std::move(t_idleStacks);
+    return std::make_unique<MatchStacks>();
+}
+
+template <class T> void ClearKept(std::vector<T>& items)
+{
+    if (items.capacity() > kKeptStackItems)
+        std::vector<T>().swap(items);
+    else
+        items.clear();
+}
+
 } // namespace
 
 void EvaluateCaptures(const CaptureItem* items, std::size_t count, ICaptorState& state, CaptureItem& current,
@@ -80,10 +100,22 @@ int MatchState::CaptorState::StackDepth()
 
 MatchState::MatchState(const PatternPtr& rootPattern, std::u16string_view subject,
                        const std::any& matchTimeProcessParam, int maxStackDepth)
-    : m_rootPattern(rootPattern), m_subject(subject), m_matchTimeProcessParam(matchTimeProcessParam),
-      m_maxStackDepth(maxStackDepth)
+    : m_stacks(TakeStacks()), m_lastMatchTimeCaptorEnvironment(&kNoEnvironment),
+      m_environmentStack(m_stacks->environmentStack), m_rootPattern(rootPattern), m_subject(subject),
+      m_matchTimeProcessParam(matchTimeProcessParam), m_patternStack(m_stacks->patternStack),
+      m_captorStatusStack(m_stacks->captorStatusStack),
+      m_matchTimeCaptureList(m_stacks->matchTimeCaptureList), m_maxStackDepth(maxStackDepth)
 {
-    m_lastMatchTimeCaptorEnvironment = &kNoEnvironment;
+}
+
+MatchState::~MatchState()
+{
+    ClearKept(m_patternStack);
+    ClearKept(m_captorStatusStack);
+    ClearKept(m_matchTimeCaptureList);
+    ClearKept(m_environmentStack);
+    if (!t_idleStacks)
+        t_idleStacks = std::move(m_stacks);
 }
 
 Substring MatchState::Capture()
@@ -121,6 +153,16 @@ const Pattern* MatchState::Resolve(const Pattern* pattern) const
 void MatchState::StartChild(const Pattern* pattern, bool isTailChild)
 {
     const Pattern* real = Resolve(pattern);
+    // A proxy whose target is a plain node would only hand its frame to the
+    // target as tail child: start the target in its place. (A cycle of
+    // proxies alone is left to the main loop.)
+    for (int hops = 0; hops < 8 && real->Inline() == Pattern::InlineKind::Proxy; ++hops)
+    {
+        const Pattern* target = static_cast<const Pattern_Proxy*>(real)->GetChild(0);
+        if (!target->IsNormal() || target->IsTerminal() || target->Captor() != nullptr)
+            break;
+        real = target;
+    }
     if (!real->IsTerminal())
     {
         PushFrame(real, isTailChild);

@@ -88,11 +88,25 @@ private:
     int m_endPosition;
 };
 
+// The stacks of a match, kept per thread between matches so that a warm
+// matcher allocates only its result (a match inside a callback of another
+// gets stacks of its own).
+struct MatchStacks
+{
+    std::vector<PatternStackItem> patternStack;
+    std::vector<CaptorStatusItem> captorStatusStack;
+    std::vector<CaptureItem> matchTimeCaptureList;
+    std::vector<std::any> environmentStack;
+};
+
 class MatchState final : public ICaptorState
 {
 public:
     MatchState(const PatternPtr& rootPattern, std::u16string_view subject,
                const std::any& matchTimeProcessParam, int maxStackDepth);
+    ~MatchState() override;
+    MatchState(const MatchState&) = delete;
+    MatchState& operator=(const MatchState&) = delete;
     std::unique_ptr<IMatchResult> Run();
 
     Substring Capture() override;
@@ -137,8 +151,9 @@ private:
         return !m_captorStatusStack.empty() && m_captorStatusStack.back().style == PatternStyle::Rewind;
     }
 
+    std::unique_ptr<MatchStacks> m_stacks;
     const std::any* m_lastMatchTimeCaptorEnvironment;
-    std::vector<std::any> m_environmentStack;
+    std::vector<std::any>& m_environmentStack;
     CaptureItem m_lastMatchTimeCaptorItem;
     PatternPtr m_rootPattern;
     std::u16string_view m_subject;
@@ -146,10 +161,10 @@ private:
     std::unordered_map<const Pattern*, PatternPtr> m_dynamicPatternMap;
     int m_currentPosition = 0;
     bool m_prevSiblingResult = true;
-    std::vector<PatternStackItem> m_patternStack;
-    std::vector<CaptorStatusItem> m_captorStatusStack;
+    std::vector<PatternStackItem>& m_patternStack;
+    std::vector<CaptorStatusItem>& m_captorStatusStack;
     std::vector<CaptureItem> m_captureList;
-    std::vector<CaptureItem> m_matchTimeCaptureList;
+    std::vector<CaptureItem>& m_matchTimeCaptureList;
     int m_rewindLevel = 0;
     int m_maxStackDepth;
 };

@@ -43,11 +43,6 @@ int Pattern_IdentityBase::StartMatchChildren(bool& isTailChild) const
     return 0;
 }
 
-const Pattern* Pattern_IdentityBase::GetChild(int) const
-{
-    return m_innerPattern;
-}
-
 int Pattern_IdentityBase::MatchNextChild(int, bool previousMatchResult, bool& isMatch, bool&) const
 {
     isMatch = previousMatchResult;
@@ -152,11 +147,6 @@ int Pattern_Sequence::StartMatchChildren(bool& isTailChild) const
     return 0;
 }
 
-const Pattern* Pattern_Sequence::GetChild(int index) const
-{
-    return index == 0 ? m_firstPattern : m_secondPattern;
-}
-
 int Pattern_Sequence::MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                                      bool& isTailChild) const
 {
@@ -197,11 +187,6 @@ int Pattern_OrderedChoice::StartMatchChildren(bool& isTailChild) const
 {
     isTailChild = false;
     return 0;
-}
-
-const Pattern* Pattern_OrderedChoice::GetChild(int index) const
-{
-    return index == 0 ? m_firstPattern : m_secondPattern;
 }
 
 int Pattern_OrderedChoice::MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
@@ -344,11 +329,6 @@ int Pattern_Proxy::StartMatchChildren(bool& isTailChild) const
         throw PatternException("can not use before set value");
     isTailChild = true;
     return 0;
-}
-
-const Pattern* Pattern_Proxy::GetChild(int) const
-{
-    return m_innerPattern;
 }
 
 int Pattern_Proxy::MatchNextChild(int, bool previousMatchResult, bool& isMatch, bool&) const

@@ -57,7 +57,7 @@ class Pattern_IdentityBase : public Pattern_SpecialNoneTerminalBase
 {
 public:
     int StartMatchChildren(bool& isTailChild) const override;
-    const Pattern* GetChild(int index) const override;
+    const Pattern* GetChild(int) const override { return m_innerPattern; }
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                        bool& isTailChild) const override;
 
@@ -230,7 +230,10 @@ public:
         m_inline = InlineKind::Sequence;
     }
     int StartMatchChildren(bool& isTailChild) const override;
-    const Pattern* GetChild(int index) const override;
+    const Pattern* GetChild(int index) const override
+    {
+        return index == 0 ? m_firstPattern : m_secondPattern;
+    }
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                        bool& isTailChild) const override;
 
@@ -265,7 +268,10 @@ public:
     }
 
     int StartMatchChildren(bool& isTailChild) const override;
-    const Pattern* GetChild(int index) const override;
+    const Pattern* GetChild(int index) const override
+    {
+        return index == 0 ? m_firstPattern : m_secondPattern;
+    }
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                        bool& isTailChild) const override;
 
@@ -366,7 +372,7 @@ public:
     // Fails with PatternException "can not use before set value" while the
     // target is unset.
     int StartMatchChildren(bool& isTailChild) const override;
-    const Pattern* GetChild(int index) const override;
+    const Pattern* GetChild(int) const override { return m_innerPattern; }
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                        bool& isTailChild) const override;
 

@@ -10,6 +10,7 @@
 #include "platform/canvas/GraphicRaycaster.h"
 #include "platform/canvas/RectLayoutUtility.h"
 #include "platform/canvas/Selectable.h"
+#include "platform/canvas/Text.h"
 #include "platform/canvas/Toggle.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/EventData.h"
