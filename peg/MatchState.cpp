@@ -36,6 +36,38 @@ template <class T> void ClearKept(std::vector<T>& items)
         items.clear();
 }
 
+// The end of a terminal's match at offset, or -1; the common kinds inline.
+int MatchTerminal(const Pattern* terminal, std::u16string_view subject, int offset)
+{
+    switch (terminal->Inline())
+    {
+    case Pattern::InlineKind::Plain:
+        return static_cast<const Pattern_Plain*>(terminal)->MatchTerminal(subject, offset);
+    case Pattern::InlineKind::Any:
+        return static_cast<const Pattern_Any*>(terminal)->MatchTerminal(subject, offset);
+    case Pattern::InlineKind::CharRange:
+        return static_cast<const Pattern_CharRange*>(terminal)->MatchTerminal(subject, offset);
+    case Pattern::InlineKind::CharSet:
+        return static_cast<const Pattern_CharSet*>(terminal)->MatchTerminal(subject, offset);
+    default:
+        return terminal->MatchTerminal(subject, offset);
+    }
+}
+
+// The end of a terminal's first match at offset or after, or -1: what a
+// search loop (a choice of the terminal and one step on) comes to.
+int SearchTerminal(const Pattern* terminal, std::u16string_view subject, int offset)
+{
+    if (terminal->Inline() == Pattern::InlineKind::Plain)
+        return static_cast<const Pattern_Plain*>(terminal)->SearchTerminal(subject, offset);
+    for (;; ++offset)
+    {
+        const int end = MatchTerminal(terminal, subject, offset);
+        if (end >= 0 || static_cast<std::size_t>(offset) >= subject.size())
+            return end;
+    }
+}
+
 } // namespace
 
 void EvaluateCaptures(const CaptureItem* items, std::size_t count, ICaptorState& state, CaptureItem& current,
@@ -172,25 +204,7 @@ void MatchState::StartChild(const Pattern* pattern, bool isTailChild)
     // child of a removable parent its result is the parent's.
     if (!real->IsNormal())
         throw PatternImplementException("terminal pattern must be Normal style");
-    int end;
-    switch (real->Inline())
-    {
-    case Pattern::InlineKind::Plain:
-        end = static_cast<const Pattern_Plain*>(real)->MatchTerminal(m_subject, m_currentPosition);
-        break;
-    case Pattern::InlineKind::Any:
-        end = static_cast<const Pattern_Any*>(real)->MatchTerminal(m_subject, m_currentPosition);
-        break;
-    case Pattern::InlineKind::CharRange:
-        end = static_cast<const Pattern_CharRange*>(real)->MatchTerminal(m_subject, m_currentPosition);
-        break;
-    case Pattern::InlineKind::CharSet:
-        end = static_cast<const Pattern_CharSet*>(real)->MatchTerminal(m_subject, m_currentPosition);
-        break;
-    default:
-        end = real->MatchTerminal(m_subject, m_currentPosition);
-        break;
-    }
+    const int end = MatchTerminal(real, m_subject, m_currentPosition);
     if (end >= 0)
         m_currentPosition = end;
     if (isTailChild && !m_patternStack.empty() && m_patternStack.back().CanRemovedAsTail())
@@ -328,6 +342,17 @@ std::unique_ptr<IMatchResult> MatchState::Run()
             // A sequence goes on to its second operand when the first
             // matched, a choice when it failed; either as tail child.
             const bool sequence = pattern->Inline() == Pattern::InlineKind::Sequence;
+            if (starting && !sequence && static_cast<const Pattern_OrderedChoice*>(pattern)->IsSearch())
+            {
+                const int end =
+                    SearchTerminal(static_cast<const Pattern_OrderedChoice*>(pattern)->GetChild(0), m_subject,
+                                   m_currentPosition);
+                if (end >= 0)
+                    m_currentPosition = end;
+                next = -1;
+                isMatch = end >= 0;
+                break;
+            }
             if (starting || (frame.currentChild == 0 && m_prevSiblingResult == sequence))
             {
                 const int child = starting ? 0 : 1;

@@ -346,8 +346,25 @@ void Pattern_Proxy::To(const PatternPtr& target)
 {
     ParameterChecker::CheckNotNull(target, 1);
     MergePatternGroups(this, target.get());
+    if (m_innerPattern != nullptr && m_innerPattern->Inline() == InlineKind::OrderedChoice)
+    {
+        auto* old = static_cast<Pattern_OrderedChoice*>(const_cast<Pattern*>(m_innerPattern));
+        if (old->m_searchProxy == this)
+            old->m_searchProxy = nullptr;
+    }
     m_innerPattern = target.get();
     m_inline = InlineKind::Proxy;
+    if (target->Inline() != InlineKind::OrderedChoice)
+        return;
+    auto* choice = static_cast<Pattern_OrderedChoice*>(target.get());
+    const Pattern* rest = choice->m_secondPattern;
+    if (!choice->m_firstPattern->IsTerminal() || rest->Inline() != InlineKind::Sequence)
+        return;
+    const auto* sequence = static_cast<const Pattern_Sequence*>(rest);
+    const Pattern* step = sequence->GetChild(0);
+    if (step->Inline() == InlineKind::Any && static_cast<const Pattern_Any*>(step)->CharacterCount() == 1 &&
+        sequence->GetChild(1) == this)
+        choice->m_searchProxy = this;
 }
 
 PatternPtr Pattern_Proxy::From() const

@@ -96,6 +96,12 @@ public:
                 return -1;
         return offset + static_cast<int>(n);
     }
+    // The end of the first match at or after offset, or -1.
+    int SearchTerminal(std::u16string_view subject, int offset) const
+    {
+        const std::size_t at = subject.find(m_plainString, static_cast<std::size_t>(offset));
+        return at == std::u16string_view::npos ? -1 : static_cast<int>(at + m_plainString.size());
+    }
 
 private:
     std::u16string m_plainString;
@@ -114,6 +120,7 @@ public:
             return -1;
         return offset + m_characterCount;
     }
+    int CharacterCount() const { return m_characterCount; }
 
 private:
     int m_characterCount;
@@ -274,10 +281,16 @@ public:
     }
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                        bool& isTailChild) const override;
+    // Whether this is a search, first / (any 1 & proxy) with first a
+    // terminal and the proxy's target this choice: first is tried at each
+    // position from the current one on, with no frames in between.
+    bool IsSearch() const { return m_searchProxy != nullptr; }
 
 private:
+    friend class Pattern_Proxy;
     const Pattern* m_firstPattern;
     const Pattern* m_secondPattern;
+    const Pattern* m_searchProxy = nullptr;
 };
 
 class Pattern_MultiOrderedChoice final : public Pattern_NoneTerminalBase

@@ -115,6 +115,66 @@ TEST(MatchState, TailRuleKeepsARightRecursiveSearchFlat)
     EXPECT_LE(probe.depth, 8);
 }
 
+// S = t | any S tries t at each position from the start on: the end of the
+// first match of t, with the position put back for what follows on failure.
+TEST(MatchState, SearchRuleFindsTheFirstMatchOfItsTerminal)
+{
+    const std::vector<std::pair<const char*, Patt>> terminals = {
+        {"plain", H::P(u"xy")}, {"set", H::S(u"xz")}, {"range", H::R(u'x', u'z')}, {"empty", H::P(u"")}};
+    const std::vector<std::u16string> subjects = {u"",       u"x",   u"xy",   u"aaxy",
+                                                  u"abxaxy", u"zzz", u"aaaa", u"ay"};
+    for (const auto& [name, t] : terminals)
+        for (const std::u16string& subject : subjects)
+        {
+            PattProxy s = H::Proxy();
+            s.To(t | (H::P(1) & s));
+            int expected = -1;
+            for (std::size_t at = 0; at <= subject.size() && expected < 0; ++at)
+            {
+                auto here = t.Match(std::u16string_view(subject).substr(at));
+                if (here)
+                    expected = static_cast<int>(at) + here->EndPosition();
+            }
+            auto result = Patt(s).Match(subject);
+            EXPECT_EQ(result ? result->EndPosition() : -1, expected) << name << " in " << subject.size();
+            // On failure the alternative after the search starts where it did.
+            auto fallback = (Patt(s) | H::P(u"a")).Match(subject);
+            const int fallbackEnd = expected >= 0 ? expected : subject.starts_with(u"a") ? 1 : -1;
+            EXPECT_EQ(fallback ? fallback->EndPosition() : -1, fallbackEnd) << name;
+        }
+}
+
+TEST(MatchState, SearchRuleCallsACustomTerminalAtEachPositionInTurn)
+{
+    std::vector<int> offsets;
+    const Patt t = H::Terminal(
+        [&offsets](std::u16string_view subject, int offset)
+        {
+            offsets.push_back(offset);
+            return subject.substr(static_cast<std::size_t>(offset)).starts_with(u"!") ? offset + 1 : -1;
+        });
+    PattProxy s = H::Proxy();
+    s.To(t | (H::P(1) & s));
+    ASSERT_TRUE(Patt(s).Match(u"ab!c"));
+    EXPECT_EQ(offsets, (std::vector<int>{0, 1, 2}));
+    offsets.clear();
+    EXPECT_FALSE(Patt(s).Match(u"ab"));
+    EXPECT_EQ(offsets, (std::vector<int>{0, 1, 2}));
+}
+
+TEST(MatchState, ChoiceIsNoSearchOnceItsProxyPointsElsewhere)
+{
+    PattProxy s = H::Proxy();
+    const Patt choice = H::P(u"x") | (H::P(1) & s);
+    s.To(choice);
+    s.To(H::P(u"z"));
+    // 'x' fails at 0, then one step and 'z' at 1.
+    EXPECT_FALSE(choice.Match(u"yyx"));
+    auto result = choice.Match(u"yz");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->EndPosition(), 2);
+}
+
 TEST(MatchState, RecursionInTheFirstOperandKeepsOneFramePerStep)
 {
     DepthProbe probe;
@@ -150,7 +210,8 @@ TEST(MatchState, PredicateInAFailedParentsPlaceRestoresTheParentsStart)
         PattProxy s = H::Proxy();
         s.To((H::P(1) & s) | c.alternative(s));
         auto result = Patt(s).Match(c.subject);
-        EXPECT_EQ(result ? result->EndPosition() : -1, c.end) << std::string(c.subject.begin(), c.subject.end());
+        EXPECT_EQ(result ? result->EndPosition() : -1, c.end)
+            << std::string(c.subject.begin(), c.subject.end());
     }
 }
 
