@@ -54,6 +54,60 @@ int MatchTerminal(const Pattern* terminal, std::u16string_view subject, int offs
     }
 }
 
+// A repetition of a terminal run as a loop: the end of its match at offset,
+// or -1, with the outcome of the frame-by-frame protocol (one attempt per
+// child, a repeat-at-least stopping on an empty match).
+int MatchRepetition(const Pattern* repetition, std::u16string_view subject, int offset)
+{
+    const Pattern* terminal = repetition->GetChild(0);
+    int pos = offset;
+    switch (repetition->Inline())
+    {
+    case Pattern::InlineKind::Repeat:
+    {
+        const int count = static_cast<const Pattern_Repeat*>(repetition)->Count();
+        for (int child = 0;; ++child)
+        {
+            pos = MatchTerminal(terminal, subject, pos);
+            if (pos < 0 || child + 1 >= count)
+                return pos;
+        }
+    }
+    case Pattern::InlineKind::RepeatAtLeast:
+    {
+        const int least = static_cast<const Pattern_RepeatAtLeast*>(repetition)->LeastCount();
+        for (int child = 0;; ++child)
+        {
+            const int end = MatchTerminal(terminal, subject, pos);
+            if (end < 0)
+                return child >= least ? pos : -1;
+            if (end == pos)
+                return pos;
+            pos = end;
+        }
+    }
+    default:
+    {
+        const auto* range = static_cast<const Pattern_RepeatInRange*>(repetition);
+        for (int child = 0;; ++child)
+        {
+            const int end = MatchTerminal(terminal, subject, pos);
+            if (end < 0)
+                return child >= range->MinCount() ? pos : -1;
+            if (child >= range->MaxCount())
+                return -1;
+            pos = end;
+        }
+    }
+    }
+}
+
+bool IsRepetition(Pattern::InlineKind kind)
+{
+    return kind == Pattern::InlineKind::Repeat || kind == Pattern::InlineKind::RepeatAtLeast ||
+           kind == Pattern::InlineKind::RepeatInRange;
+}
+
 // The end of a terminal's first match at offset or after, or -1: what a
 // search loop (a choice of the terminal and one step on) comes to.
 int SearchTerminal(const Pattern* terminal, std::u16string_view subject, int offset)
@@ -195,19 +249,30 @@ void MatchState::StartChild(const Pattern* pattern, bool isTailChild)
             break;
         real = target;
     }
-    if (!real->IsTerminal())
+    const bool replacesParent =
+        isTailChild && !m_patternStack.empty() && m_patternStack.back().CanRemovedAsTail();
+    int end;
+    if (real->IsTerminal())
+    {
+        if (!real->IsNormal())
+            throw PatternImplementException("terminal pattern must be Normal style");
+        end = MatchTerminal(real, m_subject, m_currentPosition);
+    }
+    else if (IsRepetition(real->Inline()) && real->GetChild(0)->IsTerminal() &&
+             (replacesParent || m_patternStack.size() < static_cast<std::size_t>(m_maxStackDepth)))
+        // Its frame would fit (or take the parent's place): the loop has
+        // the frame's outcome.
+        end = MatchRepetition(real, m_subject, m_currentPosition);
+    else
     {
         PushFrame(real, isTailChild);
         return;
     }
     // A terminal needs no frame of its own: it is matched at once. As a tail
     // child of a removable parent its result is the parent's.
-    if (!real->IsNormal())
-        throw PatternImplementException("terminal pattern must be Normal style");
-    const int end = MatchTerminal(real, m_subject, m_currentPosition);
     if (end >= 0)
         m_currentPosition = end;
-    if (isTailChild && !m_patternStack.empty() && m_patternStack.back().CanRemovedAsTail())
+    if (replacesParent)
         FinishFrame(end >= 0);
     else
         m_prevSiblingResult = end >= 0;

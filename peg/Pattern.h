@@ -174,6 +174,9 @@ public:
         Any,
         CharRange,
         CharSet,
+        Repeat, // the repetitions, run as a loop when the inner pattern is a terminal
+        RepeatAtLeast,
+        RepeatInRange,
     };
     InlineKind Inline() const { return m_inline; }
 

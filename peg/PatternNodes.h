@@ -314,7 +314,11 @@ private:
 class Pattern_Repeat final : public Pattern_NoneTerminalBase
 {
 public:
-    Pattern_Repeat(const Pattern* inner, int count) : m_innerPattern(inner), m_count(count) {}
+    Pattern_Repeat(const Pattern* inner, int count) : m_innerPattern(inner), m_count(count)
+    {
+        m_inline = InlineKind::Repeat;
+    }
+    int Count() const { return m_count; }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
@@ -332,7 +336,9 @@ public:
         : m_innerPattern(inner), m_leastCount(leastCount)
     {
         m_stopsOnEmptyRepetition = true;
+        m_inline = InlineKind::RepeatAtLeast;
     }
+    int LeastCount() const { return m_leastCount; }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
@@ -349,7 +355,10 @@ public:
     Pattern_RepeatInRange(const Pattern* inner, int minCount, int maxCount)
         : m_innerPattern(inner), m_minCount(minCount), m_maxCount(maxCount)
     {
+        m_inline = InlineKind::RepeatInRange;
     }
+    int MinCount() const { return m_minCount; }
+    int MaxCount() const { return m_maxCount; }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,

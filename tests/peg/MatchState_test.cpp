@@ -175,6 +175,45 @@ TEST(MatchState, ChoiceIsNoSearchOnceItsProxyPointsElsewhere)
     EXPECT_EQ(result->EndPosition(), 2);
 }
 
+// A repetition of a terminal is run as a loop; the same repetition of a
+// sequence that matches the same text goes frame by frame. Both must agree,
+// in every context: alone, followed by more and as a failing alternative.
+TEST(MatchState, RepetitionOfATerminalMatchesAsFrameByFrame)
+{
+    const std::vector<std::pair<const char*, std::function<Patt(const Patt&)>>> repetitions = {
+        {"*0", [](const Patt& p) { return p * 0; }},
+        {"*2", [](const Patt& p) { return p * 2; }},
+        {"*-2", [](const Patt& p) { return p * -2; }},
+        {"x0", [](const Patt& p) { return p.Repeat(0); }},
+        {"x3", [](const Patt& p) { return p.Repeat(3); }},
+        {"1..2", [](const Patt& p) { return p.RepeatInRange(1, 2); }},
+        {"0..0", [](const Patt& p) { return p.RepeatInRange(0, 0); }},
+        {"2..4", [](const Patt& p) { return p.RepeatInRange(2, 4); }},
+    };
+    const std::vector<std::pair<const char*, Patt>> terminals = {
+        {"plain", H::P(u"ab")}, {"set", H::S(u"ab")}, {"empty", H::P(u"")}, {"any", H::P(1)}};
+    const std::vector<std::u16string> subjects = {u"",       u"a",        u"ab",    u"abab",
+                                                  u"ababab", u"abababab", u"bbbbbc"};
+    for (const auto& [rname, repeat] : repetitions)
+        for (const auto& [tname, t] : terminals)
+            for (const std::u16string& subject : subjects)
+            {
+                const Patt framed = t & H::P(u"");
+                const std::vector<std::pair<Patt, Patt>> forms = {
+                    {repeat(t), repeat(framed)},
+                    {repeat(t) & u"c", repeat(framed) & u"c"},
+                    {(repeat(t) & u"!") | H::P(u"a"), (repeat(framed) & u"!") | H::P(u"a")},
+                };
+                for (const auto& [loop, reference] : forms)
+                {
+                    auto a = loop.Match(subject);
+                    auto b = reference.Match(subject);
+                    EXPECT_EQ(a ? a->EndPosition() : -1, b ? b->EndPosition() : -1)
+                        << rname << " of " << tname << " on " << subject.size();
+                }
+            }
+}
+
 TEST(MatchState, RecursionInTheFirstOperandKeepsOneFramePerStep)
 {
     DepthProbe probe;
