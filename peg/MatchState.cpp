@@ -263,6 +263,12 @@ void MatchState::StartChild(const Pattern* pattern, bool isTailChild)
         // Its frame would fit (or take the parent's place): the loop has
         // the frame's outcome.
         end = MatchRepetition(real, m_subject, m_currentPosition);
+    else if (!real->First().Admits(m_subject, m_currentPosition) &&
+             m_patternStack.size() + static_cast<std::size_t>(real->FrameHeight()) <
+                 static_cast<std::size_t>(m_maxStackDepth))
+        // It could only fail, calling nothing on the way, and trying it would
+        // not reach the depth limit.
+        end = -1;
     else
     {
         PushFrame(real, isTailChild);

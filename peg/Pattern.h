@@ -11,6 +11,7 @@
 // matched from several threads at once.
 #pragma once
 
+#include "peg/FirstSet.h"
 #include "peg/Substring.h"
 
 #include <any>
@@ -180,6 +181,11 @@ public:
     };
     InlineKind Inline() const { return m_inline; }
 
+    // What a match can begin with, and how many frames trying this node
+    // (not through a proxy) can stack at most.
+    const FirstSet& First() const { return m_first; }
+    int FrameHeight() const { return m_frameHeight; }
+
     // Runs the matcher anchored at 0; null when the pattern does not match.
     std::unique_ptr<IMatchResult> Match(std::u16string_view subject,
                                         const std::any& matchTimeProcessParam = {},
@@ -194,6 +200,14 @@ protected:
     std::shared_ptr<IMatchTimeJudger> m_matchTimeJudger;
     bool m_stopsOnEmptyRepetition = false;
     InlineKind m_inline = InlineKind::None;
+    FirstSet m_first;
+    int m_frameHeight = 1;
+    // Sets the frame height one above the tallest child's.
+    void StackOver(const Pattern* const* children, std::size_t count);
+    void StackOver(std::initializer_list<const Pattern*> children)
+    {
+        StackOver(children.begin(), children.size());
+    }
 
 private:
     PatternStyle m_style;

@@ -17,6 +17,29 @@ namespace
 
 } // namespace
 
+FirstSet SequenceFirst(const Pattern* const* children, std::size_t count)
+{
+    // Each next node counts while those before it may match empty.
+    FirstSet set = FirstSet::Empty();
+    for (std::size_t i = 0; i < count && set.nullable; ++i)
+    {
+        set.AddUnits(children[i]->First());
+        set.nullable = children[i]->First().nullable;
+    }
+    return set;
+}
+
+FirstSet ChoiceFirst(const Pattern* const* children, std::size_t count)
+{
+    FirstSet set = FirstSet::Nothing();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        set.AddUnits(children[i]->First());
+        set.nullable = set.nullable || children[i]->First().nullable;
+    }
+    return set;
+}
+
 int Pattern_TerminalBase::StartMatchChildren(bool&) const
 {
     NotHere();
@@ -55,6 +78,12 @@ Pattern_Empty& Pattern_Empty::Instance()
     return instance;
 }
 
+Pattern_Empty::Pattern_Empty()
+{
+    m_first = FirstSet::Empty();
+    m_frameHeight = 0;
+}
+
 int Pattern_Empty::MatchTerminal(std::u16string_view, int offset) const
 {
     return offset;
@@ -62,9 +91,14 @@ int Pattern_Empty::MatchTerminal(std::u16string_view, int offset) const
 
 Pattern_CharSet::Pattern_CharSet(std::u16string charSet) : m_charSet(std::move(charSet))
 {
+    m_first = FirstSet::Nothing();
     for (char16_t c : m_charSet)
+    {
         m_members.set(c);
+        m_first.Add(c);
+    }
     m_inline = InlineKind::CharSet;
+    m_frameHeight = 0;
 }
 
 int Pattern_CustomTerminal::MatchTerminal(std::u16string_view subject, int offset) const
@@ -83,6 +117,24 @@ Pattern_Identity::Pattern_Identity(const Pattern* inner, std::shared_ptr<ICaptor
     : Pattern_IdentityBase(PatternStyle::Normal, inner)
 {
     m_captor = std::move(captor);
+    m_first = inner->First();
+    StackOver({inner});
+}
+
+Pattern_Predict::Pattern_Predict(const Pattern* inner) : Pattern_IdentityBase(PatternStyle::Rewind, inner)
+{
+    // Never consumes; trying it tries the inner node.
+    m_first = inner->First();
+    m_first.nullable = true;
+    StackOver({inner});
+}
+
+Pattern_Not::Pattern_Not(const Pattern* inner)
+    : Pattern_SpecialNoneTerminalBase(PatternStyle::Rewind), m_innerPattern(inner)
+{
+    m_first = inner->First();
+    m_first.nullable = true;
+    StackOver({inner});
 }
 
 Pattern_MatchTimeMaster::Pattern_MatchTimeMaster(const Pattern* inner, std::shared_ptr<ICaptor> captor,
@@ -159,6 +211,13 @@ int Pattern_Sequence::MatchNextChild(int previousChild, bool previousMatchResult
     return -1;
 }
 
+Pattern_MultiSequence::Pattern_MultiSequence(std::vector<const Pattern*> subPatterns)
+    : m_subPatterns(std::move(subPatterns))
+{
+    m_first = SequenceFirst(m_subPatterns.data(), m_subPatterns.size());
+    StackOver(m_subPatterns.data(), m_subPatterns.size());
+}
+
 int Pattern_MultiSequence::StartMatchChildren(bool& isTailChild) const
 {
     isTailChild = m_subPatterns.size() == 1;
@@ -199,6 +258,13 @@ int Pattern_OrderedChoice::MatchNextChild(int previousChild, bool previousMatchR
     }
     isMatch = previousMatchResult;
     return -1;
+}
+
+Pattern_MultiOrderedChoice::Pattern_MultiOrderedChoice(std::vector<const Pattern*> subPatterns)
+    : m_subPatterns(std::move(subPatterns))
+{
+    m_first = ChoiceFirst(m_subPatterns.data(), m_subPatterns.size());
+    StackOver(m_subPatterns.data(), m_subPatterns.size());
 }
 
 int Pattern_MultiOrderedChoice::StartMatchChildren(bool& isTailChild) const

@@ -28,6 +28,10 @@ public:
     virtual PatternPtr From() const = 0;
 };
 
+// The first set of a sequence and of a choice of the given nodes.
+FirstSet SequenceFirst(const Pattern* const* children, std::size_t count);
+FirstSet ChoiceFirst(const Pattern* const* children, std::size_t count);
+
 class Pattern_TerminalBase : public Pattern
 {
 public:
@@ -74,6 +78,7 @@ protected:
 class Pattern_Empty final : public Pattern_TerminalBase
 {
 public:
+    Pattern_Empty();
     static Pattern_Empty& Instance();
     int MatchTerminal(std::u16string_view subject, int offset) const override;
 };
@@ -84,6 +89,12 @@ public:
     explicit Pattern_Plain(std::u16string plainString) : m_plainString(std::move(plainString))
     {
         m_inline = InlineKind::Plain;
+        m_first = FirstSet::Nothing();
+        if (m_plainString.empty())
+            m_first.nullable = true;
+        else
+            m_first.Add(m_plainString[0]);
+        m_frameHeight = 0;
     }
     int MatchTerminal(std::u16string_view subject, int offset) const override
     {
@@ -113,6 +124,9 @@ public:
     explicit Pattern_Any(int characterCount) : m_characterCount(characterCount)
     {
         m_inline = InlineKind::Any;
+        m_first.atEnd = false;
+        m_first.nullable = characterCount <= 0;
+        m_frameHeight = 0;
     }
     int MatchTerminal(std::u16string_view subject, int offset) const override
     {
@@ -132,6 +146,9 @@ public:
     Pattern_CharRange(char16_t min, char16_t max) : m_min(min), m_max(max)
     {
         m_inline = InlineKind::CharRange;
+        m_first = FirstSet::Nothing();
+        m_first.AddRange(min, max);
+        m_frameHeight = 0;
     }
     int MatchTerminal(std::u16string_view subject, int offset) const override
     {
@@ -186,16 +203,13 @@ public:
 class Pattern_Predict final : public Pattern_IdentityBase
 {
 public:
-    explicit Pattern_Predict(const Pattern* inner) : Pattern_IdentityBase(PatternStyle::Rewind, inner) {}
+    explicit Pattern_Predict(const Pattern* inner);
 };
 
 class Pattern_Not final : public Pattern_SpecialNoneTerminalBase
 {
 public:
-    explicit Pattern_Not(const Pattern* inner)
-        : Pattern_SpecialNoneTerminalBase(PatternStyle::Rewind), m_innerPattern(inner)
-    {
-    }
+    explicit Pattern_Not(const Pattern* inner);
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
@@ -235,6 +249,9 @@ public:
         : m_firstPattern(first), m_secondPattern(second)
     {
         m_inline = InlineKind::Sequence;
+        const Pattern* children[] = {first, second};
+        m_first = SequenceFirst(children, 2);
+        StackOver({first, second});
     }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override
@@ -252,10 +269,7 @@ private:
 class Pattern_MultiSequence final : public Pattern_NoneTerminalBase
 {
 public:
-    explicit Pattern_MultiSequence(std::vector<const Pattern*> subPatterns)
-        : m_subPatterns(std::move(subPatterns))
-    {
-    }
+    explicit Pattern_MultiSequence(std::vector<const Pattern*> subPatterns);
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
@@ -272,6 +286,9 @@ public:
         : m_firstPattern(first), m_secondPattern(second)
     {
         m_inline = InlineKind::OrderedChoice;
+        const Pattern* children[] = {first, second};
+        m_first = ChoiceFirst(children, 2);
+        StackOver({first, second});
     }
 
     int StartMatchChildren(bool& isTailChild) const override;
@@ -296,10 +313,7 @@ private:
 class Pattern_MultiOrderedChoice final : public Pattern_NoneTerminalBase
 {
 public:
-    explicit Pattern_MultiOrderedChoice(std::vector<const Pattern*> subPatterns)
-        : m_subPatterns(std::move(subPatterns))
-    {
-    }
+    explicit Pattern_MultiOrderedChoice(std::vector<const Pattern*> subPatterns);
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
@@ -317,6 +331,8 @@ public:
     Pattern_Repeat(const Pattern* inner, int count) : m_innerPattern(inner), m_count(count)
     {
         m_inline = InlineKind::Repeat;
+        m_first = inner->First();
+        StackOver({inner});
     }
     int Count() const { return m_count; }
     int StartMatchChildren(bool& isTailChild) const override;
@@ -337,6 +353,9 @@ public:
     {
         m_stopsOnEmptyRepetition = true;
         m_inline = InlineKind::RepeatAtLeast;
+        m_first = inner->First();
+        m_first.nullable = m_first.nullable || leastCount <= 0;
+        StackOver({inner});
     }
     int LeastCount() const { return m_leastCount; }
     int StartMatchChildren(bool& isTailChild) const override;
@@ -356,6 +375,9 @@ public:
         : m_innerPattern(inner), m_minCount(minCount), m_maxCount(maxCount)
     {
         m_inline = InlineKind::RepeatInRange;
+        m_first = inner->First();
+        m_first.nullable = m_first.nullable || minCount <= 0;
+        StackOver({inner});
     }
     int MinCount() const { return m_minCount; }
     int MaxCount() const { return m_maxCount; }

@@ -269,6 +269,52 @@ TEST(MatchState, DepthLimitStopsLeftRecursion)
     }
 }
 
+// An alternative that cannot begin with the next unit is passed over
+// without being tried, but only when nothing it would call is skipped and
+// trying it would have kept within the depth limit.
+TEST(MatchState, AlternativesThatCannotMatchHereStillCallWhatTheyWould)
+{
+    std::vector<int> calls;
+    const Patt spy = H::Terminal(
+        [&calls](std::u16string_view, int offset)
+        {
+            calls.push_back(offset);
+            return -1;
+        });
+    struct Case
+    {
+        const char* name;
+        Patt pattern;
+        std::vector<int> calls;
+    };
+    const std::vector<Case> cases = {
+        {"after empty", H::P(u"") & spy, {0}},
+        {"after an optional", (H::P(u"x") * 0) & spy, {0}},
+        {"after a range from 0", H::P(u"x").RepeatInRange(0, 2) & spy, {0}},
+        {"after a not", (!H::P(u"x")) & spy, {0}},
+        {"after an and", ~H::P(u"x") & spy, {}},
+        {"after an empty choice", (H::P(u"x") | u"") & spy, {0}},
+        {"repeated after an optional", (H::P(u"x") * 0) & (spy * 0), {0}},
+        {"behind a failed consumer in a repetition", ((H::P(u"x") & spy) * 0) | spy, {}},
+        {"in a choice", (H::P(u"x") & H::P(u"")) | spy, {0}},
+        {"behind a consumer", H::P(u"x") & spy, {}},
+    };
+    for (const Case& c : cases)
+    {
+        calls.clear();
+        EXPECT_FALSE((c.pattern & u"z").Match(u"b")) << c.name;
+        EXPECT_EQ(calls, c.calls) << c.name;
+    }
+}
+
+TEST(MatchState, DepthLimitHoldsForAnAlternativeThatCannotMatch)
+{
+    // 'b' 'c' cannot match at "a", but trying it takes a second frame.
+    const Patt p = (H::P(u"b") & u"c") & u"d";
+    EXPECT_THROW(p.Match(u"a", {}, 1), PatternException);
+    EXPECT_FALSE(p.Match(u"a", {}, 2));
+}
+
 TEST(MatchState, DeepRightRecursionFitsTheDefaultLimit)
 {
     PattProxy s = H::Proxy();
