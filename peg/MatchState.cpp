@@ -59,7 +59,7 @@ int MatchTerminal(const Pattern* terminal, std::u16string_view subject, int offs
 // child, a repeat-at-least stopping on an empty match).
 int MatchRepetition(const Pattern* repetition, std::u16string_view subject, int offset)
 {
-    const Pattern* terminal = repetition->GetChild(0);
+    const Pattern* terminal = repetition->LoopTerminal();
     int pos = offset;
     switch (repetition->Inline())
     {
@@ -100,12 +100,6 @@ int MatchRepetition(const Pattern* repetition, std::u16string_view subject, int 
         }
     }
     }
-}
-
-bool IsRepetition(Pattern::InlineKind kind)
-{
-    return kind == Pattern::InlineKind::Repeat || kind == Pattern::InlineKind::RepeatAtLeast ||
-           kind == Pattern::InlineKind::RepeatInRange;
 }
 
 // The end of a terminal's first match at offset or after, or -1: what a
@@ -223,10 +217,8 @@ void MatchState::SetMatchTimeDynamicPattern(const PatternPtr& dynamicPattern, co
     m_dynamicPatternMap[dynamicPattern.get()] = realPattern;
 }
 
-const Pattern* MatchState::Resolve(const Pattern* pattern) const
+const Pattern* MatchState::ResolveDynamic(const Pattern* pattern) const
 {
-    if (!pattern->IsDynamic())
-        return pattern;
     auto it = m_dynamicPatternMap.find(pattern);
     if (it == m_dynamicPatternMap.end())
         throw PatternException("fail to get real value of dynamic pattern");
@@ -258,7 +250,7 @@ void MatchState::StartChild(const Pattern* pattern, bool isTailChild)
             throw PatternImplementException("terminal pattern must be Normal style");
         end = MatchTerminal(real, m_subject, m_currentPosition);
     }
-    else if (IsRepetition(real->Inline()) && real->GetChild(0)->IsTerminal() &&
+    else if (real->LoopTerminal() != nullptr &&
              (replacesParent || m_patternStack.size() < static_cast<std::size_t>(m_maxStackDepth)))
         // Its frame would fit (or take the parent's place): the loop has
         // the frame's outcome.
@@ -271,7 +263,7 @@ void MatchState::StartChild(const Pattern* pattern, bool isTailChild)
         end = -1;
     else
     {
-        PushFrame(real, isTailChild);
+        PushFrame(real, replacesParent);
         return;
     }
     // A terminal needs no frame of its own: it is matched at once. As a tail
@@ -284,14 +276,13 @@ void MatchState::StartChild(const Pattern* pattern, bool isTailChild)
         m_prevSiblingResult = end >= 0;
 }
 
-void MatchState::PushFrame(const Pattern* real, bool isTailChild)
+void MatchState::PushFrame(const Pattern* real, bool replacesParent)
 {
     const PatternStyle style = real->Style();
     ICaptor* captor = real->Captor().get();
     // The common case of the tail rule: a plain node takes its parent's
     // frame, with the parent's rewind position and indices.
-    if (isTailChild && style == PatternStyle::Normal && captor == nullptr && !m_patternStack.empty() &&
-        m_patternStack.back().CanRemovedAsTail())
+    if (replacesParent && style == PatternStyle::Normal && captor == nullptr)
     {
         PatternStackItem& parent = m_patternStack.back();
         parent.pattern = real;
@@ -335,7 +326,7 @@ void MatchState::PushFrame(const Pattern* real, bool isTailChild)
     }
 
     int rewindPosition = m_currentPosition;
-    if (isTailChild && !m_patternStack.empty() && m_patternStack.back().CanRemovedAsTail())
+    if (replacesParent)
     {
         const PatternStackItem& parent = m_patternStack.back();
         rewindPosition = parent.rewindPosition;
@@ -343,8 +334,10 @@ void MatchState::PushFrame(const Pattern* real, bool isTailChild)
         rewindMatchTimeCaptorIndex = parent.rewindMatchTimeCaptorIndex;
         m_patternStack.pop_back();
     }
-    m_patternStack.push_back({real, PatternStackItem::BeginPattern, preCaptorIndex, rewindPosition,
-                              rewindCaptorIndex, rewindMatchTimeCaptorIndex, m_currentPosition});
+    m_patternStack.push_back(
+        {real, PatternStackItem::BeginPattern, preCaptorIndex, rewindPosition, rewindCaptorIndex,
+         rewindMatchTimeCaptorIndex, m_currentPosition,
+         preCaptorIndex < 0 && style != PatternStyle::Rewind && style != PatternStyle::MatchTimeMaster});
 }
 
 void MatchState::CloseCapture(const PatternStackItem& frame)

@@ -42,19 +42,12 @@ struct PatternStackItem
     int rewindMatchTimeCaptorIndex;
     // Where the current child started (for repetitions of empty matches).
     int childStartPosition;
+    // No capture, rewind or match-time master: a tail child may take the
+    // frame's place.
+    bool removable;
 
     bool HasCapture() const { return preCaptorIndex >= 0; }
-    bool CanRemovedAsTail() const
-    {
-        const PatternStyle style = pattern->Style();
-        return !HasCapture() && style != PatternStyle::Rewind && style != PatternStyle::MatchTimeMaster;
-    }
-    PatternStackItem ForwardTo(int newCurrentChild) const
-    {
-        PatternStackItem copy = *this;
-        copy.currentChild = newCurrentChild;
-        return copy;
-    }
+    bool CanRemovedAsTail() const { return removable; }
 };
 
 struct CaptorStatusItem
@@ -140,10 +133,14 @@ public:
 private:
     // The real pattern of a dynamic placeholder (the pattern itself for any
     // other).
-    const Pattern* Resolve(const Pattern* pattern) const;
+    const Pattern* Resolve(const Pattern* pattern) const
+    {
+        return pattern->IsDynamic() ? ResolveDynamic(pattern) : pattern;
+    }
+    const Pattern* ResolveDynamic(const Pattern* pattern) const;
     // Matches a terminal at once, or pushes a frame for another pattern.
     void StartChild(const Pattern* pattern, bool isTailChild);
-    void PushFrame(const Pattern* real, bool isTailChild);
+    void PushFrame(const Pattern* real, bool replacesParent);
     void FinishFrame(bool isMatch);
     void CloseCapture(const PatternStackItem& frame);
     bool InMatchTimeRewinding() const

@@ -185,6 +185,9 @@ public:
     // (not through a proxy) can stack at most.
     const FirstSet& First() const { return m_first; }
     int FrameHeight() const { return m_frameHeight; }
+    // A repetition's inner pattern when that is a terminal (the matcher then
+    // runs the repetition as a loop), else null.
+    const Pattern* LoopTerminal() const { return m_loopTerminal; }
 
     // Runs the matcher anchored at 0; null when the pattern does not match.
     std::unique_ptr<IMatchResult> Match(std::u16string_view subject,
@@ -202,6 +205,7 @@ protected:
     InlineKind m_inline = InlineKind::None;
     FirstSet m_first;
     int m_frameHeight = 1;
+    const Pattern* m_loopTerminal = nullptr;
     // Sets the frame height one above the tallest child's.
     void StackOver(const Pattern* const* children, std::size_t count);
     void StackOver(std::initializer_list<const Pattern*> children)

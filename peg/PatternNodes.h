@@ -331,6 +331,7 @@ public:
     Pattern_Repeat(const Pattern* inner, int count) : m_innerPattern(inner), m_count(count)
     {
         m_inline = InlineKind::Repeat;
+        m_loopTerminal = inner->IsTerminal() ? inner : nullptr;
         m_first = inner->First();
         StackOver({inner});
     }
@@ -353,6 +354,7 @@ public:
     {
         m_stopsOnEmptyRepetition = true;
         m_inline = InlineKind::RepeatAtLeast;
+        m_loopTerminal = inner->IsTerminal() ? inner : nullptr;
         m_first = inner->First();
         m_first.nullable = m_first.nullable || leastCount <= 0;
         StackOver({inner});
@@ -375,6 +377,7 @@ public:
         : m_innerPattern(inner), m_minCount(minCount), m_maxCount(maxCount)
     {
         m_inline = InlineKind::RepeatInRange;
+        m_loopTerminal = inner->IsTerminal() ? inner : nullptr;
         m_first = inner->First();
         m_first.nullable = m_first.nullable || minCount <= 0;
         StackOver({inner});
