@@ -232,14 +232,31 @@ void MatchState::StartChild(const Pattern* pattern, bool isTailChild)
 {
     const Pattern* real = Resolve(pattern);
     // A proxy whose target is a plain node would only hand its frame to the
-    // target as tail child: start the target in its place. (A cycle of
-    // proxies alone is left to the main loop.)
-    for (int hops = 0; hops < 8 && real->Inline() == Pattern::InlineKind::Proxy; ++hops)
+    // target as tail child, and so would a choice whose first operand cannot
+    // match here (and whose frames stay clear of the depth limit): start
+    // the target or the second operand in its place. (A cycle of proxies
+    // alone is left to the main loop.)
+    for (int hops = 0; hops < 8; ++hops)
     {
-        const Pattern* target = static_cast<const Pattern_Proxy*>(real)->GetChild(0);
-        if (!target->IsNormal() || target->IsTerminal() || target->Captor() != nullptr)
+        if (real->Inline() == Pattern::InlineKind::Proxy)
+        {
+            const Pattern* target = static_cast<const Pattern_Proxy*>(real)->GetChild(0);
+            if (!target->IsNormal() || target->IsTerminal() || target->Captor() != nullptr)
+                break;
+            real = target;
+        }
+        else if (real->Inline() == Pattern::InlineKind::OrderedChoice)
+        {
+            const auto* choice = static_cast<const Pattern_OrderedChoice*>(real);
+            const Pattern* first = choice->GetChild(0);
+            if (choice->IsSearch() || first->First().Admits(m_subject, m_currentPosition) ||
+                m_patternStack.size() + static_cast<std::size_t>(first->FrameHeight()) + 2 >=
+                    static_cast<std::size_t>(m_maxStackDepth))
+                break;
+            real = Resolve(choice->GetChild(1));
+        }
+        else
             break;
-        real = target;
     }
     const bool replacesParent =
         isTailChild && !m_patternStack.empty() && m_patternStack.back().CanRemovedAsTail();
@@ -444,6 +461,22 @@ std::unique_ptr<IMatchResult> MatchState::Run()
             next = -1;
             isMatch = m_prevSiblingResult;
             break;
+        case Pattern::InlineKind::RepeatAtLeast:
+        {
+            // Child k is the (k + 1)-th attempt; an attempt that matched
+            // empty ends the repetition with success.
+            const auto* repeat = static_cast<const Pattern_RepeatAtLeast*>(pattern);
+            if (starting || (m_prevSiblingResult && frame.childStartPosition != m_currentPosition))
+            {
+                frame.currentChild = starting ? 0 : frame.currentChild + 1;
+                frame.childStartPosition = m_currentPosition;
+                StartChild(repeat->GetChild(0), false);
+                continue;
+            }
+            next = -1;
+            isMatch = m_prevSiblingResult || frame.currentChild >= repeat->LeastCount();
+            break;
+        }
         default:
             if (starting)
             {

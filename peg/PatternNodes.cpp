@@ -320,11 +320,6 @@ int Pattern_RepeatAtLeast::StartMatchChildren(bool& isTailChild) const
     return 0;
 }
 
-const Pattern* Pattern_RepeatAtLeast::GetChild(int) const
-{
-    return m_innerPattern;
-}
-
 int Pattern_RepeatAtLeast::MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                                           bool& isTailChild) const
 {

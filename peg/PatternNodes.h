@@ -361,7 +361,7 @@ public:
     }
     int LeastCount() const { return m_leastCount; }
     int StartMatchChildren(bool& isTailChild) const override;
-    const Pattern* GetChild(int index) const override;
+    const Pattern* GetChild(int) const override { return m_innerPattern; }
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                        bool& isTailChild) const override;
 

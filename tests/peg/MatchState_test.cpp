@@ -313,6 +313,11 @@ TEST(MatchState, DepthLimitHoldsForAnAlternativeThatCannotMatch)
     const Patt p = (H::P(u"b") & u"c") & u"d";
     EXPECT_THROW(p.Match(u"a", {}, 1), PatternException);
     EXPECT_FALSE(p.Match(u"a", {}, 2));
+    // Likewise as the first operand of a choice: the choice's frame and its
+    // first operand's are both counted.
+    const Patt choice = (H::P(u"b") & u"c") | H::P(u"a");
+    EXPECT_THROW(choice.Match(u"a", {}, 1), PatternException);
+    EXPECT_TRUE(choice.Match(u"a", {}, 2));
 }
 
 TEST(MatchState, DeepRightRecursionFitsTheDefaultLimit)
