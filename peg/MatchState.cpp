@@ -434,13 +434,23 @@ std::unique_ptr<IMatchResult> MatchState::Run()
                 isMatch = end >= 0;
                 break;
             }
-            if (starting || (frame.currentChild == 0 && m_prevSiblingResult == sequence))
+            const Pattern* const* operands =
+                sequence ? static_cast<const Pattern_Sequence*>(pattern)->Operands()
+                         : static_cast<const Pattern_OrderedChoice*>(pattern)->Operands();
+            if (starting)
             {
-                const int child = starting ? 0 : 1;
-                frame.currentChild = child;
-                StartChild(sequence ? static_cast<const Pattern_Sequence*>(pattern)->GetChild(child)
-                                    : static_cast<const Pattern_OrderedChoice*>(pattern)->GetChild(child),
-                           child == 1);
+                frame.currentChild = 0;
+                const std::size_t depth = m_patternStack.size();
+                StartChild(operands[0], false);
+                // Unless the first operand took a frame, it is settled
+                // already (and the frame is where it was).
+                if (m_patternStack.size() != depth)
+                    continue;
+            }
+            if (frame.currentChild == 0 && m_prevSiblingResult == sequence)
+            {
+                frame.currentChild = 1;
+                StartChild(operands[1], true);
                 continue;
             }
             next = -1;
@@ -466,13 +476,25 @@ std::unique_ptr<IMatchResult> MatchState::Run()
             // Child k is the (k + 1)-th attempt; an attempt that matched
             // empty ends the repetition with success.
             const auto* repeat = static_cast<const Pattern_RepeatAtLeast*>(pattern);
+            bool pushed = false;
             if (starting || (m_prevSiblingResult && frame.childStartPosition != m_currentPosition))
-            {
-                frame.currentChild = starting ? 0 : frame.currentChild + 1;
-                frame.childStartPosition = m_currentPosition;
-                StartChild(repeat->GetChild(0), false);
+                // Attempts settled in place (no frame taken) follow at once.
+                for (int child = starting ? 0 : frame.currentChild + 1;; ++child)
+                {
+                    frame.currentChild = child;
+                    frame.childStartPosition = m_currentPosition;
+                    const std::size_t depth = m_patternStack.size();
+                    StartChild(repeat->GetChild(0), false);
+                    if (m_patternStack.size() != depth)
+                    {
+                        pushed = true;
+                        break;
+                    }
+                    if (!m_prevSiblingResult || frame.childStartPosition == m_currentPosition)
+                        break;
+                }
+            if (pushed)
                 continue;
-            }
             next = -1;
             isMatch = m_prevSiblingResult || frame.currentChild >= repeat->LeastCount();
             break;

@@ -418,8 +418,8 @@ void Pattern_Proxy::To(const PatternPtr& target)
     if (target->Inline() != InlineKind::OrderedChoice)
         return;
     auto* choice = static_cast<Pattern_OrderedChoice*>(target.get());
-    const Pattern* rest = choice->m_secondPattern;
-    if (!choice->m_firstPattern->IsTerminal() || rest->Inline() != InlineKind::Sequence)
+    const Pattern* rest = choice->m_operands[1];
+    if (!choice->m_operands[0]->IsTerminal() || rest->Inline() != InlineKind::Sequence)
         return;
     const auto* sequence = static_cast<const Pattern_Sequence*>(rest);
     const Pattern* step = sequence->GetChild(0);

@@ -245,8 +245,7 @@ public:
 class Pattern_Sequence final : public Pattern_NoneTerminalBase
 {
 public:
-    Pattern_Sequence(const Pattern* first, const Pattern* second)
-        : m_firstPattern(first), m_secondPattern(second)
+    Pattern_Sequence(const Pattern* first, const Pattern* second) : m_operands{first, second}
     {
         m_inline = InlineKind::Sequence;
         const Pattern* children[] = {first, second};
@@ -254,16 +253,13 @@ public:
         StackOver({first, second});
     }
     int StartMatchChildren(bool& isTailChild) const override;
-    const Pattern* GetChild(int index) const override
-    {
-        return index == 0 ? m_firstPattern : m_secondPattern;
-    }
+    const Pattern* GetChild(int index) const override { return m_operands[index == 0 ? 0 : 1]; }
+    const Pattern* const* Operands() const { return m_operands; }
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                        bool& isTailChild) const override;
 
 private:
-    const Pattern* m_firstPattern;
-    const Pattern* m_secondPattern;
+    const Pattern* m_operands[2];
 };
 
 class Pattern_MultiSequence final : public Pattern_NoneTerminalBase
@@ -282,8 +278,7 @@ private:
 class Pattern_OrderedChoice final : public Pattern_NoneTerminalBase
 {
 public:
-    Pattern_OrderedChoice(const Pattern* first, const Pattern* second)
-        : m_firstPattern(first), m_secondPattern(second)
+    Pattern_OrderedChoice(const Pattern* first, const Pattern* second) : m_operands{first, second}
     {
         m_inline = InlineKind::OrderedChoice;
         const Pattern* children[] = {first, second};
@@ -292,10 +287,8 @@ public:
     }
 
     int StartMatchChildren(bool& isTailChild) const override;
-    const Pattern* GetChild(int index) const override
-    {
-        return index == 0 ? m_firstPattern : m_secondPattern;
-    }
+    const Pattern* GetChild(int index) const override { return m_operands[index == 0 ? 0 : 1]; }
+    const Pattern* const* Operands() const { return m_operands; }
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                        bool& isTailChild) const override;
     // Whether this is a search, first / (any 1 & proxy) with first a
@@ -305,8 +298,7 @@ public:
 
 private:
     friend class Pattern_Proxy;
-    const Pattern* m_firstPattern;
-    const Pattern* m_secondPattern;
+    const Pattern* m_operands[2];
     const Pattern* m_searchProxy = nullptr;
 };
 
