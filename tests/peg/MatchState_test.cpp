@@ -550,6 +550,34 @@ TEST(MatchState, RecursiveGrammarIsFreedWithItsLastReference)
     EXPECT_TRUE(destroyed);
 }
 
+// A judger that runs a match of its own, deep inside the outer one, on the
+// same thread: each match has stacks of its own, and the next outer match
+// starts clean.
+TEST(MatchState, MatchInsideAJudgerKeepsTheOuterMatchsStacks)
+{
+    PattProxy inner = H::Proxy();
+    inner.To((H::P(u"b") & inner) | u"c");
+    int depthSeen = 0;
+    const Patt judged = H::MatchTimeMaster(H::P(u"a"),
+                                           [&](ICaptorState& s)
+                                           {
+                                               depthSeen = s.StackDepth();
+                                               const std::u16string deep = std::u16string(5000, u'b') + u"c";
+                                               auto result = Patt(inner).Match(deep);
+                                               return result && result->EndPosition() == 5001;
+                                           });
+    PattProxy outer = H::Proxy();
+    outer.To((H::P(u"(") & outer & u")") | judged);
+    for (int round = 0; round < 2; ++round)
+    {
+        auto result = Patt(outer).Match(u"(((a)))");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->EndPosition(), 7);
+        EXPECT_GE(depthSeen, 4);
+        EXPECT_FALSE(Patt(outer).Match(u"((a)"));
+    }
+}
+
 TEST(MatchState, OneGrammarMatchedFromFourThreads)
 {
     PattProxy s = H::Proxy();
