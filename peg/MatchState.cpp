@@ -351,10 +351,8 @@ void MatchState::PushFrame(const Pattern* real, bool replacesParent)
         rewindMatchTimeCaptorIndex = parent.rewindMatchTimeCaptorIndex;
         m_patternStack.pop_back();
     }
-    m_patternStack.push_back(
-        {real, PatternStackItem::BeginPattern, preCaptorIndex, rewindPosition, rewindCaptorIndex,
-         rewindMatchTimeCaptorIndex, m_currentPosition,
-         preCaptorIndex < 0 && style != PatternStyle::Rewind && style != PatternStyle::MatchTimeMaster});
+    m_patternStack.push_back({real, PatternStackItem::BeginPattern, preCaptorIndex, rewindPosition,
+                              rewindCaptorIndex, rewindMatchTimeCaptorIndex, m_currentPosition});
 }
 
 void MatchState::CloseCapture(const PatternStackItem& frame)

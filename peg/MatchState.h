@@ -42,12 +42,15 @@ struct PatternStackItem
     int rewindMatchTimeCaptorIndex;
     // Where the current child started (for repetitions of empty matches).
     int childStartPosition;
-    // No capture, rewind or match-time master: a tail child may take the
-    // frame's place.
-    bool removable;
 
     bool HasCapture() const { return preCaptorIndex >= 0; }
-    bool CanRemovedAsTail() const { return removable; }
+    // No capture, rewind or match-time master: a tail child may take the
+    // frame's place.
+    bool CanRemovedAsTail() const
+    {
+        const PatternStyle style = pattern->Style();
+        return !HasCapture() && style != PatternStyle::Rewind && style != PatternStyle::MatchTimeMaster;
+    }
 };
 
 struct CaptorStatusItem
