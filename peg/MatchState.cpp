@@ -16,6 +16,106 @@ namespace
 
 const std::any kNoEnvironment;
 
+// The idle stacks of this thread (null while a match uses them). Stacks that
+// grew beyond this many items are freed rather than kept.
+constexpr std::size_t kKeptStackItems = 1 << 16;
+thread_local std::unique_ptr<MatchStacks> t_idleStacks;
+
+std::unique_ptr<MatchStacks> TakeStacks()
+{
+    if (t_idleStacks)
+        return std::move(t_idleStacks);
+    return std::make_unique<MatchStacks>();
+}
+
+template <class T> void ClearKept(std::vector<T>& items)
+{
+    if (items.capacity() > kKeptStackItems)
+        std::vector<T>().swap(items);
+    else
+        items.clear();
+}
+
+// The end of a terminal's match at offset, or -1; the common kinds inline.
+int MatchTerminal(const Pattern* terminal, std::u16string_view subject, int offset)
+{
+    switch (terminal->Inline())
+    {
+    case Pattern::InlineKind::Plain:
+        return static_cast<const Pattern_Plain*>(terminal)->MatchTerminal(subject, offset);
+    case Pattern::InlineKind::Any:
+        return static_cast<const Pattern_Any*>(terminal)->MatchTerminal(subject, offset);
+    case Pattern::InlineKind::CharRange:
+        return static_cast<const Pattern_CharRange*>(terminal)->MatchTerminal(subject, offset);
+    case Pattern::InlineKind::CharSet:
+        return static_cast<const Pattern_CharSet*>(terminal)->MatchTerminal(subject, offset);
+    default:
+        return terminal->MatchTerminal(subject, offset);
+    }
+}
+
+// A repetition of a terminal run as a loop: the end of its match at offset,
+// or -1, with the outcome of the frame-by-frame protocol (one attempt per
+// child, a repeat-at-least stopping on an empty match).
+int MatchRepetition(const Pattern* repetition, std::u16string_view subject, int offset)
+{
+    const Pattern* terminal = repetition->LoopTerminal();
+    int pos = offset;
+    switch (repetition->Inline())
+    {
+    case Pattern::InlineKind::Repeat:
+    {
+        const int count = static_cast<const Pattern_Repeat*>(repetition)->Count();
+        for (int child = 0;; ++child)
+        {
+            pos = MatchTerminal(terminal, subject, pos);
+            if (pos < 0 || child + 1 >= count)
+                return pos;
+        }
+    }
+    case Pattern::InlineKind::RepeatAtLeast:
+    {
+        const int least = static_cast<const Pattern_RepeatAtLeast*>(repetition)->LeastCount();
+        for (int child = 0;; ++child)
+        {
+            const int end = MatchTerminal(terminal, subject, pos);
+            if (end < 0)
+                return child >= least ? pos : -1;
+            if (end == pos)
+                return pos;
+            pos = end;
+        }
+    }
+    default:
+    {
+        const auto* range = static_cast<const Pattern_RepeatInRange*>(repetition);
+        for (int child = 0;; ++child)
+        {
+            const int end = MatchTerminal(terminal, subject, pos);
+            if (end < 0)
+                return child >= range->MinCount() ? pos : -1;
+            if (child >= range->MaxCount())
+                return -1;
+            pos = end;
+        }
+    }
+    }
+}
+
+// The end of a terminal's first match at offset or after, or -1: what a
+// search loop (a choice of the terminal and one step on) comes to.
+int SearchTerminal(const Pattern* terminal, std::u16string_view subject, int offset)
+{
+    if (terminal->Inline() == Pattern::InlineKind::Plain)
+        return static_cast<const Pattern_Plain*>(terminal)->SearchTerminal(subject, offset);
+    for (;; ++offset)
+    {
+        const int end = MatchTerminal(terminal, subject, offset);
+        if (end >= 0 || static_cast<std::size_t>(offset) >= subject.size())
+            return end;
+    }
+}
+
 } // namespace
 
 void EvaluateCaptures(const CaptureItem* items, std::size_t count, ICaptorState& state, CaptureItem& current,
@@ -80,10 +180,22 @@ int MatchState::CaptorState::StackDepth()
 
 MatchState::MatchState(const PatternPtr& rootPattern, std::u16string_view subject,
                        const std::any& matchTimeProcessParam, int maxStackDepth)
-    : m_rootPattern(rootPattern), m_subject(subject), m_matchTimeProcessParam(matchTimeProcessParam),
-      m_maxStackDepth(maxStackDepth)
+    : m_stacks(TakeStacks()), m_lastMatchTimeCaptorEnvironment(&kNoEnvironment),
+      m_environmentStack(m_stacks->environmentStack), m_rootPattern(rootPattern), m_subject(subject),
+      m_matchTimeProcessParam(matchTimeProcessParam), m_patternStack(m_stacks->patternStack),
+      m_captorStatusStack(m_stacks->captorStatusStack),
+      m_matchTimeCaptureList(m_stacks->matchTimeCaptureList), m_maxStackDepth(maxStackDepth)
 {
-    m_lastMatchTimeCaptorEnvironment = &kNoEnvironment;
+}
+
+MatchState::~MatchState()
+{
+    ClearKept(m_patternStack);
+    ClearKept(m_captorStatusStack);
+    ClearKept(m_matchTimeCaptureList);
+    ClearKept(m_environmentStack);
+    if (!t_idleStacks)
+        t_idleStacks = std::move(m_stacks);
 }
 
 Substring MatchState::Capture()
@@ -105,10 +217,8 @@ void MatchState::SetMatchTimeDynamicPattern(const PatternPtr& dynamicPattern, co
     m_dynamicPatternMap[dynamicPattern.get()] = realPattern;
 }
 
-const Pattern* MatchState::Resolve(const Pattern* pattern) const
+const Pattern* MatchState::ResolveDynamic(const Pattern* pattern) const
 {
-    if (!pattern->IsDynamic())
-        return pattern;
     auto it = m_dynamicPatternMap.find(pattern);
     if (it == m_dynamicPatternMap.end())
         throw PatternException("fail to get real value of dynamic pattern");
@@ -121,50 +231,75 @@ const Pattern* MatchState::Resolve(const Pattern* pattern) const
 void MatchState::StartChild(const Pattern* pattern, bool isTailChild)
 {
     const Pattern* real = Resolve(pattern);
-    if (!real->IsTerminal())
+    // A proxy whose target is a plain node would only hand its frame to the
+    // target as tail child, and so would a choice whose first operand cannot
+    // match here (and whose frames stay clear of the depth limit): start
+    // the target or the second operand in its place. (A cycle of proxies
+    // alone is left to the main loop.)
+    for (int hops = 0; hops < 8; ++hops)
     {
-        PushFrame(real, isTailChild);
+        if (real->Inline() == Pattern::InlineKind::Proxy)
+        {
+            const Pattern* target = static_cast<const Pattern_Proxy*>(real)->GetChild(0);
+            if (!target->IsNormal() || target->IsTerminal() || target->Captor() != nullptr)
+                break;
+            real = target;
+        }
+        else if (real->Inline() == Pattern::InlineKind::OrderedChoice)
+        {
+            const auto* choice = static_cast<const Pattern_OrderedChoice*>(real);
+            const Pattern* first = choice->GetChild(0);
+            if (choice->IsSearch() || first->First().Admits(m_subject, m_currentPosition) ||
+                m_patternStack.size() + static_cast<std::size_t>(first->FrameHeight()) + 2 >=
+                    static_cast<std::size_t>(m_maxStackDepth))
+                break;
+            real = Resolve(choice->GetChild(1));
+        }
+        else
+            break;
+    }
+    const bool replacesParent =
+        isTailChild && !m_patternStack.empty() && m_patternStack.back().CanRemovedAsTail();
+    int end;
+    if (real->IsTerminal())
+    {
+        if (!real->IsNormal())
+            throw PatternImplementException("terminal pattern must be Normal style");
+        end = MatchTerminal(real, m_subject, m_currentPosition);
+    }
+    else if (real->LoopTerminal() != nullptr &&
+             (replacesParent || m_patternStack.size() < static_cast<std::size_t>(m_maxStackDepth)))
+        // Its frame would fit (or take the parent's place): the loop has
+        // the frame's outcome.
+        end = MatchRepetition(real, m_subject, m_currentPosition);
+    else if (!real->First().Admits(m_subject, m_currentPosition) &&
+             m_patternStack.size() + static_cast<std::size_t>(real->FrameHeight()) <
+                 static_cast<std::size_t>(m_maxStackDepth))
+        // It could only fail, calling nothing on the way, and trying it would
+        // not reach the depth limit.
+        end = -1;
+    else
+    {
+        PushFrame(real, replacesParent);
         return;
     }
     // A terminal needs no frame of its own: it is matched at once. As a tail
     // child of a removable parent its result is the parent's.
-    if (!real->IsNormal())
-        throw PatternImplementException("terminal pattern must be Normal style");
-    int end;
-    switch (real->Inline())
-    {
-    case Pattern::InlineKind::Plain:
-        end = static_cast<const Pattern_Plain*>(real)->MatchTerminal(m_subject, m_currentPosition);
-        break;
-    case Pattern::InlineKind::Any:
-        end = static_cast<const Pattern_Any*>(real)->MatchTerminal(m_subject, m_currentPosition);
-        break;
-    case Pattern::InlineKind::CharRange:
-        end = static_cast<const Pattern_CharRange*>(real)->MatchTerminal(m_subject, m_currentPosition);
-        break;
-    case Pattern::InlineKind::CharSet:
-        end = static_cast<const Pattern_CharSet*>(real)->MatchTerminal(m_subject, m_currentPosition);
-        break;
-    default:
-        end = real->MatchTerminal(m_subject, m_currentPosition);
-        break;
-    }
     if (end >= 0)
         m_currentPosition = end;
-    if (isTailChild && !m_patternStack.empty() && m_patternStack.back().CanRemovedAsTail())
+    if (replacesParent)
         FinishFrame(end >= 0);
     else
         m_prevSiblingResult = end >= 0;
 }
 
-void MatchState::PushFrame(const Pattern* real, bool isTailChild)
+void MatchState::PushFrame(const Pattern* real, bool replacesParent)
 {
     const PatternStyle style = real->Style();
     ICaptor* captor = real->Captor().get();
     // The common case of the tail rule: a plain node takes its parent's
     // frame, with the parent's rewind position and indices.
-    if (isTailChild && style == PatternStyle::Normal && captor == nullptr && !m_patternStack.empty() &&
-        m_patternStack.back().CanRemovedAsTail())
+    if (replacesParent && style == PatternStyle::Normal && captor == nullptr)
     {
         PatternStackItem& parent = m_patternStack.back();
         parent.pattern = real;
@@ -208,7 +343,7 @@ void MatchState::PushFrame(const Pattern* real, bool isTailChild)
     }
 
     int rewindPosition = m_currentPosition;
-    if (isTailChild && !m_patternStack.empty() && m_patternStack.back().CanRemovedAsTail())
+    if (replacesParent)
     {
         const PatternStackItem& parent = m_patternStack.back();
         rewindPosition = parent.rewindPosition;
@@ -286,13 +421,34 @@ std::unique_ptr<IMatchResult> MatchState::Run()
             // A sequence goes on to its second operand when the first
             // matched, a choice when it failed; either as tail child.
             const bool sequence = pattern->Inline() == Pattern::InlineKind::Sequence;
-            if (starting || (frame.currentChild == 0 && m_prevSiblingResult == sequence))
+            if (starting && !sequence && static_cast<const Pattern_OrderedChoice*>(pattern)->IsSearch())
             {
-                const int child = starting ? 0 : 1;
-                frame.currentChild = child;
-                StartChild(sequence ? static_cast<const Pattern_Sequence*>(pattern)->GetChild(child)
-                                    : static_cast<const Pattern_OrderedChoice*>(pattern)->GetChild(child),
-                           child == 1);
+                const int end =
+                    SearchTerminal(static_cast<const Pattern_OrderedChoice*>(pattern)->GetChild(0), m_subject,
+                                   m_currentPosition);
+                if (end >= 0)
+                    m_currentPosition = end;
+                next = -1;
+                isMatch = end >= 0;
+                break;
+            }
+            const Pattern* const* operands =
+                sequence ? static_cast<const Pattern_Sequence*>(pattern)->Operands()
+                         : static_cast<const Pattern_OrderedChoice*>(pattern)->Operands();
+            if (starting)
+            {
+                frame.currentChild = 0;
+                const std::size_t depth = m_patternStack.size();
+                StartChild(operands[0], false);
+                // Unless the first operand took a frame, it is settled
+                // already (and the frame is where it was).
+                if (m_patternStack.size() != depth)
+                    continue;
+            }
+            if (frame.currentChild == 0 && m_prevSiblingResult == sequence)
+            {
+                frame.currentChild = 1;
+                StartChild(operands[1], true);
                 continue;
             }
             next = -1;
@@ -313,6 +469,34 @@ std::unique_ptr<IMatchResult> MatchState::Run()
             next = -1;
             isMatch = m_prevSiblingResult;
             break;
+        case Pattern::InlineKind::RepeatAtLeast:
+        {
+            // Child k is the (k + 1)-th attempt; an attempt that matched
+            // empty ends the repetition with success.
+            const auto* repeat = static_cast<const Pattern_RepeatAtLeast*>(pattern);
+            bool pushed = false;
+            if (starting || (m_prevSiblingResult && frame.childStartPosition != m_currentPosition))
+                // Attempts settled in place (no frame taken) follow at once.
+                for (int child = starting ? 0 : frame.currentChild + 1;; ++child)
+                {
+                    frame.currentChild = child;
+                    frame.childStartPosition = m_currentPosition;
+                    const std::size_t depth = m_patternStack.size();
+                    StartChild(repeat->GetChild(0), false);
+                    if (m_patternStack.size() != depth)
+                    {
+                        pushed = true;
+                        break;
+                    }
+                    if (!m_prevSiblingResult || frame.childStartPosition == m_currentPosition)
+                        break;
+                }
+            if (pushed)
+                continue;
+            next = -1;
+            isMatch = m_prevSiblingResult || frame.currentChild >= repeat->LeastCount();
+            break;
+        }
         default:
             if (starting)
             {

@@ -44,16 +44,12 @@ struct PatternStackItem
     int childStartPosition;
 
     bool HasCapture() const { return preCaptorIndex >= 0; }
+    // No capture, rewind or match-time master: a tail child may take the
+    // frame's place.
     bool CanRemovedAsTail() const
     {
         const PatternStyle style = pattern->Style();
         return !HasCapture() && style != PatternStyle::Rewind && style != PatternStyle::MatchTimeMaster;
-    }
-    PatternStackItem ForwardTo(int newCurrentChild) const
-    {
-        PatternStackItem copy = *this;
-        copy.currentChild = newCurrentChild;
-        return copy;
     }
 };
 
@@ -88,11 +84,25 @@ private:
     int m_endPosition;
 };
 
+// The stacks of a match, kept per thread between matches so that a warm
+// matcher allocates only its result (a match inside a callback of another
+// gets stacks of its own).
+struct MatchStacks
+{
+    std::vector<PatternStackItem> patternStack;
+    std::vector<CaptorStatusItem> captorStatusStack;
+    std::vector<CaptureItem> matchTimeCaptureList;
+    std::vector<std::any> environmentStack;
+};
+
 class MatchState final : public ICaptorState
 {
 public:
     MatchState(const PatternPtr& rootPattern, std::u16string_view subject,
                const std::any& matchTimeProcessParam, int maxStackDepth);
+    ~MatchState() override;
+    MatchState(const MatchState&) = delete;
+    MatchState& operator=(const MatchState&) = delete;
     std::unique_ptr<IMatchResult> Run();
 
     Substring Capture() override;
@@ -126,10 +136,14 @@ public:
 private:
     // The real pattern of a dynamic placeholder (the pattern itself for any
     // other).
-    const Pattern* Resolve(const Pattern* pattern) const;
+    const Pattern* Resolve(const Pattern* pattern) const
+    {
+        return pattern->IsDynamic() ? ResolveDynamic(pattern) : pattern;
+    }
+    const Pattern* ResolveDynamic(const Pattern* pattern) const;
     // Matches a terminal at once, or pushes a frame for another pattern.
     void StartChild(const Pattern* pattern, bool isTailChild);
-    void PushFrame(const Pattern* real, bool isTailChild);
+    void PushFrame(const Pattern* real, bool replacesParent);
     void FinishFrame(bool isMatch);
     void CloseCapture(const PatternStackItem& frame);
     bool InMatchTimeRewinding() const
@@ -137,8 +151,9 @@ private:
         return !m_captorStatusStack.empty() && m_captorStatusStack.back().style == PatternStyle::Rewind;
     }
 
+    std::unique_ptr<MatchStacks> m_stacks;
     const std::any* m_lastMatchTimeCaptorEnvironment;
-    std::vector<std::any> m_environmentStack;
+    std::vector<std::any>& m_environmentStack;
     CaptureItem m_lastMatchTimeCaptorItem;
     PatternPtr m_rootPattern;
     std::u16string_view m_subject;
@@ -146,10 +161,10 @@ private:
     std::unordered_map<const Pattern*, PatternPtr> m_dynamicPatternMap;
     int m_currentPosition = 0;
     bool m_prevSiblingResult = true;
-    std::vector<PatternStackItem> m_patternStack;
-    std::vector<CaptorStatusItem> m_captorStatusStack;
+    std::vector<PatternStackItem>& m_patternStack;
+    std::vector<CaptorStatusItem>& m_captorStatusStack;
     std::vector<CaptureItem> m_captureList;
-    std::vector<CaptureItem> m_matchTimeCaptureList;
+    std::vector<CaptureItem>& m_matchTimeCaptureList;
     int m_rewindLevel = 0;
     int m_maxStackDepth;
 };

@@ -4,6 +4,8 @@
 
 #include "peg/Peg.h"
 
+#include <algorithm>
+
 namespace peg
 {
 
@@ -39,6 +41,15 @@ void AddHandle(Pattern* node, PatternGroup* group)
 } // namespace
 
 Pattern::~Pattern() = default;
+
+void Pattern::StackOver(const Pattern* const* children, std::size_t count)
+{
+    constexpr int kTallest = 1 << 24;
+    int tallest = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        tallest = std::max(tallest, children[i]->m_frameHeight);
+    m_frameHeight = std::min(tallest + 1, kTallest);
+}
 
 PatternPtr::PatternPtr(const PatternPtr& other) : m_node(other.m_node)
 {

@@ -11,6 +11,7 @@
 // matched from several threads at once.
 #pragma once
 
+#include "peg/FirstSet.h"
 #include "peg/Substring.h"
 
 #include <any>
@@ -174,8 +175,19 @@ public:
         Any,
         CharRange,
         CharSet,
+        Repeat, // the repetitions, run as a loop when the inner pattern is a terminal
+        RepeatAtLeast,
+        RepeatInRange,
     };
     InlineKind Inline() const { return m_inline; }
+
+    // What a match can begin with, and how many frames trying this node
+    // (not through a proxy) can stack at most.
+    const FirstSet& First() const { return m_first; }
+    int FrameHeight() const { return m_frameHeight; }
+    // A repetition's inner pattern when that is a terminal (the matcher then
+    // runs the repetition as a loop), else null.
+    const Pattern* LoopTerminal() const { return m_loopTerminal; }
 
     // Runs the matcher anchored at 0; null when the pattern does not match.
     std::unique_ptr<IMatchResult> Match(std::u16string_view subject,
@@ -191,6 +203,15 @@ protected:
     std::shared_ptr<IMatchTimeJudger> m_matchTimeJudger;
     bool m_stopsOnEmptyRepetition = false;
     InlineKind m_inline = InlineKind::None;
+    FirstSet m_first;
+    int m_frameHeight = 1;
+    const Pattern* m_loopTerminal = nullptr;
+    // Sets the frame height one above the tallest child's.
+    void StackOver(const Pattern* const* children, std::size_t count);
+    void StackOver(std::initializer_list<const Pattern*> children)
+    {
+        StackOver(children.begin(), children.size());
+    }
 
 private:
     PatternStyle m_style;

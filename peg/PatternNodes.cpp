@@ -17,6 +17,29 @@ namespace
 
 } // namespace
 
+FirstSet SequenceFirst(const Pattern* const* children, std::size_t count)
+{
+    // Each next node counts while those before it may match empty.
+    FirstSet set = FirstSet::Empty();
+    for (std::size_t i = 0; i < count && set.nullable; ++i)
+    {
+        set.AddUnits(children[i]->First());
+        set.nullable = children[i]->First().nullable;
+    }
+    return set;
+}
+
+FirstSet ChoiceFirst(const Pattern* const* children, std::size_t count)
+{
+    FirstSet set = FirstSet::Nothing();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        set.AddUnits(children[i]->First());
+        set.nullable = set.nullable || children[i]->First().nullable;
+    }
+    return set;
+}
+
 int Pattern_TerminalBase::StartMatchChildren(bool&) const
 {
     NotHere();
@@ -43,11 +66,6 @@ int Pattern_IdentityBase::StartMatchChildren(bool& isTailChild) const
     return 0;
 }
 
-const Pattern* Pattern_IdentityBase::GetChild(int) const
-{
-    return m_innerPattern;
-}
-
 int Pattern_IdentityBase::MatchNextChild(int, bool previousMatchResult, bool& isMatch, bool&) const
 {
     isMatch = previousMatchResult;
@@ -60,6 +78,12 @@ Pattern_Empty& Pattern_Empty::Instance()
     return instance;
 }
 
+Pattern_Empty::Pattern_Empty()
+{
+    m_first = FirstSet::Empty();
+    m_frameHeight = 0;
+}
+
 int Pattern_Empty::MatchTerminal(std::u16string_view, int offset) const
 {
     return offset;
@@ -67,9 +91,14 @@ int Pattern_Empty::MatchTerminal(std::u16string_view, int offset) const
 
 Pattern_CharSet::Pattern_CharSet(std::u16string charSet) : m_charSet(std::move(charSet))
 {
+    m_first = FirstSet::Nothing();
     for (char16_t c : m_charSet)
+    {
         m_members.set(c);
+        m_first.Add(c);
+    }
     m_inline = InlineKind::CharSet;
+    m_frameHeight = 0;
 }
 
 int Pattern_CustomTerminal::MatchTerminal(std::u16string_view subject, int offset) const
@@ -88,6 +117,24 @@ Pattern_Identity::Pattern_Identity(const Pattern* inner, std::shared_ptr<ICaptor
     : Pattern_IdentityBase(PatternStyle::Normal, inner)
 {
     m_captor = std::move(captor);
+    m_first = inner->First();
+    StackOver({inner});
+}
+
+Pattern_Predict::Pattern_Predict(const Pattern* inner) : Pattern_IdentityBase(PatternStyle::Rewind, inner)
+{
+    // Never consumes; trying it tries the inner node.
+    m_first = inner->First();
+    m_first.nullable = true;
+    StackOver({inner});
+}
+
+Pattern_Not::Pattern_Not(const Pattern* inner)
+    : Pattern_SpecialNoneTerminalBase(PatternStyle::Rewind), m_innerPattern(inner)
+{
+    m_first = inner->First();
+    m_first.nullable = true;
+    StackOver({inner});
 }
 
 Pattern_MatchTimeMaster::Pattern_MatchTimeMaster(const Pattern* inner, std::shared_ptr<ICaptor> captor,
@@ -152,11 +199,6 @@ int Pattern_Sequence::StartMatchChildren(bool& isTailChild) const
     return 0;
 }
 
-const Pattern* Pattern_Sequence::GetChild(int index) const
-{
-    return index == 0 ? m_firstPattern : m_secondPattern;
-}
-
 int Pattern_Sequence::MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                                      bool& isTailChild) const
 {
@@ -167,6 +209,13 @@ int Pattern_Sequence::MatchNextChild(int previousChild, bool previousMatchResult
     }
     isMatch = previousMatchResult;
     return -1;
+}
+
+Pattern_MultiSequence::Pattern_MultiSequence(std::vector<const Pattern*> subPatterns)
+    : m_subPatterns(std::move(subPatterns))
+{
+    m_first = SequenceFirst(m_subPatterns.data(), m_subPatterns.size());
+    StackOver(m_subPatterns.data(), m_subPatterns.size());
 }
 
 int Pattern_MultiSequence::StartMatchChildren(bool& isTailChild) const
@@ -199,11 +248,6 @@ int Pattern_OrderedChoice::StartMatchChildren(bool& isTailChild) const
     return 0;
 }
 
-const Pattern* Pattern_OrderedChoice::GetChild(int index) const
-{
-    return index == 0 ? m_firstPattern : m_secondPattern;
-}
-
 int Pattern_OrderedChoice::MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                                           bool& isTailChild) const
 {
@@ -214,6 +258,13 @@ int Pattern_OrderedChoice::MatchNextChild(int previousChild, bool previousMatchR
     }
     isMatch = previousMatchResult;
     return -1;
+}
+
+Pattern_MultiOrderedChoice::Pattern_MultiOrderedChoice(std::vector<const Pattern*> subPatterns)
+    : m_subPatterns(std::move(subPatterns))
+{
+    m_first = ChoiceFirst(m_subPatterns.data(), m_subPatterns.size());
+    StackOver(m_subPatterns.data(), m_subPatterns.size());
 }
 
 int Pattern_MultiOrderedChoice::StartMatchChildren(bool& isTailChild) const
@@ -267,11 +318,6 @@ int Pattern_RepeatAtLeast::StartMatchChildren(bool& isTailChild) const
 {
     isTailChild = false;
     return 0;
-}
-
-const Pattern* Pattern_RepeatAtLeast::GetChild(int) const
-{
-    return m_innerPattern;
 }
 
 int Pattern_RepeatAtLeast::MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
@@ -346,11 +392,6 @@ int Pattern_Proxy::StartMatchChildren(bool& isTailChild) const
     return 0;
 }
 
-const Pattern* Pattern_Proxy::GetChild(int) const
-{
-    return m_innerPattern;
-}
-
 int Pattern_Proxy::MatchNextChild(int, bool previousMatchResult, bool& isMatch, bool&) const
 {
     isMatch = previousMatchResult;
@@ -366,8 +407,25 @@ void Pattern_Proxy::To(const PatternPtr& target)
 {
     ParameterChecker::CheckNotNull(target, 1);
     MergePatternGroups(this, target.get());
+    if (m_innerPattern != nullptr && m_innerPattern->Inline() == InlineKind::OrderedChoice)
+    {
+        auto* old = static_cast<Pattern_OrderedChoice*>(const_cast<Pattern*>(m_innerPattern));
+        if (old->m_searchProxy == this)
+            old->m_searchProxy = nullptr;
+    }
     m_innerPattern = target.get();
     m_inline = InlineKind::Proxy;
+    if (target->Inline() != InlineKind::OrderedChoice)
+        return;
+    auto* choice = static_cast<Pattern_OrderedChoice*>(target.get());
+    const Pattern* rest = choice->m_operands[1];
+    if (!choice->m_operands[0]->IsTerminal() || rest->Inline() != InlineKind::Sequence)
+        return;
+    const auto* sequence = static_cast<const Pattern_Sequence*>(rest);
+    const Pattern* step = sequence->GetChild(0);
+    if (step->Inline() == InlineKind::Any && static_cast<const Pattern_Any*>(step)->CharacterCount() == 1 &&
+        sequence->GetChild(1) == this)
+        choice->m_searchProxy = this;
 }
 
 PatternPtr Pattern_Proxy::From() const

@@ -28,6 +28,10 @@ public:
     virtual PatternPtr From() const = 0;
 };
 
+// The first set of a sequence and of a choice of the given nodes.
+FirstSet SequenceFirst(const Pattern* const* children, std::size_t count);
+FirstSet ChoiceFirst(const Pattern* const* children, std::size_t count);
+
 class Pattern_TerminalBase : public Pattern
 {
 public:
@@ -57,7 +61,7 @@ class Pattern_IdentityBase : public Pattern_SpecialNoneTerminalBase
 {
 public:
     int StartMatchChildren(bool& isTailChild) const override;
-    const Pattern* GetChild(int index) const override;
+    const Pattern* GetChild(int) const override { return m_innerPattern; }
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                        bool& isTailChild) const override;
 
@@ -74,6 +78,7 @@ protected:
 class Pattern_Empty final : public Pattern_TerminalBase
 {
 public:
+    Pattern_Empty();
     static Pattern_Empty& Instance();
     int MatchTerminal(std::u16string_view subject, int offset) const override;
 };
@@ -84,6 +89,12 @@ public:
     explicit Pattern_Plain(std::u16string plainString) : m_plainString(std::move(plainString))
     {
         m_inline = InlineKind::Plain;
+        m_first = FirstSet::Nothing();
+        if (m_plainString.empty())
+            m_first.nullable = true;
+        else
+            m_first.Add(m_plainString[0]);
+        m_frameHeight = 0;
     }
     int MatchTerminal(std::u16string_view subject, int offset) const override
     {
@@ -96,6 +107,12 @@ public:
                 return -1;
         return offset + static_cast<int>(n);
     }
+    // The end of the first match at or after offset, or -1.
+    int SearchTerminal(std::u16string_view subject, int offset) const
+    {
+        const std::size_t at = subject.find(m_plainString, static_cast<std::size_t>(offset));
+        return at == std::u16string_view::npos ? -1 : static_cast<int>(at + m_plainString.size());
+    }
 
 private:
     std::u16string m_plainString;
@@ -107,6 +124,9 @@ public:
     explicit Pattern_Any(int characterCount) : m_characterCount(characterCount)
     {
         m_inline = InlineKind::Any;
+        m_first.atEnd = false;
+        m_first.nullable = characterCount <= 0;
+        m_frameHeight = 0;
     }
     int MatchTerminal(std::u16string_view subject, int offset) const override
     {
@@ -114,6 +134,7 @@ public:
             return -1;
         return offset + m_characterCount;
     }
+    int CharacterCount() const { return m_characterCount; }
 
 private:
     int m_characterCount;
@@ -125,6 +146,9 @@ public:
     Pattern_CharRange(char16_t min, char16_t max) : m_min(min), m_max(max)
     {
         m_inline = InlineKind::CharRange;
+        m_first = FirstSet::Nothing();
+        m_first.AddRange(min, max);
+        m_frameHeight = 0;
     }
     int MatchTerminal(std::u16string_view subject, int offset) const override
     {
@@ -179,16 +203,13 @@ public:
 class Pattern_Predict final : public Pattern_IdentityBase
 {
 public:
-    explicit Pattern_Predict(const Pattern* inner) : Pattern_IdentityBase(PatternStyle::Rewind, inner) {}
+    explicit Pattern_Predict(const Pattern* inner);
 };
 
 class Pattern_Not final : public Pattern_SpecialNoneTerminalBase
 {
 public:
-    explicit Pattern_Not(const Pattern* inner)
-        : Pattern_SpecialNoneTerminalBase(PatternStyle::Rewind), m_innerPattern(inner)
-    {
-    }
+    explicit Pattern_Not(const Pattern* inner);
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
@@ -224,28 +245,27 @@ public:
 class Pattern_Sequence final : public Pattern_NoneTerminalBase
 {
 public:
-    Pattern_Sequence(const Pattern* first, const Pattern* second)
-        : m_firstPattern(first), m_secondPattern(second)
+    Pattern_Sequence(const Pattern* first, const Pattern* second) : m_operands{first, second}
     {
         m_inline = InlineKind::Sequence;
+        const Pattern* children[] = {first, second};
+        m_first = SequenceFirst(children, 2);
+        StackOver({first, second});
     }
     int StartMatchChildren(bool& isTailChild) const override;
-    const Pattern* GetChild(int index) const override;
+    const Pattern* GetChild(int index) const override { return m_operands[index == 0 ? 0 : 1]; }
+    const Pattern* const* Operands() const { return m_operands; }
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                        bool& isTailChild) const override;
 
 private:
-    const Pattern* m_firstPattern;
-    const Pattern* m_secondPattern;
+    const Pattern* m_operands[2];
 };
 
 class Pattern_MultiSequence final : public Pattern_NoneTerminalBase
 {
 public:
-    explicit Pattern_MultiSequence(std::vector<const Pattern*> subPatterns)
-        : m_subPatterns(std::move(subPatterns))
-    {
-    }
+    explicit Pattern_MultiSequence(std::vector<const Pattern*> subPatterns);
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
@@ -258,29 +278,34 @@ private:
 class Pattern_OrderedChoice final : public Pattern_NoneTerminalBase
 {
 public:
-    Pattern_OrderedChoice(const Pattern* first, const Pattern* second)
-        : m_firstPattern(first), m_secondPattern(second)
+    Pattern_OrderedChoice(const Pattern* first, const Pattern* second) : m_operands{first, second}
     {
         m_inline = InlineKind::OrderedChoice;
+        const Pattern* children[] = {first, second};
+        m_first = ChoiceFirst(children, 2);
+        StackOver({first, second});
     }
 
     int StartMatchChildren(bool& isTailChild) const override;
-    const Pattern* GetChild(int index) const override;
+    const Pattern* GetChild(int index) const override { return m_operands[index == 0 ? 0 : 1]; }
+    const Pattern* const* Operands() const { return m_operands; }
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                        bool& isTailChild) const override;
+    // Whether this is a search, first / (any 1 & proxy) with first a
+    // terminal and the proxy's target this choice: first is tried at each
+    // position from the current one on, with no frames in between.
+    bool IsSearch() const { return m_searchProxy != nullptr; }
 
 private:
-    const Pattern* m_firstPattern;
-    const Pattern* m_secondPattern;
+    friend class Pattern_Proxy;
+    const Pattern* m_operands[2];
+    const Pattern* m_searchProxy = nullptr;
 };
 
 class Pattern_MultiOrderedChoice final : public Pattern_NoneTerminalBase
 {
 public:
-    explicit Pattern_MultiOrderedChoice(std::vector<const Pattern*> subPatterns)
-        : m_subPatterns(std::move(subPatterns))
-    {
-    }
+    explicit Pattern_MultiOrderedChoice(std::vector<const Pattern*> subPatterns);
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
@@ -295,7 +320,14 @@ private:
 class Pattern_Repeat final : public Pattern_NoneTerminalBase
 {
 public:
-    Pattern_Repeat(const Pattern* inner, int count) : m_innerPattern(inner), m_count(count) {}
+    Pattern_Repeat(const Pattern* inner, int count) : m_innerPattern(inner), m_count(count)
+    {
+        m_inline = InlineKind::Repeat;
+        m_loopTerminal = inner->IsTerminal() ? inner : nullptr;
+        m_first = inner->First();
+        StackOver({inner});
+    }
+    int Count() const { return m_count; }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
@@ -313,9 +345,15 @@ public:
         : m_innerPattern(inner), m_leastCount(leastCount)
     {
         m_stopsOnEmptyRepetition = true;
+        m_inline = InlineKind::RepeatAtLeast;
+        m_loopTerminal = inner->IsTerminal() ? inner : nullptr;
+        m_first = inner->First();
+        m_first.nullable = m_first.nullable || leastCount <= 0;
+        StackOver({inner});
     }
+    int LeastCount() const { return m_leastCount; }
     int StartMatchChildren(bool& isTailChild) const override;
-    const Pattern* GetChild(int index) const override;
+    const Pattern* GetChild(int) const override { return m_innerPattern; }
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                        bool& isTailChild) const override;
 
@@ -330,7 +368,14 @@ public:
     Pattern_RepeatInRange(const Pattern* inner, int minCount, int maxCount)
         : m_innerPattern(inner), m_minCount(minCount), m_maxCount(maxCount)
     {
+        m_inline = InlineKind::RepeatInRange;
+        m_loopTerminal = inner->IsTerminal() ? inner : nullptr;
+        m_first = inner->First();
+        m_first.nullable = m_first.nullable || minCount <= 0;
+        StackOver({inner});
     }
+    int MinCount() const { return m_minCount; }
+    int MaxCount() const { return m_maxCount; }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
@@ -366,7 +411,7 @@ public:
     // Fails with PatternException "can not use before set value" while the
     // target is unset.
     int StartMatchChildren(bool& isTailChild) const override;
-    const Pattern* GetChild(int index) const override;
+    const Pattern* GetChild(int) const override { return m_innerPattern; }
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
                        bool& isTailChild) const override;
 

@@ -115,6 +115,105 @@ TEST(MatchState, TailRuleKeepsARightRecursiveSearchFlat)
     EXPECT_LE(probe.depth, 8);
 }
 
+// S = t | any S tries t at each position from the start on: the end of the
+// first match of t, with the position put back for what follows on failure.
+TEST(MatchState, SearchRuleFindsTheFirstMatchOfItsTerminal)
+{
+    const std::vector<std::pair<const char*, Patt>> terminals = {
+        {"plain", H::P(u"xy")}, {"set", H::S(u"xz")}, {"range", H::R(u'x', u'z')}, {"empty", H::P(u"")}};
+    const std::vector<std::u16string> subjects = {u"",       u"x",   u"xy",   u"aaxy",
+                                                  u"abxaxy", u"zzz", u"aaaa", u"ay"};
+    for (const auto& [name, t] : terminals)
+        for (const std::u16string& subject : subjects)
+        {
+            PattProxy s = H::Proxy();
+            s.To(t | (H::P(1) & s));
+            int expected = -1;
+            for (std::size_t at = 0; at <= subject.size() && expected < 0; ++at)
+            {
+                auto here = t.Match(std::u16string_view(subject).substr(at));
+                if (here)
+                    expected = static_cast<int>(at) + here->EndPosition();
+            }
+            auto result = Patt(s).Match(subject);
+            EXPECT_EQ(result ? result->EndPosition() : -1, expected) << name << " in " << subject.size();
+            // On failure the alternative after the search starts where it did.
+            auto fallback = (Patt(s) | H::P(u"a")).Match(subject);
+            const int fallbackEnd = expected >= 0 ? expected : subject.starts_with(u"a") ? 1 : -1;
+            EXPECT_EQ(fallback ? fallback->EndPosition() : -1, fallbackEnd) << name;
+        }
+}
+
+TEST(MatchState, SearchRuleCallsACustomTerminalAtEachPositionInTurn)
+{
+    std::vector<int> offsets;
+    const Patt t = H::Terminal(
+        [&offsets](std::u16string_view subject, int offset)
+        {
+            offsets.push_back(offset);
+            return subject.substr(static_cast<std::size_t>(offset)).starts_with(u"!") ? offset + 1 : -1;
+        });
+    PattProxy s = H::Proxy();
+    s.To(t | (H::P(1) & s));
+    ASSERT_TRUE(Patt(s).Match(u"ab!c"));
+    EXPECT_EQ(offsets, (std::vector<int>{0, 1, 2}));
+    offsets.clear();
+    EXPECT_FALSE(Patt(s).Match(u"ab"));
+    EXPECT_EQ(offsets, (std::vector<int>{0, 1, 2}));
+}
+
+TEST(MatchState, ChoiceIsNoSearchOnceItsProxyPointsElsewhere)
+{
+    PattProxy s = H::Proxy();
+    const Patt choice = H::P(u"x") | (H::P(1) & s);
+    s.To(choice);
+    s.To(H::P(u"z"));
+    // 'x' fails at 0, then one step and 'z' at 1.
+    EXPECT_FALSE(choice.Match(u"yyx"));
+    auto result = choice.Match(u"yz");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->EndPosition(), 2);
+}
+
+// A repetition of a terminal is run as a loop; the same repetition of a
+// sequence that matches the same text goes frame by frame. Both must agree,
+// in every context: alone, followed by more and as a failing alternative.
+TEST(MatchState, RepetitionOfATerminalMatchesAsFrameByFrame)
+{
+    const std::vector<std::pair<const char*, std::function<Patt(const Patt&)>>> repetitions = {
+        {"*0", [](const Patt& p) { return p * 0; }},
+        {"*2", [](const Patt& p) { return p * 2; }},
+        {"*-2", [](const Patt& p) { return p * -2; }},
+        {"x0", [](const Patt& p) { return p.Repeat(0); }},
+        {"x3", [](const Patt& p) { return p.Repeat(3); }},
+        {"1..2", [](const Patt& p) { return p.RepeatInRange(1, 2); }},
+        {"0..0", [](const Patt& p) { return p.RepeatInRange(0, 0); }},
+        {"2..4", [](const Patt& p) { return p.RepeatInRange(2, 4); }},
+    };
+    const std::vector<std::pair<const char*, Patt>> terminals = {
+        {"plain", H::P(u"ab")}, {"set", H::S(u"ab")}, {"empty", H::P(u"")}, {"any", H::P(1)}};
+    const std::vector<std::u16string> subjects = {u"",       u"a",        u"ab",    u"abab",
+                                                  u"ababab", u"abababab", u"bbbbbc"};
+    for (const auto& [rname, repeat] : repetitions)
+        for (const auto& [tname, t] : terminals)
+            for (const std::u16string& subject : subjects)
+            {
+                const Patt framed = t & H::P(u"");
+                const std::vector<std::pair<Patt, Patt>> forms = {
+                    {repeat(t), repeat(framed)},
+                    {repeat(t) & u"c", repeat(framed) & u"c"},
+                    {(repeat(t) & u"!") | H::P(u"a"), (repeat(framed) & u"!") | H::P(u"a")},
+                };
+                for (const auto& [loop, reference] : forms)
+                {
+                    auto a = loop.Match(subject);
+                    auto b = reference.Match(subject);
+                    EXPECT_EQ(a ? a->EndPosition() : -1, b ? b->EndPosition() : -1)
+                        << rname << " of " << tname << " on " << subject.size();
+                }
+            }
+}
+
 TEST(MatchState, RecursionInTheFirstOperandKeepsOneFramePerStep)
 {
     DepthProbe probe;
@@ -150,7 +249,8 @@ TEST(MatchState, PredicateInAFailedParentsPlaceRestoresTheParentsStart)
         PattProxy s = H::Proxy();
         s.To((H::P(1) & s) | c.alternative(s));
         auto result = Patt(s).Match(c.subject);
-        EXPECT_EQ(result ? result->EndPosition() : -1, c.end) << std::string(c.subject.begin(), c.subject.end());
+        EXPECT_EQ(result ? result->EndPosition() : -1, c.end)
+            << std::string(c.subject.begin(), c.subject.end());
     }
 }
 
@@ -167,6 +267,57 @@ TEST(MatchState, DepthLimitStopsLeftRecursion)
     {
         EXPECT_STREQ(e.what(), "pattern stack overflow (more than 1000 frames)");
     }
+}
+
+// An alternative that cannot begin with the next unit is passed over
+// without being tried, but only when nothing it would call is skipped and
+// trying it would have kept within the depth limit.
+TEST(MatchState, AlternativesThatCannotMatchHereStillCallWhatTheyWould)
+{
+    std::vector<int> calls;
+    const Patt spy = H::Terminal(
+        [&calls](std::u16string_view, int offset)
+        {
+            calls.push_back(offset);
+            return -1;
+        });
+    struct Case
+    {
+        const char* name;
+        Patt pattern;
+        std::vector<int> calls;
+    };
+    const std::vector<Case> cases = {
+        {"after empty", H::P(u"") & spy, {0}},
+        {"after an optional", (H::P(u"x") * 0) & spy, {0}},
+        {"after a range from 0", H::P(u"x").RepeatInRange(0, 2) & spy, {0}},
+        {"after a not", (!H::P(u"x")) & spy, {0}},
+        {"after an and", ~H::P(u"x") & spy, {}},
+        {"after an empty choice", (H::P(u"x") | u"") & spy, {0}},
+        {"repeated after an optional", (H::P(u"x") * 0) & (spy * 0), {0}},
+        {"behind a failed consumer in a repetition", ((H::P(u"x") & spy) * 0) | spy, {}},
+        {"in a choice", (H::P(u"x") & H::P(u"")) | spy, {0}},
+        {"behind a consumer", H::P(u"x") & spy, {}},
+    };
+    for (const Case& c : cases)
+    {
+        calls.clear();
+        EXPECT_FALSE((c.pattern & u"z").Match(u"b")) << c.name;
+        EXPECT_EQ(calls, c.calls) << c.name;
+    }
+}
+
+TEST(MatchState, DepthLimitHoldsForAnAlternativeThatCannotMatch)
+{
+    // 'b' 'c' cannot match at "a", but trying it takes a second frame.
+    const Patt p = (H::P(u"b") & u"c") & u"d";
+    EXPECT_THROW(p.Match(u"a", {}, 1), PatternException);
+    EXPECT_FALSE(p.Match(u"a", {}, 2));
+    // Likewise as the first operand of a choice: the choice's frame and its
+    // first operand's are both counted.
+    const Patt choice = (H::P(u"b") & u"c") | H::P(u"a");
+    EXPECT_THROW(choice.Match(u"a", {}, 1), PatternException);
+    EXPECT_TRUE(choice.Match(u"a", {}, 2));
 }
 
 TEST(MatchState, DeepRightRecursionFitsTheDefaultLimit)
@@ -397,6 +548,34 @@ TEST(MatchState, RecursiveGrammarIsFreedWithItsLastReference)
         result->ProcessCapture({});
     }
     EXPECT_TRUE(destroyed);
+}
+
+// A judger that runs a match of its own, deep inside the outer one, on the
+// same thread: each match has stacks of its own, and the next outer match
+// starts clean.
+TEST(MatchState, MatchInsideAJudgerKeepsTheOuterMatchsStacks)
+{
+    PattProxy inner = H::Proxy();
+    inner.To((H::P(u"b") & inner) | u"c");
+    int depthSeen = 0;
+    const Patt judged = H::MatchTimeMaster(H::P(u"a"),
+                                           [&](ICaptorState& s)
+                                           {
+                                               depthSeen = s.StackDepth();
+                                               const std::u16string deep = std::u16string(5000, u'b') + u"c";
+                                               auto result = Patt(inner).Match(deep);
+                                               return result && result->EndPosition() == 5001;
+                                           });
+    PattProxy outer = H::Proxy();
+    outer.To((H::P(u"(") & outer & u")") | judged);
+    for (int round = 0; round < 2; ++round)
+    {
+        auto result = Patt(outer).Match(u"(((a)))");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->EndPosition(), 7);
+        EXPECT_GE(depthSeen, 4);
+        EXPECT_FALSE(Patt(outer).Match(u"((a)"));
+    }
 }
 
 TEST(MatchState, OneGrammarMatchedFromFourThreads)
