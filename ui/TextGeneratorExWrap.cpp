@@ -404,7 +404,11 @@ void TextGeneratorEx::WrapTextItems(const std::vector<RichTextItem>& items, int 
             if (isSpace && lastIsBreak)
             {
                 sb.push_back(' ');
-                breakPos += 1;
+                // The break moves past one character: the space, or the
+                // character the chance came before (whole, however many
+                // bytes it takes).
+                if (breakPos >= 0)
+                    breakPos += static_cast<std::int64_t>(Utf8Codec::Scan(sb, static_cast<std::size_t>(breakPos)).length);
                 lineWidth = widthAtBreak = newWidth;
                 lastIsBreak = true;
                 skipSpaces = false;
