@@ -54,8 +54,37 @@ protected:
 std::string RandomText(std::mt19937& rng)
 {
     static const std::vector<std::string> pieces = {
-        "Hello", "world", "a",  "ab", "wide", "i",  " ",  " ",  "  ", "\n", "你", "好", "世", "界", "中文",
-        "，",    "。",    "（", "）", "「", "」", "“", "”", "‘",  "’",  "、", "？", "！", "1",  "-",  "\xF0\x9F\x98\x80",
+        "Hello",
+        "world",
+        "a",
+        "ab",
+        "wide",
+        "i",
+        " ",
+        " ",
+        "  ",
+        "\n",
+        "你",
+        "好",
+        "世",
+        "界",
+        "中文",
+        "，",
+        "。",
+        "（",
+        "）",
+        "「",
+        "」",
+        "“",
+        "”",
+        "‘",
+        "’",
+        "、",
+        "？",
+        "！",
+        "1",
+        "-",
+        "\xF0\x9F\x98\x80",
     };
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::uniform_int_distribution<int> count(0, 24);
@@ -101,7 +130,8 @@ TEST_F(TextGeneratorExPropertiesTest, LinesFitTheBoxAndBreaksAreOnlyInserted)
         ASSERT_EQ(plain, text) << "round " << round;
 
         std::vector<char32_t> line;
-        const auto check = [&] {
+        const auto check = [&]
+        {
             // Spaces at the ends of a line take no room.
             auto first = std::find_if(line.begin(), line.end(), [](char32_t c) { return c != U' '; });
             auto last = std::find_if(line.rbegin(), line.rend(), [](char32_t c) { return c != U' '; }).base();
@@ -116,7 +146,8 @@ TEST_F(TextGeneratorExPropertiesTest, LinesFitTheBoxAndBreaksAreOnlyInserted)
             std::string shown;
             for (auto it = line.begin(); it != line.end(); ++it)
                 Utf8Codec::AppendCodePoint(*it, shown);
-            EXPECT_LE(sum, maxWidth) << "round " << round << " line \"" << shown << "\" font " << font->Name();
+            EXPECT_LE(sum, maxWidth) << "round " << round << " line \"" << shown << "\" font "
+                                     << font->Name();
         };
         for (const char32_t c : CodePoints(internal))
         {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ TEST_F(TextGeneratorExTest, WrapsByItsOwnRules)
          "ab\v<quad size=10 width=2 />c"},
         {"a literal less-than", "a<b", 100, true, "a<material><</material>b"},
         {"new lines reset the line", "abc\nabc", 30, false, "abc\nabc"},
+        {"a break after a space passes a whole character", "ab（ ’", 30, false, "ab（\v ’"},
         {"dummy characters take no width",
          "ab\x0C\x0C"
          "c",
@@ -160,6 +162,48 @@ TEST_F(TextGeneratorExTest, BestFitSearch)
     int fit = 0;
     EXPECT_EQ(wrapper.WrapAndBestFitText("a b", settings, fit), "a b");
     EXPECT_EQ(fit, 10);
+}
+
+TEST_F(TextGeneratorExTest, OutOfRangeNumbersWrapSafely)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        float width, height, scale;
+        bool richText, bestFit;
+        int minSize, maxSize;
+    };
+    const std::vector<Case> cases = {
+        {"NaN box", "ab cd", nan, nan, 1, false, true, 10, 40},
+        {"infinite box", "ab cd", inf, inf, 1, false, true, 10, 40},
+        {"negative infinite box", "ab cd", -inf, -inf, 1, false, true, 10, 40},
+        {"scale 0", "ab cd", 30, 30, 0, false, true, 10, 40},
+        {"huge scale", "ab cd", 30, 30, 1e30f, false, true, 10, 40},
+        {"huge size tag", "<size=2147483647>ab</size> cd", 30, 30, 1, true, true, 10, 40},
+        {"huge quad", "a<quad size=2147483647 width=1e30 />b", 30, 30, 1, true, false, 10, 40},
+        {"whole integer range", "ab cd", 30, 30, 1, false, true, -2147483647 - 1, 2147483647},
+    };
+    for (const Case& c : cases)
+    {
+        TextGeneratorEx wrapper(false, true);
+        TextGenerationSettings settings = Settings(c.width, c.height, c.richText);
+        settings.scaleFactor = c.scale;
+        settings.resizeTextForBestFit = c.bestFit;
+        settings.resizeTextMinSize = c.minSize;
+        settings.resizeTextMaxSize = c.maxSize;
+        int fit = 0;
+        TextGenerationSettings copy = settings;
+        std::string internal = wrapper.WrapAndBestFitText(c.text, copy, fit);
+        if (!c.richText)
+        {
+            std::erase(internal, TextGeneratorEx::SoftLineBreakChar);
+            EXPECT_EQ(internal, c.text) << c.name;
+        }
+        EXPECT_TRUE(wrapper.Populate(c.text, settings)) << c.name;
+    }
 }
 
 TEST_F(TextGeneratorExTest, GuessNextFitFontSize)
@@ -325,13 +369,19 @@ TEST_F(TextGeneratorExTest, NeverPopulatedWrapperShowsNothing)
 
 TEST_F(TextGeneratorExTest, ManyTextsEvictGeneratorsToTheSparePool)
 {
-    TextGeneratorEx wrapper(false, true);
     const TextGenerationSettings settings = Settings(1000);
+    {
+        // Destroyed without Dispose: its entry is not pinned.
+        TextGeneratorEx forgotten(false, true);
+        ASSERT_TRUE(forgotten.Populate("forgotten", settings));
+    }
+    TextGeneratorEx wrapper(false, true);
     for (int i = 0; i < 300; ++i)
         ASSERT_TRUE(wrapper.Populate("text " + std::to_string(i), settings));
     EXPECT_LE(TextGeneratorEx::PopulatedResultCount(), 256);
     EXPECT_GE(TextGeneratorEx::SpareGeneratorCount(), 1);
     EXPECT_EQ(TextGeneratorEx::FindPopulatedResult("text 0", settings), nullptr);
+    EXPECT_EQ(TextGeneratorEx::FindPopulatedResult("forgotten", settings), nullptr);
     EXPECT_NE(TextGeneratorEx::FindPopulatedResult("text 299", settings), nullptr);
     EXPECT_EQ(wrapper.LastInternalString(), "text 299");
 }
