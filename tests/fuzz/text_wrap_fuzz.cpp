@@ -122,7 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         if (settings.font.Get() != nullptr && settings.horizontalOverflow == HorizontalWrapMode::Wrap)
         {
-            const int fontSize = fit >= 0 ? fit : settings.fontSize;
+            // The size the breaker measures the text at: best fit ran when
+            // it turned the switch off (its size may be any integer).
+            const bool bestFitRan = settings.resizeTextForBestFit && !wrapped.resizeTextForBestFit;
+            const int fontSize = TextGeneratorEx::CalculateResizedFontSize(
+                settings.fontSize, bestFitRan ? fit : settings.fontSize, settings.fontSize,
+                settings.resizeTextMaxSize);
             const int px = Font::ClampPixelSize(
                 TruncateSaturating<int>(std::floor(settings.scaleFactor * static_cast<float>(fontSize))));
             const std::int64_t maxWidth = TruncateSaturating<int>(
