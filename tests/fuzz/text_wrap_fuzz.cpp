@@ -3,9 +3,9 @@
 // ranges, zero and negative boxes, scale factors from 0, rich text, the
 // overflows), the rest is the text (size tags, quads, surrogates, CR, LF and
 // U+000C mixes). Every input wraps and lays out; a plain text comes back
-// when its soft breaks are removed, and with the synthetic font (every glyph
-// advances its pixel size) no line of more than one character is wider than
-// the box, spaces aside.
+// when the soft breaks are removed (from both), and with the synthetic font
+// (every glyph advances its pixel size) no line of more than one character
+// is wider than the box, spaces aside.
 #include "platform/base/SaturatingCast.h"
 #include "platform/base/Utf8Codec.h"
 #include "platform/engine/EngineLog.h"
@@ -118,7 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         std::string plain = internal;
         std::erase(plain, TextGeneratorEx::SoftLineBreakChar);
-        if (plain != text)
+        // The input's own U+000B go as well.
+        std::string input = text;
+        std::erase(input, TextGeneratorEx::SoftLineBreakChar);
+        if (plain != input)
             std::abort();
         if (settings.font.Get() != nullptr && settings.horizontalOverflow == HorizontalWrapMode::Wrap)
         {
