@@ -36,6 +36,8 @@ const std::string s_materialOpen = "<material>";
 const std::string s_lessThan = "<";
 const std::string s_materialClose = "</material>";
 constexpr std::string_view kSizeTagStart = "<size=";
+// Best-fit tries guided by the height ratio before the range is halved.
+constexpr int kGuessedTries = 16;
 
 int ToInt(double value)
 {
@@ -408,7 +410,8 @@ void TextGeneratorEx::WrapTextItems(const std::vector<RichTextItem>& items, int 
                 // character the chance came before (whole, however many
                 // bytes it takes).
                 if (breakPos >= 0)
-                    breakPos += static_cast<std::int64_t>(Utf8Codec::Scan(sb, static_cast<std::size_t>(breakPos)).length);
+                    breakPos += static_cast<std::int64_t>(
+                        Utf8Codec::Scan(sb, static_cast<std::size_t>(breakPos)).length);
                 lineWidth = widthAtBreak = newWidth;
                 lastIsBreak = true;
                 skipSpaces = false;
@@ -493,8 +496,14 @@ std::string TextGeneratorEx::WrapAndBestFitTextInternal(const std::string& str,
     int high = maxSize;
     int next = size;
     GuessNextFitFontSize(size, height, fits, heightLimit, low, high, next);
-    while (next != size)
+    for (int tries = 1; next != size; ++tries)
     {
+        // On sane ranges the guess ends within a few tries. Where it would
+        // walk one size at a time (sizes that all lay out alike, a height
+        // limit of 0 guessing 0), the rest of the range is halved instead,
+        // so the search ends within 32 more tries.
+        if (tries > kGuessedTries)
+            next = static_cast<int>(low + (static_cast<std::int64_t>(high) - low) / 2);
         size = next;
         lastSettings = settings;
         lastText = WrapText(str, true, size, lastSettings);

@@ -185,6 +185,8 @@ TEST_F(TextGeneratorExTest, OutOfRangeNumbersWrapSafely)
         {"huge size tag", "<size=2147483647>ab</size> cd", 30, 30, 1, true, true, 10, 40},
         {"huge quad", "a<quad size=2147483647 width=1e30 />b", 30, 30, 1, true, false, 10, 40},
         {"whole integer range", "ab cd", 30, 30, 1, false, true, -2147483647 - 1, 2147483647},
+        // Every guess is 0: the range is halved after a few tries.
+        {"height limit 0 over the whole range", "a\nb", 30, 30, 0, false, true, -2147483647 - 1, 2147483647},
     };
     for (const Case& c : cases)
     {
