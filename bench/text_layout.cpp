@@ -3,8 +3,8 @@
 // that converts the same line to UTF-16 and sums the font's advances, in one
 // run (ratio > 1: the layout is slower); and the allocations per warm
 // populate (aim 0).
+#include "bench/support/BenchFont.h"
 #include "platform/base/Utf16Codec.h"
-#include "platform/base/WholeFile.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/TextGenerator.h"
 #include "support/AllocationCounter.h"
@@ -35,14 +35,9 @@ std::string ChatLine(int variant)
 void BM_WarmPopulate(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    const auto file = TryReadWholeFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    if (!file)
-    {
-        state.SkipWithError("DejaVu Sans is not installed");
+    Font* font = LoadBenchFont(state);
+    if (font == nullptr)
         return;
-    }
-    Font* font =
-        Font::CreateFromFile("DejaVuSans", 16, std::vector<std::uint8_t>(file->begin(), file->end()));
     const std::string lines[2] = {ChatLine(0), ChatLine(1)};
     TextGenerationSettings settings;
     settings.font = font;

@@ -3,7 +3,7 @@
 // direct-mode wrapper doing the same (its own wrap and a layout each time),
 // in one run (ratio: direct over cached, aim 10 or more); and the
 // allocations per warm cached populate (aim 0).
-#include "platform/base/WholeFile.h"
+#include "bench/support/BenchFont.h"
 #include "platform/engine/Font.h"
 #include "support/AllocationCounter.h"
 #include "ui/TextGeneratorEx.h"
@@ -34,14 +34,9 @@ std::string ChatLine(int variant)
 void BM_CachedAgainstDirect(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    const auto file = TryReadWholeFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    if (!file)
-    {
-        state.SkipWithError("DejaVu Sans is not installed");
+    Font* font = LoadBenchFont(state);
+    if (font == nullptr)
         return;
-    }
-    Font* font =
-        Font::CreateFromFile("DejaVuSans", 16, std::vector<std::uint8_t>(file->begin(), file->end()));
     const std::string lines[2] = {ChatLine(0), ChatLine(1)};
     TextGenerationSettings settings;
     settings.font = font;

@@ -6,48 +6,13 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/TextGenerator.h"
+#include "tests/support/FuzzSettingsReader.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-
-namespace
-{
-
-class Input
-{
-public:
-    Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    std::int32_t I32()
-    {
-        std::int32_t value = 0;
-        const std::size_t n = m_size < 4 ? m_size : 4;
-        if (n == 0)
-            return 0;
-        std::memcpy(&value, m_data, n);
-        m_data += n;
-        m_size -= n;
-        return value;
-    }
-    std::uint8_t U8()
-    {
-        if (m_size == 0)
-            return 0;
-        --m_size;
-        return *m_data++;
-    }
-    // Small and large values, negative and zero among them.
-    float Float() { return static_cast<float>(I32() % 100000) / 16.0f; }
-    std::string_view Rest() const { return {reinterpret_cast<const char*>(m_data), m_size}; }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -56,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Font* const font = Font::CreateSynthetic("fuzz", 16, true, 512);
     static Font* const fixed = Font::CreateSynthetic("fixed", 12, false, 64);
     (void)quiet;
-    Input input(data, size);
+    FuzzSettingsReader input(data, size);
     TextGenerationSettings settings;
     const std::uint8_t flags = input.U8();
     settings.font = flags % 8 == 0 ? nullptr : flags % 8 == 1 ? fixed : font;

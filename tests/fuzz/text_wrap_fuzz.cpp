@@ -10,6 +10,7 @@
 #include "platform/base/Utf8Codec.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Font.h"
+#include "tests/support/FuzzSettingsReader.h"
 #include "ui/TextGeneratorEx.h"
 
 #include <algorithm>
@@ -22,40 +23,6 @@
 
 namespace
 {
-
-class Input
-{
-public:
-    Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    std::int32_t I32()
-    {
-        std::int32_t value = 0;
-        const std::size_t n = m_size < 4 ? m_size : 4;
-        if (n == 0)
-            return 0;
-        std::memcpy(&value, m_data, n);
-        m_data += n;
-        m_size -= n;
-        return value;
-    }
-    std::uint8_t U8()
-    {
-        if (m_size == 0)
-            return 0;
-        --m_size;
-        return *m_data++;
-    }
-    // Small and large values, negative and zero among them.
-    float Float() { return static_cast<float>(I32() % 100000) / 16.0f; }
-    std::string Rest() const
-    {
-        return m_size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(m_data), m_size);
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-};
 
 // Lines split at soft and hard breaks; spaces take no room (a break skips
 // them) and a single character may be wider than the box.
@@ -94,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool quiet = (EngineLog::SetEchoToStderr(false), true);
     static Font* const font = Font::CreateSynthetic("fuzz", 16, true, 512);
     (void)quiet;
-    Input input(data, size);
+    FuzzSettingsReader input(data, size);
     TextGenerationSettings settings;
     const std::uint8_t flags = input.U8();
     settings.font = flags % 8 == 0 ? nullptr : font;
@@ -108,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.richText = (flags & 16) == 0;
     settings.horizontalOverflow = (flags & 32) != 0 ? HorizontalWrapMode::Overflow : HorizontalWrapMode::Wrap;
     settings.verticalOverflow = (flags & 64) != 0 ? VerticalWrapMode::Overflow : VerticalWrapMode::Truncate;
-    const std::string text = input.Rest();
+    const std::string text = std::string(input.Rest());
 
     TextGeneratorEx direct(false, false);
     TextGenerationSettings wrapped = settings;
