@@ -13,6 +13,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/Transform.h"
+#include "support/CornerButtonCanvas.h"
 #include "support/ReadWholeFile.h"
 
 #include <gmock/gmock.h>
@@ -79,19 +80,7 @@ TEST_F(SampleGameInputTest, ATouchThatBeginsOnTheUIStaysAwayFromTheGame)
                 ReadWholeFile(std::string(KT_SOURCE_DIR) + "/samples/game/Lua/game/input.lua"));
     StartGame(std::string(kQuietGame) + "require 'game.input'\n");
     ASSERT_NE(Ostrel::Events::EventSystem::Current(), nullptr); // the UI root's
-    Ostrel::SceneObject* canvas = Ostrel::SceneObject::Create("Panel", Ostrel::TransformKind::RectLayout);
-    canvas->SetLayer(5);
-    canvas->AddComponent<Ostrel::Canvas>();
-    canvas->AddComponent<Ostrel::UI::GraphicRaycaster>();
-    Ostrel::SceneObject* button = Ostrel::SceneObject::Create("Button", Ostrel::TransformKind::RectLayout);
-    button->SetLayer(5);
-    button->GetTransform()->SetParent(canvas->GetTransform(), false);
-    auto* rect = dynamic_cast<Ostrel::RectLayoutTransform*>(button->GetTransform());
-    rect->SetAnchorMin({0.0f, 0.0f});
-    rect->SetAnchorMax({0.0f, 0.0f});
-    rect->SetOffsetMin({0.0f, 0.0f});
-    rect->SetOffsetMax({200.0f, 200.0f});
-    button->AddComponent<Ostrel::UI::Image>();
+    MakeCornerButtonCanvas("Panel");
     RunFrames(1);
     m_logs.clear();
 

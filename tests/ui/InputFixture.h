@@ -24,6 +24,7 @@
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
+#include "support/CornerButtonCanvas.h"
 #include "util/StopGameCleaner.h"
 
 #include <memory>
@@ -64,21 +65,7 @@ protected:
         Box("Crate", 8, {0.0f, 0.0f, 0.0f});
         Box("Slab", 0, {4.0f, 0.0f, 0.0f});
 
-        Ostrel::SceneObject* canvas =
-            Ostrel::SceneObject::Create("UIRoot", Ostrel::TransformKind::RectLayout);
-        canvas->SetLayer(5);
-        canvas->AddComponent<Ostrel::Canvas>();
-        canvas->AddComponent<Ostrel::UI::GraphicRaycaster>();
-        Ostrel::SceneObject* button =
-            Ostrel::SceneObject::Create("Button", Ostrel::TransformKind::RectLayout);
-        button->SetLayer(5);
-        button->GetTransform()->SetParent(canvas->GetTransform(), false);
-        auto* rect = dynamic_cast<Ostrel::RectLayoutTransform*>(button->GetTransform());
-        rect->SetAnchorMin({0.0f, 0.0f});
-        rect->SetAnchorMax({0.0f, 0.0f});
-        rect->SetOffsetMin({0.0f, 0.0f});
-        rect->SetOffsetMax({200.0f, 200.0f});
-        button->AddComponent<Ostrel::UI::Image>();
+        MakeCornerButtonCanvas("UIRoot");
         Ostrel::SceneObject* events = Ostrel::SceneObject::Create("EventSystem");
         events->AddComponent<Ostrel::Events::EventSystem>();
         events->AddComponent<Ostrel::Events::StandaloneInputModule>();
