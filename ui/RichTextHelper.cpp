@@ -144,42 +144,67 @@ private:
     std::size_t m_backslash;
 };
 
-// The style that the tags named by affectiveTags give, in order; inline here
-// because the parser asks for it at every tag.
-[[gnu::always_inline]] inline void StyleOfTags(const std::vector<TagStackItem>& tagList,
-                                               const std::vector<std::size_t>& affectiveTags,
-                                               bool defaultBold, bool defaultItalic, bool& isBold,
-                                               bool& isItalic, int& size)
+// What one tag adds to a style: bold and italic set their flag; a size sets
+// its parameter, 0 without one.
+[[gnu::always_inline]] inline void ApplyTag(const RichTextTagInfo& info, bool& isBold, bool& isItalic,
+                                            int& size)
+{
+    switch (info.tagType)
+    {
+    case TagType::Bold:
+        isBold = true;
+        break;
+    case TagType::Italic:
+        isItalic = true;
+        break;
+    case TagType::Size:
+        // A value beyond 32 bits does not parse.
+        size = 0;
+        if (info.tagParam.Length() != 0)
+            size = ParseWholeNumber<int>(info.tagParam.View()).value_or(-1);
+        break;
+    default:
+        break;
+    }
+}
+
+// The style that the tags named by affectiveTags give, in order.
+void StyleOfTags(const std::vector<TagStackItem>& tagList, const std::vector<std::size_t>& affectiveTags,
+                 bool defaultBold, bool defaultItalic, bool& isBold, bool& isItalic, int& size)
 {
     isBold = defaultBold;
     isItalic = defaultItalic;
     size = -1;
     for (std::size_t index : affectiveTags)
+        ApplyTag(tagList[index].tagInfo, isBold, isItalic, size);
+}
+
+// The tag type of a name; inline here for the state machine.
+[[gnu::always_inline]] inline TagType TypeOfTagName(std::string_view tagName)
+{
+    if (tagName.empty())
+        return TagType::None;
+    switch (tagName[0])
     {
-        const RichTextTagInfo& info = tagList[index].tagInfo;
-        switch (info.tagType)
-        {
-        case TagType::Bold:
-            isBold = true;
-            break;
-        case TagType::Italic:
-            isItalic = true;
-            break;
-        case TagType::Size:
-            // A value beyond 32 bits does not parse.
-            size = 0;
-            if (info.tagParam.Length() != 0)
-                size = ParseWholeNumber<int>(info.tagParam.View()).value_or(-1);
-            break;
-        default:
-            break;
-        }
+    case 'b':
+        return tagName == "b" ? TagType::Bold : TagType::None;
+    case 'i':
+        return tagName == "i" ? TagType::Italic : TagType::None;
+    case 's':
+        return tagName == "size" ? TagType::Size : TagType::None;
+    case 'c':
+        return tagName == "color" ? TagType::Color : TagType::None;
+    case 'q':
+        return tagName == "quad" ? TagType::Quad : TagType::None;
+    default:
+        return TagType::None;
     }
 }
 
-} // namespace
-
-void RichTextHelper::ExtractRichTextSpans(const std::string& richText, std::vector<RichTextTagInfo>& outlist)
+// The tag state machine: hands each text piece to sink.Text(content) and
+// each tag to sink.Tag(content, type, style, parameter), in text order, so
+// that parsing can pair the tags while it cuts the text.
+template <class Sink> void ExtractPieces(const std::string& richText, Sink& sink)
 {
     using State = ExtractRichTextTagState;
     const std::string_view text(richText);
@@ -194,19 +219,23 @@ void RichTextHelper::ExtractRichTextSpans(const std::string& richText, std::vect
     TagType tagType = TagType::None;
     const Substring& emptyParam = Substring::Empty();
 
-    auto view = [&](std::size_t from, std::size_t to) {
+    // Inlined by force: the compiler keeps these out of line otherwise, and
+    // they run for every piece.
+    auto view = [&](std::size_t from, std::size_t to) __attribute__((always_inline))
+    {
         return Substring(richText, static_cast<std::ptrdiff_t>(from), static_cast<std::ptrdiff_t>(to - from));
     };
-    auto emitText = [&](std::size_t from, std::size_t to)
+    auto emitText = [&](std::size_t from, std::size_t to) __attribute__((always_inline))
     {
         if (from != to)
-            outlist.emplace_back(view(from, to), TagType::None, TagStyle::None);
+            sink.Text(view(from, to));
     };
     // The tag from tagStart up to tagEnd (past its ">").
-    auto emitTag = [&](std::size_t tagEnd, TagStyle style, Substring param)
+    auto emitTag = [&](std::size_t tagEnd, TagStyle style, const Substring& param)
+        __attribute__((always_inline))
     {
         emitText(begin, tagStart);
-        outlist.emplace_back(view(tagStart, tagEnd), tagType, style, param);
+        sink.Tag(view(tagStart, tagEnd), tagType, style, param);
         begin = tagEnd;
     };
 
@@ -236,8 +265,7 @@ void RichTextHelper::ExtractRichTextSpans(const std::string& richText, std::vect
         case State::Escape:
             if (c == 'n' || c == 't')
             {
-                outlist.emplace_back(Substring(c == 'n' ? NewLineText() : TabText()), TagType::None,
-                                     TagStyle::None);
+                sink.Text(Substring(c == 'n' ? NewLineText() : TabText()));
                 ++pos;
             }
             else
@@ -270,14 +298,14 @@ void RichTextHelper::ExtractRichTextSpans(const std::string& richText, std::vect
                 break;
             if (text[pos] == ' ' || text[pos] == '=')
             {
-                tagType = isClose ? TagType::None : TagNameToTagType(text.substr(nameStart, pos - nameStart));
+                tagType = isClose ? TagType::None : TypeOfTagName(text.substr(nameStart, pos - nameStart));
                 paramStart = pos + 1;
                 state = tagType == TagType::None ? State::Normal : State::TagParam;
                 ++pos;
             }
             else if (text[pos] == '>')
             {
-                tagType = TagNameToTagType(text.substr(nameStart, pos - nameStart));
+                tagType = TypeOfTagName(text.substr(nameStart, pos - nameStart));
                 if (tagType != TagType::None)
                     emitTag(pos + 1, isClose ? TagStyle::Close : TagStyle::Open, emptyParam);
                 state = State::Normal;
@@ -324,44 +352,86 @@ void RichTextHelper::ExtractRichTextSpans(const std::string& richText, std::vect
     emitText(begin, end);
 }
 
-void RichTextHelper::ParseRichText(const std::string& richText, bool defaultBold, bool defaultItalic,
-                                   std::vector<RichTextSpanInfo>& outlist)
+// Collects the pieces as they are.
+struct TagInfoSink
 {
-    std::vector<TagStackItem> tagList = TakeList(s_tagListPool);
-    std::vector<RichTextTagInfo> tagInfoList = TakeList(s_tagInfoListPool);
-    std::vector<std::size_t> stack = TakeList(s_tagStackPool);
-    std::vector<std::size_t> affectiveTags = TakeList(s_affectiveTagsPool);
-    tagList.clear();
+    std::vector<RichTextTagInfo>& outlist;
 
-    // Copy the pieces into the tag list and pair the tags on the way: a close
-    // tag closes the innermost open tag when that has its type; everything
-    // that pairs with nothing is shown as text.
-    ExtractRichTextSpans(richText, tagInfoList);
-    for (const RichTextTagInfo& info : tagInfoList)
+    void Text(const Substring& content) { outlist.emplace_back(content, TagType::None, TagStyle::None); }
+    void Tag(const Substring& content, TagType type, TagStyle style, const Substring& param)
+    {
+        outlist.emplace_back(content, type, style, param);
+    }
+};
+
+// Collects the pieces into the tag list and pairs the tags on the way: a
+// close tag closes the innermost open tag when that has its type; a close
+// tag that pairs with nothing is marked invalid at once.
+struct PairingSink
+{
+    std::vector<TagStackItem>& tagList;
+    std::vector<std::size_t>& stack;
+
+    void Text(const Substring& content)
+    {
+        tagList.emplace_back(RichTextTagInfo(content, TagType::None, TagStyle::None));
+    }
+    void Tag(const Substring& content, TagType type, TagStyle style, const Substring& param)
     {
         const std::size_t index = tagList.size();
-        TagStackItem& item = tagList.emplace_back(info);
-        if (info.tagType == TagType::None)
-            continue;
-        if (info.tagStyle == TagStyle::Open)
+        TagStackItem& item = tagList.emplace_back(RichTextTagInfo(content, type, style, param));
+        if (style == TagStyle::Open)
         {
             stack.push_back(index);
         }
-        else if (info.tagStyle == TagStyle::Close)
+        else if (style == TagStyle::Close)
         {
-            if (!stack.empty() && tagList[stack.back()].tagInfo.tagType == info.tagType)
+            if (!stack.empty() && tagList[stack.back()].tagInfo.tagType == type)
                 stack.pop_back();
             else
                 item = item.setAsInvalid();
         }
     }
-    ReturnList(s_tagInfoListPool, tagInfoList);
+};
+
+// The style in effect while the parser walks the tag list.
+struct SpanStyle
+{
+    bool isBold;
+    bool isItalic;
+    int size;
+};
+
+} // namespace
+
+void RichTextHelper::ExtractRichTextSpans(const std::string& richText, std::vector<RichTextTagInfo>& outlist)
+{
+    TagInfoSink sink{outlist};
+    ExtractPieces(richText, sink);
+}
+
+void RichTextHelper::ParseRichText(const std::string& richText, bool defaultBold, bool defaultItalic,
+                                   std::vector<RichTextSpanInfo>& outlist)
+{
+    std::vector<TagStackItem> tagList = TakeList(s_tagListPool);
+    std::vector<std::size_t> stack = TakeList(s_tagStackPool);
+    std::vector<std::size_t> affectiveTags = TakeList(s_affectiveTagsPool);
+    tagList.clear();
+
+    // Everything that pairs with nothing is shown as text: open tags left on
+    // the stack at the end as well.
+    PairingSink sink{tagList, stack};
+    ExtractPieces(richText, sink);
     for (std::size_t index : stack)
         tagList[index] = tagList[index].setAsInvalid();
 
-    bool isBold = defaultBold;
-    bool isItalic = defaultItalic;
-    int size = -1;
+    // The style of the affective tags is kept as it grows: an open tag adds
+    // its own to the one before it, and a close tag goes back to the style
+    // saved when its open tag came. Deeper nesting than the saved styles
+    // reach is worked out from the affective tags again.
+    constexpr std::size_t SavedStyles = 32;
+    std::array<SpanStyle, SavedStyles> saved;
+    SpanStyle style{defaultBold, defaultItalic, -1};
     std::string_view whole(richText);
     QuadValueFind quadSizeFind(whole, "size=");
     QuadValueFind quadWidthFind(whole, "width=");
@@ -371,22 +441,29 @@ void RichTextHelper::ParseRichText(const std::string& richText, bool defaultBold
         const RichTextTagInfo& info = item.tagInfo;
         if (!item.isValid || info.tagType == TagType::None)
         {
-            outlist.push_back(RichTextSpanInfo::MakeTextSpan(info.content, true, isBold, isItalic, size));
+            outlist.push_back(
+                RichTextSpanInfo::MakeTextSpan(info.content, true, style.isBold, style.isItalic, style.size));
             continue;
         }
         switch (info.tagStyle)
         {
         case TagStyle::Open:
+            if (affectiveTags.size() < SavedStyles)
+                saved[affectiveTags.size()] = style;
             affectiveTags.push_back(index);
-            StyleOfTags(tagList, affectiveTags, defaultBold, defaultItalic, isBold, isItalic, size);
-            outlist.push_back(RichTextSpanInfo::MakeTextSpan(info.content, false, false, false, size));
+            ApplyTag(info, style.isBold, style.isItalic, style.size);
+            outlist.push_back(RichTextSpanInfo::MakeTextSpan(info.content, false, false, false, style.size));
             break;
         case TagStyle::Close:
             // A valid close tag always has its open tag here.
             if (!affectiveTags.empty())
                 affectiveTags.pop_back();
-            StyleOfTags(tagList, affectiveTags, defaultBold, defaultItalic, isBold, isItalic, size);
-            outlist.push_back(RichTextSpanInfo::MakeTextSpan(info.content, false, false, false, size));
+            if (affectiveTags.size() < SavedStyles)
+                style = saved[affectiveTags.size()];
+            else
+                StyleOfTags(tagList, affectiveTags, defaultBold, defaultItalic, style.isBold, style.isItalic,
+                            style.size);
+            outlist.push_back(RichTextSpanInfo::MakeTextSpan(info.content, false, false, false, style.size));
             break;
         case TagStyle::Solo:
             if (info.tagType == TagType::Quad)
@@ -413,23 +490,7 @@ void RichTextHelper::ParseRichText(const std::string& richText, bool defaultBold
 
 TagType RichTextHelper::TagNameToTagType(std::string_view tagName)
 {
-    if (tagName.empty())
-        return TagType::None;
-    switch (tagName[0])
-    {
-    case 'b':
-        return tagName == "b" ? TagType::Bold : TagType::None;
-    case 'i':
-        return tagName == "i" ? TagType::Italic : TagType::None;
-    case 's':
-        return tagName == "size" ? TagType::Size : TagType::None;
-    case 'c':
-        return tagName == "color" ? TagType::Color : TagType::None;
-    case 'q':
-        return tagName == "quad" ? TagType::Quad : TagType::None;
-    default:
-        return TagType::None;
-    }
+    return TypeOfTagName(tagName);
 }
 
 void RichTextHelper::CalculateTextStyle(const std::vector<TagStackItem>& tagList,
