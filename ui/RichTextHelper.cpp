@@ -203,20 +203,17 @@ void StyleOfTags(const std::vector<TagStackItem>& tagList, const std::vector<std
 
 // The tag state machine: hands each text piece to sink.Text(content) and
 // each tag to sink.Tag(content, type, style, parameter), in text order, so
-// that parsing can pair the tags while it cuts the text.
+// that parsing can pair the tags while it cuts the text. The states of
+// ExtractRichTextTagState are written out as straight code from each "<"
+// on, which keeps the branches predictable: Normal skips to the next "<"
+// or backslash, Escape takes the character after a backslash, and a tag
+// attempt runs through TagOpen, TagName and TagParam in turn.
 template <class Sink> void ExtractPieces(const std::string& richText, Sink& sink)
 {
-    using State = ExtractRichTextTagState;
     const std::string_view text(richText);
     const std::size_t end = text.size();
     SpecialCharFind special(text);
-    State state = State::Normal;
-    std::size_t begin = 0;      // start of the text not yet emitted
-    std::size_t tagStart = 0;   // the "<" of the tag being read
-    std::size_t nameStart = 0;  // its name
-    std::size_t paramStart = 0; // its parameter
-    bool isClose = false;
-    TagType tagType = TagType::None;
+    std::size_t begin = 0; // start of the text not yet emitted
     const Substring& emptyParam = Substring::Empty();
 
     // Inlined by force: the compiler keeps these out of line otherwise, and
@@ -231,38 +228,30 @@ template <class Sink> void ExtractPieces(const std::string& richText, Sink& sink
             sink.Text(view(from, to));
     };
     // The tag from tagStart up to tagEnd (past its ">").
-    auto emitTag = [&](std::size_t tagEnd, TagStyle style, const Substring& param)
-        __attribute__((always_inline))
+    auto emitTag = [&](std::size_t tagStart, std::size_t tagEnd, TagType type, TagStyle style,
+                       const Substring& param) __attribute__((always_inline))
     {
         emitText(begin, tagStart);
-        sink.Tag(view(tagStart, tagEnd), tagType, style, param);
+        sink.Tag(view(tagStart, tagEnd), type, style, param);
         begin = tagEnd;
     };
 
+    // Normal: pos is where reading goes on.
     std::size_t pos = 0;
     while (pos < end)
     {
-        const char c = text[pos];
-        switch (state)
-        {
-        case State::Normal:
-            pos = special.Next(pos);
-            if (pos == end)
-                break;
-            if (text[pos] == '<')
-            {
-                tagStart = pos;
-                state = State::TagOpen;
-            }
-            else
-            {
-                emitText(begin, pos);
-                begin = pos;
-                state = State::Escape;
-            }
-            ++pos;
+        pos = special.Next(pos);
+        if (pos == end)
             break;
-        case State::Escape:
+        if (text[pos] == '\\')
+        {
+            // Escape: the character after the backslash; one at the very end
+            // stays text.
+            emitText(begin, pos);
+            begin = pos;
+            if (++pos == end)
+                break;
+            const char c = text[pos];
             if (c == 'n' || c == 't')
             {
                 sink.Text(Substring(c == 'n' ? NewLineText() : TabText()));
@@ -276,77 +265,70 @@ template <class Sink> void ExtractPieces(const std::string& richText, Sink& sink
                 pos += length;
             }
             begin = pos;
-            state = State::Normal;
+            continue;
+        }
+
+        // TagOpen: a "/" or a lower-case letter starts a name; any other
+        // character is read again as text.
+        const std::size_t tagStart = pos;
+        if (++pos == end)
             break;
-        case State::TagOpen:
-            if (c == '/' || IsLower(c))
-            {
-                isClose = c == '/';
-                nameStart = isClose ? pos + 1 : pos;
-                state = State::TagName;
-                ++pos;
-            }
-            else
-            {
-                state = State::Normal; // read this character again
-            }
+        const bool isClose = text[pos] == '/';
+        if (!isClose && !IsLower(text[pos]))
+            continue;
+        const std::size_t nameStart = isClose ? pos + 1 : pos;
+        ++pos;
+
+        // TagName: lower-case letters up to a space, "=" or ">"; any other
+        // character is read again as text.
+        while (pos < end && IsLower(text[pos]))
+            ++pos;
+        if (pos == end)
             break;
-        case State::TagName:
-            while (pos < end && IsLower(text[pos]))
-                ++pos;
-            if (pos == end)
-                break;
-            if (text[pos] == ' ' || text[pos] == '=')
-            {
-                tagType = isClose ? TagType::None : TypeOfTagName(text.substr(nameStart, pos - nameStart));
-                paramStart = pos + 1;
-                state = tagType == TagType::None ? State::Normal : State::TagParam;
-                ++pos;
-            }
-            else if (text[pos] == '>')
-            {
-                tagType = TypeOfTagName(text.substr(nameStart, pos - nameStart));
-                if (tagType != TagType::None)
-                    emitTag(pos + 1, isClose ? TagStyle::Close : TagStyle::Open, emptyParam);
-                state = State::Normal;
-                ++pos;
-            }
-            else
-            {
-                state = State::Normal; // read this character again
-            }
-            break;
-        case State::TagParam:
-            // A size takes digits only; anything else leaves the tag as text.
+        const char afterName = text[pos];
+        if (afterName == '>')
+        {
+            const TagType type = TypeOfTagName(text.substr(nameStart, pos - nameStart));
+            ++pos;
+            if (type != TagType::None)
+                emitTag(tagStart, pos, type, isClose ? TagStyle::Close : TagStyle::Open, emptyParam);
+            continue;
+        }
+        if (afterName != ' ' && afterName != '=')
+            continue;
+        // A close tag takes no parameter.
+        const TagType type = isClose ? TagType::None : TypeOfTagName(text.substr(nameStart, pos - nameStart));
+        ++pos;
+        if (type == TagType::None)
+            continue;
+
+        // TagParam: up to "/>" or ">"; a size takes digits only, and
+        // anything else leaves the tag as text.
+        const std::size_t paramStart = pos;
+        while (true)
+        {
             while (pos < end && text[pos] != '<' && text[pos] != '>' && text[pos] != '/' &&
-                   (tagType != TagType::Size || IsDigit(text[pos])))
+                   (type != TagType::Size || IsDigit(text[pos])))
                 ++pos;
-            if (pos == end)
-                break;
-            if (text[pos] == '<')
+            if (pos == end || text[pos] == '<')
+                break; // a "<" is read again: a new tag may start
+            if (text[pos] == '/' && pos + 1 < end && text[pos + 1] == '>')
             {
-                state = State::Normal; // read it again: a new tag may start
-            }
-            else if (text[pos] == '/' && pos + 1 < end && text[pos + 1] == '>')
-            {
-                emitTag(pos + 2, TagStyle::Solo, view(paramStart, pos));
-                state = State::Normal;
+                emitTag(tagStart, pos + 2, type, TagStyle::Solo, view(paramStart, pos));
                 pos += 2;
+                break;
             }
-            else if (text[pos] == '>')
+            if (text[pos] == '>')
             {
-                emitTag(pos + 1, TagStyle::Open, view(paramStart, pos));
-                state = State::Normal;
+                emitTag(tagStart, pos + 1, type, TagStyle::Open, view(paramStart, pos));
                 ++pos;
+                break;
             }
-            else
-            {
-                // A "/" without ">": part of the parameter, but no digit.
-                if (tagType == TagType::Size)
-                    state = State::Normal;
-                ++pos;
-            }
-            break;
+            // A "/" without ">": part of the parameter, but no digit; the
+            // character that ends a size attempt is not read again.
+            ++pos;
+            if (type == TagType::Size)
+                break;
         }
     }
     emitText(begin, end);
