@@ -179,23 +179,26 @@ void StyleOfTags(const std::vector<TagStackItem>& tagList, const std::vector<std
         ApplyTag(tagList[index].tagInfo, isBold, isItalic, size);
 }
 
-// The tag type of a name; inline here for the state machine.
+// The tag type of a name; inline here for the state machine. The names
+// are told apart by length and then compared whole, without a jump table:
+// tags come in no order a branch predictor could learn.
 [[gnu::always_inline]] inline TagType TypeOfTagName(std::string_view tagName)
 {
-    if (tagName.empty())
-        return TagType::None;
-    switch (tagName[0])
+    switch (tagName.size())
     {
-    case 'b':
-        return tagName == "b" ? TagType::Bold : TagType::None;
-    case 'i':
-        return tagName == "i" ? TagType::Italic : TagType::None;
-    case 's':
-        return tagName == "size" ? TagType::Size : TagType::None;
-    case 'c':
+    case 1:
+    {
+        const char c = tagName[0];
+        const TagType italic = c == 'i' ? TagType::Italic : TagType::None;
+        return c == 'b' ? TagType::Bold : italic;
+    }
+    case 4:
+    {
+        const TagType quad = tagName == "quad" ? TagType::Quad : TagType::None;
+        return tagName == "size" ? TagType::Size : quad;
+    }
+    case 5:
         return tagName == "color" ? TagType::Color : TagType::None;
-    case 'q':
-        return tagName == "quad" ? TagType::Quad : TagType::None;
     default:
         return TagType::None;
     }
