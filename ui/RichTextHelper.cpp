@@ -349,42 +349,144 @@ struct TagInfoSink
     }
 };
 
-// Collects the pieces into the tag list and pairs the tags on the way: a
-// close tag closes the innermost open tag when that has its type; a close
-// tag that pairs with nothing is marked invalid at once.
-struct PairingSink
+// Writes the spans of the items of a tag list as they come, keeping the
+// style of the affective tags as it grows: an open tag adds its own to the
+// style before it, and a close tag goes back to the style saved when its
+// open tag came. Deeper nesting than the saved styles reach is worked out
+// from the affective tags again.
+class SpanWriter
 {
-    std::vector<TagStackItem>& tagList;
-    std::vector<std::size_t>& stack;
+public:
+    SpanWriter(const std::string& richText, bool defaultBold, bool defaultItalic,
+               std::vector<RichTextSpanInfo>& outlist)
+        : m_defaultBold(defaultBold), m_defaultItalic(defaultItalic), m_style{defaultBold, defaultItalic, -1},
+          m_quadSizeFind(richText, "size="), m_quadWidthFind(richText, "width="), m_outlist(outlist)
+    {
+    }
 
-    void Text(const Substring& content)
+    // Plain text and tags that pair with nothing.
+    void Visible(const Substring& content)
     {
-        tagList.emplace_back(RichTextTagInfo(content, TagType::None, TagStyle::None));
+        m_outlist.push_back(
+            RichTextSpanInfo::MakeTextSpan(content, true, m_style.isBold, m_style.isItalic, m_style.size));
     }
-    void Tag(const Substring& content, TagType type, TagStyle style, const Substring& param)
+
+    // A valid open tag, whose index the affective list has just gained at
+    // depth (its new length).
+    void Open(const RichTextTagInfo& info, std::size_t depth)
     {
-        const std::size_t index = tagList.size();
-        TagStackItem& item = tagList.emplace_back(RichTextTagInfo(content, type, style, param));
-        if (style == TagStyle::Open)
-        {
-            stack.push_back(index);
-        }
-        else if (style == TagStyle::Close)
-        {
-            if (!stack.empty() && tagList[stack.back()].tagInfo.tagType == type)
-                stack.pop_back();
-            else
-                item = item.setAsInvalid();
-        }
+        if (depth <= SavedStyles)
+            m_saved[depth - 1] = m_style;
+        ApplyTag(info, m_style.isBold, m_style.isItalic, m_style.size);
+        Markup(info.content);
     }
+
+    // A valid close tag, whose open tag affectiveTags has just lost.
+    void Close(const RichTextTagInfo& info, const std::vector<TagStackItem>& tagList,
+               const std::vector<std::size_t>& affectiveTags)
+    {
+        if (affectiveTags.size() < SavedStyles)
+            m_style = m_saved[affectiveTags.size()];
+        else
+            StyleOfTags(tagList, affectiveTags, m_defaultBold, m_defaultItalic, m_style.isBold,
+                        m_style.isItalic, m_style.size);
+        Markup(info.content);
+    }
+
+    // A valid solo tag: quads give a span, the others nothing.
+    void Solo(const RichTextTagInfo& info)
+    {
+        if (info.tagType != TagType::Quad)
+            return;
+        // The values are searched from the parameter on, beyond the tag
+        // itself: each must be followed by a space.
+        const auto from = static_cast<std::size_t>(info.tagParam.Begin());
+        const int quadSize = ParseWholeNumber<int>(m_quadSizeFind.Find(from)).value_or(0);
+        float quadWidth = ParseWholeNumber<float>(m_quadWidthFind.Find(from)).value_or(0.0f);
+        if (!std::isfinite(quadWidth))
+            quadWidth = 0.0f;
+        m_outlist.push_back(RichTextSpanInfo::MakeQuadSpan(info.content, quadSize, quadWidth));
+    }
+
+private:
+    struct Style
+    {
+        bool isBold;
+        bool isItalic;
+        int size;
+    };
+    static constexpr std::size_t SavedStyles = 32;
+
+    void Markup(const Substring& content)
+    {
+        m_outlist.push_back(RichTextSpanInfo::MakeTextSpan(content, false, false, false, m_style.size));
+    }
+
+    bool m_defaultBold;
+    bool m_defaultItalic;
+    Style m_style;
+    // The style before the affective tag at each depth.
+    std::array<Style, SavedStyles> m_saved;
+    QuadValueFind m_quadSizeFind;
+    QuadValueFind m_quadWidthFind;
+    std::vector<RichTextSpanInfo>& m_outlist;
 };
 
-// The style in effect while the parser walks the tag list.
-struct SpanStyle
+// Collects the pieces into the tag list and pairs the tags on the way: a
+// close tag closes the innermost open tag when that has its type; a close
+// tag that pairs with nothing is marked invalid at once. It writes the
+// spans at the same time as though every open tag will be closed: the
+// pairing stack then is the affective list, and the spans stand when the
+// stack ends empty.
+class PairingSink
 {
-    bool isBold;
-    bool isItalic;
-    int size;
+public:
+    PairingSink(std::vector<TagStackItem>& tagList, std::vector<std::size_t>& stack, SpanWriter& spans)
+        : m_tagList(tagList), m_stack(stack), m_spans(spans)
+    {
+    }
+
+    [[gnu::always_inline]] void Text(const Substring& content)
+    {
+        m_tagList.emplace_back(RichTextTagInfo(content, TagType::None, TagStyle::None));
+        m_spans.Visible(content);
+    }
+
+    [[gnu::always_inline]] void Tag(const Substring& content, TagType type, TagStyle style,
+                                    const Substring& param)
+    {
+        const std::size_t index = m_tagList.size();
+        TagStackItem& item = m_tagList.emplace_back(RichTextTagInfo(content, type, style, param));
+        switch (style)
+        {
+        case TagStyle::Open:
+            m_stack.push_back(index);
+            m_spans.Open(item.tagInfo, m_stack.size());
+            break;
+        case TagStyle::Close:
+            if (!m_stack.empty() && m_tagList[m_stack.back()].tagInfo.tagType == type)
+            {
+                m_stack.pop_back();
+                m_spans.Close(item.tagInfo, m_tagList, m_stack);
+            }
+            else
+            {
+                item = item.setAsInvalid();
+                m_spans.Visible(content);
+            }
+            break;
+        case TagStyle::Solo:
+            m_spans.Solo(item.tagInfo);
+            break;
+        case TagStyle::None:
+            break;
+        }
+    }
+
+private:
+    std::vector<TagStackItem>& m_tagList;
+    std::vector<std::size_t>& m_stack;
+    SpanWriter& m_spans;
 };
 
 } // namespace
@@ -403,68 +505,48 @@ void RichTextHelper::ParseRichText(const std::string& richText, bool defaultBold
     std::vector<std::size_t> affectiveTags = TakeList(s_affectiveTagsPool);
     tagList.clear();
 
-    // Everything that pairs with nothing is shown as text: open tags left on
-    // the stack at the end as well.
-    PairingSink sink{tagList, stack};
-    ExtractPieces(richText, sink);
-    for (std::size_t index : stack)
-        tagList[index] = tagList[index].setAsInvalid();
-
-    // The style of the affective tags is kept as it grows: an open tag adds
-    // its own to the one before it, and a close tag goes back to the style
-    // saved when its open tag came. Deeper nesting than the saved styles
-    // reach is worked out from the affective tags again.
-    constexpr std::size_t SavedStyles = 32;
-    std::array<SpanStyle, SavedStyles> saved;
-    SpanStyle style{defaultBold, defaultItalic, -1};
-    std::string_view whole(richText);
-    QuadValueFind quadSizeFind(whole, "size=");
-    QuadValueFind quadWidthFind(whole, "width=");
-    for (std::size_t index = 0; index < tagList.size(); ++index)
+    const std::size_t firstSpan = outlist.size();
     {
-        const TagStackItem& item = tagList[index];
-        const RichTextTagInfo& info = item.tagInfo;
-        if (!item.isValid || info.tagType == TagType::None)
+        SpanWriter spans(richText, defaultBold, defaultItalic, outlist);
+        PairingSink sink(tagList, stack, spans);
+        ExtractPieces(richText, sink);
+    }
+    if (!stack.empty())
+    {
+        // Open tags that never closed are text after all: the spans are
+        // written again from the tag list, with only the tags that pair
+        // affecting the style.
+        for (std::size_t index : stack)
+            tagList[index] = tagList[index].setAsInvalid();
+        outlist.resize(firstSpan);
+        SpanWriter spans(richText, defaultBold, defaultItalic, outlist);
+        for (std::size_t index = 0; index < tagList.size(); ++index)
         {
-            outlist.push_back(
-                RichTextSpanInfo::MakeTextSpan(info.content, true, style.isBold, style.isItalic, style.size));
-            continue;
-        }
-        switch (info.tagStyle)
-        {
-        case TagStyle::Open:
-            if (affectiveTags.size() < SavedStyles)
-                saved[affectiveTags.size()] = style;
-            affectiveTags.push_back(index);
-            ApplyTag(info, style.isBold, style.isItalic, style.size);
-            outlist.push_back(RichTextSpanInfo::MakeTextSpan(info.content, false, false, false, style.size));
-            break;
-        case TagStyle::Close:
-            // A valid close tag always has its open tag here.
-            if (!affectiveTags.empty())
-                affectiveTags.pop_back();
-            if (affectiveTags.size() < SavedStyles)
-                style = saved[affectiveTags.size()];
-            else
-                StyleOfTags(tagList, affectiveTags, defaultBold, defaultItalic, style.isBold, style.isItalic,
-                            style.size);
-            outlist.push_back(RichTextSpanInfo::MakeTextSpan(info.content, false, false, false, style.size));
-            break;
-        case TagStyle::Solo:
-            if (info.tagType == TagType::Quad)
+            const TagStackItem& item = tagList[index];
+            const RichTextTagInfo& info = item.tagInfo;
+            if (!item.isValid || info.tagType == TagType::None)
             {
-                // The values are searched from the parameter on, beyond the
-                // tag itself: each must be followed by a space.
-                const auto from = static_cast<std::size_t>(info.tagParam.Begin());
-                const int quadSize = ParseWholeNumber<int>(quadSizeFind.Find(from)).value_or(0);
-                float quadWidth = ParseWholeNumber<float>(quadWidthFind.Find(from)).value_or(0.0f);
-                if (!std::isfinite(quadWidth))
-                    quadWidth = 0.0f;
-                outlist.push_back(RichTextSpanInfo::MakeQuadSpan(info.content, quadSize, quadWidth));
+                spans.Visible(info.content);
+                continue;
             }
-            break;
-        case TagStyle::None:
-            break;
+            switch (info.tagStyle)
+            {
+            case TagStyle::Open:
+                affectiveTags.push_back(index);
+                spans.Open(info, affectiveTags.size());
+                break;
+            case TagStyle::Close:
+                // A valid close tag always has its open tag here.
+                if (!affectiveTags.empty())
+                    affectiveTags.pop_back();
+                spans.Close(info, tagList, affectiveTags);
+                break;
+            case TagStyle::Solo:
+                spans.Solo(info);
+                break;
+            case TagStyle::None:
+                break;
+            }
         }
     }
 
