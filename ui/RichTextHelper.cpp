@@ -210,8 +210,9 @@ void StyleOfTags(const std::vector<TagStackItem>& tagList, const std::vector<std
 // ExtractRichTextTagState are written out as straight code from each "<"
 // on, which keeps the branches predictable: Normal skips to the next "<"
 // or backslash, Escape takes the character after a backslash, and a tag
-// attempt runs through TagOpen, TagName and TagParam in turn.
-template <class Sink> void ExtractPieces(const std::string& richText, Sink& sink)
+// attempt runs through TagOpen, TagName and TagParam in turn. Everything it
+// calls is inlined (the list appends stay out of line otherwise).
+template <class Sink> [[gnu::flatten]] void ExtractPieces(const std::string& richText, Sink& sink)
 {
     const std::string_view text(richText);
     const std::size_t end = text.size();
