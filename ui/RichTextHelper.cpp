@@ -144,100 +144,121 @@ private:
     std::size_t m_backslash;
 };
 
-// The style that the tags named by affectiveTags give, in order; inline here
-// because the parser asks for it at every tag.
-[[gnu::always_inline]] inline void StyleOfTags(const std::vector<TagStackItem>& tagList,
-                                               const std::vector<std::size_t>& affectiveTags,
-                                               bool defaultBold, bool defaultItalic, bool& isBold,
-                                               bool& isItalic, int& size)
+// What one tag adds to a style: bold and italic set their flag; a size sets
+// its parameter, 0 without one.
+[[gnu::always_inline]] inline void ApplyTag(const RichTextTagInfo& info, bool& isBold, bool& isItalic,
+                                            int& size)
+{
+    switch (info.tagType)
+    {
+    case TagType::Bold:
+        isBold = true;
+        break;
+    case TagType::Italic:
+        isItalic = true;
+        break;
+    case TagType::Size:
+        // A value beyond 32 bits does not parse.
+        size = 0;
+        if (info.tagParam.Length() != 0)
+            size = ParseWholeNumber<int>(info.tagParam.View()).value_or(-1);
+        break;
+    default:
+        break;
+    }
+}
+
+// The style that the tags named by affectiveTags give, in order.
+void StyleOfTags(const std::vector<TagStackItem>& tagList, const std::vector<std::size_t>& affectiveTags,
+                 bool defaultBold, bool defaultItalic, bool& isBold, bool& isItalic, int& size)
 {
     isBold = defaultBold;
     isItalic = defaultItalic;
     size = -1;
     for (std::size_t index : affectiveTags)
+        ApplyTag(tagList[index].tagInfo, isBold, isItalic, size);
+}
+
+// The tag type of a name; inline here for the state machine. The names
+// are told apart by length and then compared whole, without a jump table:
+// tags come in no order a branch predictor could learn.
+[[gnu::always_inline]] inline TagType TypeOfTagName(std::string_view tagName)
+{
+    switch (tagName.size())
     {
-        const RichTextTagInfo& info = tagList[index].tagInfo;
-        switch (info.tagType)
-        {
-        case TagType::Bold:
-            isBold = true;
-            break;
-        case TagType::Italic:
-            isItalic = true;
-            break;
-        case TagType::Size:
-            // A value beyond 32 bits does not parse.
-            size = 0;
-            if (info.tagParam.Length() != 0)
-                size = ParseWholeNumber<int>(info.tagParam.View()).value_or(-1);
-            break;
-        default:
-            break;
-        }
+    case 1:
+    {
+        const char c = tagName[0];
+        const TagType italic = c == 'i' ? TagType::Italic : TagType::None;
+        return c == 'b' ? TagType::Bold : italic;
+    }
+    case 4:
+    {
+        const TagType quad = tagName == "quad" ? TagType::Quad : TagType::None;
+        return tagName == "size" ? TagType::Size : quad;
+    }
+    case 5:
+        return tagName == "color" ? TagType::Color : TagType::None;
+    default:
+        return TagType::None;
     }
 }
 
-} // namespace
-
-void RichTextHelper::ExtractRichTextSpans(const std::string& richText, std::vector<RichTextTagInfo>& outlist)
+// The tag state machine: hands each text piece to sink.Text(content) and
+// each tag to sink.Tag(content, type, style, parameter), in text order, so
+// that parsing can pair the tags while it cuts the text. The states of
+// ExtractRichTextTagState are written out as straight code from each "<"
+// on, which keeps the branches predictable: Normal skips to the next "<"
+// or backslash, Escape takes the character after a backslash, and a tag
+// attempt runs through TagOpen, TagName and TagParam in turn. Everything it
+// calls is inlined (the list appends stay out of line otherwise).
+template <class Sink> [[gnu::flatten]] void ExtractPieces(const std::string& richText, Sink& sink)
 {
-    using State = ExtractRichTextTagState;
     const std::string_view text(richText);
     const std::size_t end = text.size();
     SpecialCharFind special(text);
-    State state = State::Normal;
-    std::size_t begin = 0;      // start of the text not yet emitted
-    std::size_t tagStart = 0;   // the "<" of the tag being read
-    std::size_t nameStart = 0;  // its name
-    std::size_t paramStart = 0; // its parameter
-    bool isClose = false;
-    TagType tagType = TagType::None;
+    std::size_t begin = 0; // start of the text not yet emitted
     const Substring& emptyParam = Substring::Empty();
 
-    auto view = [&](std::size_t from, std::size_t to) {
+    // Inlined by force: the compiler keeps these out of line otherwise, and
+    // they run for every piece.
+    auto view = [&](std::size_t from, std::size_t to) __attribute__((always_inline))
+    {
         return Substring(richText, static_cast<std::ptrdiff_t>(from), static_cast<std::ptrdiff_t>(to - from));
     };
-    auto emitText = [&](std::size_t from, std::size_t to)
+    auto emitText = [&](std::size_t from, std::size_t to) __attribute__((always_inline))
     {
         if (from != to)
-            outlist.emplace_back(view(from, to), TagType::None, TagStyle::None);
+            sink.Text(view(from, to));
     };
     // The tag from tagStart up to tagEnd (past its ">").
-    auto emitTag = [&](std::size_t tagEnd, TagStyle style, Substring param)
+    auto emitTag = [&](std::size_t tagStart, std::size_t tagEnd, TagType type, TagStyle style,
+                       const Substring& param) __attribute__((always_inline))
     {
         emitText(begin, tagStart);
-        outlist.emplace_back(view(tagStart, tagEnd), tagType, style, param);
+        sink.Tag(view(tagStart, tagEnd), type, style, param);
         begin = tagEnd;
     };
 
+    // Normal: pos is where reading goes on.
     std::size_t pos = 0;
     while (pos < end)
     {
-        const char c = text[pos];
-        switch (state)
-        {
-        case State::Normal:
-            pos = special.Next(pos);
-            if (pos == end)
-                break;
-            if (text[pos] == '<')
-            {
-                tagStart = pos;
-                state = State::TagOpen;
-            }
-            else
-            {
-                emitText(begin, pos);
-                begin = pos;
-                state = State::Escape;
-            }
-            ++pos;
+        pos = special.Next(pos);
+        if (pos == end)
             break;
-        case State::Escape:
+        if (text[pos] == '\\')
+        {
+            // Escape: the character after the backslash; one at the very end
+            // stays text.
+            emitText(begin, pos);
+            begin = pos;
+            if (++pos == end)
+                break;
+            const char c = text[pos];
             if (c == 'n' || c == 't')
             {
-                outlist.emplace_back(Substring(c == 'n' ? NewLineText() : TabText()), TagType::None,
-                                     TagStyle::None);
+                sink.Text(Substring(c == 'n' ? NewLineText() : TabText()));
                 ++pos;
             }
             else
@@ -248,161 +269,285 @@ void RichTextHelper::ExtractRichTextSpans(const std::string& richText, std::vect
                 pos += length;
             }
             begin = pos;
-            state = State::Normal;
+            continue;
+        }
+
+        // TagOpen: a "/" or a lower-case letter starts a name; any other
+        // character is read again as text.
+        const std::size_t tagStart = pos;
+        if (++pos == end)
             break;
-        case State::TagOpen:
-            if (c == '/' || IsLower(c))
-            {
-                isClose = c == '/';
-                nameStart = isClose ? pos + 1 : pos;
-                state = State::TagName;
-                ++pos;
-            }
-            else
-            {
-                state = State::Normal; // read this character again
-            }
+        const bool isClose = text[pos] == '/';
+        if (!isClose && !IsLower(text[pos]))
+            continue;
+        const std::size_t nameStart = isClose ? pos + 1 : pos;
+        ++pos;
+
+        // TagName: lower-case letters up to a space, "=" or ">"; any other
+        // character is read again as text.
+        while (pos < end && IsLower(text[pos]))
+            ++pos;
+        if (pos == end)
             break;
-        case State::TagName:
-            while (pos < end && IsLower(text[pos]))
-                ++pos;
-            if (pos == end)
-                break;
-            if (text[pos] == ' ' || text[pos] == '=')
-            {
-                tagType = isClose ? TagType::None : TagNameToTagType(text.substr(nameStart, pos - nameStart));
-                paramStart = pos + 1;
-                state = tagType == TagType::None ? State::Normal : State::TagParam;
-                ++pos;
-            }
-            else if (text[pos] == '>')
-            {
-                tagType = TagNameToTagType(text.substr(nameStart, pos - nameStart));
-                if (tagType != TagType::None)
-                    emitTag(pos + 1, isClose ? TagStyle::Close : TagStyle::Open, emptyParam);
-                state = State::Normal;
-                ++pos;
-            }
-            else
-            {
-                state = State::Normal; // read this character again
-            }
-            break;
-        case State::TagParam:
-            // A size takes digits only; anything else leaves the tag as text.
+        const char afterName = text[pos];
+        if (afterName == '>')
+        {
+            const TagType type = TypeOfTagName(text.substr(nameStart, pos - nameStart));
+            ++pos;
+            if (type != TagType::None)
+                emitTag(tagStart, pos, type, isClose ? TagStyle::Close : TagStyle::Open, emptyParam);
+            continue;
+        }
+        if (afterName != ' ' && afterName != '=')
+            continue;
+        // A close tag takes no parameter.
+        const TagType type = isClose ? TagType::None : TypeOfTagName(text.substr(nameStart, pos - nameStart));
+        ++pos;
+        if (type == TagType::None)
+            continue;
+
+        // TagParam: up to "/>" or ">"; a size takes digits only, and
+        // anything else leaves the tag as text.
+        const std::size_t paramStart = pos;
+        while (true)
+        {
             while (pos < end && text[pos] != '<' && text[pos] != '>' && text[pos] != '/' &&
-                   (tagType != TagType::Size || IsDigit(text[pos])))
+                   (type != TagType::Size || IsDigit(text[pos])))
                 ++pos;
-            if (pos == end)
-                break;
-            if (text[pos] == '<')
+            if (pos == end || text[pos] == '<')
+                break; // a "<" is read again: a new tag may start
+            if (text[pos] == '/' && pos + 1 < end && text[pos + 1] == '>')
             {
-                state = State::Normal; // read it again: a new tag may start
-            }
-            else if (text[pos] == '/' && pos + 1 < end && text[pos + 1] == '>')
-            {
-                emitTag(pos + 2, TagStyle::Solo, view(paramStart, pos));
-                state = State::Normal;
+                emitTag(tagStart, pos + 2, type, TagStyle::Solo, view(paramStart, pos));
                 pos += 2;
+                break;
             }
-            else if (text[pos] == '>')
+            if (text[pos] == '>')
             {
-                emitTag(pos + 1, TagStyle::Open, view(paramStart, pos));
-                state = State::Normal;
+                emitTag(tagStart, pos + 1, type, TagStyle::Open, view(paramStart, pos));
                 ++pos;
+                break;
             }
-            else
-            {
-                // A "/" without ">": part of the parameter, but no digit.
-                if (tagType == TagType::Size)
-                    state = State::Normal;
-                ++pos;
-            }
-            break;
+            // A "/" without ">": part of the parameter, but no digit; the
+            // character that ends a size attempt is not read again.
+            ++pos;
+            if (type == TagType::Size)
+                break;
         }
     }
     emitText(begin, end);
+}
+
+// Collects the pieces as they are.
+struct TagInfoSink
+{
+    std::vector<RichTextTagInfo>& outlist;
+
+    void Text(const Substring& content) { outlist.emplace_back(content, TagType::None, TagStyle::None); }
+    void Tag(const Substring& content, TagType type, TagStyle style, const Substring& param)
+    {
+        outlist.emplace_back(content, type, style, param);
+    }
+};
+
+// Writes the spans of the items of a tag list as they come, keeping the
+// style of the affective tags as it grows: an open tag adds its own to the
+// style before it, and a close tag goes back to the style saved when its
+// open tag came. Deeper nesting than the saved styles reach is worked out
+// from the affective tags again.
+class SpanWriter
+{
+public:
+    SpanWriter(const std::string& richText, bool defaultBold, bool defaultItalic,
+               std::vector<RichTextSpanInfo>& outlist)
+        : m_defaultBold(defaultBold), m_defaultItalic(defaultItalic), m_style{defaultBold, defaultItalic, -1},
+          m_quadSizeFind(richText, "size="), m_quadWidthFind(richText, "width="), m_outlist(outlist)
+    {
+    }
+
+    // Plain text and tags that pair with nothing.
+    void Visible(const Substring& content)
+    {
+        m_outlist.push_back(
+            RichTextSpanInfo::MakeTextSpan(content, true, m_style.isBold, m_style.isItalic, m_style.size));
+    }
+
+    // A valid open tag, whose index the affective list has just gained at
+    // depth (its new length).
+    void Open(const RichTextTagInfo& info, std::size_t depth)
+    {
+        if (depth <= SavedStyles)
+            m_saved[depth - 1] = m_style;
+        ApplyTag(info, m_style.isBold, m_style.isItalic, m_style.size);
+        Markup(info.content);
+    }
+
+    // A valid close tag, whose open tag affectiveTags has just lost.
+    void Close(const RichTextTagInfo& info, const std::vector<TagStackItem>& tagList,
+               const std::vector<std::size_t>& affectiveTags)
+    {
+        if (affectiveTags.size() < SavedStyles)
+            m_style = m_saved[affectiveTags.size()];
+        else
+            StyleOfTags(tagList, affectiveTags, m_defaultBold, m_defaultItalic, m_style.isBold,
+                        m_style.isItalic, m_style.size);
+        Markup(info.content);
+    }
+
+    // A valid solo tag: quads give a span, the others nothing.
+    void Solo(const RichTextTagInfo& info)
+    {
+        if (info.tagType != TagType::Quad)
+            return;
+        // The values are searched from the parameter on, beyond the tag
+        // itself: each must be followed by a space.
+        const auto from = static_cast<std::size_t>(info.tagParam.Begin());
+        const int quadSize = ParseWholeNumber<int>(m_quadSizeFind.Find(from)).value_or(0);
+        float quadWidth = ParseWholeNumber<float>(m_quadWidthFind.Find(from)).value_or(0.0f);
+        if (!std::isfinite(quadWidth))
+            quadWidth = 0.0f;
+        m_outlist.push_back(RichTextSpanInfo::MakeQuadSpan(info.content, quadSize, quadWidth));
+    }
+
+private:
+    struct Style
+    {
+        bool isBold;
+        bool isItalic;
+        int size;
+    };
+    static constexpr std::size_t SavedStyles = 32;
+
+    void Markup(const Substring& content)
+    {
+        m_outlist.push_back(RichTextSpanInfo::MakeTextSpan(content, false, false, false, m_style.size));
+    }
+
+    bool m_defaultBold;
+    bool m_defaultItalic;
+    Style m_style;
+    // The style before the affective tag at each depth.
+    std::array<Style, SavedStyles> m_saved;
+    QuadValueFind m_quadSizeFind;
+    QuadValueFind m_quadWidthFind;
+    std::vector<RichTextSpanInfo>& m_outlist;
+};
+
+// Collects the pieces into the tag list and pairs the tags on the way: a
+// close tag closes the innermost open tag when that has its type; a close
+// tag that pairs with nothing is marked invalid at once. It writes the
+// spans at the same time as though every open tag will be closed: the
+// pairing stack then is the affective list, and the spans stand when the
+// stack ends empty.
+class PairingSink
+{
+public:
+    PairingSink(std::vector<TagStackItem>& tagList, std::vector<std::size_t>& stack, SpanWriter& spans)
+        : m_tagList(tagList), m_stack(stack), m_spans(spans)
+    {
+    }
+
+    [[gnu::always_inline]] void Text(const Substring& content)
+    {
+        m_tagList.emplace_back(RichTextTagInfo(content, TagType::None, TagStyle::None));
+        m_spans.Visible(content);
+    }
+
+    [[gnu::always_inline]] void Tag(const Substring& content, TagType type, TagStyle style,
+                                    const Substring& param)
+    {
+        const std::size_t index = m_tagList.size();
+        TagStackItem& item = m_tagList.emplace_back(RichTextTagInfo(content, type, style, param));
+        switch (style)
+        {
+        case TagStyle::Open:
+            m_stack.push_back(index);
+            m_spans.Open(item.tagInfo, m_stack.size());
+            break;
+        case TagStyle::Close:
+            if (!m_stack.empty() && m_tagList[m_stack.back()].tagInfo.tagType == type)
+            {
+                m_stack.pop_back();
+                m_spans.Close(item.tagInfo, m_tagList, m_stack);
+            }
+            else
+            {
+                item = item.setAsInvalid();
+                m_spans.Visible(content);
+            }
+            break;
+        case TagStyle::Solo:
+            m_spans.Solo(item.tagInfo);
+            break;
+        case TagStyle::None:
+            break;
+        }
+    }
+
+private:
+    std::vector<TagStackItem>& m_tagList;
+    std::vector<std::size_t>& m_stack;
+    SpanWriter& m_spans;
+};
+
+} // namespace
+
+void RichTextHelper::ExtractRichTextSpans(const std::string& richText, std::vector<RichTextTagInfo>& outlist)
+{
+    TagInfoSink sink{outlist};
+    ExtractPieces(richText, sink);
 }
 
 void RichTextHelper::ParseRichText(const std::string& richText, bool defaultBold, bool defaultItalic,
                                    std::vector<RichTextSpanInfo>& outlist)
 {
     std::vector<TagStackItem> tagList = TakeList(s_tagListPool);
-    std::vector<RichTextTagInfo> tagInfoList = TakeList(s_tagInfoListPool);
     std::vector<std::size_t> stack = TakeList(s_tagStackPool);
     std::vector<std::size_t> affectiveTags = TakeList(s_affectiveTagsPool);
     tagList.clear();
 
-    // Copy the pieces into the tag list and pair the tags on the way: a close
-    // tag closes the innermost open tag when that has its type; everything
-    // that pairs with nothing is shown as text.
-    ExtractRichTextSpans(richText, tagInfoList);
-    for (const RichTextTagInfo& info : tagInfoList)
+    const std::size_t firstSpan = outlist.size();
     {
-        const std::size_t index = tagList.size();
-        TagStackItem& item = tagList.emplace_back(info);
-        if (info.tagType == TagType::None)
-            continue;
-        if (info.tagStyle == TagStyle::Open)
-        {
-            stack.push_back(index);
-        }
-        else if (info.tagStyle == TagStyle::Close)
-        {
-            if (!stack.empty() && tagList[stack.back()].tagInfo.tagType == info.tagType)
-                stack.pop_back();
-            else
-                item = item.setAsInvalid();
-        }
+        SpanWriter spans(richText, defaultBold, defaultItalic, outlist);
+        PairingSink sink(tagList, stack, spans);
+        ExtractPieces(richText, sink);
     }
-    ReturnList(s_tagInfoListPool, tagInfoList);
-    for (std::size_t index : stack)
-        tagList[index] = tagList[index].setAsInvalid();
-
-    bool isBold = defaultBold;
-    bool isItalic = defaultItalic;
-    int size = -1;
-    std::string_view whole(richText);
-    QuadValueFind quadSizeFind(whole, "size=");
-    QuadValueFind quadWidthFind(whole, "width=");
-    for (std::size_t index = 0; index < tagList.size(); ++index)
+    if (!stack.empty())
     {
-        const TagStackItem& item = tagList[index];
-        const RichTextTagInfo& info = item.tagInfo;
-        if (!item.isValid || info.tagType == TagType::None)
+        // Open tags that never closed are text after all: the spans are
+        // written again from the tag list, with only the tags that pair
+        // affecting the style.
+        for (std::size_t index : stack)
+            tagList[index] = tagList[index].setAsInvalid();
+        outlist.resize(firstSpan);
+        SpanWriter spans(richText, defaultBold, defaultItalic, outlist);
+        for (std::size_t index = 0; index < tagList.size(); ++index)
         {
-            outlist.push_back(RichTextSpanInfo::MakeTextSpan(info.content, true, isBold, isItalic, size));
-            continue;
-        }
-        switch (info.tagStyle)
-        {
-        case TagStyle::Open:
-            affectiveTags.push_back(index);
-            StyleOfTags(tagList, affectiveTags, defaultBold, defaultItalic, isBold, isItalic, size);
-            outlist.push_back(RichTextSpanInfo::MakeTextSpan(info.content, false, false, false, size));
-            break;
-        case TagStyle::Close:
-            // A valid close tag always has its open tag here.
-            if (!affectiveTags.empty())
-                affectiveTags.pop_back();
-            StyleOfTags(tagList, affectiveTags, defaultBold, defaultItalic, isBold, isItalic, size);
-            outlist.push_back(RichTextSpanInfo::MakeTextSpan(info.content, false, false, false, size));
-            break;
-        case TagStyle::Solo:
-            if (info.tagType == TagType::Quad)
+            const TagStackItem& item = tagList[index];
+            const RichTextTagInfo& info = item.tagInfo;
+            if (!item.isValid || info.tagType == TagType::None)
             {
-                // The values are searched from the parameter on, beyond the
-                // tag itself: each must be followed by a space.
-                const auto from = static_cast<std::size_t>(info.tagParam.Begin());
-                const int quadSize = ParseWholeNumber<int>(quadSizeFind.Find(from)).value_or(0);
-                float quadWidth = ParseWholeNumber<float>(quadWidthFind.Find(from)).value_or(0.0f);
-                if (!std::isfinite(quadWidth))
-                    quadWidth = 0.0f;
-                outlist.push_back(RichTextSpanInfo::MakeQuadSpan(info.content, quadSize, quadWidth));
+                spans.Visible(info.content);
+                continue;
             }
-            break;
-        case TagStyle::None:
-            break;
+            switch (info.tagStyle)
+            {
+            case TagStyle::Open:
+                affectiveTags.push_back(index);
+                spans.Open(info, affectiveTags.size());
+                break;
+            case TagStyle::Close:
+                // A valid close tag always has its open tag here.
+                if (!affectiveTags.empty())
+                    affectiveTags.pop_back();
+                spans.Close(info, tagList, affectiveTags);
+                break;
+            case TagStyle::Solo:
+                spans.Solo(info);
+                break;
+            case TagStyle::None:
+                break;
+            }
         }
     }
 
@@ -413,23 +558,7 @@ void RichTextHelper::ParseRichText(const std::string& richText, bool defaultBold
 
 TagType RichTextHelper::TagNameToTagType(std::string_view tagName)
 {
-    if (tagName.empty())
-        return TagType::None;
-    switch (tagName[0])
-    {
-    case 'b':
-        return tagName == "b" ? TagType::Bold : TagType::None;
-    case 'i':
-        return tagName == "i" ? TagType::Italic : TagType::None;
-    case 's':
-        return tagName == "size" ? TagType::Size : TagType::None;
-    case 'c':
-        return tagName == "color" ? TagType::Color : TagType::None;
-    case 'q':
-        return tagName == "quad" ? TagType::Quad : TagType::None;
-    default:
-        return TagType::None;
-    }
+    return TypeOfTagName(tagName);
 }
 
 void RichTextHelper::CalculateTextStyle(const std::vector<TagStackItem>& tagList,

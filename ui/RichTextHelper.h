@@ -54,5 +54,4 @@ private:
     static inline std::vector<std::vector<TagStackItem>> s_tagListPool;
     static inline std::vector<std::vector<std::size_t>> s_tagStackPool;
     static inline std::vector<std::vector<std::size_t>> s_affectiveTagsPool;
-    static inline std::vector<std::vector<RichTextTagInfo>> s_tagInfoListPool;
 };

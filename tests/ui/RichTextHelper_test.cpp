@@ -276,6 +276,51 @@ TEST(RichTextHelperTest, LaterSizeTagsOverrideEarlierOnes)
     }
 }
 
+// The style after a close tag is the one before its open tag, however deep
+// the nesting, and open tags that never close leave the style alone.
+TEST(RichTextHelperTest, StylesHoldThroughDeepNesting)
+{
+    constexpr int Depth = 40;
+    for (const bool unclosed : {false, true})
+    {
+        // <b>, then <size=1> to <size=39>, then <i>, each followed by "x";
+        // the closes in reverse, each followed by "y".
+        std::string text = unclosed ? "<color=red>" : "";
+        std::vector<Span> expected;
+        if (unclosed)
+            expected.push_back(T("<color=red>"));
+        std::vector<std::pair<std::string, std::string>> tags = {{"<b>", "</b>"}};
+        for (int size = 1; size < Depth - 1; ++size)
+            tags.push_back({"<size=" + std::to_string(size) + ">", "</size>"});
+        tags.push_back({"<i>", "</i>"});
+        std::vector<Span> styles = {T("")};
+        for (std::size_t level = 0; level < tags.size(); ++level)
+        {
+            Span style = styles.back();
+            if (level == 0)
+                style.isBold = true;
+            else if (level + 1 == tags.size())
+                style.isItalic = true;
+            else
+                style.size = static_cast<int>(level);
+            styles.push_back(style);
+            text += tags[level].first + "x";
+            expected.push_back(M(tags[level].first, style.size));
+            expected.push_back(style);
+            expected.back().text = "x";
+        }
+        for (std::size_t level = tags.size(); level-- > 0;)
+        {
+            const Span& style = styles[level];
+            text += tags[level].second + "y";
+            expected.push_back(M(tags[level].second, style.size));
+            expected.push_back(style);
+            expected.back().text = "y";
+        }
+        EXPECT_EQ(Parse(text, false, false), expected) << text;
+    }
+}
+
 TEST(RichTextHelperTest, ResolvesEscapesOfTextsWithoutTags)
 {
     const std::pair<std::string, std::string> cases[] = {
