@@ -59,10 +59,16 @@ const RewriteCase kRewriteCases[] = {
     {"delegate",
      []
      {
-         return Global(
-             (H::R(u'0', u'9') * 1 /
-              RC::Replace([](const Substring& c, const std::any&) { return u"<" + c.Value() + u">"; })) |
-             1);
+         return Global((H::R(u'0', u'9') * 1 /
+                        RC::Replace(
+                            [](const Substring& c, const std::any&)
+                            {
+                                std::u16string text(1, u'<');
+                                text += c.Value();
+                                text += u'>';
+                                return text;
+                            })) |
+                       1);
      },
      u"a12b3", u"a<12>b<3>"},
     {"clean_by_default_two_remains",
