@@ -490,10 +490,16 @@ protected:
         std::string what = target.name + "(";
         for (std::size_t i = 0; i < values.size(); ++i)
         {
-            what += std::string(i > 0 ? ", " : "") + (static_cast<int>(i) + 1 == probe ? "*" : "") +
-                    Describe(values[i]);
+            if (i > 0)
+                what += ", ";
+            if (static_cast<int>(i) + 1 == probe)
+                what += '*';
+            what += Describe(values[i]);
             if (values[i] == Value::PoolObject)
-                what += " " + std::string(m_pool[static_cast<std::size_t>(m_poolIndex)]->FullName());
+            {
+                what += ' ';
+                what += m_pool[static_cast<std::size_t>(m_poolIndex)]->FullName();
+            }
         }
         what += ")";
         std::strncpy(m_progress->call, what.c_str(), sizeof m_progress->call - 1);
