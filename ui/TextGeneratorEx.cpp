@@ -334,72 +334,57 @@ void TextGeneratorEx::AddTextGeneratorToCache(std::shared_ptr<TextGenerator> gen
 
 float TextGeneratorEx::GetPreferredHeight(const std::string& str, const TextGenerationSettings& settings)
 {
-    if (m_isLegacyTextGenerator)
-        return m_generator->GetPreferredHeight(str, settings);
-    StaticState& state = Statics();
-    PopulatedResultKey key;
-    if (m_usePopulatedResultCache)
-    {
-        key = state.TakeKey(str, settings);
-        PreferredSizeResult found;
-        if (state.s_preferredSizeResultMap.TryGetValue(key, found) && found.height >= 0.0f)
-        {
-            state.ReturnKey(std::move(key));
-            return found.height;
-        }
-    }
-    TextGenerationSettings wrapped = settings;
-    wrapped.verticalOverflow = Ostrel::VerticalWrapMode::Overflow;
-    int fit = -1;
-    const std::string text = WrapAndBestFitText(str, wrapped, fit);
-    if (!m_usePopulatedResultCache)
-        return m_generator->GetPreferredHeight(ToEngineText(text, state.s_engineText), wrapped);
-
-    std::shared_ptr<TextGenerator> generator = state.TakeTempGenerator();
-    const float height = generator->GetPreferredHeight(ToEngineText(text, state.s_engineText), wrapped);
-    state.ReturnTempGenerator(std::move(generator));
-    PreferredSizeResult found;
-    if (!state.s_preferredSizeResultMap.TryGetValue(key, found))
-        state.s_preferredSizeResultMap.Add(key, PreferredSizeResult{-1.0f, height}, false, false);
-    else if (found.height != height)
-        state.s_preferredSizeResultMap.UpdateValue(key, PreferredSizeResult{found.width, height});
-    state.ReturnKey(std::move(key));
-    return height;
+    return GetPreferredSize(str, settings, true);
 }
 
 float TextGeneratorEx::GetPreferredWidth(const std::string& str, const TextGenerationSettings& settings)
 {
+    return GetPreferredSize(str, settings, false);
+}
+
+float TextGeneratorEx::GetPreferredSize(const std::string& str, const TextGenerationSettings& settings,
+                                        bool height)
+{
+    const auto measure =
+        [height](TextGenerator& generator, const std::string& text, const TextGenerationSettings& with)
+    { return height ? generator.GetPreferredHeight(text, with) : generator.GetPreferredWidth(text, with); };
     if (m_isLegacyTextGenerator)
-        return m_generator->GetPreferredWidth(str, settings);
+        return measure(*m_generator, str, settings);
     StaticState& state = Statics();
     PopulatedResultKey key;
     if (m_usePopulatedResultCache)
     {
         key = state.TakeKey(str, settings);
         PreferredSizeResult found;
-        if (state.s_preferredSizeResultMap.TryGetValue(key, found) && found.width >= 0.0f)
+        if (state.s_preferredSizeResultMap.TryGetValue(key, found) &&
+            (height ? found.height : found.width) >= 0.0f)
         {
             state.ReturnKey(std::move(key));
-            return found.width;
+            return height ? found.height : found.width;
         }
     }
     TextGenerationSettings wrapped = settings;
-    wrapped.horizontalOverflow = Ostrel::HorizontalWrapMode::Overflow;
+    if (height)
+        wrapped.verticalOverflow = Ostrel::VerticalWrapMode::Overflow;
+    else
+        wrapped.horizontalOverflow = Ostrel::HorizontalWrapMode::Overflow;
     int fit = -1;
     const std::string text = WrapAndBestFitText(str, wrapped, fit);
     if (!m_usePopulatedResultCache)
-        return m_generator->GetPreferredWidth(ToEngineText(text, state.s_engineText), wrapped);
+        return measure(*m_generator, ToEngineText(text, state.s_engineText), wrapped);
 
     std::shared_ptr<TextGenerator> generator = state.TakeTempGenerator();
-    const float width = generator->GetPreferredWidth(ToEngineText(text, state.s_engineText), wrapped);
+    const float size = measure(*generator, ToEngineText(text, state.s_engineText), wrapped);
     state.ReturnTempGenerator(std::move(generator));
     PreferredSizeResult found;
     if (!state.s_preferredSizeResultMap.TryGetValue(key, found))
-        state.s_preferredSizeResultMap.Add(key, PreferredSizeResult{width, -1.0f}, false, false);
-    else if (found.width != width)
-        state.s_preferredSizeResultMap.UpdateValue(key, PreferredSizeResult{width, found.height});
+        state.s_preferredSizeResultMap.Add(
+            key, height ? PreferredSizeResult{-1.0f, size} : PreferredSizeResult{size, -1.0f}, false, false);
+    else if ((height ? found.height : found.width) != size)
+        state.s_preferredSizeResultMap.UpdateValue(key, height ? PreferredSizeResult{found.width, size}
+                                                               : PreferredSizeResult{size, found.height});
     state.ReturnKey(std::move(key));
-    return width;
+    return size;
 }
 
 void TextGeneratorEx::Invalidate()

@@ -157,6 +157,11 @@ public:
     const Ostrel::TextGenerator* Generator() const { return m_generator.get(); }
 
 private:
+    // The preferred height (or width) of a text: wrapped and best fitted as
+    // drawn, overflowing in the measured direction; cached per text and settings
+    // in the cached mode.
+    float GetPreferredSize(const std::string& str, const Ostrel::TextGenerationSettings& settings,
+                           bool height);
     struct StaticState;
     static StaticState& Statics();
     static void RebuildForFont(Ostrel::Font* font);
