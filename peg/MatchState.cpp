@@ -54,12 +54,12 @@ int MatchTerminal(const Pattern* terminal, std::u16string_view subject, int offs
     }
 }
 
-// A repetition of a terminal run as a loop: the end of its match at offset,
-// or -1, with the outcome of the frame-by-frame protocol (one attempt per
+// A repetition run as a loop, attempt(pos) giving the end of one match of
+// its inner pattern or -1: the end of the repetition's match at offset, or
+// -1, with the outcome of the frame-by-frame protocol (one attempt per
 // child, a repeat-at-least stopping on an empty match).
-int MatchRepetition(const Pattern* repetition, std::u16string_view subject, int offset)
+template <class Attempt> int LoopRepetition(const Pattern* repetition, int offset, Attempt&& attempt)
 {
-    const Pattern* terminal = repetition->LoopTerminal();
     int pos = offset;
     switch (repetition->Inline())
     {
@@ -68,7 +68,7 @@ int MatchRepetition(const Pattern* repetition, std::u16string_view subject, int 
         const int count = static_cast<const Pattern_Repeat*>(repetition)->Count();
         for (int child = 0;; ++child)
         {
-            pos = MatchTerminal(terminal, subject, pos);
+            pos = attempt(pos);
             if (pos < 0 || child + 1 >= count)
                 return pos;
         }
@@ -78,7 +78,7 @@ int MatchRepetition(const Pattern* repetition, std::u16string_view subject, int 
         const int least = static_cast<const Pattern_RepeatAtLeast*>(repetition)->LeastCount();
         for (int child = 0;; ++child)
         {
-            const int end = MatchTerminal(terminal, subject, pos);
+            const int end = attempt(pos);
             if (end < 0)
                 return child >= least ? pos : -1;
             if (end == pos)
@@ -91,7 +91,7 @@ int MatchRepetition(const Pattern* repetition, std::u16string_view subject, int 
         const auto* range = static_cast<const Pattern_RepeatInRange*>(repetition);
         for (int child = 0;; ++child)
         {
-            const int end = MatchTerminal(terminal, subject, pos);
+            const int end = attempt(pos);
             if (end < 0)
                 return child >= range->MinCount() ? pos : -1;
             if (child >= range->MaxCount())
@@ -100,6 +100,12 @@ int MatchRepetition(const Pattern* repetition, std::u16string_view subject, int 
         }
     }
     }
+}
+
+int MatchRepetition(const Pattern* repetition, std::u16string_view subject, int offset)
+{
+    const Pattern* terminal = repetition->LoopTerminal();
+    return LoopRepetition(repetition, offset, [&](int pos) { return MatchTerminal(terminal, subject, pos); });
 }
 
 // The end of a terminal's first match at offset or after, or -1: what a
@@ -228,6 +234,66 @@ const Pattern* MatchState::ResolveDynamic(const Pattern* pattern) const
     return real;
 }
 
+int MatchState::Settle(const Pattern* pattern, int offset)
+{
+    if (pattern->IsTerminal())
+        return MatchTerminal(pattern, m_subject, offset);
+    // A node that cannot begin here fails, calling nothing on the way.
+    if (!pattern->First().Admits(m_subject, offset))
+        return -1;
+    // What a frame would leave on failure: the position (the caller keeps
+    // it) and the captures up to here.
+    const std::size_t mark = m_captureList.size();
+    int end;
+    switch (pattern->Inline())
+    {
+    case Pattern::InlineKind::Sequence:
+    {
+        const Pattern* const* operands = static_cast<const Pattern_Sequence*>(pattern)->Operands();
+        end = Settle(operands[0], offset);
+        if (end >= 0)
+            end = Settle(operands[1], end);
+        break;
+    }
+    case Pattern::InlineKind::OrderedChoice:
+    {
+        const Pattern* const* operands = static_cast<const Pattern_OrderedChoice*>(pattern)->Operands();
+        end = Settle(operands[0], offset);
+        if (end < 0)
+            end = Settle(operands[1], offset);
+        break;
+    }
+    case Pattern::InlineKind::Identity:
+    {
+        // An ordinary capture: its open item, the inner pattern, its close.
+        ICaptor* captor = pattern->Captor().get();
+        const bool captures = captor != nullptr && m_rewindLevel < 1;
+        if (captures)
+            m_captureList.push_back({captor, CaptorType::PreProcess, offset, 0});
+        end = Settle(static_cast<const Pattern_IdentityBase*>(pattern)->GetChild(0), offset);
+        if (captures && end >= 0)
+        {
+            m_captureList[mark].endPos = end;
+            m_captureList.push_back({captor, CaptorType::PostProcess, offset, end});
+        }
+        break;
+    }
+    case Pattern::InlineKind::Repeat:
+    case Pattern::InlineKind::RepeatAtLeast:
+    case Pattern::InlineKind::RepeatInRange:
+    {
+        const Pattern* inner = pattern->GetChild(0);
+        end = LoopRepetition(pattern, offset, [&](int pos) { return Settle(inner, pos); });
+        break;
+    }
+    default:
+        throw PatternImplementException("only small trees of terminals settle");
+    }
+    if (end < 0)
+        m_captureList.resize(mark);
+    return end;
+}
+
 void MatchState::StartChild(const Pattern* pattern, bool isTailChild)
 {
     const Pattern* real = Resolve(pattern);
@@ -278,6 +344,13 @@ void MatchState::StartChild(const Pattern* pattern, bool isTailChild)
         // It could only fail, calling nothing on the way, and trying it would
         // not reach the depth limit.
         end = -1;
+    else if (real->SettleDepth() > 0 &&
+             m_patternStack.size() + static_cast<std::size_t>(real->FrameHeight()) <
+                 static_cast<std::size_t>(m_maxStackDepth))
+        // A small tree of sequences, choices, ordinary captures and
+        // repetitions over terminals, whose frames would stay clear of the
+        // depth limit: settled in one go, with the frames' outcome.
+        end = Settle(real, m_currentPosition);
     else
     {
         PushFrame(real, replacesParent);

@@ -141,6 +141,9 @@ private:
         return pattern->IsDynamic() ? ResolveDynamic(pattern) : pattern;
     }
     const Pattern* ResolveDynamic(const Pattern* pattern) const;
+    // Matches a settleable node (Pattern::SettleDepth) at offset without
+    // frames: its end or -1, with the captures its frames would leave.
+    int Settle(const Pattern* pattern, int offset);
     // Matches a terminal at once, or pushes a frame for another pattern.
     void StartChild(const Pattern* pattern, bool isTailChild);
     void PushFrame(const Pattern* real, bool replacesParent);

@@ -51,6 +51,19 @@ void Pattern::StackOver(const Pattern* const* children, std::size_t count)
     m_frameHeight = std::min(tallest + 1, kTallest);
 }
 
+void Pattern::SettleOver(std::initializer_list<const Pattern*> children)
+{
+    int deepest = 0;
+    for (const Pattern* child : children)
+    {
+        if (child->m_settleDepth < 0)
+            return;
+        deepest = std::max(deepest, child->m_settleDepth);
+    }
+    if (deepest < kSettleDepth)
+        m_settleDepth = deepest + 1;
+}
+
 PatternPtr::PatternPtr(const PatternPtr& other) : m_node(other.m_node)
 {
     if (m_node != nullptr)

@@ -188,6 +188,12 @@ public:
     // A repetition's inner pattern when that is a terminal (the matcher then
     // runs the repetition as a loop), else null.
     const Pattern* LoopTerminal() const { return m_loopTerminal; }
+    // How deep a node nests when the matcher may settle it in one go, with
+    // no frames of its own: terminals 0; sequences, choices, ordinary
+    // captures and repetitions over such nodes one more than their
+    // deepest; -1 for every other node (and beyond kSettleDepth).
+    static constexpr int kSettleDepth = 6;
+    int SettleDepth() const { return m_settleDepth; }
 
     // Runs the matcher anchored at 0; null when the pattern does not match.
     std::unique_ptr<IMatchResult> Match(std::u16string_view subject,
@@ -206,12 +212,16 @@ protected:
     FirstSet m_first;
     int m_frameHeight = 1;
     const Pattern* m_loopTerminal = nullptr;
+    int m_settleDepth = -1;
     // Sets the frame height one above the tallest child's.
     void StackOver(const Pattern* const* children, std::size_t count);
     void StackOver(std::initializer_list<const Pattern*> children)
     {
         StackOver(children.begin(), children.size());
     }
+    // Makes the node settleable over the given children (when they all
+    // are and the nesting stays within kSettleDepth).
+    void SettleOver(std::initializer_list<const Pattern*> children);
 
 private:
     PatternStyle m_style;

@@ -117,6 +117,7 @@ Pattern_Identity::Pattern_Identity(const Pattern* inner, std::shared_ptr<ICaptor
     : Pattern_IdentityBase(PatternStyle::Normal, inner)
 {
     m_captor = std::move(captor);
+    SettleOver({inner});
     m_first = inner->First();
     StackOver({inner});
 }

@@ -35,7 +35,7 @@ FirstSet ChoiceFirst(const Pattern* const* children, std::size_t count);
 class Pattern_TerminalBase : public Pattern
 {
 public:
-    Pattern_TerminalBase() : Pattern(PatternStyle::Normal, true) {}
+    Pattern_TerminalBase() : Pattern(PatternStyle::Normal, true) { m_settleDepth = 0; }
     int StartMatchChildren(bool& isTailChild) const override;
     const Pattern* GetChild(int index) const override;
     int MatchNextChild(int previousChild, bool previousMatchResult, bool& isMatch,
@@ -248,6 +248,7 @@ public:
     Pattern_Sequence(const Pattern* first, const Pattern* second) : m_operands{first, second}
     {
         m_inline = InlineKind::Sequence;
+        SettleOver({first, second});
         const Pattern* children[] = {first, second};
         m_first = SequenceFirst(children, 2);
         StackOver({first, second});
@@ -281,6 +282,7 @@ public:
     Pattern_OrderedChoice(const Pattern* first, const Pattern* second) : m_operands{first, second}
     {
         m_inline = InlineKind::OrderedChoice;
+        SettleOver({first, second});
         const Pattern* children[] = {first, second};
         m_first = ChoiceFirst(children, 2);
         StackOver({first, second});
@@ -323,6 +325,7 @@ public:
     Pattern_Repeat(const Pattern* inner, int count) : m_innerPattern(inner), m_count(count)
     {
         m_inline = InlineKind::Repeat;
+        SettleOver({inner});
         m_loopTerminal = inner->IsTerminal() ? inner : nullptr;
         m_first = inner->First();
         StackOver({inner});
@@ -346,6 +349,7 @@ public:
     {
         m_stopsOnEmptyRepetition = true;
         m_inline = InlineKind::RepeatAtLeast;
+        SettleOver({inner});
         m_loopTerminal = inner->IsTerminal() ? inner : nullptr;
         m_first = inner->First();
         m_first.nullable = m_first.nullable || leastCount <= 0;
@@ -369,6 +373,7 @@ public:
         : m_innerPattern(inner), m_minCount(minCount), m_maxCount(maxCount)
     {
         m_inline = InlineKind::RepeatInRange;
+        SettleOver({inner});
         m_loopTerminal = inner->IsTerminal() ? inner : nullptr;
         m_first = inner->First();
         m_first.nullable = m_first.nullable || minCount <= 0;

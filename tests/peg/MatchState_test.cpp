@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,13 @@ std::vector<std::string> Evaluate(const Patt& p, std::u16string_view subject, Re
 }
 
 using Events = std::vector<std::string>;
+
+// The same pattern behind a node the matcher never settles in one go (a
+// sequence of one element), so it and its parents are matched frame by frame.
+Patt Framed(const Patt& p)
+{
+    return Peg::MultiSequence(std::vector<PatternPtr>{p.Value()});
+}
 
 TEST(MatchState, PredicatesRestoreThePositionAndDropCaptures)
 {
@@ -198,7 +206,7 @@ TEST(MatchState, RepetitionOfATerminalMatchesAsFrameByFrame)
         for (const auto& [tname, t] : terminals)
             for (const std::u16string& subject : subjects)
             {
-                const Patt framed = t & H::P(u"");
+                const Patt framed = Framed(t);
                 const std::vector<std::pair<Patt, Patt>> forms = {
                     {repeat(t), repeat(framed)},
                     {repeat(t) & u"c", repeat(framed) & u"c"},
@@ -251,6 +259,101 @@ TEST(MatchState, PredicateInAFailedParentsPlaceRestoresTheParentsStart)
         auto result = Patt(s).Match(c.subject);
         EXPECT_EQ(result ? result->EndPosition() : -1, c.end)
             << std::string(c.subject.begin(), c.subject.end());
+    }
+}
+
+// Random trees of sequences, choices, captures, repetitions and predicates
+// over terminals, matched as they are (small subtrees settled in one go) and
+// with every terminal behind a framed node: the same end and the same
+// captures, in order.
+class TwinGenerator
+{
+public:
+    TwinGenerator(unsigned seed, Recorder& recorder) : m_rng(seed), m_recorder(recorder) {}
+
+    // The pattern and its framed twin.
+    std::pair<Patt, Patt> Make(int depth)
+    {
+        switch (depth <= 0 ? Pick(0, 3) : Pick(0, 11))
+        {
+        case 0:
+            return Terminal(H::P(std::u16string(static_cast<std::size_t>(Pick(1, 2)), Letter())));
+        case 1:
+            return Terminal(H::P(Pick(0, 2)));
+        case 2:
+            return Terminal(H::S(std::u16string{Letter(), Letter()}));
+        case 3:
+            return Terminal(H::P());
+        case 4:
+        case 5:
+        {
+            auto [a, fa] = Make(depth - 1);
+            auto [b, fb] = Make(depth - 1);
+            return {a & b, fa & fb};
+        }
+        case 6:
+        case 7:
+        {
+            auto [a, fa] = Make(depth - 1);
+            auto [b, fb] = Make(depth - 1);
+            return {a | b, fa | fb};
+        }
+        case 8:
+        {
+            auto [a, fa] = Make(depth - 1);
+            const std::string name = "c" + std::to_string(m_names++);
+            return {a / m_recorder.Named(name), fa / m_recorder.Named(name)};
+        }
+        case 9:
+        {
+            auto [a, fa] = Make(depth - 1);
+            const int n = Pick(-2, 2);
+            return {a * n, fa * n};
+        }
+        case 10:
+        {
+            auto [a, fa] = Make(depth - 1);
+            const int min = Pick(0, 2), max = min + Pick(0, 2);
+            return Pick(0, 1) == 0 ? std::pair{a.RepeatInRange(min, max), fa.RepeatInRange(min, max)}
+                                   : std::pair{a.Repeat(min + 1), fa.Repeat(min + 1)};
+        }
+        default:
+        {
+            auto [a, fa] = Make(depth - 1);
+            return Pick(0, 1) == 0 ? std::pair{~a, ~fa} : std::pair{!a, !fa};
+        }
+        }
+    }
+
+    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+    char16_t Letter() { return static_cast<char16_t>(u'a' + Pick(0, 2)); }
+
+private:
+    std::pair<Patt, Patt> Terminal(const Patt& t) { return {t, Framed(t)}; }
+
+    std::mt19937 m_rng;
+    Recorder& m_recorder;
+    int m_names = 0;
+};
+
+TEST(MatchState, SettledSubtreesGiveTheEndsAndCapturesOfTheirFrames)
+{
+    Recorder r;
+    TwinGenerator gen(7, r);
+    for (int i = 0; i < 1500; ++i)
+    {
+        const auto [pattern, framed] = gen.Make(gen.Pick(1, 8));
+        for (int k = 0; k < 8; ++k)
+        {
+            std::u16string subject;
+            for (int n = gen.Pick(0, 8); n > 0; --n)
+                subject += gen.Letter();
+            int end = 0, framedEnd = 0;
+            const Events events = Evaluate(pattern, subject, r, &end);
+            const Events framedEvents = Evaluate(framed, subject, r, &framedEnd);
+            ASSERT_EQ(end, framedEnd) << "pattern " << i << ", subject " << k;
+            ASSERT_EQ(events, framedEvents) << "pattern " << i << ", subject " << k;
+        }
     }
 }
 
