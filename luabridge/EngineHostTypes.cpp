@@ -128,12 +128,15 @@ int RayCastByVec(lua_State* L)
     return 2;
 }
 
-// Object.Instantiate(original): a new tree of an object template; null for
-// anything else.
+// Object.Instantiate(original): a new tree of an object template, or a copy
+// of a live scene object at its world placement; null for anything else.
 SceneObject* InstantiateTemplate(Object* original)
 {
-    const auto* objectTemplate = dynamic_cast<const ObjectTemplate*>(original);
-    return objectTemplate != nullptr ? Instantiate(objectTemplate) : nullptr;
+    if (const auto* objectTemplate = dynamic_cast<const ObjectTemplate*>(original))
+        return Instantiate(objectTemplate);
+    if (const auto* sceneObject = dynamic_cast<const SceneObject*>(original))
+        return Instantiate(sceneObject, nullptr, true);
+    return nullptr;
 }
 
 int NameToLayer(const std::string& name)

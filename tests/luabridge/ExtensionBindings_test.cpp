@@ -163,7 +163,9 @@ TEST_F(ExtensionBindings, SceneObjectPlacementAndHierarchyFromLua)
         assert(math.abs(low.x - 2) < 1e-5)
         local copy = low:InstantiateIntoParent(top, true)
         assert(copy.name == 'low(Clone)' and copy.parent == top and math.abs(copy.x - 2) < 1e-5)
-        assert(top:FindChildRecursively('low(Clone)') == copy))"),
+        assert(top:FindChildRecursively('low(Clone)') == copy)
+        local loose = package.loaded['Ostrel.Object'].Instantiate(low)
+        assert(loose.name == 'low(Clone)' and loose.parent == nil and math.abs(loose.x - 2) < 1e-5))"),
               "ok");
 }
 
