@@ -81,6 +81,24 @@ void RwGameAssistantInput::Stop()
     ReleaseAll();
 }
 
+void RwGameAssistantInput::Reset()
+{
+    Stop();
+    m_thisFrameKeyStates.fill(false);
+    m_lastFrameKeyStates.fill(false);
+    m_thisFrameMouseButtonStates.fill(false);
+    m_lastFrameMouseButtonStates.fill(false);
+    m_anyKey = m_anyKeyDown = m_anyKeyLastFrame = false;
+    m_mouseDisplayCounter = 0;
+    m_touchBeginData.clear();
+    m_mouseLeftDownData = NoPress();
+    m_mousePosition = {};
+    m_mouseWheelDelta = 0;
+    m_performanceData.clear();
+    m_receivedMessages.clear();
+    m_rawInput.SetPause(false);
+}
+
 void RwGameAssistantInput::ReleaseAll()
 {
     m_thisFrameKeyStates.fill(false);

@@ -45,6 +45,11 @@ public:
     // button; nothing while inactive.
     void Stop();
 
+    // Stops, then sets every per-frame state, the cursor counter, the cached
+    // performance text and the mouse's press back to their first values (the
+    // type table and the Lua set stay).
+    void Reset();
+
     void ProcessInputEveryFrame();
     void OnApplicationPause(bool paused);
 
@@ -88,6 +93,8 @@ public:
     // key codes; 84 entries.
     static const std::map<int, int>& RWGA2OstrelKeyCodeMap();
 
+    RwGameAssistantRawInput& RawInput() { return m_rawInput; }
+
     // Chooses and clears the mouse-controlled touch of InputEx.
     void ProcessUITouchEveryFrame();
 
@@ -95,6 +102,8 @@ private:
     RwGameAssistantInput() = default;
     ~RwGameAssistantInput();
 
+    // A press long before any frame.
+    static PointerDownData NoPress() { return {-1000, {}}; }
     void ApplyMessage(const ReceivedMessage& message);
     void ReleaseAll();
     static void DeliverToLua(const ReceivedMessage& message);
@@ -108,7 +117,7 @@ private:
     bool m_anyKeyLastFrame = false;
     int m_mouseDisplayCounter = 0;
     std::map<int, PointerDownData> m_touchBeginData;
-    PointerDownData m_mouseLeftDownData{-1000, {}};
+    PointerDownData m_mouseLeftDownData = NoPress();
     Ostrel::Vector2 m_mousePosition;
     int m_mouseWheelDelta = 0;
     std::string m_performanceData;

@@ -377,6 +377,12 @@ void RwGameAssistantRawInput::SetPause(bool paused)
         m_ReceivedMessages.push_back({ConnectionEndedType, MessageParamFormat::Invalid, 0, 0, 0, nullptr});
 }
 
+std::size_t RwGameAssistantRawInput::QueuedMessageCount() const
+{
+    const std::lock_guard lock(m_listLock);
+    return m_ReceivedMessages.size();
+}
+
 std::string RwGameAssistantRawInput::PerformanceData() const
 {
     const std::lock_guard lock(m_listLock);

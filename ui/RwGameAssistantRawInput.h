@@ -76,6 +76,8 @@ public:
     void SetPause(bool paused);
     // The last performance text the assistant sent; "" before one.
     std::string PerformanceData() const;
+    // The records waiting for the main thread.
+    std::size_t QueuedMessageCount() const;
     // The greeting was sent and the connection has not ended.
     bool Connected() const { return m_bConnected.load(); }
 
