@@ -230,6 +230,11 @@ void RwGameAssistantRawInput::RunConnections()
         m_bConnected = false;
         Log("Closing connection...");
         ClosePipe();
+        // A device that ends every connection before sending anything (a
+        // plain file, a peer that hangs up at once) is retried like one that
+        // does not open, not in a busy loop.
+        if (!m_receivedAny && !m_bStop)
+            WaitReadable(-1, kRetryWaitMs);
     }
 }
 
@@ -256,6 +261,7 @@ bool RwGameAssistantRawInput::OpenPipe(std::string& error)
         return false;
     }
     m_bufferDataSize = 0;
+    m_receivedAny = false;
     const std::lock_guard lock(m_pipeWritelock);
     m_pipe = pipe;
     m_pipeBroken = false;
@@ -407,6 +413,7 @@ bool RwGameAssistantRawInput::ReceiveData()
         Log("connection lost");
         return false;
     }
+    m_receivedAny = true;
     return AcceptReceivedBytes(static_cast<std::size_t>(count));
 }
 

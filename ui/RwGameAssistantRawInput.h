@@ -5,8 +5,8 @@
 // "type:parameters" text), parses them into ReceivedMessage records and
 // queues them under a lock for the main thread; when a connection ends it
 // closes the device and opens it again, waiting a second after each failed
-// open. Frames to the assistant (cursor show and position) are written from
-// any thread under the write lock.
+// open and after a connection that ended before any byte arrived. Frames to the assistant (cursor show and
+// position) are written from any thread under the write lock.
 //
 // The reader thread alone closes the device: a send failure or Close only
 // asks it to, and Stop wakes it through a wake-up descriptor that it polls
@@ -114,6 +114,8 @@ private:
     std::atomic<bool> m_bConnected{false};
     std::array<std::uint8_t, BufferSize> m_buffer{};
     std::size_t m_bufferDataSize = 0;
+    // The current connection has received bytes (reader only).
+    bool m_receivedAny = false;
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_closeRequested{false};
     // The device; written under m_pipeWritelock, read by the reader freely

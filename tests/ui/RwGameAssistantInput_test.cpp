@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -536,6 +537,26 @@ TEST_F(AssistantTest, MissingDeviceIsRetriedAndStopEndsTheWait)
     WaitForLog("RwGameAssistantRawInput: Failed to open pipe: ");
     Assistant().Stop();
     EXPECT_FALSE(Assistant().IsActive());
+}
+
+TEST_F(AssistantTest, DeviceThatEndsEveryConnectionAtOnceIsRetriedNotSpun)
+{
+    // A plain file opens and takes the greeting, and every read ends the
+    // connection with nothing received.
+    {
+        std::ofstream file(m_device);
+    }
+    Assistant().Start();
+    WaitForLog("RwGameAssistantRawInput: connection lost");
+    Assistant().Stop();
+    std::ifstream file(m_device);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::size_t greetings = 0;
+    for (std::size_t at = written.find("raw_input"); at != std::string::npos;
+         at = written.find("raw_input", at + 1))
+        ++greetings;
+    EXPECT_GE(greetings, 1u);
+    EXPECT_LE(greetings, 2u) << "the reader waits before it opens the device again";
 }
 
 } // namespace
