@@ -549,14 +549,12 @@ TEST_F(AssistantTest, DeviceThatEndsEveryConnectionAtOnceIsRetriedNotSpun)
     Assistant().Start();
     WaitForLog("RwGameAssistantRawInput: connection lost");
     Assistant().Stop();
-    std::ifstream file(m_device);
-    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::size_t greetings = 0;
-    for (std::size_t at = written.find("raw_input"); at != std::string::npos;
-         at = written.find("raw_input", at + 1))
-        ++greetings;
-    EXPECT_GE(greetings, 1u);
-    EXPECT_LE(greetings, 2u) << "the reader waits before it opens the device again";
+    RunFrames(1);
+    const auto opens = std::count_if(m_logs.begin(), m_logs.end(),
+                                     [](const EngineTesting::LoggedMessage& m)
+                                     { return m.condition == "RwGameAssistantRawInput: Opening pipe .."; });
+    EXPECT_GE(opens, 1);
+    EXPECT_LE(opens, 2) << "the reader waits before it opens the device again";
 }
 
 } // namespace
