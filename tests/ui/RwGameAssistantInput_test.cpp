@@ -378,6 +378,8 @@ TEST_F(AssistantTest, CursorFrames)
     EXPECT_EQ(Peer(), "FRAME ShowCursor:1");
     EXPECT_EQ(Assistant().ShowCursor(false), -1);
     EXPECT_EQ(Peer(), "FRAME ShowCursor:0");
+    EXPECT_EQ(Assistant().ShowCursor(true), 0);
+    EXPECT_EQ(Peer(), "FRAME ShowCursor:1");
     EXPECT_TRUE(KTInputUtility::SetCursorPos(12, -34));
     EXPECT_EQ(Peer(), "FRAME SetCursorPos:12|-34");
     EXPECT_TRUE(Assistant().SendRawMessage("Custom:1"));
@@ -387,12 +389,13 @@ TEST_F(AssistantTest, CursorFrames)
     Assistant().Stop();
     RwGameAssistantRawInput::SetDevicePath(m_device + ".missing");
     Assistant().Start();
-    EXPECT_EQ(KTInputUtility::ShowCursor(true), -1);
+    EXPECT_EQ(KTInputUtility::ShowCursor(false), 0);
+    EXPECT_EQ(Assistant().ShowCursor(false), 0);
     EXPECT_FALSE(KTInputUtility::SetCursorPos(1, 1));
     EXPECT_FALSE(Assistant().SendRawMessage("Custom:2"));
     Assistant().Stop();
-    Send("FRAME getPerformance:end");
-    EXPECT_EQ(m_peer->ReadLine(200), "");
+    RunFrames(1);
+    EXPECT_FALSE(Logged("Failed to send data")) << "no send was tried";
 }
 
 TEST_F(AssistantTest, MouseControlledTouch)
