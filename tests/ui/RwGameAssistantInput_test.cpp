@@ -9,6 +9,7 @@
 
 #include "platform/engine/ScreenKeyboard.h"
 #include "support/ChildProcess.h"
+#include "support/ForkedChild.h"
 #include "ui/InputEx.h"
 #include "ui/KTInputUtility.h"
 #include "ui/RwGameAssistantInput.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -558,6 +560,19 @@ TEST_F(AssistantTest, DeviceThatEndsEveryConnectionAtOnceIsRetriedNotSpun)
                                      { return m.condition == "RwGameAssistantRawInput: Opening pipe .."; });
     EXPECT_GE(opens, 1);
     EXPECT_LE(opens, 2) << "the reader waits before it opens the device again";
+}
+
+TEST_F(AssistantTest, ProcessExitJoinsTheReader)
+{
+    const ChildResult result = RunInChild(
+        [this]
+        {
+            RwGameAssistantRawInput::SetDevicePath(m_device + ".missing");
+            Assistant().Start();
+            std::exit(0);
+        });
+    EXPECT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
 }
 
 } // namespace
