@@ -96,6 +96,33 @@ RwGameAssistantRawInput::RwGameAssistantRawInput()
           {"MOUSEWHEEL", MessageParamFormat::Integers}, {"getPerformance", MessageParamFormat::String},
       }
 {
+    for (std::size_t id = 0; id < ReceivedMessageTypeBytes.size(); ++id)
+        IndexType(static_cast<int>(id));
+}
+
+void RwGameAssistantRawInput::IndexType(int id)
+{
+    const std::size_t length = ReceivedMessageTypeBytes[static_cast<std::size_t>(id)].bytes.size();
+    // A name longer than any frame can never arrive.
+    if (length > BufferSize)
+        return;
+    if (m_typesByLength.size() <= length)
+        m_typesByLength.resize(length + 1);
+    m_typesByLength[length].push_back(id);
+}
+
+int RwGameAssistantRawInput::FindType(std::string_view name) const
+{
+    if (name.size() >= m_typesByLength.size())
+        return -1;
+    for (const int id : m_typesByLength[name.size()])
+    {
+        const std::string& bytes = ReceivedMessageTypeBytes[static_cast<std::size_t>(id)].bytes;
+        if (name.empty() || (bytes.front() == name.front() && bytes.back() == name.back() &&
+                             std::memcmp(bytes.data(), name.data(), name.size()) == 0))
+            return id;
+    }
+    return -1;
 }
 
 RwGameAssistantRawInput::~RwGameAssistantRawInput()
@@ -361,7 +388,9 @@ int RwGameAssistantRawInput::RegisterNewMessageType(std::string_view name, Messa
 {
     const std::lock_guard lock(m_listLock);
     ReceivedMessageTypeBytes.push_back({std::string(name), format});
-    return static_cast<int>(ReceivedMessageTypeBytes.size()) - 1;
+    const int id = static_cast<int>(ReceivedMessageTypeBytes.size()) - 1;
+    IndexType(id);
+    return id;
 }
 
 void RwGameAssistantRawInput::GetMessages(std::vector<ReceivedMessage>& into)
@@ -455,23 +484,18 @@ bool RwGameAssistantRawInput::AcceptReceivedBytes(std::size_t count)
 
 void RwGameAssistantRawInput::ParseFrame(const std::uint8_t* text, std::size_t size)
 {
-    const std::string_view frame(reinterpret_cast<const char*>(text), size);
-    const std::size_t colon = frame.find(':');
-    const std::string_view name = frame.substr(0, colon);
-    const bool hasParameters = colon != std::string_view::npos;
-    const std::string_view parameters = hasParameters ? frame.substr(colon + 1) : std::string_view();
+    const char* const chars = reinterpret_cast<const char*>(text);
+    std::size_t colon = 0;
+    while (colon < size && chars[colon] != ':')
+        ++colon;
+    const std::string_view name(chars, colon);
+    const bool hasParameters = colon < size;
+    const std::string_view parameters =
+        hasParameters ? std::string_view(chars + colon + 1, size - colon - 1) : std::string_view();
 
-    int type = 0;
-    bool known = false;
-    for (std::size_t i = 0; i < ReceivedMessageTypeBytes.size(); ++i)
-    {
-        if (ReceivedMessageTypeBytes[i].bytes == name)
-        {
-            type = static_cast<int>(i);
-            known = true;
-            break;
-        }
-    }
+    const int found = FindType(name);
+    const bool known = found >= 0;
+    const int type = known ? found : 0;
     if (type == static_cast<int>(ReceivedMessageType::GetPerformance))
     {
         m_performanceData = TextOrEmpty(UTF8StringUtility::UTF8GetString(parameters, m_textBuffer, nullptr));

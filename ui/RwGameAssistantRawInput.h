@@ -107,6 +107,10 @@ private:
     bool WaitReadable(int pipe, int timeoutMs);
     void Wake();
     void DrainWake();
+    // Adds the table's entry id to m_typesByLength (the list lock is held).
+    void IndexType(int id);
+    // The id of a type name; -1 when the table has none.
+    int FindType(std::string_view name) const;
     // Parses one frame's text and queues it (the list lock is held).
     void ParseFrame(const std::uint8_t* text, std::size_t size);
     static bool WriteAll(int pipe, const std::uint8_t* bytes, std::size_t size, std::string& error);
@@ -132,6 +136,8 @@ private:
     std::vector<ReceivedMessage> m_ReceivedMessages;
     bool m_isPaused = false;
     std::vector<MessageTypeInfo> ReceivedMessageTypeBytes;
+    // The ids of the table's names of each byte length, lowest first.
+    std::vector<std::vector<int>> m_typesByLength;
     std::string m_performanceData;
 
     std::mutex m_pipeWritelock;
