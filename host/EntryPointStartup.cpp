@@ -35,6 +35,7 @@
 #include "ui/InputEx.h"
 #include "ui/KTUIFingerSimulateManager.h"
 #include "ui/ModelView.h"
+#include "ui/RwGameAssistantInput.h"
 #include "update/GameUpdateManager.h"
 #include "update/ObbHelper.h"
 #include "update/Patcher.h"
@@ -171,6 +172,11 @@ void EntryPoint::Init()
     EntryPointCache::SetLastResumeTime(now - kInitialResumeAge);
     EntryPointTimers::Attach(*this);
     DeadLockDetector::Attach(*this);
+    using RWGameAssistant::RwGameAssistantInput;
+    m_onProcessGameAssistantInput = [] { RwGameAssistantInput::Instance().ProcessInputEveryFrame(); };
+    m_onPauseGameAssistantInput = [](bool paused)
+    { RwGameAssistantInput::Instance().OnApplicationPause(paused); };
+    m_onStopGameAssistantInput = [] { RwGameAssistantInput::Instance().Stop(); };
     m_onTickGame = [](float deltaTime) { KTGame::Instance().Tick(deltaTime); };
     m_onLateTickGame = [] { KTGame::Instance().LateTick(m_DeltaTime); };
     m_onUnloadAllResources = []

@@ -6,6 +6,7 @@
 #include "luabridge/LuaBind.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/KeyNames.h"
+#include "ui/RwGameAssistantInput.h"
 #include "util/StopGameCleaner.h"
 
 #include <stdexcept>
@@ -13,6 +14,8 @@
 
 namespace
 {
+
+using RWGameAssistant::RwGameAssistantInput;
 
 [[maybe_unused]] const bool s_resetRegistered = StopGameCleaner::Register(&InputEx::ClearStaticState);
 
@@ -52,7 +55,8 @@ TouchEx InputEx::GetTouch(int index)
     const int engineCount = Ostrel::Input::TouchCount();
     if (index < engineCount)
     {
-        return TouchEx(Ostrel::Input::GetTouch(index));
+        return TouchEx(RwGameAssistantInput::Instance().IsActive() ? RwGameAssistantInput_GetTouchRaw(index)
+                                                                   : Ostrel::Input::GetTouch(index));
     }
     SimuTouch simulated = (*m_simuTouches)[static_cast<size_t>(index - engineCount)];
     simulated.fingerId = -1000 - index;
@@ -81,6 +85,119 @@ void InputEx::SetMouseControlledTouch(const TouchEx& touch)
     m_mouseControlledTouchFingerId = touch.FingerId();
     m_mouseControlledTouchHasMoved = false;
     m_mouseControlledTouchBeginPos = touch.Position();
+}
+
+Ostrel::Touch InputEx::RwGameAssistantInput_GetTouchRaw(int index)
+{
+    Ostrel::Touch touch = Ostrel::Input::GetTouch(index);
+    if (touch.fingerId != m_mouseControlledTouchFingerId)
+        return touch;
+    const Ostrel::Vector3 mouse3 = RwGameAssistantInput::Instance().GetMousePosition();
+    const Ostrel::Vector2 mouse{mouse3.x, mouse3.y};
+    if (!m_mouseControlledTouchHasMoved)
+    {
+        const float dx = mouse.x - m_mouseControlledTouchBeginPos.x;
+        const float dy = mouse.y - m_mouseControlledTouchBeginPos.y;
+        if (dx * dx + dy * dy > c_touchMoveThreshold * c_touchMoveThreshold)
+            m_mouseControlledTouchHasMoved = true;
+    }
+    if (touch.phase == Ostrel::TouchPhase::Moved ||
+        (touch.phase == Ostrel::TouchPhase::Stationary && m_mouseControlledTouchHasMoved))
+    {
+        touch.phase = Ostrel::TouchPhase::Moved;
+        touch.position = mouse;
+    }
+    return touch;
+}
+
+namespace
+{
+
+// The assistant's input while it is active, else none.
+const RwGameAssistantInput* Assistant()
+{
+    const RwGameAssistantInput& assistant = RwGameAssistantInput::Instance();
+    return assistant.IsActive() ? &assistant : nullptr;
+}
+
+} // namespace
+
+bool InputEx::GetKey(Ostrel::KeyCode key)
+{
+    const RwGameAssistantInput* assistant = Assistant();
+    return assistant ? assistant->GetKey(static_cast<int>(key)) : Ostrel::Input::GetKey(key);
+}
+
+bool InputEx::GetKeyDown(Ostrel::KeyCode key)
+{
+    const RwGameAssistantInput* assistant = Assistant();
+    return assistant ? assistant->GetKeyDown(static_cast<int>(key)) : Ostrel::Input::GetKeyDown(key);
+}
+
+bool InputEx::GetKeyUp(Ostrel::KeyCode key)
+{
+    const RwGameAssistantInput* assistant = Assistant();
+    return assistant ? assistant->GetKeyUp(static_cast<int>(key)) : Ostrel::Input::GetKeyUp(key);
+}
+
+bool InputEx::GetKey(std::string_view name)
+{
+    const RwGameAssistantInput* assistant = Assistant();
+    return assistant ? assistant->GetKey(TryGetKeyCode(name)) : Ostrel::Input::GetKey(name);
+}
+
+bool InputEx::GetKeyDown(std::string_view name)
+{
+    const RwGameAssistantInput* assistant = Assistant();
+    return assistant ? assistant->GetKeyDown(TryGetKeyCode(name)) : Ostrel::Input::GetKeyDown(name);
+}
+
+bool InputEx::GetKeyUp(std::string_view name)
+{
+    const RwGameAssistantInput* assistant = Assistant();
+    return assistant ? assistant->GetKeyUp(TryGetKeyCode(name)) : Ostrel::Input::GetKeyUp(name);
+}
+
+bool InputEx::AnyKey()
+{
+    const RwGameAssistantInput* assistant = Assistant();
+    return assistant ? assistant->GetAnyKey() : Ostrel::Input::AnyKey();
+}
+
+bool InputEx::AnyKeyDown()
+{
+    const RwGameAssistantInput* assistant = Assistant();
+    return assistant ? assistant->GetAnyKeyDown() : Ostrel::Input::AnyKeyDown();
+}
+
+bool InputEx::GetMouseButton(int button)
+{
+    const RwGameAssistantInput* assistant = Assistant();
+    return assistant ? assistant->GetMouseButton(button) : Ostrel::Input::GetMouseButton(button);
+}
+
+bool InputEx::GetMouseButtonDown(int button)
+{
+    const RwGameAssistantInput* assistant = Assistant();
+    return assistant ? assistant->GetMouseButtonDown(button) : Ostrel::Input::GetMouseButtonDown(button);
+}
+
+bool InputEx::GetMouseButtonUp(int button)
+{
+    const RwGameAssistantInput* assistant = Assistant();
+    return assistant ? assistant->GetMouseButtonUp(button) : Ostrel::Input::GetMouseButtonUp(button);
+}
+
+Ostrel::Vector3 InputEx::MousePosition()
+{
+    const RwGameAssistantInput* assistant = Assistant();
+    return assistant ? assistant->GetMousePosition() : Ostrel::Input::MousePosition();
+}
+
+Ostrel::Vector2 InputEx::MouseScrollDelta()
+{
+    const RwGameAssistantInput* assistant = Assistant();
+    return assistant ? assistant->GetMouseScrollDelta() : Ostrel::Input::MouseScrollDelta();
 }
 
 int InputEx::TryGetKeyCode(std::string_view name)

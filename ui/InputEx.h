@@ -2,9 +2,11 @@
 // input. It forwards to the engine's input and extends the touch list by
 // the simulated fingers (after the engine's touches, finger ids -1000 -
 // index). It keeps the engine's keyboard key names in two tables, code to
-// name and back. The answers that come from the PC game assistant while its
-// raw input is active come with the assistant's pipe; until then the
-// assistant is never active (RwGameAssistantInput).
+// name and back. While the PC game assistant's raw input is active
+// (RwGameAssistantInput), keys, mouse buttons, the mouse position, the wheel
+// and the any-key state come from the assistant, keys by name through
+// TryGetKeyCode, and the engine touch that the assistant's mouse drives
+// follows the mouse.
 // Main thread only.
 #pragma once
 
@@ -32,26 +34,30 @@ public:
     static void SetSimuTouches(std::optional<std::vector<SimuTouch>> touches);
     static const std::optional<std::vector<SimuTouch>>& SimuTouches() { return m_simuTouches; }
 
-    // The engine touch that the assistant's mouse drives.
+    // The engine touch that the assistant's mouse drives; it follows the
+    // mouse once the mouse has moved more than c_touchMoveThreshold pixels.
+    static constexpr float c_touchMoveThreshold = 2.0f;
     static void SetMouseControlledTouch(const TouchEx& touch);
     static void ClearMouseControlledTouch() { m_mouseControlledTouchFingerId = -1; }
     static int MouseControlledTouchFingerId() { return m_mouseControlledTouchFingerId; }
 
-    // ---- Keys and mouse ----
-    static bool GetKey(Ostrel::KeyCode key) { return Ostrel::Input::GetKey(key); }
-    static bool GetKeyDown(Ostrel::KeyCode key) { return Ostrel::Input::GetKeyDown(key); }
-    static bool GetKeyUp(Ostrel::KeyCode key) { return Ostrel::Input::GetKeyUp(key); }
-    // By the engine's key name; an unknown name is the engine's error.
-    static bool GetKey(std::string_view name) { return Ostrel::Input::GetKey(name); }
-    static bool GetKeyDown(std::string_view name) { return Ostrel::Input::GetKeyDown(name); }
-    static bool GetKeyUp(std::string_view name) { return Ostrel::Input::GetKeyUp(name); }
-    static bool AnyKey() { return Ostrel::Input::AnyKey(); }
-    static bool AnyKeyDown() { return Ostrel::Input::AnyKeyDown(); }
-    static bool GetMouseButton(int button) { return Ostrel::Input::GetMouseButton(button); }
-    static bool GetMouseButtonDown(int button) { return Ostrel::Input::GetMouseButtonDown(button); }
-    static bool GetMouseButtonUp(int button) { return Ostrel::Input::GetMouseButtonUp(button); }
-    static Ostrel::Vector3 MousePosition() { return Ostrel::Input::MousePosition(); }
-    static Ostrel::Vector2 MouseScrollDelta() { return Ostrel::Input::MouseScrollDelta(); }
+    // ---- Keys and mouse: the assistant's while its input is active ----
+    static bool GetKey(Ostrel::KeyCode key);
+    static bool GetKeyDown(Ostrel::KeyCode key);
+    static bool GetKeyUp(Ostrel::KeyCode key);
+    // By the engine's key name; an unknown name is the engine's error, or
+    // TryGetKeyCode's while the assistant is active.
+    static bool GetKey(std::string_view name);
+    static bool GetKeyDown(std::string_view name);
+    static bool GetKeyUp(std::string_view name);
+    static bool AnyKey();
+    static bool AnyKeyDown();
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    // Origin bottom left.
+    static Ostrel::Vector3 MousePosition();
+    static Ostrel::Vector2 MouseScrollDelta();
 
     // The code of a key name; an unknown name logs "Invalid key name: NAME"
     // and answers 0 (no key).
@@ -64,6 +70,10 @@ public:
     static void ClearStaticState();
 
 private:
+    // The engine touch of index, moved by the assistant's mouse when it is
+    // the mouse-controlled one.
+    static Ostrel::Touch RwGameAssistantInput_GetTouchRaw(int index);
+
     static inline std::optional<std::vector<SimuTouch>> m_simuTouches;
     static inline int m_mouseControlledTouchFingerId = -1;
     static inline Ostrel::Vector2 m_mouseControlledTouchBeginPos;

@@ -1,26 +1,32 @@
-// The game assistant's cursor while its input is inactive, and the drag
-// region.
+// The game assistant's cursor, and the drag region.
 #include "ui/KTInputUtility.h"
 
 #include "platform/engine/Screen.h"
 
 #include <cmath>
 
+using RWGameAssistant::RwGameAssistantInput;
+
 bool KTInputUtility::GetCursorPos(int& x, int& y)
 {
     x = 0;
     y = 0;
-    return false;
+    if (!IsGameAssistantInputActive())
+        return false;
+    const Ostrel::Vector3 position = RwGameAssistantInput::Instance().GetMousePositionRaw();
+    x = static_cast<int>(position.x);
+    y = static_cast<int>(position.y);
+    return true;
 }
 
-bool KTInputUtility::SetCursorPos(int /*x*/, int /*y*/)
+bool KTInputUtility::SetCursorPos(int x, int y)
 {
-    return false;
+    return IsGameAssistantInputActive() && RwGameAssistantInput::Instance().SetCursorPos(x, y);
 }
 
-int KTInputUtility::ShowCursor(bool /*show*/)
+int KTInputUtility::ShowCursor(bool show)
 {
-    return 0;
+    return IsGameAssistantInputActive() ? RwGameAssistantInput::Instance().ShowCursor(show) : 0;
 }
 
 bool KTInputUtility::CalcPositionInDragRegion(float originX, float originY, float& newX, float& newY)

@@ -15,6 +15,7 @@
 #include "ui/GUIRoot.h"
 #include "ui/HyperText.h"
 #include "ui/ModelView.h"
+#include "ui/RwGameAssistantInput.h"
 #include "update/GameUpdateManager.h"
 #include "util/SleepTimeoutManager.h"
 #include "util/TaskQueue.h"
@@ -143,6 +144,29 @@ TEST_F(EntryPointSequenceTest, CreationLeavesTheComponentsAndObjectsOfTheStart)
     }
     EXPECT_EQ(ResourceManager::ManualResourceCount(), 0);
     EXPECT_EQ(ResourceLoader::CreateImmidiateThreshold(), 102400);
+}
+
+TEST_F(EntryPointSequenceTest, CreationFillsTheGameAssistantSlots)
+{
+    using RWGameAssistant::RwGameAssistantInput;
+    using RWGameAssistant::RwGameAssistantRawInput;
+    WriteGame(kPrintingGame);
+    EntryPoint* entry = CreateEntry();
+    RwGameAssistantInput& assistant = RwGameAssistantInput::Instance();
+    RwGameAssistantRawInput::SetDevicePath(testing::TempDir() + "no-assistant-device");
+    assistant.Start();
+    assistant.UpdateOneKeyState(30, true);
+    ASSERT_TRUE(entry->m_onProcessGameAssistantInput);
+    entry->m_onProcessGameAssistantInput();
+    EXPECT_TRUE(assistant.GetKey(97));
+    EXPECT_FALSE(assistant.GetKeyDown(97)) << "the slot ran the frame step";
+    ASSERT_TRUE(entry->m_onPauseGameAssistantInput);
+    entry->m_onPauseGameAssistantInput(false);
+    ASSERT_TRUE(entry->m_onStopGameAssistantInput);
+    entry->m_onStopGameAssistantInput();
+    EXPECT_FALSE(assistant.IsActive());
+    assistant.Reset();
+    RwGameAssistantRawInput::SetDevicePath("/dev/virtpipe-common");
 }
 
 TEST_F(EntryPointSequenceTest, AStartUpWithAnUpdateReportsEveryStage)

@@ -90,6 +90,20 @@ std::string ChildProcess::ReadLine(int timeoutMs)
     }
 }
 
+bool ChildProcess::WriteLine(const std::string& text)
+{
+    const std::string line = text + "\n";
+    std::size_t at = 0;
+    while (at < line.size())
+    {
+        const ssize_t written = ::write(m_stdin, line.data() + at, line.size() - at);
+        if (written <= 0)
+            return false;
+        at += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 bool ChildProcess::IsRunning()
 {
     int status = 0;

@@ -17,6 +17,9 @@ public:
     // One line of the child's output without its line break; "" when it
     // ends its output or prints nothing within the time.
     std::string ReadLine(int timeoutMs);
+    // Writes text and a line break to the child's input; false when the
+    // child no longer reads it.
+    bool WriteLine(const std::string& text);
     // True while the child runs.
     bool IsRunning();
 
