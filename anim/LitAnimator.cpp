@@ -253,8 +253,8 @@ void LitAnimator::Resume()
             continue;
         if (i >= oriStateSpeeds.size())
         {
-            EngineLog::LogError("animator data error: no saved speed for clip state " + std::to_string(i) + " @ " +
-                                GetSceneObject()->Name());
+            EngineLog::LogError("animator data error: no saved speed for clip state " + std::to_string(i) +
+                                " @ " + GetSceneObject()->Name());
             continue;
         }
         state->SetSpeed(oriStateSpeeds[i]);

@@ -50,7 +50,10 @@ public:
     Ostrel::Animation* animation();
     // Replacing the parameters drops the hash-to-index map.
     void SetParameters(LitAnimatorParameters replacement);
-    void SetLayers(std::vector<std::shared_ptr<LitAnimatorLayer>> replacement) { layers = std::move(replacement); }
+    void SetLayers(std::vector<std::shared_ptr<LitAnimatorLayer>> replacement)
+    {
+        layers = std::move(replacement);
+    }
 
     void SetBool(const std::string& name, bool value);
     void SetBool(std::int32_t nameHash, bool value);

@@ -135,7 +135,8 @@ bool LitAnimatorMachine::Holds(LitAnimatorCondition& condition) const
                              std::string(EnumName(parameter->type)));
 }
 
-bool LitAnimatorMachine::PassesTransition(LitAnimatorStateTransition& transition, const LitAnimatorState& state)
+bool LitAnimatorMachine::PassesTransition(LitAnimatorStateTransition& transition,
+                                          const LitAnimatorState& state)
 {
     if (transition.hasExitTime && !state.IsCrossed(transition.exitTime))
         return false;
@@ -223,10 +224,12 @@ std::shared_ptr<LitAnimatorStateTransition> LitAnimatorMachine::MatchedTransitio
     }
 }
 
-void LitAnimatorMachine::ApplyTransition(const std::shared_ptr<LitAnimatorStateTransition>& transition, float delta)
+void LitAnimatorMachine::ApplyTransition(const std::shared_ptr<LitAnimatorStateTransition>& transition,
+                                         float delta)
 {
     const std::int32_t id = transition->destinationStateID;
-    if (id < 0 || static_cast<std::size_t>(id) >= states.size() || states[static_cast<std::size_t>(id)] == nullptr)
+    if (id < 0 || static_cast<std::size_t>(id) >= states.size() ||
+        states[static_cast<std::size_t>(id)] == nullptr)
     {
         LogDataError("transition destination " + std::to_string(id) + " is not a state");
         return;

@@ -79,7 +79,8 @@ private:
     bool PassesTransition(LitAnimatorStateTransition& transition, const LitAnimatorState& state);
     bool Holds(LitAnimatorCondition& condition) const;
     std::shared_ptr<LitAnimatorStateTransition> TransitionFromAny();
-    std::shared_ptr<LitAnimatorStateTransition> FindMatchedTransition(const std::shared_ptr<LitAnimatorState>& state);
+    std::shared_ptr<LitAnimatorStateTransition>
+    FindMatchedTransition(const std::shared_ptr<LitAnimatorState>& state);
     LitAnimatorParameter* GetParameterByName(const std::string& name) const;
     void LogDataError(const std::string& what) const;
 };

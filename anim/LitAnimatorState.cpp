@@ -118,7 +118,8 @@ Ostrel::AnimationClip* StateClip(LitAnimatorState& state)
 
 } // namespace
 
-KT_BIND_CLASS(LitAnimatorState, HostObject, "LitAnimatorState", true, LuaBind::Method<&LitAnimatorState::Update>("Update"),
+KT_BIND_CLASS(LitAnimatorState, HostObject, "LitAnimatorState", true,
+              LuaBind::Method<&LitAnimatorState::Update>("Update"),
               LuaBind::Method<&LitAnimatorState::Enter>("Enter"),
               LuaBind::Method<&LitAnimatorState::IsCrossed>("IsCrossed"),
               LuaBind::Method<&LitAnimatorState::SetNormalizedTime>("SetNormalizedTime"),

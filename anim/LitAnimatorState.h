@@ -19,7 +19,7 @@ namespace Ostrel
 class Animation;
 }
 
-class LitAnimatorState : public HostObject
+class LitAnimatorState : public HostObject, public std::enable_shared_from_this<LitAnimatorState>
 {
 public:
     LitAnimatorState() = default;
@@ -48,7 +48,6 @@ public:
     void SetNormalizedTime(Ostrel::Animation* animation, float time);
     // The clip's length, 0 without clip.
     float length() const;
-
 
 private:
     // The normalised time read from the tree or the clip state; false when

@@ -85,7 +85,8 @@ public:
     float duration = 0.0f;
     // Normalised start time of the destination clip.
     float offset = 0.0f;
-    LitAnimatorTransitionInterruptionSource interruptionSource = LitAnimatorTransitionInterruptionSource::None;
+    LitAnimatorTransitionInterruptionSource interruptionSource =
+        LitAnimatorTransitionInterruptionSource::None;
 };
 
 using LitAnimatorParameters = std::vector<std::shared_ptr<LitAnimatorParameter>>;

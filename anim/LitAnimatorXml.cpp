@@ -38,7 +38,8 @@ void CheckChildren(const pugi::xml_node& node, std::initializer_list<const char*
     {
         if (child.type() != pugi::node_element)
         {
-            if (child.type() == pugi::node_pcdata && std::strspn(child.value(), " \t\r\n") != std::strlen(child.value()))
+            if (child.type() == pugi::node_pcdata &&
+                std::strspn(child.value(), " \t\r\n") != std::strlen(child.value()))
                 Refuse(std::string("text inside ") + node.name());
             continue;
         }
@@ -94,8 +95,8 @@ bool BoolAttr(const pugi::xml_node& node, const char* name)
 }
 
 template <class E>
-E EnumAttr(const pugi::xml_node& node, const char* name, std::initializer_list<std::pair<const char*, E>> values,
-           E fallback)
+E EnumAttr(const pugi::xml_node& node, const char* name,
+           std::initializer_list<std::pair<const char*, E>> values, E fallback)
 {
     const pugi::xml_attribute a = node.attribute(name);
     if (!a)
@@ -222,15 +223,14 @@ public:
         CheckAttributes(node, {"mode", "threshold", "parameter"});
         CheckChildren(node, {});
         auto c = std::make_shared<LitAnimatorCondition>();
-        c->mode = EnumAttr<LitAnimatorConditionMode>(
-            node, "mode",
-            {{"If", LitAnimatorConditionMode::If},
-             {"IfNot", LitAnimatorConditionMode::IfNot},
-             {"Greater", LitAnimatorConditionMode::Greater},
-             {"Less", LitAnimatorConditionMode::Less},
-             {"Equals", LitAnimatorConditionMode::Equals},
-             {"NotEqual", LitAnimatorConditionMode::NotEqual}},
-            LitAnimatorConditionMode::If);
+        c->mode = EnumAttr<LitAnimatorConditionMode>(node, "mode",
+                                                     {{"If", LitAnimatorConditionMode::If},
+                                                      {"IfNot", LitAnimatorConditionMode::IfNot},
+                                                      {"Greater", LitAnimatorConditionMode::Greater},
+                                                      {"Less", LitAnimatorConditionMode::Less},
+                                                      {"Equals", LitAnimatorConditionMode::Equals},
+                                                      {"NotEqual", LitAnimatorConditionMode::NotEqual}},
+                                                     LitAnimatorConditionMode::If);
         c->threshold = FloatAttr(node, "threshold");
         c->parameter = node.attribute("parameter").value();
         return c;
@@ -238,12 +238,13 @@ public:
 
     std::shared_ptr<LitAnimatorStateTransition> Transition(const pugi::xml_node& node) const
     {
-        CheckAttributes(node, {"destinationStateID", "isExit", "canTransitionToSelf", "hasExitTime", "exitTime",
-                               "hasFixedDuration", "duration", "offset", "interruptionSource"});
+        CheckAttributes(node, {"destinationStateID", "isExit", "canTransitionToSelf", "hasExitTime",
+                               "exitTime", "hasFixedDuration", "duration", "offset", "interruptionSource"});
         CheckChildren(node, {"conditions"});
         auto t = std::make_shared<LitAnimatorStateTransition>();
-        t->conditions = ReadList<LitAnimatorCondition>(node.child("conditions"), "LitAnimatorCondition",
-                                                       [this](const pugi::xml_node& n) { return Condition(n); });
+        t->conditions =
+            ReadList<LitAnimatorCondition>(node.child("conditions"), "LitAnimatorCondition",
+                                           [this](const pugi::xml_node& n) { return Condition(n); });
         t->destinationStateID = IntAttr(node, "destinationStateID");
         t->isExit = BoolAttr(node, "isExit");
         t->canTransitionToSelf = BoolAttr(node, "canTransitionToSelf");
@@ -265,8 +266,8 @@ public:
 
     std::vector<std::shared_ptr<LitAnimatorStateTransition>> Transitions(const pugi::xml_node& list) const
     {
-        return ReadList<LitAnimatorStateTransition>(list, "LitAnimatorStateTransition",
-                                                    [this](const pugi::xml_node& n) { return Transition(n); });
+        return ReadList<LitAnimatorStateTransition>(
+            list, "LitAnimatorStateTransition", [this](const pugi::xml_node& n) { return Transition(n); });
     }
 
     std::shared_ptr<ChildTree> Node(const pugi::xml_node& node) const
@@ -284,11 +285,12 @@ public:
 
     std::shared_ptr<LitBlendTreeSerialization> Tree(const pugi::xml_node& node) const
     {
-        CheckAttributes(node, {"parentTreeIDs", "treeLocalIDs", "clipParentID", "clipLocalIDs", "parametersNames"});
+        CheckAttributes(node,
+                        {"parentTreeIDs", "treeLocalIDs", "clipParentID", "clipLocalIDs", "parametersNames"});
         CheckChildren(node, {"childTrees", "childClips"});
         auto tree = std::make_shared<LitBlendTreeSerialization>();
-        tree->childTrees =
-            ReadList<ChildTree>(node.child("childTrees"), "ChildTree", [this](const pugi::xml_node& n) { return Node(n); });
+        tree->childTrees = ReadList<ChildTree>(node.child("childTrees"), "ChildTree",
+                                               [this](const pugi::xml_node& n) { return Node(n); });
         tree->childClips = ReadList<ChildClip>(node.child("childClips"), "ChildClip",
                                                [this](const pugi::xml_node& n)
                                                {
@@ -313,8 +315,9 @@ public:
         auto state = std::make_shared<LitAnimatorState>();
         state->name = node.attribute("name").value();
         state->clip = Clip(node);
-        state->m_tree = ReadList<LitBlendTreeSerialization>(node.child("m_tree"), "LitBlendTreeSerialization",
-                                                            [this](const pugi::xml_node& n) { return Tree(n); });
+        state->m_tree =
+            ReadList<LitBlendTreeSerialization>(node.child("m_tree"), "LitBlendTreeSerialization",
+                                                [this](const pugi::xml_node& n) { return Tree(n); });
         state->transitions = Transitions(node.child("transitions"));
         return state;
     }
@@ -363,8 +366,9 @@ LitAnimatorData LitAnimatorXml::Read(std::string_view xml, const ClipResolver& r
     LitAnimatorData data;
     data.sourceAnimatorPath = root.attribute("sourceAnimatorPath").value();
     data.sourceAvatorPath = root.attribute("sourceAvatorPath").value();
-    data.parameters = ReadList<LitAnimatorParameter>(root.child("parameters"), "LitAnimatorParameter",
-                                                     [&reader](const pugi::xml_node& n) { return reader.Parameter(n); });
+    data.parameters =
+        ReadList<LitAnimatorParameter>(root.child("parameters"), "LitAnimatorParameter",
+                                       [&reader](const pugi::xml_node& n) { return reader.Parameter(n); });
     data.layers = ReadList<LitAnimatorLayer>(root.child("layers"), "LitAnimatorLayer",
                                              [&reader](const pugi::xml_node& n) { return reader.Layer(n); });
     return data;

@@ -87,7 +87,8 @@ void ChildTree::CalculateWeights(const LitFloatParameters& floatParameters,
     }
 }
 
-void ChildTree::Calculate1DWeight(float value, const std::vector<float>& thresholds, std::vector<float>& weights)
+void ChildTree::Calculate1DWeight(float value, const std::vector<float>& thresholds,
+                                  std::vector<float>& weights)
 {
     const std::size_t n = thresholds.size();
     if (weights.size() != n)
@@ -136,8 +137,8 @@ void ChildTree::CollectWeights(const std::vector<std::string>& clipNames, std::v
             const auto found = clipNameToClipNames.find(hash);
             if (found == clipNameToClipNames.end())
             {
-                EngineLog::LogWarning("can't find nameHash i: " + std::to_string(i) + "  " + std::to_string(hash) +
-                                      " @clipNameToClipNames");
+                EngineLog::LogWarning("can't find nameHash i: " + std::to_string(i) + "  " +
+                                      std::to_string(hash) + " @clipNameToClipNames");
                 continue;
             }
             const auto local = static_cast<std::size_t>(clipLocalIDs[i]);

@@ -66,9 +66,11 @@ public:
     void AddChild(ChildTree* child, std::int32_t localID);
     void AddClip(ChildClip* clip, std::int32_t localID);
     // Throws std::logic_error for a node type other than Simple1D.
-    void CalculateWeights(const LitFloatParameters& floatParameters, const std::vector<std::string>& parameterNames,
+    void CalculateWeights(const LitFloatParameters& floatParameters,
+                          const std::vector<std::string>& parameterNames,
                           const std::vector<float>& eachParamSumWeight);
-    static void Calculate1DWeight(float value, const std::vector<float>& thresholds, std::vector<float>& weights);
+    static void Calculate1DWeight(float value, const std::vector<float>& thresholds,
+                                  std::vector<float>& weights);
     void CollectWeights(const std::vector<std::string>& clipNames, std::vector<float>& clipWeights);
 };
 

@@ -169,7 +169,8 @@ Ostrel::TemplateNode ReadNode(std::istringstream& words, const std::string& fold
                 std::string value = setting.substr(equals + 1);
                 if (setting[equals] == '<')
                 {
-                    const std::string path = folder.empty() || value.starts_with('/') ? value : folder + "/" + value;
+                    const std::string path =
+                        folder.empty() || value.starts_with('/') ? value : folder + "/" + value;
                     std::optional<std::string> file = TryReadWholeFile(path);
                     if (!file)
                         throw std::invalid_argument("bundle description: cannot read setting file " + path);
@@ -197,7 +198,8 @@ std::vector<std::uint8_t> BundleFileWriter::Write(const KTAssetBundleHeader& hea
     return std::move(sink.bytes);
 }
 
-std::vector<std::uint8_t> BundleFileWriter::FromDescription(const std::string& description, const std::string& folder)
+std::vector<std::uint8_t> BundleFileWriter::FromDescription(const std::string& description,
+                                                            const std::string& folder)
 {
     KTAssetBundleHeader header;
     header.deps.emplace();

@@ -3,7 +3,6 @@
 
 #include "platform/engine/AnimationPhase.h"
 
-
 namespace Ostrel
 {
 
@@ -71,7 +70,8 @@ void AnimationState::Advance(float deltaTime)
     if (m_fading)
     {
         m_weight += m_fadeRate * deltaTime;
-        if ((m_fadeRate >= 0.0f && m_weight >= m_fadeTarget) || (m_fadeRate < 0.0f && m_weight <= m_fadeTarget))
+        if ((m_fadeRate >= 0.0f && m_weight >= m_fadeTarget) ||
+            (m_fadeRate < 0.0f && m_weight <= m_fadeTarget))
         {
             m_weight = m_fadeTarget;
             m_fading = false;

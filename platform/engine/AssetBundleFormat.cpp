@@ -288,8 +288,8 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
             if (clipWrapModes)
             {
                 record.wrapMode = reader.U8();
-                if (record.wrapMode != 0 && record.wrapMode != 1 && record.wrapMode != 2 && record.wrapMode != 4 &&
-                    record.wrapMode != 8)
+                if (record.wrapMode != 0 && record.wrapMode != 1 && record.wrapMode != 2 &&
+                    record.wrapMode != 4 && record.wrapMode != 8)
                     throw BundleFormatError("unknown clip wrap mode");
             }
             break;
@@ -334,9 +334,10 @@ std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
     PutText(out, body.name);
     // Flag 2 only when a clip has a wrap mode, so that bodies without one
     // stay as they were written before wrap modes.
-    const bool clipWrapModes = std::any_of(body.assets.begin(), body.assets.end(),
-                                           [](const BundleAssetRecord& record)
-                                           { return record.kind == AssetKind::AnimationClip && record.wrapMode != 0; });
+    const bool clipWrapModes =
+        std::any_of(body.assets.begin(), body.assets.end(),
+                    [](const BundleAssetRecord& record)
+                    { return record.kind == AssetKind::AnimationClip && record.wrapMode != 0; });
     out.push_back(static_cast<std::uint8_t>((body.streamedScene ? 1 : 0) | (clipWrapModes ? 2 : 0)));
     PutU32(out, static_cast<std::uint32_t>(body.assets.size()));
     for (const BundleAssetRecord& record : body.assets)

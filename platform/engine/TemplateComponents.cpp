@@ -214,7 +214,8 @@ void ConfigureAnimation(Component& component, const TemplateComponents::Properti
         if (key != "clips")
             throw std::invalid_argument("unknown Animation setting " + key);
         for (const std::string& name : SplitPaths(value))
-            animation.AddClip(static_cast<AnimationClip*>(context.AssetNamed(key, name, AssetKind::AnimationClip)));
+            animation.AddClip(
+                static_cast<AnimationClip*>(context.AssetNamed(key, name, AssetKind::AnimationClip)));
     }
 }
 
