@@ -27,7 +27,7 @@ inline std::shared_ptr<LitAnimatorParameter> Param(LitAnimatorParameterType type
 }
 
 inline std::shared_ptr<LitAnimatorCondition> Cond(LitAnimatorConditionMode mode, const std::string& parameter,
-                                                   float threshold = 0.0f)
+                                                  float threshold = 0.0f)
 {
     auto c = std::make_shared<LitAnimatorCondition>();
     c->mode = mode;
@@ -54,7 +54,8 @@ protected:
     static Ostrel::AnimationClip* Clip(const std::string& name, float length,
                                        Ostrel::WrapMode wrap = Ostrel::WrapMode::Loop)
     {
-        return Ostrel::AssetStore::Instance().Adopt(std::make_unique<Ostrel::AnimationClip>(name, length, wrap));
+        return Ostrel::AssetStore::Instance().Adopt(
+            std::make_unique<Ostrel::AnimationClip>(name, length, wrap));
     }
 
     // "Hero", inactive, with a clip player holding clips and an animator
@@ -76,9 +77,12 @@ protected:
             layer->stateMachine->defaultState = states[0];
         m_animator->SetLayers({layer});
         m_animator->SetParameters(std::move(parameters));
-        m_animator->AddEnterHandler(this, [this](LitAnimator*, LitAnimatorState* s) { m_seen.push_back("+" + s->name); });
-        m_animator->AddExitHandler(this, [this](LitAnimator*, LitAnimatorState* s)
-                                   { m_seen.push_back("-" + (s != nullptr ? s->name : std::string("null"))); });
+        m_animator->AddEnterHandler(this, [this](LitAnimator*, LitAnimatorState* s)
+                                    { m_seen.push_back("+" + s->name); });
+        m_animator->AddExitHandler(this,
+                                   [this](LitAnimator*, LitAnimatorState* s) {
+                                       m_seen.push_back("-" + (s != nullptr ? s->name : std::string("null")));
+                                   });
     }
     void Activate() { m_obj->SetActive(true); }
 

@@ -96,12 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ConditionCase{"IntLess", Type::Int, Mode::Less, false, 0, 3, 2.5f, "A"},
                       ConditionCase{"FloatGreater", Type::Float, Mode::Greater, false, 0.5f, 0, 0.25f, "B"},
                       ConditionCase{"FloatLess", Type::Float, Mode::Less, false, 0.5f, 0, 0.25f, "A"},
-                      ConditionCase{"IntEquals", Type::Int, Mode::Equals, false, 0, 3, 3, "mode not match type Equals   Int"},
+                      ConditionCase{"IntEquals", Type::Int, Mode::Equals, false, 0, 3, 3,
+                                    "mode not match type Equals   Int"},
                       ConditionCase{"FloatNotEqual", Type::Float, Mode::NotEqual, false, 0, 0, 0,
                                     "mode not match type NotEqual   Float"},
                       ConditionCase{"BoolGreater", Type::Bool, Mode::Greater, true, 0, 0, 0,
                                     "mode not match type Greater   Bool"},
-                      ConditionCase{"IntIf", Type::Int, Mode::If, false, 0, 1, 0, "mode not match type If   Int"}),
+                      ConditionCase{"IntIf", Type::Int, Mode::If, false, 0, 1, 0,
+                                    "mode not match type If   Int"}),
     [](const ::testing::TestParamInfo<ConditionCase>& info) { return std::string(info.param.what); });
 
 TEST_F(LitAnimatorMachineTest, AModeMismatchRaisesFromTheSetterAndIsLoggedInTheFrame)
@@ -180,7 +182,8 @@ struct InterruptionCase
     const char* expected;
 };
 
-class InterruptionTable : public LitAnimatorMachineTest, public ::testing::WithParamInterface<InterruptionCase>
+class InterruptionTable : public LitAnimatorMachineTest,
+                          public ::testing::WithParamInterface<InterruptionCase>
 {
 };
 
@@ -204,7 +207,8 @@ TEST_P(InterruptionTable, SearchesTheStatesTheSourceNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InterruptionTable,
-                         ::testing::Values(InterruptionCase{Source::None, "B"}, InterruptionCase{Source::Source, "B"},
+                         ::testing::Values(InterruptionCase{Source::None, "B"},
+                                           InterruptionCase{Source::Source, "B"},
                                            InterruptionCase{Source::Destination, "D"},
                                            InterruptionCase{Source::SourceThenDestination, "C"},
                                            InterruptionCase{Source::DestinationThenSource, "D"}));
@@ -229,11 +233,12 @@ TEST_P(ExitTimeTable, IsCrossedWithinTheLoopOfLastFrame)
     EXPECT_EQ(state.IsCrossed(GetParam().threshold), GetParam().crossed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExitTimeTable,
-                         ::testing::Values(CrossCase{1.85f, 1.95f, 0.9f, true}, CrossCase{1.95f, 2.05f, 0.9f, false},
-                                           CrossCase{0.5f, 1.5f, 0.9f, true}, CrossCase{0.95f, 3.0f, 0.2f, true},
-                                           CrossCase{0.4f, 0.4f, 0.4f, false}, CrossCase{0.1f, 0.9f, 0.9f, true},
-                                           CrossCase{0.1f, 0.85f, 0.9f, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExitTimeTable,
+    ::testing::Values(CrossCase{1.85f, 1.95f, 0.9f, true}, CrossCase{1.95f, 2.05f, 0.9f, false},
+                      CrossCase{0.5f, 1.5f, 0.9f, true}, CrossCase{0.95f, 3.0f, 0.2f, true},
+                      CrossCase{0.4f, 0.4f, 0.4f, false}, CrossCase{0.1f, 0.9f, 0.9f, true},
+                      CrossCase{0.1f, 0.85f, 0.9f, false}));
 
 TEST_F(LitAnimatorMachineTest, ExitTimeFiresOncePerLoopOfALoopingClip)
 {

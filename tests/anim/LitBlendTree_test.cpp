@@ -32,14 +32,13 @@ TEST_P(Calculate1DWeightTable, BlendsTheTwoNeighbouringThresholds)
     EXPECT_EQ(weights, GetParam().weights);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Calculate1DWeightTable,
-                         ::testing::Values(WeightCase{{0, 1, 2}, 1.5f, {0, 0.5f, 0.5f}},
-                                           WeightCase{{0, 1, 2}, 1.0f, {0, 1, 0}},
-                                           WeightCase{{0, 1, 2}, -1.0f, {1, 0, 0}},
-                                           WeightCase{{0, 1, 2}, 5.0f, {0, 0, 1}},
-                                           WeightCase{{1, 1}, 1.0f, {1, 0}}, WeightCase{{3}, -7.0f, {1}},
-                                           WeightCase{{3}, 70.0f, {1}}, WeightCase{{}, 1.0f, {}},
-                                           WeightCase{{0, 1}, std::numeric_limits<float>::quiet_NaN(), {0, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Calculate1DWeightTable,
+    ::testing::Values(WeightCase{{0, 1, 2}, 1.5f, {0, 0.5f, 0.5f}}, WeightCase{{0, 1, 2}, 1.0f, {0, 1, 0}},
+                      WeightCase{{0, 1, 2}, -1.0f, {1, 0, 0}}, WeightCase{{0, 1, 2}, 5.0f, {0, 0, 1}},
+                      WeightCase{{1, 1}, 1.0f, {1, 0}}, WeightCase{{3}, -7.0f, {1}},
+                      WeightCase{{3}, 70.0f, {1}}, WeightCase{{}, 1.0f, {}},
+                      WeightCase{{0, 1}, std::numeric_limits<float>::quiet_NaN(), {0, 0}}));
 
 class LitBlendTreeTest : public AnimFixture
 {
