@@ -1,5 +1,5 @@
-// Lua descriptions of the clip player, its states and clips, the override
-// controller and the light-weight animator; a Lua function handed to the
+// Lua descriptions of the clip player, its states and the light-weight
+// animator; a Lua function handed to the
 // animator's handler operations becomes a handler keyed by its delegate.
 #include "anim/AnimationBindings.h"
 
@@ -11,9 +11,7 @@
 #include "luabridge/LuaStatic.h"
 
 using Ostrel::Animation;
-using Ostrel::AnimationClip;
 using Ostrel::AnimationState;
-using Ostrel::AnimatorOverrideController;
 
 namespace
 {
@@ -45,30 +43,6 @@ void SetStateBlendMode(AnimationState& state, std::int32_t mode)
 {
     state.SetBlendMode(static_cast<Ostrel::AnimationBlendMode>(mode));
 }
-std::int32_t ClipWrapMode(AnimationClip& clip)
-{
-    return static_cast<std::int32_t>(clip.GetWrapMode());
-}
-void SetClipWrapMode(AnimationClip& clip, std::int32_t mode)
-{
-    clip.SetWrapMode(static_cast<Ostrel::WrapMode>(mode));
-}
-
-// ---- Override controller ----
-
-Ostrel::Object* OverrideBase(AnimatorOverrideController& controller)
-{
-    return controller.BaseController();
-}
-AnimationClip* OverrideGet(AnimatorOverrideController& controller, const std::string& name)
-{
-    return controller.Get(name);
-}
-void OverrideSet(AnimatorOverrideController& controller, const std::string& name, AnimationClip* clip)
-{
-    controller.Set(name, clip);
-}
-
 // ---- Light-weight animator ----
 
 void SetBoolByName(LitAnimator& a, const std::string& name, bool value)
@@ -189,15 +163,6 @@ KT_BIND_CLASS(
     LuaBind::Property<&StateWrapMode, &SetStateWrapMode>("wrapMode"),
     LuaBind::Property<&StateBlendMode, &SetStateBlendMode>("blendMode"),
     LuaBind::Property<&AnimationState::Clip, nullptr>("clip"));
-
-KT_BIND_CLASS(AnimationClip, Ostrel::Object, "Ostrel.AnimationClip", true,
-              LuaBind::Property<&AnimationClip::Length, nullptr>("length"),
-              LuaBind::Property<&ClipWrapMode, &SetClipWrapMode>("wrapMode"));
-
-KT_BIND_CLASS(AnimatorOverrideController, Ostrel::Object, "Ostrel.AnimatorOverrideController", true,
-              LuaBind::Property<&OverrideBase, nullptr>("runtimeAnimatorController"),
-              LuaBind::Property<&AnimatorOverrideController::OverridesCount, nullptr>("overridesCount"),
-              LuaBind::Extension<&OverrideGet>("get_Item"), LuaBind::Extension<&OverrideSet>("set_Item"));
 
 KT_BIND_CLASS(
     LitAnimator, Ostrel::Behaviour, "LitAnimator", true, LuaBind::Extension<&SetBoolByName>("SetBool"),
