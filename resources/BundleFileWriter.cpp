@@ -313,6 +313,8 @@ std::vector<std::uint8_t> BundleFileWriter::FromDescription(const std::string& d
                 if (found == std::end(kWrapModes))
                     throw fail();
                 record.wrapMode = found->second;
+                if (words >> wrap)
+                    throw fail();
             }
         }
         else if (word == "mesh")
