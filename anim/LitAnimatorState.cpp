@@ -4,6 +4,7 @@
 
 #include "anim/AnimationBindings.h"
 #include "luabridge/LuaBind.h"
+#include "luabridge/LuaException.h"
 #include "platform/engine/Animation.h"
 
 #include <cmath>
@@ -116,13 +117,36 @@ Ostrel::AnimationClip* StateClip(LitAnimatorState& state)
     return state.clip.Get();
 }
 
+// The clip player a Lua caller hands over: nil or a destroyed one is an
+// argument error.
+Ostrel::Animation* Player(Ostrel::Animation* animation)
+{
+    if (animation == nullptr)
+        throw LuaArgError(2, "Ostrel.Animation", LuaArgError::Kind::ExpectedType);
+    return animation;
+}
+
+void LuaUpdate(LitAnimatorState& state, Ostrel::Animation* animation)
+{
+    state.Update(Player(animation));
+}
+
+void LuaEnter(LitAnimatorState& state, Ostrel::Animation* animation)
+{
+    state.Enter(Player(animation));
+}
+
+void LuaSetNormalizedTime(LitAnimatorState& state, Ostrel::Animation* animation, float time)
+{
+    state.SetNormalizedTime(Player(animation), time);
+}
+
 } // namespace
 
 KT_BIND_CLASS(LitAnimatorState, HostObject, "LitAnimatorState", true,
-              LuaBind::Method<&LitAnimatorState::Update>("Update"),
-              LuaBind::Method<&LitAnimatorState::Enter>("Enter"),
+              LuaBind::Extension<&LuaUpdate>("Update"), LuaBind::Extension<&LuaEnter>("Enter"),
               LuaBind::Method<&LitAnimatorState::IsCrossed>("IsCrossed"),
-              LuaBind::Method<&LitAnimatorState::SetNormalizedTime>("SetNormalizedTime"),
+              LuaBind::Extension<&LuaSetNormalizedTime>("SetNormalizedTime"),
               LuaBind::Property<&LitAnimatorState::length, nullptr>("length"),
               LuaBind::Property<&LitAnimatorState::isBlendTree, nullptr>("isBlendTree"),
               LuaBind::Property<&StateClip, nullptr>("clip"), LuaBind::Field<&LitAnimatorState::name>("name"),

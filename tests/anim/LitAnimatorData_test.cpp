@@ -296,6 +296,11 @@ TEST_F(LitAnimatorTemplateTest, ScriptsDriveTheHerosAnimator)
         playError = not ok and tostring(err) or ""
         local okNil, errNil = pcall(a.AddEnterHandler, a, nil)
         nilError = not okNil and tostring(errNil) or ""
+        local idle = a:GetStatebyName("Idle")
+        local okState, errState = pcall(idle.Update, idle, nil)
+        stateError = not okState and tostring(errState) or ""
+        idle:Update(a.animation)
+        stateRead = idle.name .. " " .. tostring(idle:IsCrossed(0.5)) .. " " .. tostring(idle.length)
         result = table.concat(seen, ",")
     )",
                                   true));
@@ -311,6 +316,8 @@ TEST_F(LitAnimatorTemplateTest, ScriptsDriveTheHerosAnimator)
     EXPECT_EQ(global("speedRead"), "0.5");
     EXPECT_NE(global("playError").find("layer 5 out of range"), std::string::npos) << global("playError");
     EXPECT_NE(global("nilError").find("function expected"), std::string::npos) << global("nilError");
+    EXPECT_NE(global("stateError").find("Ostrel.Animation expected"), std::string::npos) << global("stateError");
+    EXPECT_EQ(global("stateRead"), "Idle false 1.0");
     const LitAnimatorMachine& m = *animator->layers[0]->stateMachine;
     EXPECT_EQ(m.CurrentState()->name, "Idle") << "Play scrubbed back to Idle";
     EXPECT_FLOAT_EQ(animator->animation()->GetState("idle")->NormalizedTime(), 0.25f);
