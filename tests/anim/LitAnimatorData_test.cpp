@@ -316,7 +316,8 @@ TEST_F(LitAnimatorTemplateTest, ScriptsDriveTheHerosAnimator)
     EXPECT_EQ(global("speedRead"), "0.5");
     EXPECT_NE(global("playError").find("layer 5 out of range"), std::string::npos) << global("playError");
     EXPECT_NE(global("nilError").find("function expected"), std::string::npos) << global("nilError");
-    EXPECT_NE(global("stateError").find("Ostrel.Animation expected"), std::string::npos) << global("stateError");
+    EXPECT_NE(global("stateError").find("Ostrel.Animation expected"), std::string::npos)
+        << global("stateError");
     EXPECT_EQ(global("stateRead"), "Idle false 1.0");
     const LitAnimatorMachine& m = *animator->layers[0]->stateMachine;
     EXPECT_EQ(m.CurrentState()->name, "Idle") << "Play scrubbed back to Idle";
