@@ -54,7 +54,9 @@ std::shared_ptr<LitAnimatorStateTransition> To(int destination, LitAnimatorCondi
 {
     auto condition = std::make_shared<LitAnimatorCondition>();
     condition->mode = mode;
-    condition->parameter = "x";
+    // One character assigned (GCC's Release build warns falsely of an
+    // overlapping copy for the literal).
+    condition->parameter.assign(1, 'x');
     condition->threshold = 0.5f;
     auto t = std::make_shared<LitAnimatorStateTransition>();
     t->destinationStateID = destination;
@@ -83,7 +85,7 @@ LitAnimator* MakeAnimator(const Clips& clips)
     animator->SetLayers(std::move(layers));
     auto x = std::make_shared<LitAnimatorParameter>();
     x->type = LitAnimatorParameterType::Float;
-    x->name = "x";
+    x->name.assign(1, 'x');
     animator->SetParameters({x});
     player->GetSceneObject()->SetActive(true);
     return animator;
@@ -129,9 +131,15 @@ void BM_LitAnimatorFrame(benchmark::State& state)
     for (int layer = 0; layer < kLayers; ++layer)
     {
         for (int k = 0; k < 2; ++k)
-            clips.byLayer[layer][k] =
-                Ostrel::AssetStore::Instance().Adopt(std::make_unique<Ostrel::AnimationClip>(
-                    "l" + std::to_string(layer) + (k == 0 ? "a" : "b"), 1.0f, Ostrel::WrapMode::Loop));
+        {
+            // Built piece by piece (GCC's Release build warns falsely of
+            // overlapping copies in the joined form).
+            std::string name = "l";
+            name += std::to_string(layer);
+            name += k == 0 ? 'a' : 'b';
+            clips.byLayer[layer][k] = Ostrel::AssetStore::Instance().Adopt(
+                std::make_unique<Ostrel::AnimationClip>(name, 1.0f, Ostrel::WrapMode::Loop));
+        }
     }
     std::vector<LitAnimator*> animators;
     for (int i = 0; i < kAnimators; ++i)
