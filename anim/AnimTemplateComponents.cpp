@@ -19,12 +19,13 @@ void ConfigureLitAnimator(Ostrel::Component& component,
     {
         if (key != "machine")
             throw std::invalid_argument("unknown LitAnimator setting " + key);
-        const auto resolve = [&context, &key](const std::string& name) -> Ostrel::AnimationClip*
+        const std::string& settingKey = key;
+        const auto resolve = [&context, &settingKey](const std::string& name) -> Ostrel::AnimationClip*
         {
             try
             {
                 return static_cast<Ostrel::AnimationClip*>(
-                    context.AssetNamed(key, name, Ostrel::AssetKind::AnimationClip));
+                    context.AssetNamed(settingKey, name, Ostrel::AssetKind::AnimationClip));
             }
             catch (const Ostrel::TemplateReferenceError&)
             {
