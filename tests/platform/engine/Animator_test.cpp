@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Ostrel;
@@ -306,6 +307,61 @@ TEST_F(AnimatorTest, AnimationStepRunsAfterTheUpdatesAndBeforeTheLateUpdates)
     Object::Destroy(a);
     RunFrames(1);
     EXPECT_EQ(AnimationPhase::MemberCount(), 0);
+}
+
+// A member of the animation step of its own, recording its steps.
+class Stepper : public Behaviour
+{
+public:
+    std::vector<std::string>* log = nullptr;
+    Stepper* leaveOther = nullptr;
+    Stepper* joinOther = nullptr;
+
+    static void Step(Behaviour& member, float deltaTime)
+    {
+        auto& self = static_cast<Stepper&>(member);
+        self.log->push_back(self.Name() + " " + std::to_string(deltaTime));
+        if (self.leaveOther != nullptr)
+            AnimationPhase::Leave(*std::exchange(self.leaveOther, nullptr));
+        if (self.joinOther != nullptr)
+            AnimationPhase::Join(*std::exchange(self.joinOther, nullptr), &Step);
+    }
+};
+
+TEST_F(AnimatorTest, AnimationStepMembersJoinAndLeaveSafely)
+{
+    std::vector<std::string> log;
+    auto make = [&log](const char* name)
+    {
+        auto* s = SceneObject::Create(name)->AddComponent<Stepper>();
+        s->log = &log;
+        return s;
+    };
+    Stepper* a = make("a");
+    Stepper* b = make("b");
+    Stepper* c = make("c");
+    AnimationPhase::Join(*a, &Stepper::Step);
+    AnimationPhase::Join(*b, &Stepper::Step);
+    AnimationPhase::Join(*a, &Stepper::Step);
+    EXPECT_EQ(AnimationPhase::MemberCount(), 2);
+    // a makes b leave before its step and c join from the next frame.
+    a->leaveOther = b;
+    a->joinOther = c;
+    RunFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a 0.250000"}));
+    log.clear();
+    b->GetSceneObject()->SetActive(false);
+    AnimationPhase::Join(*b, &Stepper::Step);
+    c->SetEnabled(false);
+    RunFrames(1);
+    // b's object is inactive and c is disabled: both passed over.
+    EXPECT_EQ(log, (std::vector<std::string>{"a 0.250000"}));
+    log.clear();
+    c->SetEnabled(true);
+    Object::DestroyImmediate(a->GetSceneObject());
+    RunFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"c 0.250000"}));
+    EXPECT_EQ(AnimationPhase::MemberCount(), 2);
 }
 
 TEST_F(AnimatorTest, OverrideControllerReplacesClipsByNameAndByClip)
