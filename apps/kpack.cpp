@@ -219,7 +219,8 @@ int Bundle(const std::vector<std::string>& args)
     std::vector<std::uint8_t> bytes;
     try
     {
-        bytes = BundleFileWriter::FromDescription(description);
+        bytes = BundleFileWriter::FromDescription(description,
+                                                  std::filesystem::path(args[1]).parent_path().string());
     }
     catch (const std::invalid_argument& e)
     {

@@ -44,10 +44,13 @@ function(kt_bundles)
       endif()
     endif()
     set(out ${out_dir}/${name}.rzbext)
+    # Settings may read files beside the description.
+    get_filename_component(beside_dir ${desc} DIRECTORY)
+    file(GLOB beside CONFIGURE_DEPENDS ${beside_dir}/*.xml)
     add_custom_command(OUTPUT ${out}
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
                        COMMAND kpack bundle ${out} ${desc}
-                       DEPENDS kpack ${desc}
+                       DEPENDS kpack ${desc} ${beside}
                        COMMENT "Writing bundle ${out}"
                        VERBATIM)
     list(APPEND made ${out})

@@ -1,5 +1,6 @@
 // The start-up of the entry component: the creation step, the Lua state,
 // the start-up routine and the post-update routine up to Lua StartGame.
+#include "anim/AnimTemplateComponents.h"
 #include "host/ANativeRuntime.h"
 #include "host/DeadLockDetector.h"
 #include "host/EntryPoint.h"
@@ -140,6 +141,7 @@ void EntryPoint::Init()
     (void)s_registered;
     VantixAgent::InitWithAppId(m_VantixAppId);
     RegisterBatchingTemplateComponents();
+    RegisterAnimTemplateComponents();
     m_instance = Ostrel::Handle<EntryPoint>(this);
     KTUIFingerSimulateManager::SetHostObjectHook(
         []

@@ -4,6 +4,8 @@
 // of work that builds a bound class puts its descriptor in its place.
 #include "registration/LuaStateWiring.h"
 
+#include "anim/AnimationBindings.h"
+#include "anim/LitAnimatorState.h"
 #include "fixtures/MyComponent.h"
 #include "fixtures/TestReflection.h"
 #include "host/AFilePackageDiffUtility.h"
@@ -149,8 +151,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.MeshCollider", &HostTypeOf<Ostrel::MeshCollider>::info},
     {"Ostrel.Collider2D", nullptr},
     {"Ostrel.BoxCollider2D", nullptr},
-    {"Ostrel.Animation", nullptr},
-    {"Ostrel.AnimationState", nullptr},
+    {"Ostrel.Animation", &HostTypeOf<Ostrel::Animation>::info},
+    {"Ostrel.AnimationState", &HostTypeOf<Ostrel::AnimationState>::info},
     {"Ostrel.AnimationClip", &HostTypeOf<Ostrel::AnimationClip>::info},
     {"Ostrel.AnimationEvent", nullptr},
     {"Ostrel.Animator", &HostTypeOf<Ostrel::Animator>::info},
@@ -232,8 +234,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"OstrelAssist.AnimatorStateRecover", nullptr},
     {"OstrelAssist.AnimationClipList", nullptr},
     {"AnimatorStateNotifier", nullptr},
-    {"LitAnimator", nullptr},
-    {"LitAnimatorState", nullptr},
+    {"LitAnimator", &HostTypeOf<LitAnimator>::info},
+    {"LitAnimatorState", &HostTypeOf<LitAnimatorState>::info},
     {"OstrelAssist.HangPointList", nullptr},
     {"OstrelAssist.HangPointInfo", nullptr},
     {"VEXO.Common.Octets", &HostTypeOf<VEXO::Common::Octets>::info},

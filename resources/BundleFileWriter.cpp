@@ -119,8 +119,10 @@ void ReadMesh(std::istringstream& words, Ostrel::BundleAssetRecord& record, cons
 }
 
 // "node PATH [rect] [inactive] [static] [layer=N] TYPE{KEY=VALUE;...}...",
-// after the word.
-template <class Fail> Ostrel::TemplateNode ReadNode(std::istringstream& words, const Fail& fail)
+// after the word; a setting KEY<FILE takes the whole file, found in folder,
+// as its value.
+template <class Fail>
+Ostrel::TemplateNode ReadNode(std::istringstream& words, const std::string& folder, const Fail& fail)
 {
     Ostrel::TemplateNode node;
     if (!(words >> node.path))
@@ -161,10 +163,20 @@ template <class Fail> Ostrel::TemplateNode ReadNode(std::istringstream& words, c
             std::istringstream settings(word.substr(open + 1, word.size() - open - 2));
             for (std::string setting; std::getline(settings, setting, ';');)
             {
-                const std::size_t equals = setting.find('=');
+                const std::size_t equals = setting.find_first_of("=<");
                 if (equals == std::string::npos)
                     throw fail();
-                component.properties.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
+                std::string value = setting.substr(equals + 1);
+                if (setting[equals] == '<')
+                {
+                    const std::string path =
+                        folder.empty() || value.starts_with('/') ? value : folder + "/" + value;
+                    std::optional<std::string> file = TryReadWholeFile(path);
+                    if (!file)
+                        throw std::invalid_argument("bundle description: cannot read setting file " + path);
+                    value = std::move(*file);
+                }
+                component.properties.emplace_back(setting.substr(0, equals), std::move(value));
             }
         }
         if (component.type.empty())
@@ -186,7 +198,8 @@ std::vector<std::uint8_t> BundleFileWriter::Write(const KTAssetBundleHeader& hea
     return std::move(sink.bytes);
 }
 
-std::vector<std::uint8_t> BundleFileWriter::FromDescription(const std::string& description)
+std::vector<std::uint8_t> BundleFileWriter::FromDescription(const std::string& description,
+                                                            const std::string& folder)
 {
     KTAssetBundleHeader header;
     header.deps.emplace();
@@ -254,7 +267,7 @@ std::vector<std::uint8_t> BundleFileWriter::FromDescription(const std::string& d
         {
             if (body.assets.empty() || body.assets.back().kind != Ostrel::AssetKind::ObjectTemplate)
                 throw fail();
-            body.assets.back().nodes.push_back(ReadNode(words, fail));
+            body.assets.back().nodes.push_back(ReadNode(words, folder, fail));
             continue;
         }
         if (!(words >> record.name))
@@ -291,6 +304,18 @@ std::vector<std::uint8_t> BundleFileWriter::FromDescription(const std::string& d
             record.kind = Ostrel::AssetKind::AnimationClip;
             if (!(words >> record.length))
                 throw fail();
+            if (std::string wrap; words >> wrap)
+            {
+                static constexpr std::pair<const char*, std::uint8_t> kWrapModes[] = {
+                    {"default", 0}, {"once", 1}, {"loop", 2}, {"pingpong", 4}, {"clampforever", 8}};
+                const auto* found = std::find_if(std::begin(kWrapModes), std::end(kWrapModes),
+                                                 [&wrap](const auto& mode) { return wrap == mode.first; });
+                if (found == std::end(kWrapModes))
+                    throw fail();
+                record.wrapMode = found->second;
+                if (words >> wrap)
+                    throw fail();
+            }
         }
         else if (word == "mesh")
         {

@@ -8,7 +8,9 @@
 //   scene                        a streamed-scene bundle
 //   pad N                        N padding bytes in the body
 //   prefab NAME | texture NAME W H | sprite NAME TEXTURE [ALPHA]
-//   atlas NAME SPRITE... | material NAME SHADER | clip NAME LENGTH
+//   atlas NAME SPRITE... | material NAME SHADER
+//   clip NAME LENGTH [default|once|loop|pingpong|clampforever]
+//                                a clip and its wrap mode (default without)
 //   generic NAME TEXT...         an asset, in order
 //   mesh NAME X,Y,Z;... A,B,C;... [CX,CY,CZ EX,EY,EZ]
 //                                a mesh asset: its vertices, its triangles
@@ -22,7 +24,9 @@
 //                                root), with components and their settings
 //                                (TemplateComponents.h: a setting may name
 //                                nodes of the prefab by path, or a mesh or
-//                                material by name)
+//                                material by name); a setting KEY<FILE
+//                                takes the text of FILE, beside the
+//                                description, as its value
 // The pack tool's "bundle" command and the tests use it.
 #pragma once
 
@@ -38,5 +42,8 @@ class BundleFileWriter
 public:
     static std::vector<std::uint8_t> Write(const KTAssetBundleHeader& header, const Ostrel::BundleBody& body);
     // std::invalid_argument naming the line for a description it cannot read.
-    static std::vector<std::uint8_t> FromDescription(const std::string& description);
+    // Files that settings name are found in folder (the working folder when
+    // empty).
+    static std::vector<std::uint8_t> FromDescription(const std::string& description,
+                                                     const std::string& folder = {});
 };

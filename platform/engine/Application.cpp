@@ -20,6 +20,7 @@ struct ApplicationState
     bool paused = false;
     bool quitting = false;
     int exitStatus = 0;
+    int targetFrameRate = -1;
 };
 
 ApplicationState& State()
@@ -112,6 +113,16 @@ void Application::SetPaused(bool paused)
 bool Application::IsPaused()
 {
     return State().paused;
+}
+
+int Application::TargetFrameRate()
+{
+    return State().targetFrameRate;
+}
+
+void Application::SetTargetFrameRate(int frameRate)
+{
+    State().targetFrameRate = frameRate;
 }
 
 void Application::Reset()

@@ -57,6 +57,11 @@ public:
     static void SetPaused(bool paused);
     static bool IsPaused();
 
+    // The frame rate the application asks for; -1 (the default) for the
+    // platform's own. Headless, it is only kept.
+    static int TargetFrameRate();
+    static void SetTargetFrameRate(int frameRate);
+
 private:
     friend class Engine;
 

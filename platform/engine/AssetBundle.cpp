@@ -191,7 +191,8 @@ std::vector<Object*> AssetBundle::LoadAllAssets()
                     made = std::make_unique<Material>(record.name, record.first);
                     break;
                 case AssetKind::AnimationClip:
-                    made = std::make_unique<AnimationClip>(record.name, record.length);
+                    made = std::make_unique<AnimationClip>(record.name, record.length,
+                                                           static_cast<WrapMode>(record.wrapMode));
                     break;
                 case AssetKind::Mesh:
                 {

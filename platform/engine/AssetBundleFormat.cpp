@@ -242,7 +242,9 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
     reader.Take(PrefixSize);
     BundleBody body;
     body.name = reader.Text();
-    body.streamedScene = (reader.U8() & 1) != 0;
+    const std::uint8_t bodyFlags = reader.U8();
+    body.streamedScene = (bodyFlags & 1) != 0;
+    const bool clipWrapModes = (bodyFlags & 2) != 0;
     const std::uint32_t count = reader.U32();
     // Every record takes at least its kind and its name's length.
     if (count > reader.Left() / 5)
@@ -283,6 +285,13 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
             break;
         case AssetKind::AnimationClip:
             record.length = reader.F32();
+            if (clipWrapModes)
+            {
+                record.wrapMode = reader.U8();
+                if (record.wrapMode != 0 && record.wrapMode != 1 && record.wrapMode != 2 &&
+                    record.wrapMode != 4 && record.wrapMode != 8)
+                    throw BundleFormatError("unknown clip wrap mode");
+            }
             break;
         case AssetKind::Generic:
         {
@@ -323,7 +332,13 @@ std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
     std::vector<std::uint8_t> out(kMagic, kMagic + 4);
     PutU32(out, 0);
     PutText(out, body.name);
-    out.push_back(body.streamedScene ? 1 : 0);
+    // Flag 2 only when a clip has a wrap mode, so that bodies without one
+    // stay as they were written before wrap modes.
+    const bool clipWrapModes =
+        std::any_of(body.assets.begin(), body.assets.end(),
+                    [](const BundleAssetRecord& record)
+                    { return record.kind == AssetKind::AnimationClip && record.wrapMode != 0; });
+    out.push_back(static_cast<std::uint8_t>((body.streamedScene ? 1 : 0) | (clipWrapModes ? 2 : 0)));
     PutU32(out, static_cast<std::uint32_t>(body.assets.size()));
     for (const BundleAssetRecord& record : body.assets)
     {
@@ -352,6 +367,8 @@ std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
             break;
         case AssetKind::AnimationClip:
             PutF32(out, record.length);
+            if (clipWrapModes)
+                out.push_back(record.wrapMode);
             break;
         case AssetKind::Generic:
             PutU32(out, static_cast<std::uint32_t>(record.bytes.size()));

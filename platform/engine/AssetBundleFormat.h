@@ -3,12 +3,14 @@
 // bundle, and its assets as typed, named records. Written by the pack tool's
 // bundle step, read by the engine's bundle creation. Layout, little-endian:
 //   "OSTB", uint32 body length (all bytes of the body, these 8 included),
-//   text bundle name, uint8 flags (1: streamed scene), uint32 asset count,
+//   text bundle name, uint8 flags (1: streamed scene, 2: clips carry a wrap
+//   mode), uint32 asset count,
 //   per asset: uint8 kind (AssetKind), text name, then by kind:
 //     Texture2D int32 width, int32 height; Sprite text texture, text
 //     alpha-split texture (names of textures of the same bundle, "" for
 //     none, anywhere in the bundle); SpriteAtlas uint32 n, n texts (sprite names); Material text
-//     shader; AnimationClip float32 length; Generic uint32 n, n bytes;
+//     shader; AnimationClip float32 length, with body flag 2 uint8 wrap
+//     mode (WrapMode: 0, 1, 2, 4 or 8); Generic uint32 n, n bytes;
 //     Font int32 own size, uint32 n, n bytes (the font file);
 //     ObjectTemplate uint32 node count, per node: text path ("" the root,
 //     else child names joined by "/", parents before children), uint8
@@ -98,6 +100,8 @@ struct BundleAssetRecord
     // SpriteAtlas: sprite names.
     std::vector<std::string> names;
     float length = 0.0f;
+    // AnimationClip: its WrapMode value.
+    std::uint8_t wrapMode = 0;
     std::vector<std::uint8_t> bytes;
     // ObjectTemplate: its scene objects.
     std::vector<TemplateNode> nodes;

@@ -191,17 +191,32 @@ private:
     Handle<Texture2D> m_mainTexture;
 };
 
+// How a clip state plays on past the clip's end (the engine's values):
+// Default and Once stop at the end, Loop and PingPong play on (normalised
+// time past 1), ClampForever stays at the end, still playing.
+enum class WrapMode : std::int32_t
+{
+    Default = 0,
+    Once = 1,
+    Loop = 2,
+    PingPong = 4,
+    ClampForever = 8,
+};
+
 class AnimationClip : public Asset
 {
 public:
-    AnimationClip(std::string name, float length)
-        : Asset(AssetKind::AnimationClip, std::move(name)), m_length(length)
+    AnimationClip(std::string name, float length, WrapMode wrapMode = WrapMode::Default)
+        : Asset(AssetKind::AnimationClip, std::move(name)), m_length(length), m_wrapMode(wrapMode)
     {
     }
     float Length() const { return m_length; }
+    WrapMode GetWrapMode() const { return m_wrapMode; }
+    void SetWrapMode(WrapMode wrapMode) { m_wrapMode = wrapMode; }
 
 private:
     float m_length;
+    WrapMode m_wrapMode;
 };
 
 class GenericAsset : public Asset

@@ -8,6 +8,7 @@
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/ImmediateGui.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Lifecycle.h"
@@ -94,6 +95,7 @@ bool Engine::RunFrame()
         CallbackScope scope(*this);
         m_canvasUpdateStep();
     }
+    ImmediateGui::Run();
     m_routines.ResumeEndOfFrame();
     RunDeferredDestroys();
     if (m_quitRequested)
@@ -273,6 +275,7 @@ void Engine::Reset()
     m_routines.Clear();
     m_behaviours.Clear();
     AnimationPhase::Reset();
+    ImmediateGui::Reset();
     m_pendingDestroys.clear();
     // Without callbacks: every handle reads null before any memory goes.
     for (const auto& [id, obj] : m_sceneObjects)

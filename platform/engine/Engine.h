@@ -6,6 +6,7 @@
 //   the animation step (AnimationPhase: animators and clip players advance),
 //   LateUpdate, in execution order,
 //   the canvas-update step (installed by the UI package), before rendering,
+//   the immediate-mode GUI pass (ImmediateGui),
 //   end-of-frame routines,
 //   deferred destroys (and a requested quit).
 // Main thread only, except IsMainThread.

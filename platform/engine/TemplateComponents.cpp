@@ -2,6 +2,7 @@
 // template settings and the lookups that settings naming nodes use.
 #include "platform/engine/TemplateComponents.h"
 
+#include "platform/engine/Animation.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/AnimatorSettings.h"
 #include "platform/engine/AssetBundle.h"
@@ -29,6 +30,8 @@ void ConfigureMeshFilter(Component& component, const TemplateComponents::Propert
                          const TemplateContext& context);
 void ConfigureMeshRenderer(Component& component, const TemplateComponents::Properties& properties,
                            const TemplateContext& context);
+void ConfigureAnimation(Component& component, const TemplateComponents::Properties& properties,
+                        const TemplateContext& context);
 
 std::vector<std::string> SplitPaths(const std::string& paths)
 {
@@ -113,6 +116,7 @@ std::map<std::string, TemplateComponents::Entry, std::less<>>& TemplateComponent
         {"MeshCollider", Entry{&ComponentType::Of<MeshCollider>(), nullptr, &ConfigureMeshCollider}},
         {"MeshFilter", Entry{&ComponentType::Of<MeshFilter>(), nullptr, &ConfigureMeshFilter}},
         {"MeshRenderer", Entry{&ComponentType::Of<MeshRenderer>(), nullptr, &ConfigureMeshRenderer}},
+        {"Animation", Entry{&ComponentType::Of<Animation>(), nullptr, &ConfigureAnimation}},
     };
     return s_entries;
 }
@@ -198,6 +202,20 @@ void ConfigureMeshFilter(Component& component, const TemplateComponents::Propert
         if (key != "sharedMesh")
             throw std::invalid_argument("unknown MeshFilter setting " + key);
         filter.SetSharedMesh(MeshNamed(context, key, value));
+    }
+}
+
+void ConfigureAnimation(Component& component, const TemplateComponents::Properties& properties,
+                        const TemplateContext& context)
+{
+    auto& animation = static_cast<Animation&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key != "clips")
+            throw std::invalid_argument("unknown Animation setting " + key);
+        for (const std::string& name : SplitPaths(value))
+            animation.AddClip(
+                static_cast<AnimationClip*>(context.AssetNamed(key, name, AssetKind::AnimationClip)));
     }
 }
 

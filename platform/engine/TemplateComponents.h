@@ -8,6 +8,7 @@
 //   "MeshCollider"  sharedMesh (a mesh's name), isTrigger, enabled
 //   "MeshFilter"    sharedMesh (a mesh's name)
 //   "MeshRenderer"  sharedMaterial (a material's name), enabled
+//   "Animation"     clips (clip names joined by ","), a clip state each
 // A template naming an unregistered class gets a warning and no component.
 // The type "RectLayoutTransform" sets the node's own layout rectangle:
 // anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot as "x,y".

@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const Ostrel::BundleAssetRecord& record = body.assets[i];
         const Ostrel::BundleAssetRecord& back = again.assets[i];
-        if (record.kind != back.kind || record.vertices != back.vertices ||
-            record.triangles != back.triangles || !(record.bounds == back.bounds) ||
-            record.nodes.size() != back.nodes.size())
+        if (record.kind != back.kind || record.wrapMode != back.wrapMode ||
+            record.vertices != back.vertices || record.triangles != back.triangles ||
+            !(record.bounds == back.bounds) || record.nodes.size() != back.nodes.size())
             std::abort();
         for (std::size_t k = 0; k < record.nodes.size(); ++k)
         {

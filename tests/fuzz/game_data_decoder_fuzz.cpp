@@ -9,9 +9,9 @@
 #include "luabridge/LuaStatic.h"
 #include "luabridge/LuaStringToTypeMapper.h"
 #include "luabridge/Lua_Register.h"
-#include "registration/LuaStateWiring.h"
 #include "net/KTGameSession.h"
 #include "platform/engine/EngineLog.h"
+#include "registration/LuaStateWiring.h"
 #include "resources/AMemoryStream.h"
 #include "scriptlib/GameLuaInterface.h"
 

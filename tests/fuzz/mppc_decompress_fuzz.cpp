@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CompressARCFourSecurity::Compress compress;
     Octets o{stream};
     compress.Final(o);
-    const std::optional<Bytes> back = Decode(std::span<const std::uint8_t>(o.buffer()->data(), o.size()), data[0]);
+    const std::optional<Bytes> back =
+        Decode(std::span<const std::uint8_t>(o.buffer()->data(), o.size()), data[0]);
     if (!back || !std::equal(back->begin(), back->end(), stream.begin(), stream.end()))
     {
         std::abort(); // the round trip lost or changed bytes

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace
@@ -80,6 +82,8 @@ TEST(BundleFileWriterTest, MalformedMeshAndNodeLinesAreRefusedByNumber)
         "prefab p\nnode . layer=32",
         "prefab p\nnode . layer=-1",
         "prefab p\nnode . layer=one",
+        "clip c 1 forever",
+        "clip c 1 loop extra",
     };
     for (const char* line : bad)
     {
@@ -96,6 +100,38 @@ TEST(BundleFileWriterTest, MalformedMeshAndNodeLinesAreRefusedByNumber)
             EXPECT_EQ(std::string(e.what()), "bad bundle description line " + lineNumber) << line;
         }
     }
+}
+
+TEST(BundleFileWriterTest, ClipsTakeAWrapModeAndSettingsAFileBesideTheDescription)
+{
+    const Ostrel::BundleBody body =
+        BodyOf("name b\nclip plain 1\nclip looped 2 loop\nclip held 3 clampforever\n");
+    ASSERT_EQ(body.assets.size(), 3u);
+    EXPECT_EQ(body.assets[0].wrapMode, 0);
+    EXPECT_EQ(body.assets[1].wrapMode, 2);
+    EXPECT_EQ(body.assets[2].wrapMode, 8);
+    EXPECT_EQ(body.assets[2].length, 3.0f);
+
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / "kt_bundle_setting_file";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "machine.xml") << "<a b=\"c;d}\"/>";
+    const std::vector<std::uint8_t> bytes = BundleFileWriter::FromDescription(
+        "name b\nprefab p\nnode . Thing{text<machine.xml;other=1}\n", folder.string());
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin("<a b=\"c;d}\"/>"),
+                          std::end("<a b=\"c;d}\"/>") - 1),
+              bytes.end());
+    try
+    {
+        BundleFileWriter::FromDescription("name b\nprefab p\nnode . Thing{text<missing.xml}\n",
+                                          folder.string());
+        ADD_FAILURE() << "read a missing setting file";
+    }
+    catch (const std::invalid_argument& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("cannot read setting file"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

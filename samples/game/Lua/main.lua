@@ -60,6 +60,7 @@ function StartGame()
     GameUtil.AsyncLoad(HERO_BUNDLE, function(hero)
         if hero then
             print(string.format("sample game: loaded %s, the hero template %q", HERO_BUNDLE, hero.name))
+            MakeHero(hero)
         else
             print(string.format("sample game: could not load %s", HERO_BUNDLE))
         end
@@ -73,6 +74,21 @@ function StartGame()
     end)
     net = Net.new(require "game.server_config")
     net:Connect()
+end
+
+-- Makes the hero from its template, prints each state its animator enters
+-- and makes it jump.
+function MakeHero(template)
+    local hero = package.loaded["Ostrel.Object"].Instantiate(template)
+    local animator = hero and hero:GetComponent("LitAnimator")
+    if not animator then
+        print("sample game: the hero has no animator")
+        return
+    end
+    animator:AddEnterHandler(function(_, state)
+        print(string.format("sample game: the hero entered %s", state.name))
+    end)
+    animator:SetTrigger("Jump")
 end
 
 -- Makes the floor and the wall of the level template and prints what a ray
