@@ -15,7 +15,7 @@ class LuaStateWiring
 {
 public:
     // Installs the registration list, the script library, the update's host
-    // and the callback stores' maker; calling it again changes nothing.
+XX
     static void Install();
 
     // The fixed registration list: 306 entries, one per bound class, in

@@ -7,6 +7,7 @@
 //   "MeshCollider"  sharedMesh (a mesh's name), isTrigger, enabled
 //   "MeshFilter"    sharedMesh (a mesh's name)
 //   "MeshRenderer"  sharedMaterial (a material's name), enabled
+//   "ParticleSystem", "TrailRenderer"  their headers give the settings
 // A template naming an unregistered class gets a warning and no component.
 // The type "RectLayoutTransform" sets the node's own layout rectangle:
 // anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot as "x,y".
