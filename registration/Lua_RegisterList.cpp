@@ -18,6 +18,7 @@
 #include "luabridge/ByteArray.h"
 #include "luabridge/CanvasHostTypes.h"
 #include "luabridge/CoreRandom.h"
+#include "luabridge/EffectHostTypes.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/HostObject.h"
 #include "luabridge/InputHostTypes.h"
@@ -61,6 +62,10 @@
 #include "update/FileDownloaderForLua.h"
 #include "update/PlatformConfig.h"
 #include "util/KTOstrelHelper.h"
+#include "world/FxCacheMan.h"
+#include "world/FxLOD.h"
+#include "world/FxMultiParts.h"
+#include "world/FxOne.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
 
@@ -117,7 +122,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.SortingLayer", nullptr},
     {"Ostrel.SortingGroup", nullptr},
     {"Ostrel.StaticBatching", nullptr},
-    {"Ostrel.Material", nullptr},
+    {"Ostrel.Material", &HostTypeOf<Ostrel::Material>::info},
     {"Ostrel.Shader", nullptr},
     {"Ostrel.ShaderVariantSet", nullptr},
     {"Ostrel.Texture", nullptr},
@@ -163,8 +168,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.AudioListener", nullptr},
     {"Ostrel.AudioMixer", nullptr},
     {"Ostrel.AudioMixerGroup", nullptr},
-    {"Ostrel.ParticleSystem", nullptr},
-    {"Ostrel.ParticleSystem+EmissionModule", nullptr},
+    {"Ostrel.ParticleSystem", &HostTypeOf<Ostrel::ParticleSystem>::info},
+    {"Ostrel.ParticleSystem+EmissionModule", &HostTypeOf<Ostrel::ParticleEmissionModule>::info},
     {"Ostrel.TimelinePlayer", nullptr},
     {"Ostrel.TimelineAsset", nullptr},
     {"Ostrel.TimelineTrack", nullptr},
@@ -240,10 +245,10 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"VEXO.Common.OctetsStream", &HostTypeOf<VEXO::Common::OctetsStream>::info},
     {"KTGameSession", &HostTypeOf<KTGameSession>::info},
     {"ID_FILTER", nullptr},
-    {"FxOne", nullptr},
-    {"FxLOD", nullptr},
-    {"FxMultiParts", nullptr},
-    {"FxMultiParts.HangToInfo", nullptr},
+    {"FxOne", &HostTypeOf<FxOne>::info},
+    {"FxLOD", &HostTypeOf<FxLOD>::info},
+    {"FxMultiParts", &HostTypeOf<FxMultiParts>::info},
+    {"FxMultiParts.HangToInfo", &HostTypeOf<FxMultiParts::HangToInfo>::info},
     {"OstrelAssist.PlayGfx", nullptr},
     {"Ostrel.UI.RendererView", nullptr},
     {"OstrelAssist.SyncCanvasVisibility", nullptr},
@@ -293,7 +298,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"SoundOne", nullptr},
     {"OstrelAssist.AnimationSoundHandler", nullptr},
     {"ByteArray", &HostTypeOf<ByteArray>::info},
-    {"FxCacheMan", nullptr},
+    {"FxCacheMan", &HostTypeOf<FxCacheMan>::info},
     {"SoundCacheMan", nullptr},
     {"FxLinkingEffectMan", nullptr},
     {"HUDFollowTarget", nullptr},

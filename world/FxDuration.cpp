@@ -16,4 +16,4 @@ void FxDuration::Configure(Ostrel::Component& component, const Ostrel::TemplateC
     }
 }
 
-KT_BIND_CLASS(FxDuration, Ostrel::Behaviour, "FxDuration", true, LuaBind::Field<&FxDuration::duration>("duration"));
+KT_BIND_CLASS(FxDuration, Ostrel::Behaviour, "FxDuration", false, LuaBind::Field<&FxDuration::duration>("duration"));
