@@ -12,6 +12,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/TrailRenderer.h"
 #include "platform/engine/Transform.h"
+#include "util/OstrelExtensions.h"
 #include "util/StopGameCleaner.h"
 
 #include <algorithm>
@@ -323,12 +324,13 @@ void FxLOD::ScaleBillboards(float scale)
                                           GetSceneObject()->Name());
             continue;
         }
+        const float current = material->GetFloat(billboardScaleProperty);
         float factor = 1.0f;
-        if (worldScale == 0.0f || !ScaleFactor(oriBillBoardsSize[i], material->GetFloat(billboardScaleProperty),
-                                               scale, factor))
+        if (worldScale == 0.0f || !ScaleFactor(oriBillBoardsSize[i], current, scale, factor))
             continue;
         const float inverse = 1.0f / worldScale;
         billboard->GetTransform()->SetLocalScale({inverse, inverse, inverse});
+        OstrelExtensions::RendererExtension::SetFloatProperty(billboard, billboardScaleProperty, current * factor);
     }
 }
 

@@ -63,6 +63,17 @@ void ParticleSystem::Clear(bool withChildren)
             });
 }
 
+std::unique_ptr<Component> ParticleSystem::CloneFor(const CloneMap& /*map*/) const
+{
+    auto copy = std::make_unique<ParticleSystem>();
+    copy->m_playing = m_playing;
+    copy->m_emitting = m_emitting;
+    copy->m_hasParticles = m_hasParticles;
+    copy->m_main = m_main;
+    copy->m_rateOverTime = m_rateOverTime;
+    return copy;
+}
+
 void ParticleSystem::Configure(Component& component, const TemplateComponents::Properties& properties)
 {
     auto& system = static_cast<ParticleSystem&>(component);

@@ -71,6 +71,8 @@ public:
     // startRotation, gravityModifier, rateOverTime (numbers).
     static void Configure(Component& component, const TemplateComponents::Properties& properties);
 
+    std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
+
 private:
     template <class F> void ForEach(bool withChildren, F&& action);
 

@@ -6,6 +6,15 @@
 namespace Ostrel
 {
 
+std::unique_ptr<Component> TrailRenderer::CloneFor(const CloneMap& /*map*/) const
+{
+    auto copy = std::make_unique<TrailRenderer>();
+    CopySettingsTo(*copy);
+    copy->m_startWidth = m_startWidth;
+    copy->m_endWidth = m_endWidth;
+    return copy;
+}
+
 void TrailRenderer::Configure(Component& component, const TemplateComponents::Properties& properties,
                               const TemplateContext& context)
 {

@@ -27,6 +27,8 @@ public:
     static void Configure(Component& component, const TemplateComponents::Properties& properties,
                           const TemplateContext& context);
 
+    std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
+
 private:
     float m_startWidth = 1.0f;
     float m_endWidth = 1.0f;

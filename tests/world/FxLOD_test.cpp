@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -40,7 +41,14 @@ protected:
                       "node Smoke inactive ParticleSystem{startLifetimeMultiplier=4}\n"),
                Effect("trail", "FxLOD{} TrailRenderer{startWidth=1;endWidth=0.5}"),
                Effect("ground", "FxLOD{alignGroundTransforms=Foot}", "node Foot\n"),
-               Effect("parts", "FxMultiParts{hangToInfos=fx/a.prefab|Head,fx/b.prefab|Foot}")});
+               Effect("parts", "FxMultiParts{hangToInfos=fx/a.prefab|Head,fx/b.prefab|Foot}"),
+               Bundle("bill", false,
+                      "name bill\nprefab bill\nnode . FxLOD{} MeshRenderer{}\nnode Bill MeshRenderer{}\n"
+                      "node Bare MeshRenderer{}\n"
+                      "node Plain MeshRenderer{}\n"),
+               Bundle("billmat", false,
+                      "name billmat\nmaterial bb Billboard/VertexColor/Add\n"
+                      "material bare billboard/vertexcolor/blend\nmaterial plain Standard\n")});
     }
 
     // The active flags of the named parts of the attached template instance.
@@ -233,6 +241,60 @@ TEST_F(FxLODTest, SteepSlopeOrNoTerrainLayerRestoresTheAuthoredPose)
         Man().ClearUnusedCache();
         Ostrel::Object::DestroyImmediate(floor);
     }
+}
+
+// Billboards are found by their shader and sized on their own renderer; a
+// current value or world scale of 0 leaves them as they are.
+TEST_F(FxLODTest, BillboardsFollowTheScaleOnTheirOwnRenderer)
+{
+    Result materials;
+    const int materialsId = ResourceManager::AsyncLoadResourceManually(PathOf("billmat"), kAsync, Into(materials));
+    ASSERT_TRUE(RunUntil([&materials] { return materials.calls == 1; }));
+    std::map<std::string, Ostrel::Material*> byName;
+    for (Ostrel::Material* material : Ostrel::Object::FindAllObjectsOfType<Ostrel::Material>())
+        byName[material->Name()] = material;
+    ASSERT_EQ(byName.size(), 3u);
+    Ostrel::Material* bb = byName["bb"];
+    bb->SetFloat("_Scale", 1.0f);
+
+    FxOne* fxone = RequestLoaded("bill", 0);
+    fxone->Play(-1.0f);
+    ASSERT_TRUE(fxone->mFx);
+    // The materials arrive after the instance was made: it records its
+    // sizes again.
+    Ostrel::Transform* root = fxone->mFx->GetTransform();
+    root->Find("Bill")->GetSceneObject()->GetComponent<Ostrel::MeshRenderer>()->SetSharedMaterial(bb);
+    root->Find("Bare")->GetSceneObject()->GetComponent<Ostrel::MeshRenderer>()->SetSharedMaterial(byName["bare"]);
+    root->Find("Plain")->GetSceneObject()->GetComponent<Ostrel::MeshRenderer>()->SetSharedMaterial(byName["plain"]);
+    FxLOD* lod = fxone->mFx->GetComponent<FxLOD>();
+    lod->RecordSizeInformation();
+    ASSERT_EQ(lod->billBoards.size(), 2u);
+    EXPECT_THAT(lod->oriBillBoardsSize, ElementsAre(1.0f, 0.0f));
+    fxone->TurnEnable(true);
+    EXPECT_TRUE(Logged(Ostrel::LogType::Warning, "mat: bare dosen't have a property: _Scale  @ bill(Clone)"));
+    auto* renderer = root->Find("Bill")->GetSceneObject()->GetComponent<Ostrel::MeshRenderer>();
+
+    struct Case
+    {
+        float shared;
+        float scale;
+        float localScale;
+        float block; // 0: no property on the renderer
+    };
+    const Case cases[] = {{1.0f, 1.0f, 1.0f, 0.0f}, {1.0f, 2.0f, 0.5f, 2.0f}, {0.0f, 4.0f, 0.5f, 2.0f},
+                          {1.0f, 0.0f, 0.5f, 2.0f}, {2.0f, 4.0f, 0.25f, 4.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.shared) + " at " + std::to_string(c.scale));
+        bb->SetFloat("_Scale", c.shared);
+        fxone->SetFxScale(c.scale);
+        EXPECT_FLOAT_EQ(renderer->GetTransform()->LocalScale().x, c.localScale);
+        Ostrel::MaterialPropertyBlock block;
+        renderer->GetPropertyBlock(block);
+        EXPECT_FLOAT_EQ(block.GetFloat("_Scale").value_or(0.0f), c.block);
+        EXPECT_FLOAT_EQ(bb->GetFloat("_Scale"), c.shared);
+    }
+    ResourceManager::AsyncReleaseResourceManually(materialsId);
 }
 
 TEST_F(FxLODTest, HangPointRecordsComeFromTheTemplate)
