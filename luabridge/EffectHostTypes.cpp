@@ -63,8 +63,8 @@ KT_BIND_CLASS(Ostrel::ParticleSystem, Ostrel::Component, "Ostrel.ParticleSystem"
               LuaBind::Property<&ParticleSystem::IsEmitting, nullptr>("isEmitting"),
               LuaBind::Property<&ParticleSystem::Emission, nullptr>("emission"));
 KT_BIND_CLASS(Ostrel::ParticleEmissionModule, HostObject, "Ostrel.ParticleSystem+EmissionModule", true,
-              LuaBind::Property<&ParticleEmissionModule::RateOverTime, &ParticleEmissionModule::SetRateOverTime>(
-                  "rateOverTime"));
+              LuaBind::Property<&ParticleEmissionModule::RateOverTime,
+                                &ParticleEmissionModule::SetRateOverTime>("rateOverTime"));
 KT_BIND_CLASS(Ostrel::TrailRenderer, Ostrel::Renderer, "Ostrel.TrailRenderer", false,
               LuaBind::Property<&TrailRenderer::StartWidth, &TrailRenderer::SetStartWidth>("startWidth"),
               LuaBind::Property<&TrailRenderer::EndWidth, &TrailRenderer::SetEndWidth>("endWidth"),

@@ -90,13 +90,13 @@ void FxCache::InitWithPrefab(const std::string& name)
     m_loading = true;
     m_destroy = false;
     Ostrel::Handle<FxCache> self(this);
-    m_assetResId = ResourceManager::AsyncLoadResourceManuallyAndCleanUp(
-        name, ResLoadOptions::Default(),
-        [self](int resId, Ostrel::Object* asset)
-        {
-            if (FxCache* cache = self.Get())
-                cache->OnLoaded(resId, asset);
-        });
+    m_assetResId =
+        ResourceManager::AsyncLoadResourceManuallyAndCleanUp(name, ResLoadOptions::Default(),
+                                                             [self](int resId, Ostrel::Object* asset)
+                                                             {
+                                                                 if (FxCache* cache = self.Get())
+                                                                     cache->OnLoaded(resId, asset);
+                                                             });
 }
 
 void FxCache::OnLoaded(int resId, Ostrel::Object* asset)

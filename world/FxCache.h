@@ -1,10 +1,10 @@
 // FxCache: the template cache of one effect path, a component on a scene
 // object under the manager's "assets" named after the path ("unused" while
 // idle). It loads the template (an object template;
-// its root's FxDuration setting limits the life of its instances) through the resource manager's manual loads,
-// keeps the played-out template instances as its own inactive children for
-// reuse, attaches one under an instance when it plays and takes it back when
-// it stops. Used by FxCacheMan and FxOne only; main thread only.
+// its root's FxDuration setting limits the life of its instances) through the resource manager's manual
+// loads, keeps the played-out template instances as its own inactive children for reuse, attaches one under
+// an instance when it plays and takes it back when it stops. Used by FxCacheMan and FxOne only; main thread
+// only.
 #pragma once
 
 #include "luabridge/HostType.h"

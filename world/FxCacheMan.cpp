@@ -236,7 +236,8 @@ void FxCacheMan::GiveBack(FxOne& fxone)
     LuaStatic::RemoveObjRefByObject(ObjectRef(obj));
     fxone.ClearTouch();
     Ostrel::Transform* pool = m_unusedFxOne.Get();
-    if (!pool || obj->IsBeingDestroyed() || obj->IsMarkedForDestroy() || pool->GetSceneObject()->IsBeingDestroyed())
+    if (!pool || obj->IsBeingDestroyed() || obj->IsMarkedForDestroy() ||
+        pool->GetSceneObject()->IsBeingDestroyed())
         return;
     obj->SetName("fx_del");
     obj->GetTransform()->SetParent(pool, false);
@@ -363,7 +364,8 @@ namespace
 {
 
 // RequestFxEx with its flag as the second result.
-FxOne* RequestFxExForLua(FxCacheMan& manager, const std::string& name, int priority, LuaOut<bool>& isResourceInCache)
+FxOne* RequestFxExForLua(FxCacheMan& manager, const std::string& name, int priority,
+                         LuaOut<bool>& isResourceInCache)
 {
     return manager.RequestFxEx(name, priority, isResourceInCache.value);
 }
@@ -376,30 +378,30 @@ void GiveBackForLua(FxCacheMan& manager, FxOne* fxone)
 
 } // namespace
 
-KT_BIND_CLASS(FxCacheMan, Ostrel::Behaviour, "FxCacheMan", true,
-              LuaBind::Property<&FxCacheMan::Instance, nullptr>("Instance"),
-              LuaBind::Extension<&RequestFxExForLua>("RequestFxEx"),
-              LuaBind::Method<&FxCacheMan::RequestFx>("RequestFx"),
-              LuaBind::Method<&FxCacheMan::AllocFxOne>("AllocFxOne"),
-              LuaBind::Method<&FxCacheMan::DestroyFxOne>("DestroyFxOne"),
-              LuaBind::Extension<&GiveBackForLua>("GiveBack"), LuaBind::Method<&FxCacheMan::RemoveFx>("RemoveFx"),
-              LuaBind::Method<&FxCacheMan::GetFxList>("GetFxList"),
-              LuaBind::Method<&FxCacheMan::GetStableFxList>("GetStableFxList"),
-              LuaBind::Method<&FxCacheMan::CreateUnusedFxCache>("CreateUnusedFxCache"),
-              LuaBind::Method<&FxCacheMan::ClearUnusedCache>("ClearUnusedCache"),
-              LuaBind::Method<&FxCacheMan::ClearCacheExceedingCacheTime>("ClearCacheExceedingCacheTime"),
-              LuaBind::Method<&FxCacheMan::onCostInc>("onCostInc"),
-              LuaBind::Method<&FxCacheMan::onCostDec>("onCostDec"),
-              LuaBind::Method<&FxCacheMan::CalcCurrentCost>("CalcCurrentCost"),
-              LuaBind::Property<&FxCacheMan::maxFxCount, &FxCacheMan::set_maxFxCount>("maxFxCount"),
-              LuaBind::Property<&FxCacheMan::averageFxCost, &FxCacheMan::set_averageFxCost>("averageFxCost"),
-              LuaBind::Property<&FxCacheMan::maxUnusedFxCount, &FxCacheMan::set_maxUnusedFxCount>(
-                  "maxUnusedFxCount"),
-              LuaBind::Property<&FxCacheMan::RenderHide, &FxCacheMan::SetRenderHide>("RenderHide"),
-              LuaBind::Property<&FxCacheMan::currentFxCost, nullptr>("currentFxCost"),
-              LuaBind::Property<&FxCacheMan::lodLevel, &FxCacheMan::set_lodLevel>("lodLevel"),
-              LuaBind::Property<&FxCacheMan::HighLodLevel, &FxCacheMan::set_HighLodLevel>("HighLodLevel"),
-              LuaBind::Property<&FxCacheMan::MidLodLevel, &FxCacheMan::set_MidLodLevel>("MidLodLevel"),
-              LuaBind::Property<&FxCacheMan::CacheTime, &FxCacheMan::set_CacheTime>("CacheTime"),
-              LuaBind::Property<&FxCacheMan::EnabledCulling, &FxCacheMan::set_EnabledCulling>("EnabledCulling"),
-              LuaBind::StaticMethod<&FxCacheMan::ClearStaticState>("ClearStaticState"));
+KT_BIND_CLASS(
+    FxCacheMan, Ostrel::Behaviour, "FxCacheMan", true,
+    LuaBind::Property<&FxCacheMan::Instance, nullptr>("Instance"),
+    LuaBind::Extension<&RequestFxExForLua>("RequestFxEx"),
+    LuaBind::Method<&FxCacheMan::RequestFx>("RequestFx"),
+    LuaBind::Method<&FxCacheMan::AllocFxOne>("AllocFxOne"),
+    LuaBind::Method<&FxCacheMan::DestroyFxOne>("DestroyFxOne"),
+    LuaBind::Extension<&GiveBackForLua>("GiveBack"), LuaBind::Method<&FxCacheMan::RemoveFx>("RemoveFx"),
+    LuaBind::Method<&FxCacheMan::GetFxList>("GetFxList"),
+    LuaBind::Method<&FxCacheMan::GetStableFxList>("GetStableFxList"),
+    LuaBind::Method<&FxCacheMan::CreateUnusedFxCache>("CreateUnusedFxCache"),
+    LuaBind::Method<&FxCacheMan::ClearUnusedCache>("ClearUnusedCache"),
+    LuaBind::Method<&FxCacheMan::ClearCacheExceedingCacheTime>("ClearCacheExceedingCacheTime"),
+    LuaBind::Method<&FxCacheMan::onCostInc>("onCostInc"),
+    LuaBind::Method<&FxCacheMan::onCostDec>("onCostDec"),
+    LuaBind::Method<&FxCacheMan::CalcCurrentCost>("CalcCurrentCost"),
+    LuaBind::Property<&FxCacheMan::maxFxCount, &FxCacheMan::set_maxFxCount>("maxFxCount"),
+    LuaBind::Property<&FxCacheMan::averageFxCost, &FxCacheMan::set_averageFxCost>("averageFxCost"),
+    LuaBind::Property<&FxCacheMan::maxUnusedFxCount, &FxCacheMan::set_maxUnusedFxCount>("maxUnusedFxCount"),
+    LuaBind::Property<&FxCacheMan::RenderHide, &FxCacheMan::SetRenderHide>("RenderHide"),
+    LuaBind::Property<&FxCacheMan::currentFxCost, nullptr>("currentFxCost"),
+    LuaBind::Property<&FxCacheMan::lodLevel, &FxCacheMan::set_lodLevel>("lodLevel"),
+    LuaBind::Property<&FxCacheMan::HighLodLevel, &FxCacheMan::set_HighLodLevel>("HighLodLevel"),
+    LuaBind::Property<&FxCacheMan::MidLodLevel, &FxCacheMan::set_MidLodLevel>("MidLodLevel"),
+    LuaBind::Property<&FxCacheMan::CacheTime, &FxCacheMan::set_CacheTime>("CacheTime"),
+    LuaBind::Property<&FxCacheMan::EnabledCulling, &FxCacheMan::set_EnabledCulling>("EnabledCulling"),
+    LuaBind::StaticMethod<&FxCacheMan::ClearStaticState>("ClearStaticState"));

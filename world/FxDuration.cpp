@@ -5,7 +5,8 @@
 
 #include <stdexcept>
 
-void FxDuration::Configure(Ostrel::Component& component, const Ostrel::TemplateComponents::Properties& properties)
+void FxDuration::Configure(Ostrel::Component& component,
+                           const Ostrel::TemplateComponents::Properties& properties)
 {
     auto& marker = static_cast<FxDuration&>(component);
     for (const auto& [key, value] : properties)
@@ -16,4 +17,5 @@ void FxDuration::Configure(Ostrel::Component& component, const Ostrel::TemplateC
     }
 }
 
-KT_BIND_CLASS(FxDuration, Ostrel::Behaviour, "FxDuration", false, LuaBind::Field<&FxDuration::duration>("duration"));
+KT_BIND_CLASS(FxDuration, Ostrel::Behaviour, "FxDuration", false,
+              LuaBind::Field<&FxDuration::duration>("duration"));

@@ -14,7 +14,8 @@ public:
 
     float duration = 1.0f;
 
-    static void Configure(Ostrel::Component& component, const Ostrel::TemplateComponents::Properties& properties);
+    static void Configure(Ostrel::Component& component,
+                          const Ostrel::TemplateComponents::Properties& properties);
 };
 
 KT_HOST_TYPE(FxDuration);

@@ -62,8 +62,8 @@ std::vector<Ostrel::Vector3> Vectors(const std::string& key, const std::string& 
 }
 
 template <class T>
-std::vector<Ostrel::Handle<T>> ComponentHandles(const Ostrel::TemplateContext& context, const std::string& key,
-                                                const std::string& value)
+std::vector<Ostrel::Handle<T>> ComponentHandles(const Ostrel::TemplateContext& context,
+                                                const std::string& key, const std::string& value)
 {
     std::vector<Ostrel::Handle<T>> result;
     for (T* component : context.ComponentsAt<T>(key, value))
@@ -172,14 +172,16 @@ void FxLOD::RecordSizeInformation()
     m_sizeInfoRecorded = true;
     trailRenderers.clear();
     oriTrailStartSize.clear();
-    for (Ostrel::TrailRenderer* trail : GetSceneObject()->GetComponentsInChildren<Ostrel::TrailRenderer>(true))
+    for (Ostrel::TrailRenderer* trail :
+         GetSceneObject()->GetComponentsInChildren<Ostrel::TrailRenderer>(true))
     {
         trailRenderers.emplace_back(trail);
         oriTrailStartSize.push_back(trail->StartWidth());
     }
     billBoards.clear();
     oriBillBoardsSize.clear();
-    for (Ostrel::MeshRenderer* renderer : GetSceneObject()->GetComponentsInChildren<Ostrel::MeshRenderer>(true))
+    for (Ostrel::MeshRenderer* renderer :
+         GetSceneObject()->GetComponentsInChildren<Ostrel::MeshRenderer>(true))
     {
         const Ostrel::Material* material = renderer->SharedMaterial();
         if (!material)
@@ -268,8 +270,7 @@ void FxLOD::TurnEnable(bool enable, int threshold, float scale, int enableFlags)
     }
     if (!allKeySceneObjects.empty())
     {
-        const auto priorityAt = [this](std::size_t i)
-        { return i < priorities.size() ? priorities[i] : 0; };
+        const auto priorityAt = [this](std::size_t i) { return i < priorities.size() ? priorities[i] : 0; };
         int target = 0;
         if (threshold == 0 && std::find(priorities.begin(), priorities.end(), -1) != priorities.end())
             target = -1;
@@ -330,7 +331,8 @@ void FxLOD::ScaleBillboards(float scale)
             continue;
         const float inverse = 1.0f / worldScale;
         billboard->GetTransform()->SetLocalScale({inverse, inverse, inverse});
-        OstrelExtensions::RendererExtension::SetFloatProperty(billboard, billboardScaleProperty, current * factor);
+        OstrelExtensions::RendererExtension::SetFloatProperty(billboard, billboardScaleProperty,
+                                                              current * factor);
     }
 }
 
@@ -383,8 +385,8 @@ bool FxLOD::GetHitNormal(const Ostrel::Transform& t, int mask, float maxDegree, 
     normal = Ostrel::Vector3::Up();
     const Ostrel::Vector3 origin = t.Position() + Ostrel::Vector3::Up() * upliftHeight;
     Ostrel::RaycastHit hit;
-    if (!Ostrel::Physics::Raycast(origin, Ostrel::Vector3(0.0f, -1.0f, 0.0f), hit, upliftHeight + downCastDistance,
-                                  mask))
+    if (!Ostrel::Physics::Raycast(origin, Ostrel::Vector3(0.0f, -1.0f, 0.0f), hit,
+                                  upliftHeight + downCastDistance, mask))
         return false;
     normal = hit.normal;
     if (normal.y < std::cos(maxDegree * kDeg2Rad))
@@ -441,6 +443,7 @@ KT_BIND_CLASS(FxLOD, Ostrel::Behaviour, "FxLOD", true, LuaBind::Method<&FxLOD::T
               LuaBind::Method<&FxLOD::RecordHiddenRenderers>("RecordHiddenRenderers"),
               LuaBind::Method<&FxLOD::ResetPosRot>("ResetPosRot"),
               LuaBind::Method<&FxLOD::IsSizeRecorded>("IsSizeRecorded"),
-              LuaBind::Field<&FxLOD::costLevels>("costLevels"), LuaBind::Field<&FxLOD::priorities>("priorities"),
+              LuaBind::Field<&FxLOD::costLevels>("costLevels"),
+              LuaBind::Field<&FxLOD::priorities>("priorities"),
               LuaBind::Property<&FxLOD::GetNormalFromHeightmap, &FxLOD::SetNormalFromHeightmap>(
                   "getNormalFromHeightmap"));

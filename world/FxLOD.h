@@ -68,15 +68,16 @@ public:
     void ScaleParticle(Ostrel::ParticleSystem& particle, float scale, float oriScale);
     // The ground point and normal below t; false (point zero) without a hit
     // or on a slope steeper than maxDegree.
-    static bool GetHitNormal(const Ostrel::Transform& t, int layerMask, float maxDegree, Ostrel::Vector3& point,
-                             Ostrel::Vector3& normal);
+    static bool GetHitNormal(const Ostrel::Transform& t, int layerMask, float maxDegree,
+                             Ostrel::Vector3& point, Ostrel::Vector3& normal);
     int LayerMask() const { return layerMask; }
 
     static bool GetNormalFromHeightmap() { return getNormalFromHeightmap; }
     static void SetNormalFromHeightmap(bool value) { getNormalFromHeightmap = value; }
     static void ClearStaticState() { getNormalFromHeightmap = false; }
 
-    static void Configure(Ostrel::Component& component, const Ostrel::TemplateComponents::Properties& properties,
+    static void Configure(Ostrel::Component& component,
+                          const Ostrel::TemplateComponents::Properties& properties,
                           const Ostrel::TemplateContext& context);
 
     std::vector<Ostrel::Handle<Ostrel::SceneObject>> allKeySceneObjects;

@@ -6,7 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
-void FxMultiParts::Configure(Ostrel::Component& component, const Ostrel::TemplateComponents::Properties& properties)
+void FxMultiParts::Configure(Ostrel::Component& component,
+                             const Ostrel::TemplateComponents::Properties& properties)
 {
     auto& parts = static_cast<FxMultiParts&>(component);
     for (const auto& [key, value] : properties)
@@ -20,7 +21,8 @@ void FxMultiParts::Configure(Ostrel::Component& component, const Ostrel::Templat
             const std::size_t bar = record.find('|');
             if (bar == std::string::npos)
                 throw std::invalid_argument("template setting " + key + " is not PATH|POINT: " + record);
-            parts.hangToInfos.push_back(std::make_shared<HangToInfo>(record.substr(0, bar), record.substr(bar + 1)));
+            parts.hangToInfos.push_back(
+                std::make_shared<HangToInfo>(record.substr(0, bar), record.substr(bar + 1)));
         }
     }
 }
@@ -32,8 +34,8 @@ const HostType& FxMultiParts::HangToInfo::GetHostType() const
 
 KT_BIND_CLASS(FxMultiParts, Ostrel::Behaviour, "FxMultiParts", true,
               LuaBind::Field<&FxMultiParts::hangToInfos>("hangToInfos"));
-KT_BIND_CLASS(FxMultiParts::HangToInfo, HostObject, "FxMultiParts.HangToInfo", true,
-              LuaBind::Ctor<FxMultiParts::HangToInfo>(),
-              LuaBind::Property<&FxMultiParts::HangToInfo::GfxPath, &FxMultiParts::HangToInfo::SetGfxPath>(
-                  "GfxPath"),
-              LuaBind::Field<&FxMultiParts::HangToInfo::hangPointName>("hangPointName"));
+KT_BIND_CLASS(
+    FxMultiParts::HangToInfo, HostObject, "FxMultiParts.HangToInfo", true,
+    LuaBind::Ctor<FxMultiParts::HangToInfo>(),
+    LuaBind::Property<&FxMultiParts::HangToInfo::GfxPath, &FxMultiParts::HangToInfo::SetGfxPath>("GfxPath"),
+    LuaBind::Field<&FxMultiParts::HangToInfo::hangPointName>("hangPointName"));

@@ -37,7 +37,8 @@ public:
 
     std::vector<std::shared_ptr<HangToInfo>> hangToInfos;
 
-    static void Configure(Ostrel::Component& component, const Ostrel::TemplateComponents::Properties& properties);
+    static void Configure(Ostrel::Component& component,
+                          const Ostrel::TemplateComponents::Properties& properties);
 };
 
 KT_HOST_TYPE(FxMultiParts);

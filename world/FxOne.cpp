@@ -36,7 +36,8 @@ void FxOne::Play2(float duration, int lodLevel, int flags)
     PlayDo();
 }
 
-void FxOne::PlayWithCallback(float duration, int lodLevel, int flags, std::shared_ptr<LuaRegistryRef> onBeginPlay)
+void FxOne::PlayWithCallback(float duration, int lodLevel, int flags,
+                             std::shared_ptr<LuaRegistryRef> onBeginPlay)
 {
     Play2(duration, lodLevel, flags);
     ClearAllOnBeginCallbackForLua();
@@ -290,28 +291,28 @@ void FxOne::ReleaseAll(std::vector<std::shared_ptr<LuaRegistryRef>>& list)
     list.clear();
 }
 
-KT_BIND_CLASS(FxOne, LuaOstrelEventHandler, "FxOne", true, LuaBind::Method<&FxOne::Play>("Play"),
-              LuaBind::Method<&FxOne::Play2>("Play2"),
-              LuaBind::Method<&FxOne::PlayWithCallback>("PlayWithCallback"),
-              LuaBind::Method<&FxOne::PlayDo>("PlayDo"), LuaBind::Method<&FxOne::Stop>("Stop"),
-              LuaBind::Method<&FxOne::StopPlay>("StopPlay"), LuaBind::Method<&FxOne::DelayLifeEnd>("DelayLifeEnd"),
-              LuaBind::Method<&FxOne::CancelDelayLifeEnd>("CancelDelayLifeEnd"),
-              LuaBind::Method<&FxOne::IsInDelayLifeEnd>("IsInDelayLifeEnd"),
-              LuaBind::Method<&FxOne::IsPlaying>("IsPlaying"), LuaBind::Property<&FxOne::Stable, nullptr>("Stable"),
-              LuaBind::Method<&FxOne::GetStartTime>("GetStartTime"), LuaBind::Method<&FxOne::GetCost>("GetCost"),
-              LuaBind::Method<&FxOne::GetParticleSystemsMaxLifeTime>("GetParticleSystemsMaxLifeTime"),
-              LuaBind::Property<&FxOne::FxScale, &FxOne::SetFxScaleProperty>("FxScale"),
-              LuaBind::Method<&FxOne::SetFxScale>("SetFxScale"), LuaBind::Method<&FxOne::TurnEnable>("TurnEnable"),
-              LuaBind::Method<&FxOne::OnBeginPlay>("OnBeginPlay"),
-              LuaBind::Method<&FxOne::AddBeginPlayCallback>("AddBeginPlayCallback"),
-              LuaBind::Method<&FxOne::CallLuaAfterBeginPlay>("CallLuaAfterBeginPlay"),
-              LuaBind::Method<&FxOne::AddBeforeLifeEndCallback>("AddBeforeLifeEndCallback"),
-              LuaBind::Method<&FxOne::ClearAllOnBeginCallbackForLua>("ClearAllOnBeginCallbackForLua"),
-              LuaBind::Method<&FxOne::ClearAllBeforeLifeEndCallbackForLua>("ClearAllBeforeLifeEndCallbackForLua"),
-              LuaBind::Property<&FxOne::GetId, &FxOne::SetId>("id"),
-              LuaBind::Property<&FxOne::GetDuration, &FxOne::SetDuration>("mDuration"),
-              LuaBind::Property<&FxOne::GetFx, &FxOne::SetFx>("mFx"),
-              LuaBind::Property<&FxOne::GetFxName, &FxOne::SetFxName>("mName"),
-              LuaBind::Property<&FxOne::GetOldLayer, &FxOne::SetOldLayer>("mOldLayer"),
-              LuaBind::Property<&FxOne::GetPriority, &FxOne::SetPriority>("priority"),
-              LuaBind::Property<&FxOne::GetResId, &FxOne::SetResId>("resId"));
+KT_BIND_CLASS(
+    FxOne, LuaOstrelEventHandler, "FxOne", true, LuaBind::Method<&FxOne::Play>("Play"),
+    LuaBind::Method<&FxOne::Play2>("Play2"), LuaBind::Method<&FxOne::PlayWithCallback>("PlayWithCallback"),
+    LuaBind::Method<&FxOne::PlayDo>("PlayDo"), LuaBind::Method<&FxOne::Stop>("Stop"),
+    LuaBind::Method<&FxOne::StopPlay>("StopPlay"), LuaBind::Method<&FxOne::DelayLifeEnd>("DelayLifeEnd"),
+    LuaBind::Method<&FxOne::CancelDelayLifeEnd>("CancelDelayLifeEnd"),
+    LuaBind::Method<&FxOne::IsInDelayLifeEnd>("IsInDelayLifeEnd"),
+    LuaBind::Method<&FxOne::IsPlaying>("IsPlaying"), LuaBind::Property<&FxOne::Stable, nullptr>("Stable"),
+    LuaBind::Method<&FxOne::GetStartTime>("GetStartTime"), LuaBind::Method<&FxOne::GetCost>("GetCost"),
+    LuaBind::Method<&FxOne::GetParticleSystemsMaxLifeTime>("GetParticleSystemsMaxLifeTime"),
+    LuaBind::Property<&FxOne::FxScale, &FxOne::SetFxScaleProperty>("FxScale"),
+    LuaBind::Method<&FxOne::SetFxScale>("SetFxScale"), LuaBind::Method<&FxOne::TurnEnable>("TurnEnable"),
+    LuaBind::Method<&FxOne::OnBeginPlay>("OnBeginPlay"),
+    LuaBind::Method<&FxOne::AddBeginPlayCallback>("AddBeginPlayCallback"),
+    LuaBind::Method<&FxOne::CallLuaAfterBeginPlay>("CallLuaAfterBeginPlay"),
+    LuaBind::Method<&FxOne::AddBeforeLifeEndCallback>("AddBeforeLifeEndCallback"),
+    LuaBind::Method<&FxOne::ClearAllOnBeginCallbackForLua>("ClearAllOnBeginCallbackForLua"),
+    LuaBind::Method<&FxOne::ClearAllBeforeLifeEndCallbackForLua>("ClearAllBeforeLifeEndCallbackForLua"),
+    LuaBind::Property<&FxOne::GetId, &FxOne::SetId>("id"),
+    LuaBind::Property<&FxOne::GetDuration, &FxOne::SetDuration>("mDuration"),
+    LuaBind::Property<&FxOne::GetFx, &FxOne::SetFx>("mFx"),
+    LuaBind::Property<&FxOne::GetFxName, &FxOne::SetFxName>("mName"),
+    LuaBind::Property<&FxOne::GetOldLayer, &FxOne::SetOldLayer>("mOldLayer"),
+    LuaBind::Property<&FxOne::GetPriority, &FxOne::SetPriority>("priority"),
+    LuaBind::Property<&FxOne::GetResId, &FxOne::SetResId>("resId"));

@@ -49,7 +49,8 @@ public:
 
     void Play(float duration);
     void Play2(float duration, int lodLevel, int flags);
-    void PlayWithCallback(float duration, int lodLevel, int flags, std::shared_ptr<LuaRegistryRef> onBeginPlay);
+    void PlayWithCallback(float duration, int lodLevel, int flags,
+                          std::shared_ptr<LuaRegistryRef> onBeginPlay);
     // Tells the cache to attach a template instance and turns the parts on.
     void PlayDo();
     // Ends the life now, cancelling a pending delayed end.

@@ -28,7 +28,8 @@ void TrailRenderer::Configure(Component& component, const TemplateComponents::Pr
         else if (key == "enabled")
             trail.SetEnabled(TemplateComponents::ToBool(key, value));
         else if (key == "sharedMaterial")
-            trail.SetSharedMaterial(static_cast<Material*>(context.AssetNamed(key, value, AssetKind::Material)));
+            trail.SetSharedMaterial(
+                static_cast<Material*>(context.AssetNamed(key, value, AssetKind::Material)));
         else
             throw std::invalid_argument("unknown TrailRenderer setting " + key);
     }

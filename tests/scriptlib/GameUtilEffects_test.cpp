@@ -44,7 +44,8 @@ protected:
                          });
         LuaStringToTypeMapper::FinishAddingClassType();
         Mount({{"spark", false, "name spark\nprefab spark\nnode . ParticleSystem{}\n"}});
-        Run("path = 'arts/spark.rzbext' rot = Quaternion.identity pos = setmetatable({x = 1, y = 2, z = 3}, {__wlua_sp_type = 'Vector3'})");
+        Run("path = 'arts/spark.rzbext' rot = Quaternion.identity pos = setmetatable({x = 1, y = 2, z = 3}, "
+            "{__wlua_sp_type = 'Vector3'})");
         Run("holder = GameUtil.RequestFx(path, 0)");
         FxOne* holder = FxCacheMan::Instance()->GetFxList().front();
         FxCache* cache = holder->Cache();

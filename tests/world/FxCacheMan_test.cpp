@@ -107,8 +107,11 @@ TEST_F(FxCacheManTest, DurationsOfTemplateAndPlayCombine)
         float duration;
         float endsAfter; // negative: lives until stopped
     };
-    const Case cases[] = {{"timed", 5.0f, 2.0f}, {"timed", -1.0f, 2.0f}, {"timed", 1.0f, 1.0f},
-                          {"plain", -1.0f, -1.0f}, {"plain", 1.5f, 1.5f}};
+    const Case cases[] = {{"timed", 5.0f, 2.0f},
+                          {"timed", -1.0f, 2.0f},
+                          {"timed", 1.0f, 1.0f},
+                          {"plain", -1.0f, -1.0f},
+                          {"plain", 1.5f, 1.5f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.effect) + " " + std::to_string(c.duration));
@@ -271,8 +274,10 @@ TEST_F(FxCacheManTest, LifeEndGoesBackToThePoolWithCallbacksInOrder)
 {
     FxOne* fxone = RequestLoaded("plain", 0);
     std::vector<std::string> events;
-    fxone->AddBeginPlayEventHander([&events](Ostrel::SceneObject* go) { events.push_back("begin " + go->Name()); });
-    fxone->AddEndHandler([&events](FxOne*, bool isDestroy) { events.push_back(isDestroy ? "end destroy" : "end"); });
+    fxone->AddBeginPlayEventHander([&events](Ostrel::SceneObject* go)
+                                   { events.push_back("begin " + go->Name()); });
+    fxone->AddEndHandler([&events](FxOne*, bool isDestroy)
+                         { events.push_back(isDestroy ? "end destroy" : "end"); });
     fxone->id = 7;
     fxone->Play(-1.0f);
     fxone->Stop();

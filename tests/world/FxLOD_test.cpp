@@ -32,7 +32,8 @@ protected:
         FxFixture::SetUp();
         Mount({Effect("lod4", "FxLOD{allKeySceneObjects=P0,P1,P2,PM;priorities=0,1,2,-1}",
                       "node P0\nnode P1\nnode P2\nnode PM\n"),
-               Effect("lod3", "FxLOD{allKeySceneObjects=P0,P1,P2;priorities=0,1,2}", "node P0\nnode P1\nnode P2\n"),
+               Effect("lod3", "FxLOD{allKeySceneObjects=P0,P1,P2;priorities=0,1,2}",
+                      "node P0\nnode P1\nnode P2\n"),
                Effect("sides", "FxLOD{allKeySceneObjects=A,E,B,N;priorities=0,0,0,0;flags=1,2,3}",
                       "node A\nnode E\nnode B\nnode N\n"),
                Effect("particles",
@@ -130,8 +131,10 @@ TEST_F(FxLODTest, ParticlesRestartWhenShownAndClearWhenHidden)
     FxOne* fxone = RequestLoaded("particles", 0);
     fxone->Play(-1.0f);
     FxLOD* lod = fxone->mFx->GetComponent<FxLOD>();
-    auto* sparks = fxone->mFx->GetTransform()->Find("Sparks")->GetSceneObject()->GetComponent<Ostrel::ParticleSystem>();
-    auto* smoke = fxone->mFx->GetTransform()->Find("Smoke")->GetSceneObject()->GetComponent<Ostrel::ParticleSystem>();
+    auto* sparks =
+        fxone->mFx->GetTransform()->Find("Sparks")->GetSceneObject()->GetComponent<Ostrel::ParticleSystem>();
+    auto* smoke =
+        fxone->mFx->GetTransform()->Find("Smoke")->GetSceneObject()->GetComponent<Ostrel::ParticleSystem>();
     EXPECT_TRUE(sparks->IsPlaying());
     EXPECT_EQ(sparks->ClearCount(), 1);
     // The inactive one is not restarted.
@@ -248,7 +251,8 @@ TEST_F(FxLODTest, SteepSlopeOrNoTerrainLayerRestoresTheAuthoredPose)
 TEST_F(FxLODTest, BillboardsFollowTheScaleOnTheirOwnRenderer)
 {
     Result materials;
-    const int materialsId = ResourceManager::AsyncLoadResourceManually(PathOf("billmat"), kAsync, Into(materials));
+    const int materialsId =
+        ResourceManager::AsyncLoadResourceManually(PathOf("billmat"), kAsync, Into(materials));
     ASSERT_TRUE(RunUntil([&materials] { return materials.calls == 1; }));
     std::map<std::string, Ostrel::Material*> byName;
     for (Ostrel::Material* material : Ostrel::Object::FindAllObjectsOfType<Ostrel::Material>())
@@ -264,8 +268,10 @@ TEST_F(FxLODTest, BillboardsFollowTheScaleOnTheirOwnRenderer)
     // sizes again.
     Ostrel::Transform* root = fxone->mFx->GetTransform();
     root->Find("Bill")->GetSceneObject()->GetComponent<Ostrel::MeshRenderer>()->SetSharedMaterial(bb);
-    root->Find("Bare")->GetSceneObject()->GetComponent<Ostrel::MeshRenderer>()->SetSharedMaterial(byName["bare"]);
-    root->Find("Plain")->GetSceneObject()->GetComponent<Ostrel::MeshRenderer>()->SetSharedMaterial(byName["plain"]);
+    root->Find("Bare")->GetSceneObject()->GetComponent<Ostrel::MeshRenderer>()->SetSharedMaterial(
+        byName["bare"]);
+    root->Find("Plain")->GetSceneObject()->GetComponent<Ostrel::MeshRenderer>()->SetSharedMaterial(
+        byName["plain"]);
     FxLOD* lod = fxone->mFx->GetComponent<FxLOD>();
     lod->RecordSizeInformation();
     ASSERT_EQ(lod->billBoards.size(), 2u);
@@ -281,8 +287,11 @@ TEST_F(FxLODTest, BillboardsFollowTheScaleOnTheirOwnRenderer)
         float localScale;
         float block; // 0: no property on the renderer
     };
-    const Case cases[] = {{1.0f, 1.0f, 1.0f, 0.0f}, {1.0f, 2.0f, 0.5f, 2.0f}, {0.0f, 4.0f, 0.5f, 2.0f},
-                          {1.0f, 0.0f, 0.5f, 2.0f}, {2.0f, 4.0f, 0.25f, 4.0f}};
+    const Case cases[] = {{1.0f, 1.0f, 1.0f, 0.0f},
+                          {1.0f, 2.0f, 0.5f, 2.0f},
+                          {0.0f, 4.0f, 0.5f, 2.0f},
+                          {1.0f, 0.0f, 0.5f, 2.0f},
+                          {2.0f, 4.0f, 0.25f, 4.0f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.shared) + " at " + std::to_string(c.scale));
