@@ -169,7 +169,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.AudioMixer", nullptr},
     {"Ostrel.AudioMixerGroup", nullptr},
     {"Ostrel.ParticleSystem", &HostTypeOf<Ostrel::ParticleSystem>::info},
-    {"Ostrel.ParticleSystem+EmissionModule", &HostTypeOf<Ostrel::ParticleEmissionModule>::info},
+    {"Ostrel.ParticleSystem.EmissionModule", &HostTypeOf<Ostrel::ParticleEmissionModule>::info},
     {"Ostrel.TimelinePlayer", nullptr},
     {"Ostrel.TimelineAsset", nullptr},
     {"Ostrel.TimelineTrack", nullptr},

@@ -35,7 +35,7 @@ const HostType& FxMultiParts::HangToInfo::GetHostType() const
 KT_BIND_CLASS(FxMultiParts, Ostrel::Behaviour, "FxMultiParts", true,
               LuaBind::Field<&FxMultiParts::hangToInfos>("hangToInfos"));
 KT_BIND_CLASS(
-    FxMultiParts::HangToInfo, HostObject, "FxMultiParts.HangToInfo", true,
+    FxMultiParts::HangToInfo, HostObject, "FxMultiParts+HangToInfo", true,
     LuaBind::Ctor<FxMultiParts::HangToInfo>(),
     LuaBind::Property<&FxMultiParts::HangToInfo::GfxPath, &FxMultiParts::HangToInfo::SetGfxPath>("GfxPath"),
     LuaBind::Field<&FxMultiParts::HangToInfo::hangPointName>("hangPointName"));

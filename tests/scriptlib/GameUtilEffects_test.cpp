@@ -165,6 +165,24 @@ TEST_F(GameUtilEffects, PoolsAndEmissionRate)
     EXPECT_EQ(Eval("ps.emission.rateOverTime"), "25.0");
 }
 
+TEST_F(GameUtilEffects, EffectClassesAreRegisteredUnderTheirLuaNames)
+{
+    for (const char* name :
+         {"FxOne", "FxLOD", "FxMultiParts", "FxMultiParts.HangToInfo", "FxCacheMan", "Ostrel.ParticleSystem",
+          "Ostrel.ParticleSystem.EmissionModule", "Ostrel.Material"})
+        EXPECT_EQ(Eval(std::string("package.loaded['") + name + "'] ~= nil"), "true") << name;
+    EXPECT_EQ(Eval("HangToInfo ~= nil"), "true");
+    EXPECT_EQ(Eval("FxCacheMan.Instance.lodLevel"), "10");
+    Run("fx = GameUtil.PlayFx(path, nil, pos, rot, -1, 0, 3, 0) one = fx:GetComponent('FxOne')");
+    EXPECT_EQ(Eval("one:IsPlaying()"), "true");
+    EXPECT_EQ(Eval("one.mName"), "arts/spark.rzbext");
+    Run("one:Stop()");
+    // The pooled instance's handles no longer resolve.
+    EXPECT_EQ(Eval("pcall(function() return fx.name end)"), "false");
+    EXPECT_EQ(Eval("pcall(function() return one.mName end)"), "false");
+    EXPECT_FALSE(Newest());
+}
+
 TEST_F(GameUtilEffects, ArgumentErrorsComeInArgumentOrderBeforeAnythingStarts)
 {
     const struct
