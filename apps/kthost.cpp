@@ -42,6 +42,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/LayerMask.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/services/ServiceRecorder.h"
@@ -693,6 +694,9 @@ int Run(Options options)
         });
     Ostrel::Engine& engine = Ostrel::Engine::Instance();
     engine.SetClock(std::make_unique<Ostrel::SteadyClock>());
+    // The game's layer table, as the player's settings hold it: the sample
+    // game's floor is ground for its effects.
+    Ostrel::LayerMask::SetLayerName(8, "Terrain");
     // The game folder stands for the application's data.
     Ostrel::Application::SetDataPath(fs::absolute(options.game).string());
     Ostrel::Application::SetStreamingAssetsPath(fs::absolute(StreamingAssetsFolder(options.game)).string());

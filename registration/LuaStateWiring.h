@@ -15,7 +15,8 @@ class LuaStateWiring
 {
 public:
     // Installs the registration list, the script library, the update's host
-    // and the callback stores' maker; calling it again changes nothing.
+    // and the callback stores' maker, and makes the effect classes known to
+    // object templates; calling it again changes nothing.
     static void Install();
 
     // The fixed registration list: 306 entries, one per bound class, in

@@ -20,6 +20,7 @@
 #include "luabridge/ByteArray.h"
 #include "luabridge/CanvasHostTypes.h"
 #include "luabridge/CoreRandom.h"
+#include "luabridge/EffectHostTypes.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/HostObject.h"
 #include "luabridge/InputHostTypes.h"
@@ -63,6 +64,10 @@
 #include "update/FileDownloaderForLua.h"
 #include "update/PlatformConfig.h"
 #include "util/KTOstrelHelper.h"
+#include "world/FxCacheMan.h"
+#include "world/FxLOD.h"
+#include "world/FxMultiParts.h"
+#include "world/FxOne.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
 
@@ -119,7 +124,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.SortingLayer", nullptr},
     {"Ostrel.SortingGroup", nullptr},
     {"Ostrel.StaticBatching", nullptr},
-    {"Ostrel.Material", nullptr},
+    {"Ostrel.Material", &HostTypeOf<Ostrel::Material>::info},
     {"Ostrel.Shader", nullptr},
     {"Ostrel.ShaderVariantSet", nullptr},
     {"Ostrel.Texture", nullptr},
@@ -165,8 +170,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.AudioListener", nullptr},
     {"Ostrel.AudioMixer", nullptr},
     {"Ostrel.AudioMixerGroup", nullptr},
-    {"Ostrel.ParticleSystem", nullptr},
-    {"Ostrel.ParticleSystem+EmissionModule", nullptr},
+    {"Ostrel.ParticleSystem", &HostTypeOf<Ostrel::ParticleSystem>::info},
+    {"Ostrel.ParticleSystem.EmissionModule", &HostTypeOf<Ostrel::ParticleEmissionModule>::info},
     {"Ostrel.TimelinePlayer", nullptr},
     {"Ostrel.TimelineAsset", nullptr},
     {"Ostrel.TimelineTrack", nullptr},
@@ -242,10 +247,10 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"VEXO.Common.OctetsStream", &HostTypeOf<VEXO::Common::OctetsStream>::info},
     {"KTGameSession", &HostTypeOf<KTGameSession>::info},
     {"ID_FILTER", nullptr},
-    {"FxOne", nullptr},
-    {"FxLOD", nullptr},
-    {"FxMultiParts", nullptr},
-    {"FxMultiParts.HangToInfo", nullptr},
+    {"FxOne", &HostTypeOf<FxOne>::info},
+    {"FxLOD", &HostTypeOf<FxLOD>::info},
+    {"FxMultiParts", &HostTypeOf<FxMultiParts>::info},
+    {"FxMultiParts.HangToInfo", &HostTypeOf<FxMultiParts::HangToInfo>::info},
     {"OstrelAssist.PlayGfx", nullptr},
     {"Ostrel.UI.RendererView", nullptr},
     {"OstrelAssist.SyncCanvasVisibility", nullptr},
@@ -295,7 +300,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"SoundOne", nullptr},
     {"OstrelAssist.AnimationSoundHandler", nullptr},
     {"ByteArray", &HostTypeOf<ByteArray>::info},
-    {"FxCacheMan", nullptr},
+    {"FxCacheMan", &HostTypeOf<FxCacheMan>::info},
     {"SoundCacheMan", nullptr},
     {"FxLinkingEffectMan", nullptr},
     {"HUDFollowTarget", nullptr},

@@ -123,6 +123,13 @@ public:
     static int SetMaxResCacheCount(lua_State* L);
     static int SetMaxResCacheTime(lua_State* L);
 
+    // ---- Effects of the effect manager (GameUtilEffects.cpp) ----
+    static int RequestFx(lua_State* L);
+    static int PlayFx(lua_State* L);
+    static int PlayFxAsChild(lua_State* L);
+    static int CreateUnusedFxCache(lua_State* L);
+    static int SetParticleSystemEmissionConstant(lua_State* L);
+
     // ---- Timer functions of a scene object ----
     // (obj, ttl, once, callback, param?, late?, unscaled?) -> id, on the
     // object's KTObjectTimer.

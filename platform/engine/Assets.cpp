@@ -4,6 +4,7 @@
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/NameHash.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/TemplateComponents.h"
 #include "platform/engine/Transform.h"
@@ -25,6 +26,44 @@ void Asset::DestroyNow()
     MarkBeingDestroyed();
     MarkDead();
     AssetStore::Instance().Bury(this);
+}
+
+int Material::PropertyToID(std::string_view name)
+{
+    return NameHash(name);
+}
+
+bool Material::HasProperty(int id) const
+{
+    for (const auto& [key, value] : m_floats)
+    {
+        if (key == id)
+            return true;
+    }
+    return false;
+}
+
+float Material::GetFloat(int id) const
+{
+    for (const auto& [key, value] : m_floats)
+    {
+        if (key == id)
+            return value;
+    }
+    return 0.0f;
+}
+
+void Material::SetFloat(int id, float value)
+{
+    for (auto& [key, stored] : m_floats)
+    {
+        if (key == id)
+        {
+            stored = value;
+            return;
+        }
+    }
+    m_floats.emplace_back(id, value);
 }
 
 AssetRef::AssetRef(Object* obj) : m_object(obj)

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Ostrel
@@ -186,9 +188,21 @@ public:
     Texture2D* MainTexture() const { return m_mainTexture.Get(); }
     void SetMainTexture(Texture2D* texture) { m_mainTexture = texture; }
 
+    // Float properties, by name or by property id (PropertyToID of the
+    // name). A property exists once it was set; a missing one reads 0.
+    static int PropertyToID(std::string_view name);
+    bool HasProperty(int id) const;
+    bool HasProperty(std::string_view name) const { return HasProperty(PropertyToID(name)); }
+    float GetFloat(int id) const;
+    float GetFloat(std::string_view name) const { return GetFloat(PropertyToID(name)); }
+    void SetFloat(int id, float value);
+    void SetFloat(std::string_view name, float value) { SetFloat(PropertyToID(name), value); }
+
 private:
     std::string m_shader;
     Handle<Texture2D> m_mainTexture;
+    // Few per material: a flat list keeps lookups cheap.
+    std::vector<std::pair<int, float>> m_floats;
 };
 
 // How a clip state plays on past the clip's end (the engine's values):

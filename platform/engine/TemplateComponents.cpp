@@ -10,9 +10,11 @@
 #include "platform/engine/Collider.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/MeshFilter.h"
+#include "platform/engine/ParticleSystem.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/TrailRenderer.h"
 
 #include <charconv>
 #include <stdexcept>
@@ -117,6 +119,8 @@ std::map<std::string, TemplateComponents::Entry, std::less<>>& TemplateComponent
         {"MeshFilter", Entry{&ComponentType::Of<MeshFilter>(), nullptr, &ConfigureMeshFilter}},
         {"MeshRenderer", Entry{&ComponentType::Of<MeshRenderer>(), nullptr, &ConfigureMeshRenderer}},
         {"Animation", Entry{&ComponentType::Of<Animation>(), nullptr, &ConfigureAnimation}},
+        {"ParticleSystem", Entry{&ComponentType::Of<ParticleSystem>(), &ParticleSystem::Configure, nullptr}},
+        {"TrailRenderer", Entry{&ComponentType::Of<TrailRenderer>(), nullptr, &TrailRenderer::Configure}},
     };
     return s_entries;
 }

@@ -9,6 +9,7 @@
 //   "MeshFilter"    sharedMesh (a mesh's name)
 //   "MeshRenderer"  sharedMaterial (a material's name), enabled
 //   "Animation"     clips (clip names joined by ","), a clip state each
+//   "ParticleSystem", "TrailRenderer"  their headers give the settings
 // A template naming an unregistered class gets a warning and no component.
 // The type "RectLayoutTransform" sets the node's own layout rectangle:
 // anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot as "x,y".

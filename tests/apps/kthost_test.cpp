@@ -197,6 +197,7 @@ TEST(Kthost, SampleGameQuitsByItself)
     // Its level's floor and wall came from a template of box colliders.
     EXPECT_THAT(run.output, HasSubstr("sample game: the ray down hit Floor at 1.00, 0.00, 1.00 after 5.00"));
     EXPECT_THAT(run.output, HasSubstr("sample game: the ray ahead hit Wall after 2.50"));
+    EXPECT_THAT(run.output, HasSubstr("sample game: playing the effect arts/spark.rzbext as \"fx\""));
 }
 
 TEST(Kthost, ShowsTheStartUpStepsAndRestartsOnce)

@@ -8,7 +8,9 @@
 -- At start it loads its hero from the bundles (package/arts.png) through
 -- GameUtil.AsyncLoad and tells when the hero has arrived; it builds its
 -- level (a floor and a wall of box colliders) from a template the same way
--- and prints what its ray casts hit. When
+-- and prints what its ray casts hit, and plays its spark effect on the
+-- level (GameUtil.PlayFx), whose scorch mark the effect keeps on the floor.
+-- When
 -- game/server_config.lua names a game
 -- server, the sample logs in to it, prints what it receives and logs out
 -- when it is released or quits. It also tells which resource version its
@@ -23,6 +25,7 @@ require "game.input"
 local DEFAULT_QUIT_AFTER = 5
 local HERO_BUNDLE = "arts/hero.rzbext"
 local LEVEL_BUNDLE = "arts/level.rzbext"
+local SPARK_EFFECT = "arts/spark.rzbext"
 -- Seconds of each frame that queued loading work may take; loads wait
 -- until this is positive.
 local LOAD_TIME_LIMIT = 0.01
@@ -94,7 +97,7 @@ end
 -- Makes the floor and the wall of the level template and prints what a ray
 -- down to the floor and one along it to the wall hit.
 function BuildLevel(level)
-    package.loaded["Ostrel.Object"].Instantiate(level)
+    local levelObject = package.loaded["Ostrel.Object"].Instantiate(level)
     local V = _Vector3Ctor_
     local cast = KTUtilityForLua
     local hit, distance, normal, point, layer, transform = cast.Raycast(nil, V(1, 5, 1), V(0, -1, 0), 10, -1, true)
@@ -109,6 +112,12 @@ function BuildLevel(level)
         print(string.format("sample game: the ray ahead hit %s after %.2f", wall.name, along))
     else
         print("sample game: the ray ahead hit nothing")
+    end
+    local spark = GameUtil.PlayFx(SPARK_EFFECT, levelObject, V(1, 0.5, 1), Quaternion.identity, 2, 0, 10, 0)
+    if spark then
+        print(string.format("sample game: playing the effect %s as %q", SPARK_EFFECT, spark.name))
+    else
+        print(string.format("sample game: the effect %s was refused", SPARK_EFFECT))
     end
 end
 

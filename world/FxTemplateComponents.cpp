@@ -1,0 +1,16 @@
+// Registration of the effect classes with the object templates.
+#include "world/FxTemplateComponents.h"
+
+#include "platform/engine/TemplateComponents.h"
+#include "world/FxDuration.h"
+#include "world/FxLOD.h"
+#include "world/FxMultiParts.h"
+
+void RegisterFxTemplateComponents()
+{
+    using Ostrel::ComponentType;
+    using Ostrel::TemplateComponents;
+    TemplateComponents::Register("FxDuration", ComponentType::Of<FxDuration>(), &FxDuration::Configure);
+    TemplateComponents::Register("FxLOD", ComponentType::Of<FxLOD>(), &FxLOD::Configure);
+    TemplateComponents::Register("FxMultiParts", ComponentType::Of<FxMultiParts>(), &FxMultiParts::Configure);
+}
