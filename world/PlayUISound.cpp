@@ -1,6 +1,9 @@
 // Playing a UI clip through the sound manager or on an own audio source.
 #include "world/PlayUISound.h"
 
+#include "luabridge/AudioHostTypes.h"
+#include "luabridge/EngineHostTypes.h"
+#include "luabridge/LuaBind.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/TemplateComponents.h"
@@ -109,3 +112,28 @@ void PlayUISound::PlayOneShot()
 {
     OwnAudioSource()->PlayOneShot(clip.Get());
 }
+
+namespace
+{
+
+void PlayByOwnGroup(PlayUISound& play)
+{
+    play.PlayByAudioSource();
+}
+
+} // namespace
+
+KT_BIND_CLASS(PlayUISound, Ostrel::Behaviour, "PlayUISound", true, LuaBind::Method<&PlayUISound::Play>("Play"),
+              LuaBind::Method<&PlayUISound::PlayOnClient>("PlayOnClient"),
+              LuaBind::Method<&PlayUISound::Stop>("Stop"),
+              LuaBind::Method<static_cast<void (PlayUISound::*)(Ostrel::AudioMixerGroup*)>(
+                  &PlayUISound::PlayByAudioSource)>("PlayByAudioSource"),
+              LuaBind::Extension<&PlayByOwnGroup>("PlayByAudioSource"),
+              LuaBind::Method<&PlayUISound::PlayOneShot>("PlayOneShot"),
+              LuaBind::Field<&PlayUISound::clipName>("clipName"), LuaBind::Field<&PlayUISound::clip>("clip"),
+              LuaBind::Field<&PlayUISound::soundType>("soundType"),
+              LuaBind::Field<&PlayUISound::priority>("priority"), LuaBind::Field<&PlayUISound::loop>("loop"),
+              LuaBind::Field<&PlayUISound::fadeTime>("fadeTime"),
+              LuaBind::Field<&PlayUISound::audioMixerGroupIndex>("audioMixerGroupIndex"),
+              LuaBind::Field<&PlayUISound::playOnAwake>("playOnAwake"), LuaBind::Field<&PlayUISound::Sound>("Sound"),
+              LuaBind::Field<&PlayUISound::audioSource>("audioSource"));

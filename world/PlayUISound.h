@@ -4,6 +4,7 @@
 // object. Its settings come from the object template or from Lua.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Behaviour.h"
@@ -51,3 +52,5 @@ protected:
 private:
     Ostrel::AudioSource* OwnAudioSource();
 };
+
+KT_HOST_TYPE(PlayUISound);

@@ -1,6 +1,10 @@
 // The sound manager, its sound types and its clips.
 #include "world/SoundCacheMan.h"
 
+#include "luabridge/AudioHostTypes.h"
+#include "luabridge/EngineHostTypes.h"
+#include "luabridge/LuaBind.h"
+#include "luabridge/LuaException.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Scene.h"
@@ -409,3 +413,58 @@ void SoundCacheMan::Housekeep()
         --surplus;
     }
 }
+
+namespace
+{
+
+SoundCacheMan* InstanceForLua()
+{
+    return SoundCacheMan::Instance();
+}
+
+std::vector<Ostrel::AudioMixerGroup*> MixerGroupsForLua(const SoundCacheMan& man)
+{
+    std::vector<Ostrel::AudioMixerGroup*> groups;
+    if (man.MixerGroups())
+    {
+        for (const auto& group : *man.MixerGroups())
+            groups.push_back(group.Get());
+    }
+    return groups;
+}
+
+SoundOne* RequestByName(SoundCacheMan& man, const std::string& name, const std::string& soundType, int priority,
+                        int audioMixerGroupIndex)
+{
+    return man.RequestSound(name, soundType, priority, audioMixerGroupIndex);
+}
+
+SoundOne* RequestByClip(SoundCacheMan& man, Ostrel::AudioClip* clip, const std::string& soundType, int priority,
+                        int audioMixerGroupIndex)
+{
+    return man.RequestSound(clip, soundType, priority, audioMixerGroupIndex);
+}
+
+void GiveBackFromLua(SoundCacheMan& man, SoundOne* sound)
+{
+    if (sound == nullptr)
+        throw LuaArgError(2, "SoundOne expected, got nil");
+    man.GiveBack(sound);
+}
+
+} // namespace
+
+KT_BIND_CLASS(SoundCacheMan, Ostrel::Behaviour, "SoundCacheMan", true,
+              LuaBind::Property<&InstanceForLua, nullptr>("Instance"),
+              LuaBind::Extension<&RequestByName>("RequestSound"), LuaBind::Extension<&RequestByClip>("RequestSound"),
+              LuaBind::Method<&SoundCacheMan::GetMute>("GetMute"), LuaBind::Method<&SoundCacheMan::SetMute>("SetMute"),
+              LuaBind::Method<&SoundCacheMan::SetVolumeMaxCount>("SetVolumeMaxCount"),
+              LuaBind::Method<&SoundCacheMan::LoadAudioMixer>("LoadAudioMixer"),
+              LuaBind::Extension<&GiveBackFromLua>("GiveBack"),
+              LuaBind::Method<&SoundCacheMan::RemoveSound>("RemoveSound"),
+              LuaBind::Method<&SoundCacheMan::AddClipMannualResId>("AddClipMannualResId"),
+              LuaBind::Method<&SoundCacheMan::RemoveClipMannualResId>("RemoveClipMannualResId"),
+              LuaBind::Property<&SoundCacheMan::MaxUnusedSoundCount, &SoundCacheMan::SetMaxUnusedSoundCount>(
+                  "maxUnusedSoundCount"),
+              LuaBind::Property<&MixerGroupsForLua, nullptr>("m_amgs"),
+              LuaBind::StaticMethod<&SoundCacheMan::ClearStaticState>("ClearStaticState"));

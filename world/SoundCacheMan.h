@@ -9,6 +9,7 @@
 // Main thread only.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Handle.h"
@@ -146,3 +147,5 @@ private:
     static inline Ostrel::Handle<SoundCacheMan> s_instance;
     static inline Ostrel::Handle<Ostrel::ObjectTemplate> goPrefab;
 };
+
+KT_HOST_TYPE(SoundCacheMan);

@@ -1,6 +1,9 @@
 // A pooled sound: play, fades, play time and the end of its life.
 #include "world/SoundOne.h"
 
+#include "luabridge/EngineHostTypes.h"
+#include "luabridge/LuaBind.h"
+#include "luabridge/LuaStatic.h"
 #include "luabridge/LuaRegistryRef.h"
 #include "luabridge/LuaState.h"
 #include "platform/engine/EngineLog.h"
@@ -197,3 +200,37 @@ void SoundOne::OnDestroy()
         handler(this, true);
     }
 }
+
+namespace
+{
+
+// Play(fadeTime, loop, callback): the callback is a function or nil.
+int PlayFromLua(lua_State* L)
+{
+    SoundOne& sound = LuaStatic::CheckRequiredObj<SoundOne>(L, 1);
+    const float fadeTime = static_cast<float>(LuaDLL::luaL_checknumber(L, 2));
+    const bool loop = LuaDLL::lua_toboolean(L, 3);
+    std::shared_ptr<LuaRegistryRef> cbref;
+    if (!LuaDLL::lua_isnoneornil(L, 4))
+    {
+        LuaDLL::luaL_checktype(L, 4, LUA_TFUNCTION);
+        LuaDLL::lua_pushvalue(L, 4);
+        cbref = LuaRegistryRef::CreateRef(L);
+    }
+    sound.Play(fadeTime, loop, std::move(cbref));
+    return 0;
+}
+
+} // namespace
+
+KT_BIND_CLASS(SoundOne, Ostrel::Behaviour, "SoundOne", true, LuaBind::Function("Play", &LuaCFunction<&PlayFromLua>),
+              LuaBind::Method<&SoundOne::Stop>("Stop"),
+              LuaBind::Property<&SoundOne::IsPlaying, nullptr>("IsPlaying"),
+              LuaBind::Property<&SoundOne::Volume, &SoundOne::SetVolume>("volume"),
+              LuaBind::Property<&SoundOne::CurrentVolume, &SoundOne::SetCurrentVolume>("currentVolume"),
+              LuaBind::Property<&SoundOne::Mute, &SoundOne::SetMute>("mute"),
+              LuaBind::Property<&SoundOne::MinDistance, &SoundOne::SetMinDistance>("minDistance"),
+              LuaBind::Property<&SoundOne::MaxDistance, &SoundOne::SetMaxDistance>("maxDistance"),
+              LuaBind::Property<&SoundOne::Audio, nullptr>("m_audio"),
+              LuaBind::Property<&SoundOne::IsPlaying, nullptr>("m_playing"),
+              LuaBind::Property<&SoundOne::Type, nullptr>("m_type"));

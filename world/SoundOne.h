@@ -5,6 +5,7 @@
 // time is up, the fade-out reaches silence or it is stopped at once.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Behaviour.h"
 
@@ -92,3 +93,5 @@ private:
 
     static inline bool m_isQuiting = false;
 };
+
+KT_HOST_TYPE(SoundOne);
