@@ -15,6 +15,7 @@
 #include "host/OstrelDebugHelper.h"
 #include "host/PreviewServerUtility.h"
 #include "host/TaskQueueForLua.h"
+#include "luabridge/AudioHostTypes.h"
 #include "luabridge/ByteArray.h"
 #include "luabridge/CanvasHostTypes.h"
 #include "luabridge/CoreRandom.h"
@@ -25,6 +26,7 @@
 #include "luabridge/LuaOstrelEventHandler.h"
 #include "luabridge/LuaStringToTypeMapper.h"
 #include "luabridge/ThreadJobForLua.h"
+#include "luabridge/UiEffectHostTypes.h"
 #include "luabridge/WebRequestHostTypes.h"
 #include "luabridge/reflection/HostContainers.h"
 #include "luabridge/reflection/HostTypeObject.h"
@@ -61,8 +63,13 @@
 #include "update/FileDownloaderForLua.h"
 #include "update/PlatformConfig.h"
 #include "util/KTOstrelHelper.h"
+#include "world/HUDFollowTarget.h"
+#include "world/HUDText2.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
+#include "world/KTPateTextComponent.h"
+#include "world/PlayUISound.h"
+#include "world/SoundCacheMan.h"
 
 namespace
 {
@@ -131,7 +138,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.TextMesh", nullptr},
     {"Ostrel.Canvas", &HostTypeOf<Ostrel::Canvas>::info},
     {"Ostrel.CanvasGroup", nullptr},
-    {"Ostrel.CanvasRenderer", nullptr},
+    {"Ostrel.CanvasRenderer", &HostTypeOf<Ostrel::CanvasRenderer>::info},
     {"Ostrel.Quaternion", &HostTypeOf<Ostrel::Quaternion>::info},
     {"Ostrel.Color", &HostTypeOf<Ostrel::Color>::info},
     {"Ostrel.Ray", &HostTypeOf<Ostrel::Ray>::info},
@@ -140,8 +147,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.LayerMask", &HostTypeOf<Ostrel::LayerMask>::info},
     {"Ostrel.RectOffset", nullptr},
     {"Ostrel.Matrix4x4", &HostTypeOf<Ostrel::Matrix4x4>::info},
-    {"Ostrel.AnimationCurve", nullptr},
-    {"Ostrel.Keyframe", nullptr},
+    {"Ostrel.AnimationCurve", &HostTypeOf<BoundAnimationCurve>::info},
+    {"Ostrel.Keyframe", &HostTypeOf<Ostrel::Keyframe>::info},
     {"Ostrel.Physics", &HostTypeOf<Ostrel::Physics>::info},
     {"Ostrel.RigidBody", nullptr},
     {"Ostrel.Collider", &HostTypeOf<Ostrel::Collider>::info},
@@ -158,11 +165,11 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.AnimatorClipInfo", nullptr},
     {"Ostrel.AnimatorController", nullptr},
     {"Ostrel.AnimatorOverrideController", nullptr},
-    {"Ostrel.AudioClip", nullptr},
+    {"Ostrel.AudioClip", &HostTypeOf<Ostrel::AudioClip>::info},
     {"Ostrel.AudioSource", &HostTypeOf<Ostrel::AudioSource>::info},
     {"Ostrel.AudioListener", nullptr},
-    {"Ostrel.AudioMixer", nullptr},
-    {"Ostrel.AudioMixerGroup", nullptr},
+    {"Ostrel.AudioMixer", &HostTypeOf<Ostrel::AudioMixer>::info},
+    {"Ostrel.AudioMixerGroup", &HostTypeOf<Ostrel::AudioMixerGroup>::info},
     {"Ostrel.ParticleSystem", nullptr},
     {"Ostrel.ParticleSystem+EmissionModule", nullptr},
     {"Ostrel.TimelinePlayer", nullptr},
@@ -208,7 +215,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.Slider", &HostTypeOf<Ostrel::UI::Slider>::info},
     {"Ostrel.UI.LayoutRebuilder", nullptr},
     {"Ostrel.UI.Outline", nullptr},
-    {"Ostrel.UI.Shadow", nullptr},
+    {"Ostrel.UI.Shadow", &HostTypeOf<Ostrel::UI::Shadow>::info},
     {"Ostrel.UI.HorizontalOrVerticalLayoutGroup", nullptr},
     // The skeletal 2D animation runtime.
     {"Skel.SkeletonAnimator", nullptr},
@@ -290,14 +297,14 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"SpriteList.OneSprite", nullptr},
     {"SpriteList", nullptr},
     {"SpriteListAnimator", nullptr},
-    {"SoundOne", nullptr},
+    {"SoundOne", &HostTypeOf<SoundOne>::info},
     {"OstrelAssist.AnimationSoundHandler", nullptr},
     {"ByteArray", &HostTypeOf<ByteArray>::info},
     {"FxCacheMan", nullptr},
-    {"SoundCacheMan", nullptr},
+    {"SoundCacheMan", &HostTypeOf<SoundCacheMan>::info},
     {"FxLinkingEffectMan", nullptr},
-    {"HUDFollowTarget", nullptr},
-    {"KTPateTextComponent", nullptr},
+    {"HUDFollowTarget", &HostTypeOf<HUDFollowTarget>::info},
+    {"KTPateTextComponent", &HostTypeOf<KTPateTextComponent>::info},
     {"AFilePackageDiffUtility", &HostTypeOf<AFilePackageDiffUtility>::info},
     {"LuaHost.LuaEvent", &HostTypeOf<LuaHost::LuaEvent>::info},
     {"MainPostCamera", nullptr},
@@ -362,7 +369,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"PlatformConfig", &HostTypeOf<PlatformConfig>::info},
     {"ObjectsCounter", &HostTypeOf<ObjectsCounter>::info},
     {"Follow", nullptr},
-    {"HUDTextItem", nullptr},
+    {"HUDTextItem", &HostTypeOf<HUDTextItem>::info},
     {"LuaCodeSampler", &HostTypeOf<LuaCodeSampler>::info},
     {"Ostrel.UI.CanvasSortingOrderHelper", &HostTypeOf<Ostrel::UI::CanvasSortingOrderHelper>::info},
     {"OstrelDebugHelper", &HostTypeOf<OstrelDebugHelper>::info},
@@ -377,7 +384,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"SHA1Util", &HostTypeOf<SHA1Util>::info},
     {"TarlinAnimation.TarlinAnimation_Position", nullptr},
     {"TarlinAnimation.TarlinAnimation_Rotation", nullptr},
-    {"PlayUISound", nullptr},
+    {"PlayUISound", &HostTypeOf<PlayUISound>::info},
     {"KTObjectTimer", &HostTypeOf<KTObjectTimer>::info},
     {"TrailMove", nullptr},
     {"Ostrel.UI.CanvasOrderFollow", nullptr},
