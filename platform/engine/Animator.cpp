@@ -395,4 +395,13 @@ void Animator::EndTransition(int layerIndex)
     layer.next = Playing{};
 }
 
+std::unique_ptr<Component> Animator::CloneFor(const CloneMap& /*map*/) const
+{
+    auto copy = std::make_unique<Animator>();
+    copy->m_controller = m_controller;
+    copy->m_controllerHold = m_controllerHold;
+    copy->m_speed = m_speed;
+    return copy;
+}
+
 } // namespace Ostrel

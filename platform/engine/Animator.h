@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,6 +118,9 @@ public:
     // ends with the next state becoming the current one.
     bool BeginTransition(int layerIndex, std::int32_t stateId);
     void EndTransition(int layerIndex);
+
+    // The controller and the speed.
+    std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
 
 protected:
     void OnEnable() override;
