@@ -223,12 +223,11 @@ void KTObjectComponent::AdjustDirectionBySupportPlane()
     }
     Ostrel::Transform* t = GetTransform();
     const float dt = Ostrel::Time::DeltaTime();
-    const Ostrel::Quaternion rotation = t->Rotation();
-    Vector3 forward = rotation * Vector3::Forward();
+    Vector3 forward = t->Forward();
     forward.y = 0.0f;
     forward = forward.Normalized();
     const Vector3 pos = t->Position();
-    const Vector3 right = rotation * Vector3::Right();
+    const Vector3 right = t->Right();
 
     const Vector3 lift(0.0f, m_maxUpAdjustHeight, 0.0f);
     const Vector3 down(0.0f, -1.0f, 0.0f);
@@ -274,12 +273,8 @@ void KTObjectComponent::AdjustDirectionBySupportPlane()
         targetUp = KTUtilityForLua::Vector3Slerp(m_lastUpAfterAdjust, targetUp, limit / turn);
     m_lastUpAngle = angle;
 
-    // Setting the up and then the forward leaves the rotation that looks
-    // along the forward with world up.
-    const Vector3 flatRight(right.x, 0.0f, right.z);
-    const Vector3 newForward = Vector3::Cross(flatRight, targetUp);
-    if (newForward.SqrMagnitude() > 0.0f)
-        t->SetRotation(Ostrel::Quaternion::LookRotation(newForward, Vector3::Up()));
+    t->SetUp(targetUp);
+    t->SetForward(Vector3::Cross(Vector3(right.x, 0.0f, right.z), targetUp));
     m_lastUpAfterAdjust = targetUp;
 }
 
@@ -295,7 +290,7 @@ void KTObjectComponent::SetDirection(const Vector3& dir)
 {
     Ostrel::Transform* t = GetTransform();
     const Vector3 world = t->Parent() != nullptr ? t->Parent()->TransformDirection(dir) : dir;
-    t->SetRotation(Ostrel::Quaternion::LookRotation(world, Vector3::Up()));
+    t->SetForward(world);
     AdjustDirectionBySupportPlane();
 }
 

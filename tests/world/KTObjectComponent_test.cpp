@@ -314,3 +314,21 @@ TEST_F(KTObjectComponentTest, BoundClassReachesTheComponentAndItsLuaObject)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(KTObjectComponentTest, IdClassesFromLuaReadTheFloatsBits)
+{
+    Run("local function bits(i) return (string.unpack('<d', string.pack('<i8', i))) end "
+        "proxy = bits(0x8000000000000007) npc = bits(0x0100000000000001) "
+        "print(ID_FILTER.ISMODELPROXYRENDERMODEL(proxy), ID_FILTER.ISPLAYERID(proxy), "
+        "ID_FILTER.ISNPCID(npc)) "
+        // An integer is first converted to a float: 0 stays all zero bits,
+        // 5 becomes 0x4014...
+        "print(ID_FILTER.ISPLAYERID(0), ID_FILTER.ISPLAYERID(5), ID_FILTER.ISPLAYERID(5.0)) "
+        "print(ID_FILTER.OBJPREFLAG_NPC == 1 << 56, ID_FILTER.OBJPREFLAG_ALL == -(1 << 56))");
+    EXPECT_THAT(Calls(), ElementsAre("true\tfalse\ttrue", "true\tfalse\tfalse", "true\ttrue"));
+}
+
+} // namespace
