@@ -101,9 +101,11 @@ TEST_F(KTModelConfigTest, NothingIsWrittenWithoutSpeedsOrAnInitialisedAnimator)
     model->MoveSpeedConfig = MoveSpeedConfig{2.0f, 4.0f, 6.0f, false};
     m_animator->SetFloat("speed", 42.0f);
     m_animator->SetEnabled(false);
+    m_logs.clear();
+    // A write to an animator that is not initialised would be warned about.
     model->SetupAnimationSpeed(0.0f);
-    m_animator->SetEnabled(true);
-    EXPECT_EQ(m_animator->GetFloat("speed"), 0.0f); // the default again: nothing was written
+    model->SetupAnimationSpeed(3.0f);
+    EXPECT_THAT(Warnings(), IsEmpty());
     KTModelConfig* bare = MakeModel(1.0f, false);
     bare->MoveSpeedConfig = MoveSpeedConfig{2.0f, 4.0f, 6.0f, false};
     bare->SetupAnimationSpeed(3.0f);
