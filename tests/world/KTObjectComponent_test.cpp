@@ -1,9 +1,11 @@
 // The world-object component: binding and its Lua calls, regions through the
 // frame, move styles, the cursor id's conversion, behaviours, references at
-// destruction, the bound class with GetKTObject.
+// destruction, the bound class with GetKTObject, id classes from Lua, the
+// local pose read by the worker-thread job.
 #include "WorldObjectFixture.h"
 
 #include "luabridge/LuaStatic.h"
+#include "luabridge/ThreadJobForLua.h"
 
 #include <gmock/gmock.h>
 
@@ -329,6 +331,68 @@ TEST_F(KTObjectComponentTest, IdClassesFromLuaReadTheFloatsBits)
         "print(ID_FILTER.ISPLAYERID(0), ID_FILTER.ISPLAYERID(5), ID_FILTER.ISPLAYERID(5.0)) "
         "print(ID_FILTER.OBJPREFLAG_NPC == 1 << 56, ID_FILTER.OBJPREFLAG_ALL == -(1 << 56))");
     EXPECT_THAT(Calls(), ElementsAre("true\tfalse\ttrue", "true\tfalse\tfalse", "true\ttrue"));
+}
+
+} // namespace
+
+namespace
+{
+
+class KTObjectComponentThreadTest : public KTObjectComponentTest
+{
+protected:
+    void TearDown() override
+    {
+        ThreadJobForLua::Destroy();
+        KTObjectComponentTest::TearDown();
+    }
+};
+
+// The worker-thread job reads the cached pose while the main thread keeps
+// publishing new ones: every read is one whole pose (k, 2k, 3k) facing
+// along one published forward, never parts of two.
+TEST_F(KTObjectComponentThreadTest, WorkerJobReadsWholePosesOnly)
+{
+    KTObjectComponent* component = MakeComponent();
+    LuaStatic::AddSceneObject2Lua(L(), component);
+    LuaDLL::lua_setglobal(L(), "c");
+    Run("ThreadJobForLua.Init(false)");
+    RunFrames(1);
+    Run("reads, torn = 0, 0 "
+        "function DoThreadJob() "
+        "  repeat "
+        "    local p = c:GetLocalPosThreadSafe() "
+        "    local f = c:GetLocalForwardThreadSafe() "
+        "    reads = reads + 1 "
+        "    if p.y ~= 2 * p.x or p.z ~= 3 * p.x then torn = torn + 1 end "
+        "    if math.abs(f.x) > 1e-4 or math.abs(f.z - 1) > 1e-4 then torn = torn + 1 end "
+        "  until ThreadJobForLua.JobTimeLimitReached "
+        "end");
+    component->SetLocalForward({0.0f, 0.0f, 1.0f});
+    ThreadJobForLua::SetHasPendingJob();
+    ThreadJobForLua::Instance()->StartJob();
+    ASSERT_TRUE(ThreadJobForLua::Processing());
+    for (int k = 1; k <= 20000; ++k)
+    {
+        const auto f = static_cast<float>(k);
+        component->SetLocalPos({f, 2.0f * f, 3.0f * f});
+        component->SetLocalForward({0.0f, 0.0f, 1.0f});
+    }
+    // The main thread's read while the job runs is the cache too.
+    EXPECT_EQ(component->GetLocalPosThreadSafe(), Ostrel::Vector3(20000.0f, 40000.0f, 60000.0f));
+    ThreadJobForLua::WaitForRunningJob();
+    EXPECT_FALSE(ThreadJobForLua::Processing());
+    Run("print(torn, reads > 0)");
+    EXPECT_THAT(Calls(), ElementsAre("0\ttrue"));
+}
+
+TEST_F(KTObjectComponentThreadTest, ReadsOutsideAJobAreFresh)
+{
+    KTObjectComponent* component = MakeComponent();
+    component->GetTransform()->SetLocalPosition({1.0f, 2.0f, 3.0f});
+    component->GetTransform()->SetLocalRotation(Ostrel::Quaternion::LookRotation({1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(component->GetLocalPosThreadSafe(), Ostrel::Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(component->GetLocalForwardThreadSafe(), Ostrel::Vector3(1.0f, 0.0f, 0.0f));
 }
 
 } // namespace
