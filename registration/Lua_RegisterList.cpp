@@ -65,9 +65,12 @@
 #include "util/KTOstrelHelper.h"
 #include "world/HUDFollowTarget.h"
 #include "world/HUDText2.h"
+#include "world/ID_FILTER.h"
+#include "world/KTBehavior.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
 #include "world/KTPateTextComponent.h"
+#include "world/ModelParam.h"
 #include "world/PlayUISound.h"
 #include "world/SoundCacheMan.h"
 
@@ -246,7 +249,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"VEXO.Common.Octets", &HostTypeOf<VEXO::Common::Octets>::info},
     {"VEXO.Common.OctetsStream", &HostTypeOf<VEXO::Common::OctetsStream>::info},
     {"KTGameSession", &HostTypeOf<KTGameSession>::info},
-    {"ID_FILTER", nullptr},
+    {"ID_FILTER", &HostTypeOf<ID_FILTER>::info},
     {"FxOne", nullptr},
     {"FxLOD", nullptr},
     {"FxMultiParts", nullptr},
@@ -330,8 +333,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"PreviewServerUtility", &HostTypeOf<PreviewServerUtility>::info},
     {"KTObjectComponent", &HostTypeOf<KTObjectComponent>::info},
     {"KTObjectMoveSync", nullptr},
-    {"KTBehavior", nullptr},
-    {"ModelParam", nullptr},
+    {"KTBehavior", &HostTypeOf<KTBehavior>::info},
+    {"ModelParam", &HostTypeOf<ModelParam>::info},
     {"ComponentEventLogger", &HostTypeOf<ComponentEventLogger>::info},
     {"QoxBloom", nullptr},
     {"SimpleTrail", nullptr},

@@ -45,6 +45,10 @@ const char* TypeName(const Ostrel::Object& obj)
         return "AudioClip";
     case Ostrel::AssetKind::AudioMixer:
         return "AudioMixer";
+    case Ostrel::AssetKind::AnimatorController:
+        return "AnimatorController";
+    case Ostrel::AssetKind::AnimatorOverrideController:
+        return "AnimatorOverrideController";
     }
     return "Object";
 }

@@ -56,8 +56,11 @@ enum class AssetKind : std::uint8_t
     Bundle = 8,
     Mesh = 9,
     Font = 10,
-    AudioClip = 11,
-    AudioMixer = 12,
+    // Made at run time only; never stored in a body.
+    AnimatorController = 11,
+    AnimatorOverrideController = 12,
+    AudioClip = 13,
+    AudioMixer = 14,
 };
 
 // Bytes that are not a bundle body.
