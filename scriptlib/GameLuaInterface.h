@@ -162,6 +162,15 @@ public:
     static int GetUTCTimestampByDateTime(lua_State* L);
     static int SystemLocalTime(lua_State* L);
     static int AddCoolDownData(lua_State* L);
+    static int AddCoolDownComponent(lua_State* L);
+    // Sound and head texts (GameUtilSound.cpp).
+    static int RequestSound(lua_State* L);
+    static int GetSoundMute(lua_State* L);
+    static int LoadAudioMixer(lua_State* L);
+    static int SetSoundMute(lua_State* L);
+    static int SetSoundMaxCount(lua_State* L);
+    static int SetHudText(lua_State* L);
+    static int PreloadHUDFont(lua_State* L);
     static int UpdateCoolDownData(lua_State* L);
     static int GetCoolDownData(lua_State* L);
     static int ClearCoolDownData(lua_State* L);

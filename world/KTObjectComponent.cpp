@@ -12,10 +12,14 @@
 #include "platform/base/SaturatingCast.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Physics.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "util/KTOstrelHelper.h"
 #include "util/KTUtility.h"
 #include "util/KTUtilityForLua.h"
 #include "util/StopGameCleaner.h"
+#include "world/HUDTextItem.h"
+#include "world/KTPateTextComponent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,6 +214,41 @@ void KTObjectComponent::SetAnimationObj(Ostrel::SceneObject* obj)
         if (behavior->Valid())
             behavior->OnAnimationModelChange();
     }
+    if (m_ptc.Get() != nullptr && m_animationObj.Get() != nullptr)
+        RefreshHudAnchor(m_animationObj.Get());
+}
+
+// ---- Head-top texts ----
+
+void KTObjectComponent::RefreshHudAnchor(Ostrel::SceneObject* root)
+{
+    static const std::string kIgnore = "Bip01";
+    KTPateTextComponent* pate = m_ptc.Get();
+    Ostrel::SceneObject* anchor = KTOstrelHelper::FindChildSceneObjectRecursively(root, "name", &kIgnore);
+    if (pate == nullptr || anchor == nullptr)
+        return;
+    pate->set_delatPos(anchor->GetTransform()->Position() - GetTransform()->Position());
+    pate->objRadius = GetModelRadius();
+}
+
+void KTObjectComponent::SetHudTextString(const HUDTextItem& item)
+{
+    if (!EnableHudText)
+        return;
+    if (m_ptc.Get() == nullptr)
+    {
+        KTPateTextComponent* pate = GetSceneObject()->AddComponent<KTPateTextComponent>();
+        pate->isHost = IsHost;
+        m_ptc = pate;
+        RefreshHudAnchor(GetSceneObject());
+    }
+    m_ptc.Get()->SetHudTextString2(item);
+}
+
+void KTObjectComponent::HoldHudOnCurPos()
+{
+    if (KTPateTextComponent* pate = m_ptc.Get())
+        pate->HoldOnCurPos();
 }
 
 // ---- Ground alignment ----
@@ -526,6 +565,18 @@ void SetMaxUpAdjustSpeed(float speed)
 
 } // namespace
 
+namespace
+{
+
+void SetHudTextFromLua(KTObjectComponent& component, const std::shared_ptr<HUDTextItem>& item)
+{
+    if (item == nullptr)
+        throw LuaArgError(2, "HUDTextItem expected, got nil");
+    component.SetHudTextString(*item);
+}
+
+} // namespace
+
 KT_BIND_CLASS(
     KTObjectComponent, AbstractColliderComponent, "KTObjectComponent", true,
     LuaBind::Method<&KTObjectComponent::InitObjRef>("InitObjRef"),
@@ -548,6 +599,8 @@ KT_BIND_CLASS(
     LuaBind::Field<&KTObjectComponent::EnableHudText>("EnableHudText"),
     LuaBind::Method<&KTObjectComponent::OnJumpingChang>("OnJumpingChang"),
     LuaBind::Method<&KTObjectComponent::GetModelRadius>("GetModelRadius"),
+    LuaBind::Extension<&SetHudTextFromLua>("SetHudTextString"),
+    LuaBind::Method<&KTObjectComponent::HoldHudOnCurPos>("HoldHudOnCurPos"),
     LuaBind::Method<&KTObjectComponent::GetCursorID>("GetCursorID"),
     LuaBind::Method<&KTObjectComponent::OnClick>("OnClick"),
     LuaBind::Method<&KTObjectComponent::OnClickEx>("OnClickEx"),

@@ -29,6 +29,8 @@
 #include <memory>
 
 struct lua_State;
+class HUDTextItem;
+class KTPateTextComponent;
 
 class KTObjectComponent : public AbstractColliderComponent
 {
@@ -59,6 +61,13 @@ public:
     void SetMoveStyle(KTObjectMoveStyle style);
     float GetSwimHeight() const { return m_swimHeight; }
     void SetSwimHeight(float height) { m_swimHeight = height; }
+
+    // Head-top texts: nothing while EnableHudText is false; the first text
+    // adds the pate component and places it at the "name" anchor.
+    void SetHudTextString(const HUDTextItem& item);
+    // The texts stay at their current world position.
+    void HoldHudOnCurPos();
+    KTPateTextComponent* PateText() const { return m_ptc.Get(); }
 
     // Lua OnJumpingChange(isJumping).
     void OnJumpingChang(bool isJumping);
@@ -138,6 +147,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Looks for the "name" anchor under root (skipping "Bip01") and, when
+    // found, sets the pate component's offset and radius from it.
+    void RefreshHudAnchor(Ostrel::SceneObject* root);
     // Pushes the bound object's method and the object; false (nothing
     // pushed) without an object, a Lua state or when the look-up fails.
     bool PushLuaMethod(lua_State* L, const char* method);
@@ -166,6 +178,7 @@ private:
     Ostrel::Vector3 m_lastUpAfterAdjust = Ostrel::Vector3::Up();
     LocalPoseCache m_poseCache;
     Ostrel::Handle<Ostrel::SceneObject> m_animationObj;
+    Ostrel::Handle<KTPateTextComponent> m_ptc;
     float m_lastUpAngle = 0.0f;
     float m_lastFrontDiffY = 0.0f;
     float m_lastRearDiffY = 0.0f;
