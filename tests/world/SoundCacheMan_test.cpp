@@ -6,6 +6,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
+#include "world/PlayUISound.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,40 @@ TEST_F(SoundCacheManTest, MixerGroupsUnderMasterRouteByIndex)
         else
             EXPECT_EQ(group != nullptr ? group->Name() : "", c.group) << c.index;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(SoundCacheManTest, PlayUISoundPlaysOnStartThroughTheManager)
+{
+    Ostrel::AudioClip* click = Clip("click", 0.5f);
+    PlayUISound* play = Ostrel::SceneObject::Create("Button")->AddComponent<PlayUISound>();
+    play->clip = click;
+    play->playOnAwake = true;
+    RunFrames(1);
+    SoundOne* sound = play->Sound.Get();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(play->clipName, "Sound/sfx/ui/click.wav.rzbext");
+    EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_EQ(sound->Audio()->Priority(), 10);
+    EXPECT_EQ(sound->Type(), "ui");
+
+    play->clip = nullptr;
+    EXPECT_EQ(play->PlayOnClient(), nullptr);
+    EXPECT_TRUE(Logged(Ostrel::LogType::Log, "clip is empty"));
+    play->clip = click;
+    EXPECT_EQ(play->PlayOnClient(), nullptr) << "within the touch gap";
+    EXPECT_TRUE(Logged(Ostrel::LogType::Log, "soundOne is null"));
+
+    play->PlayOneShot();
+    ASSERT_NE(play->audioSource.Get(), nullptr);
+    EXPECT_EQ(play->audioSource.Get()->OneShotCount(), 1);
+    play->PlayByAudioSource();
+    EXPECT_TRUE(play->audioSource.Get()->IsPlaying());
+    EXPECT_FALSE(play->audioSource.Get()->PlayOnAwake());
 }
 
 } // namespace
