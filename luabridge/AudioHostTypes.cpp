@@ -27,7 +27,8 @@ KT_BIND_CLASS(Ostrel::Keyframe, HostObject, "Ostrel.Keyframe", true, LuaBind::Ct
               LuaBind::Field<&Keyframe::time>("time"), LuaBind::Field<&Keyframe::value>("value"),
               LuaBind::Field<&Keyframe::inTangent>("inTangent"),
               LuaBind::Field<&Keyframe::outTangent>("outTangent"));
-KT_BIND_CLASS(BoundAnimationCurve, HostObject, "Ostrel.AnimationCurve", true, LuaBind::Ctor<BoundAnimationCurve>(),
+KT_BIND_CLASS(BoundAnimationCurve, HostObject, "Ostrel.AnimationCurve", true,
+              LuaBind::Ctor<BoundAnimationCurve>(),
               LuaBind::Method<&BoundAnimationCurve::Evaluate>("Evaluate"),
               LuaBind::Method<&BoundAnimationCurve::AddKey>("AddKey"),
               LuaBind::Method<&BoundAnimationCurve::AddKeyframe>("AddKey"),

@@ -7,10 +7,11 @@
 
 using namespace Ostrel;
 
-KT_BIND_CLASS(Ostrel::UI::Shadow, Ostrel::Events::UIBehaviour, "Ostrel.UI.Shadow", true,
-              LuaBind::Property<&UI::Shadow::EffectColor, &UI::Shadow::SetEffectColor>("effectColor"),
-              LuaBind::Property<&UI::Shadow::EffectDistance, &UI::Shadow::SetEffectDistance>("effectDistance"),
-              LuaBind::Property<&UI::Shadow::UseGraphicAlpha, &UI::Shadow::SetUseGraphicAlpha>("useGraphicAlpha"));
+KT_BIND_CLASS(
+    Ostrel::UI::Shadow, Ostrel::Events::UIBehaviour, "Ostrel.UI.Shadow", true,
+    LuaBind::Property<&UI::Shadow::EffectColor, &UI::Shadow::SetEffectColor>("effectColor"),
+    LuaBind::Property<&UI::Shadow::EffectDistance, &UI::Shadow::SetEffectDistance>("effectDistance"),
+    LuaBind::Property<&UI::Shadow::UseGraphicAlpha, &UI::Shadow::SetUseGraphicAlpha>("useGraphicAlpha"));
 KT_BIND_CLASS(Ostrel::CanvasRenderer, Ostrel::Component, "Ostrel.CanvasRenderer", true,
               LuaBind::Method<&CanvasRenderer::GetAlpha>("GetAlpha"),
               LuaBind::Method<&CanvasRenderer::SetAlpha>("SetAlpha"));

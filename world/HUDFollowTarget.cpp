@@ -5,8 +5,8 @@
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/LuaBind.h"
 #include "platform/engine/EngineLog.h"
-#include "platform/engine/Screen.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector4.h"
@@ -106,8 +106,9 @@ void HUDFollowTarget::RefreshRecord()
         s_record.rootScale = root->GetTransform()->LocalScale();
     }
     s_record.separate = ui != nullptr && ui != game;
-    s_record.correction = s_record.separate ? Ostrel::Matrix4x4::Identity()
-                                            : Ostrel::UI::UIHelper::MakeScreenSpaceCanvasCorrectionMatrix(root);
+    s_record.correction = s_record.separate
+                              ? Ostrel::Matrix4x4::Identity()
+                              : Ostrel::UI::UIHelper::MakeScreenSpaceCanvasCorrectionMatrix(root);
 }
 
 void HUDFollowTarget::LateUpdate()
@@ -129,7 +130,8 @@ void HUDFollowTarget::LateUpdate()
     if (gameCamera.Get() == nullptr)
         return;
     const Ostrel::Vector3 world = t->Position() + offset;
-    const Ostrel::Vector4 clip = s_record.gameViewProjection * Ostrel::Vector4{world.x, world.y, world.z, 1.0f};
+    const Ostrel::Vector4 clip =
+        s_record.gameViewProjection * Ostrel::Vector4{world.x, world.y, world.z, 1.0f};
     const float w = clip.w;
     const float xw = clip.x / w;
     const float yw = clip.y / w;
@@ -154,7 +156,7 @@ void HUDFollowTarget::LateUpdate()
         if (enableSortingOrder)
         {
             if (Ostrel::Canvas* canvas = m_canvas.Get())
-                {
+            {
                 // Far elements stop at the back; the cast stays in range.
                 const int depth = static_cast<int>(std::min(w * 100.0f, 64000.0f));
                 canvas->SetSortingOrder(std::clamp(32000 - depth, 2, 32000));
@@ -167,7 +169,8 @@ void HUDFollowTarget::LateUpdate()
 
 KT_BIND_CLASS(HUDFollowTarget, Ostrel::Behaviour, "HUDFollowTarget", true,
               LuaBind::Property<&HUDFollowTarget::visible, &HUDFollowTarget::set_visible>("visible"),
-              LuaBind::Field<&HUDFollowTarget::target>("target"), LuaBind::Field<&HUDFollowTarget::scale>("scale"),
+              LuaBind::Field<&HUDFollowTarget::target>("target"),
+              LuaBind::Field<&HUDFollowTarget::scale>("scale"),
               LuaBind::Field<&HUDFollowTarget::perspective>("perspective"),
               LuaBind::Field<&HUDFollowTarget::offset>("offset"),
               LuaBind::Property<&HUDFollowTarget::GameCamera, &HUDFollowTarget::SetGameCamera>("gameCamera"),
@@ -176,5 +179,6 @@ KT_BIND_CLASS(HUDFollowTarget, Ostrel::Behaviour, "HUDFollowTarget", true,
               LuaBind::Field<&HUDFollowTarget::enableSortingOrder>("enableSortingOrder"),
               LuaBind::Field<&HUDFollowTarget::deactivateWhenInvisible>("deactivateWhenInvisible"),
               LuaBind::Field<&HUDFollowTarget::normalSizeDistance>("normalSizeDistance"),
-              LuaBind::Field<&HUDFollowTarget::maxSize>("maxSize"), LuaBind::Field<&HUDFollowTarget::minSize>("minSize"),
+              LuaBind::Field<&HUDFollowTarget::maxSize>("maxSize"),
+              LuaBind::Field<&HUDFollowTarget::minSize>("minSize"),
               LuaBind::StaticMethod<&HUDFollowTarget::ClearStaticState>("ClearStaticState"));

@@ -44,7 +44,8 @@ void HUDText2::CreateFont(const std::string& fontPath)
                                                          [](int, Ostrel::Object* asset)
                                                          {
                                                              if (asset != nullptr)
-                                                                 mTrueTypeFont = dynamic_cast<Ostrel::Font*>(asset);
+                                                                 mTrueTypeFont =
+                                                                     dynamic_cast<Ostrel::Font*>(asset);
                                                          });
 }
 
@@ -219,7 +220,8 @@ void AddFromLua(HUDText2& text, const std::shared_ptr<HUDTextItem>& item)
 
 KT_BIND_CLASS(HUDTextItem, HostObject, "HUDTextItem", true, LuaBind::Ctor<HUDTextItem>(),
               LuaBind::Field<&HUDTextItem::text>("text"), LuaBind::Field<&HUDTextItem::offset>("offset"),
-              LuaBind::Field<&HUDTextItem::color>("color"), LuaBind::Field<&HUDTextItem::liftTime>("liftTime"),
+              LuaBind::Field<&HUDTextItem::color>("color"),
+              LuaBind::Field<&HUDTextItem::liftTime>("liftTime"),
               LuaBind::Field<&HUDTextItem::fontSize>("fontSize"),
               LuaBind::Field<&HUDTextItem::moveSpeed>("moveSpeed"),
               LuaBind::Field<&HUDTextItem::useGravity>("useGravity"),
@@ -232,6 +234,7 @@ KT_BIND_CLASS(HUDTextItem, HostObject, "HUDTextItem", true, LuaBind::Ctor<HUDTex
               LuaBind::Field<&HUDTextItem::shadowUseGraphicAlpha>("shadowUseGraphicAlpha"));
 
 KT_BIND_CLASS(HUDText2, Ostrel::Behaviour, "HUDText2", false, LuaBind::Extension<&AddFromLua>("Add"),
-              LuaBind::Property<&HUDText2::isVisible, nullptr>("isVisible"), LuaBind::Method<&HUDText2::Clear>("Clear"),
+              LuaBind::Property<&HUDText2::isVisible, nullptr>("isVisible"),
+              LuaBind::Method<&HUDText2::Clear>("Clear"),
               LuaBind::StaticMethod<&HUDText2::CreateFont>("CreateFont"),
               LuaBind::StaticMethod<&HUDText2::CreateCache>("CreateCache"));

@@ -32,7 +32,8 @@ void KTPateTextComponent::SetGameCamera(Ostrel::Camera* camera)
 void KTPateTextComponent::SetHudRoot(Ostrel::Transform* root)
 {
     hudRoot = root;
-    hudRootCanvas = root != nullptr ? root->GetSceneObject()->GetComponentInParent<Ostrel::Canvas>(true) : nullptr;
+    hudRootCanvas =
+        root != nullptr ? root->GetSceneObject()->GetComponentInParent<Ostrel::Canvas>(true) : nullptr;
 }
 
 void KTPateTextComponent::SetHudTextString2(const HUDTextItem& item)
@@ -160,7 +161,8 @@ void KTPateTextComponent::LateUpdate()
     const float dx = cam.x - own.x;
     const float dz = cam.z - own.z;
     const float d = std::sqrt(dx * dx + dz * dz);
-    const float limit = d < maxHeightDistance ? std::max(d * maxHeight / maxHeightDistance, minHeight) : maxHeight;
+    const float limit =
+        d < maxHeightDistance ? std::max(d * maxHeight / maxHeightDistance, minHeight) : maxHeight;
     Ostrel::Vector3 offset = m_delatPos;
     offset.y = std::min(std::max(offset.y, minHeight), limit);
     const Ostrel::Vector3 anchor = m_useFixedPos ? m_fixedPos : own;
@@ -228,18 +230,19 @@ void SetHudTextFromLua(KTPateTextComponent& pate, const std::shared_ptr<HUDTextI
 
 } // namespace
 
-KT_BIND_CLASS(KTPateTextComponent, Ostrel::Behaviour, "KTPateTextComponent", true,
-              LuaBind::Extension<&SetHudTextFromLua>("SetHudTextString2"),
-              LuaBind::Method<&KTPateTextComponent::HoldOnCurPos>("HoldOnCurPos"),
-              LuaBind::Property<&KTPateTextComponent::delatPos, &KTPateTextComponent::set_delatPos>("delatPos"),
-              LuaBind::Field<&KTPateTextComponent::objRadius>("objRadius"),
-              LuaBind::Field<&KTPateTextComponent::isHost>("isHost"),
-              LuaBind::Property<&KTPateTextComponent::GameCamera, &KTPateTextComponent::SetGameCamera>("gameCamera"),
-              LuaBind::Property<&KTPateTextComponent::HudRoot, &KTPateTextComponent::SetHudRoot>("hudRoot"),
-              LuaBind::Field<&KTPateTextComponent::maxHeight>("maxHeight"),
-              LuaBind::Field<&KTPateTextComponent::minHeight>("minHeight"),
-              LuaBind::Field<&KTPateTextComponent::maxHeightDistance>("maxHeightDistance"),
-              LuaBind::Field<&KTPateTextComponent::hostSortingOrder>("hostSortingOrder"),
-              LuaBind::Field<&KTPateTextComponent::nonhostSortingOrder>("nonhostSortingOrder"),
-              LuaBind::StaticMethod<&KTPateTextComponent::ClearCache>("ClearCache"),
-              LuaBind::StaticMethod<&KTPateTextComponent::ClearStaticState>("ClearStaticState"));
+KT_BIND_CLASS(
+    KTPateTextComponent, Ostrel::Behaviour, "KTPateTextComponent", true,
+    LuaBind::Extension<&SetHudTextFromLua>("SetHudTextString2"),
+    LuaBind::Method<&KTPateTextComponent::HoldOnCurPos>("HoldOnCurPos"),
+    LuaBind::Property<&KTPateTextComponent::delatPos, &KTPateTextComponent::set_delatPos>("delatPos"),
+    LuaBind::Field<&KTPateTextComponent::objRadius>("objRadius"),
+    LuaBind::Field<&KTPateTextComponent::isHost>("isHost"),
+    LuaBind::Property<&KTPateTextComponent::GameCamera, &KTPateTextComponent::SetGameCamera>("gameCamera"),
+    LuaBind::Property<&KTPateTextComponent::HudRoot, &KTPateTextComponent::SetHudRoot>("hudRoot"),
+    LuaBind::Field<&KTPateTextComponent::maxHeight>("maxHeight"),
+    LuaBind::Field<&KTPateTextComponent::minHeight>("minHeight"),
+    LuaBind::Field<&KTPateTextComponent::maxHeightDistance>("maxHeightDistance"),
+    LuaBind::Field<&KTPateTextComponent::hostSortingOrder>("hostSortingOrder"),
+    LuaBind::Field<&KTPateTextComponent::nonhostSortingOrder>("nonhostSortingOrder"),
+    LuaBind::StaticMethod<&KTPateTextComponent::ClearCache>("ClearCache"),
+    LuaBind::StaticMethod<&KTPateTextComponent::ClearStaticState>("ClearStaticState"));

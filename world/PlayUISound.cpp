@@ -14,7 +14,8 @@
 namespace
 {
 
-void ConfigurePlayUISound(Ostrel::Component& component, const Ostrel::TemplateComponents::Properties& properties,
+void ConfigurePlayUISound(Ostrel::Component& component,
+                          const Ostrel::TemplateComponents::Properties& properties,
                           const Ostrel::TemplateContext& context)
 {
     auto& play = static_cast<PlayUISound&>(component);
@@ -22,7 +23,8 @@ void ConfigurePlayUISound(Ostrel::Component& component, const Ostrel::TemplateCo
     for (const auto& [key, value] : properties)
     {
         if (key == "clip")
-            play.clip = static_cast<Ostrel::AudioClip*>(context.AssetNamed(key, value, Ostrel::AssetKind::AudioClip));
+            play.clip =
+                static_cast<Ostrel::AudioClip*>(context.AssetNamed(key, value, Ostrel::AssetKind::AudioClip));
         else if (key == "clipName")
             play.clipName = value;
         else if (key == "soundType")
@@ -123,17 +125,16 @@ void PlayByOwnGroup(PlayUISound& play)
 
 } // namespace
 
-KT_BIND_CLASS(PlayUISound, Ostrel::Behaviour, "PlayUISound", true, LuaBind::Method<&PlayUISound::Play>("Play"),
-              LuaBind::Method<&PlayUISound::PlayOnClient>("PlayOnClient"),
-              LuaBind::Method<&PlayUISound::Stop>("Stop"),
-              LuaBind::Method<static_cast<void (PlayUISound::*)(Ostrel::AudioMixerGroup*)>(
-                  &PlayUISound::PlayByAudioSource)>("PlayByAudioSource"),
-              LuaBind::Extension<&PlayByOwnGroup>("PlayByAudioSource"),
-              LuaBind::Method<&PlayUISound::PlayOneShot>("PlayOneShot"),
-              LuaBind::Field<&PlayUISound::clipName>("clipName"), LuaBind::Field<&PlayUISound::clip>("clip"),
-              LuaBind::Field<&PlayUISound::soundType>("soundType"),
-              LuaBind::Field<&PlayUISound::priority>("priority"), LuaBind::Field<&PlayUISound::loop>("loop"),
-              LuaBind::Field<&PlayUISound::fadeTime>("fadeTime"),
-              LuaBind::Field<&PlayUISound::audioMixerGroupIndex>("audioMixerGroupIndex"),
-              LuaBind::Field<&PlayUISound::playOnAwake>("playOnAwake"), LuaBind::Field<&PlayUISound::Sound>("Sound"),
-              LuaBind::Field<&PlayUISound::audioSource>("audioSource"));
+KT_BIND_CLASS(
+    PlayUISound, Ostrel::Behaviour, "PlayUISound", true, LuaBind::Method<&PlayUISound::Play>("Play"),
+    LuaBind::Method<&PlayUISound::PlayOnClient>("PlayOnClient"), LuaBind::Method<&PlayUISound::Stop>("Stop"),
+    LuaBind::Method<static_cast<void (PlayUISound::*)(Ostrel::AudioMixerGroup*)>(
+        &PlayUISound::PlayByAudioSource)>("PlayByAudioSource"),
+    LuaBind::Extension<&PlayByOwnGroup>("PlayByAudioSource"),
+    LuaBind::Method<&PlayUISound::PlayOneShot>("PlayOneShot"),
+    LuaBind::Field<&PlayUISound::clipName>("clipName"), LuaBind::Field<&PlayUISound::clip>("clip"),
+    LuaBind::Field<&PlayUISound::soundType>("soundType"), LuaBind::Field<&PlayUISound::priority>("priority"),
+    LuaBind::Field<&PlayUISound::loop>("loop"), LuaBind::Field<&PlayUISound::fadeTime>("fadeTime"),
+    LuaBind::Field<&PlayUISound::audioMixerGroupIndex>("audioMixerGroupIndex"),
+    LuaBind::Field<&PlayUISound::playOnAwake>("playOnAwake"), LuaBind::Field<&PlayUISound::Sound>("Sound"),
+    LuaBind::Field<&PlayUISound::audioSource>("audioSource"));

@@ -112,7 +112,8 @@ void SoundClip::OnSoundLifeEnd(SoundOne* sender, bool isDestroy)
     lastReleaseTime = Ostrel::Time::UnscaledTime();
     // A sound whose life ended waits no longer: it may be granted to another
     // clip before this one arrives.
-    std::erase_if(m_deferGetSounds, [sender](const Ostrel::Handle<SoundOne>& h) { return h.Get() == sender; });
+    std::erase_if(m_deferGetSounds,
+                  [sender](const Ostrel::Handle<SoundOne>& h) { return h.Get() == sender; });
     SoundCacheMan* man = SoundCacheMan::HasInstance() ? SoundCacheMan::Instance() : nullptr;
     if (manualResId != 0 && man != nullptr)
         man->AddClipMannualResId(m_name, manualResId);
@@ -433,14 +434,14 @@ std::vector<Ostrel::AudioMixerGroup*> MixerGroupsForLua(const SoundCacheMan& man
     return groups;
 }
 
-SoundOne* RequestByName(SoundCacheMan& man, const std::string& name, const std::string& soundType, int priority,
-                        int audioMixerGroupIndex)
+SoundOne* RequestByName(SoundCacheMan& man, const std::string& name, const std::string& soundType,
+                        int priority, int audioMixerGroupIndex)
 {
     return man.RequestSound(name, soundType, priority, audioMixerGroupIndex);
 }
 
-SoundOne* RequestByClip(SoundCacheMan& man, Ostrel::AudioClip* clip, const std::string& soundType, int priority,
-                        int audioMixerGroupIndex)
+SoundOne* RequestByClip(SoundCacheMan& man, Ostrel::AudioClip* clip, const std::string& soundType,
+                        int priority, int audioMixerGroupIndex)
 {
     return man.RequestSound(clip, soundType, priority, audioMixerGroupIndex);
 }
@@ -456,8 +457,10 @@ void GiveBackFromLua(SoundCacheMan& man, SoundOne* sound)
 
 KT_BIND_CLASS(SoundCacheMan, Ostrel::Behaviour, "SoundCacheMan", true,
               LuaBind::Property<&InstanceForLua, nullptr>("Instance"),
-              LuaBind::Extension<&RequestByName>("RequestSound"), LuaBind::Extension<&RequestByClip>("RequestSound"),
-              LuaBind::Method<&SoundCacheMan::GetMute>("GetMute"), LuaBind::Method<&SoundCacheMan::SetMute>("SetMute"),
+              LuaBind::Extension<&RequestByName>("RequestSound"),
+              LuaBind::Extension<&RequestByClip>("RequestSound"),
+              LuaBind::Method<&SoundCacheMan::GetMute>("GetMute"),
+              LuaBind::Method<&SoundCacheMan::SetMute>("SetMute"),
               LuaBind::Method<&SoundCacheMan::SetVolumeMaxCount>("SetVolumeMaxCount"),
               LuaBind::Method<&SoundCacheMan::LoadAudioMixer>("LoadAudioMixer"),
               LuaBind::Extension<&GiveBackFromLua>("GiveBack"),

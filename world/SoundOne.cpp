@@ -3,9 +3,9 @@
 
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/LuaBind.h"
-#include "luabridge/LuaStatic.h"
 #include "luabridge/LuaRegistryRef.h"
 #include "luabridge/LuaState.h"
+#include "luabridge/LuaStatic.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
@@ -223,7 +223,8 @@ int PlayFromLua(lua_State* L)
 
 } // namespace
 
-KT_BIND_CLASS(SoundOne, Ostrel::Behaviour, "SoundOne", true, LuaBind::Function("Play", &LuaCFunction<&PlayFromLua>),
+KT_BIND_CLASS(SoundOne, Ostrel::Behaviour, "SoundOne", true,
+              LuaBind::Function("Play", &LuaCFunction<&PlayFromLua>),
               LuaBind::Method<&SoundOne::Stop>("Stop"),
               LuaBind::Property<&SoundOne::IsPlaying, nullptr>("IsPlaying"),
               LuaBind::Property<&SoundOne::Volume, &SoundOne::SetVolume>("volume"),

@@ -2,8 +2,8 @@
 #include "platform/engine/AssetBundle.h"
 
 #include "platform/engine/AssetStore.h"
-#include "platform/engine/EngineLog.h"
 #include "platform/engine/AudioClip.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/engine/Font.h"
 #include "platform/engine/Mesh.h"
 

@@ -18,7 +18,9 @@ namespace Ostrel
 class AudioClip : public Asset
 {
 public:
-    AudioClip(std::string name, float length) : Asset(AssetKind::AudioClip, std::move(name)), m_length(length) {}
+    AudioClip(std::string name, float length) : Asset(AssetKind::AudioClip, std::move(name)), m_length(length)
+    {
+    }
     // Seconds.
     float Length() const { return m_length; }
 

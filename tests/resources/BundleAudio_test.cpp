@@ -19,7 +19,8 @@ Ostrel::BundleBody BodyOf(const std::string& description)
     MemoryStream stream(bytes, 0, static_cast<std::int64_t>(bytes->size()));
     KTAssetBundleHeader header;
     header.Load(stream);
-    return Ostrel::AssetBundleFormat::Read(std::span(*bytes).subspan(static_cast<std::size_t>(stream.Position())));
+    return Ostrel::AssetBundleFormat::Read(
+        std::span(*bytes).subspan(static_cast<std::size_t>(stream.Position())));
 }
 
 TEST(BundleAudioTest, ClipsMixersAndSoundComponentsReadIntoTheBody)

@@ -219,7 +219,8 @@ protected:
     {
         Ostrel::SceneObject* root = Ostrel::SceneObject::Create("Root", Ostrel::TransformKind::RectLayout);
         root->AddComponent<Ostrel::Canvas>();
-        Ostrel::SceneObject* holder = Ostrel::SceneObject::Create("Holder", Ostrel::TransformKind::RectLayout);
+        Ostrel::SceneObject* holder =
+            Ostrel::SceneObject::Create("Holder", Ostrel::TransformKind::RectLayout);
         holder->GetTransform()->SetParent(root->GetTransform(), false);
         Ostrel::SceneObject* element = Ostrel::SceneObject::Create("Bar", Ostrel::TransformKind::RectLayout);
         element->SetActive(false);
@@ -302,7 +303,8 @@ TEST_F(HeadTextTest, CorrectionMatrixMapsTheCameraPlaneOntoTheCanvas)
     camera->GetTransform()->SetPosition({1.0f, 2.0f, 3.0f});
     Ostrel::SceneObject* canvasObj = Ostrel::SceneObject::Create("UI", Ostrel::TransformKind::RectLayout);
     Ostrel::Canvas* canvas = canvasObj->AddComponent<Ostrel::Canvas>();
-    EXPECT_EQ(Ostrel::UI::UIHelper::MakeScreenSpaceCanvasCorrectionMatrix(canvas), Ostrel::Matrix4x4::Identity());
+    EXPECT_EQ(Ostrel::UI::UIHelper::MakeScreenSpaceCanvasCorrectionMatrix(canvas),
+              Ostrel::Matrix4x4::Identity());
     canvas->SetRenderMode(Ostrel::RenderMode::ScreenSpaceCamera);
     canvas->SetWorldCamera(camera);
     canvas->SetPlaneDistance(50.0f);
@@ -317,7 +319,8 @@ TEST_F(HeadTextTest, CorrectionMatrixMapsTheCameraPlaneOntoTheCanvas)
     // Moved by 10 along x: points move with it.
     canvasObj->GetTransform()->SetPosition({11.0f, 2.0f, 53.0f});
     const Ostrel::Vector3 q =
-        Ostrel::UI::UIHelper::MakeScreenSpaceCanvasCorrectionMatrix(canvas).MultiplyPoint3x4({4.0f, 5.0f, 6.0f});
+        Ostrel::UI::UIHelper::MakeScreenSpaceCanvasCorrectionMatrix(canvas).MultiplyPoint3x4(
+            {4.0f, 5.0f, 6.0f});
     EXPECT_NEAR(q.x, 14.0f, 1e-4f);
 }
 

@@ -57,14 +57,14 @@ TEST_F(AudioAssets, ClipsAndMixersReadBackAndBadLengthsAreRefused)
     EXPECT_FLOAT_EQ(back.assets[0].length, 2.5f);
     EXPECT_EQ(back.assets[1].names.size(), 4u);
     for (float bad : {-1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
-        EXPECT_THROW(AssetBundleFormat::Read(AssetBundleFormat::Write(AudioBody(bad))), BundleFormatError) << bad;
+        EXPECT_THROW(AssetBundleFormat::Read(AssetBundleFormat::Write(AudioBody(bad))), BundleFormatError)
+            << bad;
 }
 
 TEST_F(AudioAssets, MixerFindsGroupsAtAndBelowAPath)
 {
-    AudioMixer* mixer = AssetStore::Instance().Adopt(
-        std::make_unique<AudioMixer>("Main", std::vector<std::string>{"Master", "Master/UI", "Mastering",
-                                                                      "Master/UI/Click"}));
+    AudioMixer* mixer = AssetStore::Instance().Adopt(std::make_unique<AudioMixer>(
+        "Main", std::vector<std::string>{"Master", "Master/UI", "Mastering", "Master/UI/Click"}));
     struct Case
     {
         const char* path;
