@@ -33,6 +33,14 @@ Ostrel::Transform* MakeChild(const std::string& name, Ostrel::Transform* parent)
 
 // ---- SoundClip ----
 
+SoundEventHandler::SoundEventHandler(SoundClip* clip) : m_clip(clip) {}
+
+void SoundEventHandler::operator()(SoundOne* sender, bool isDestroy) const
+{
+    if (SoundClip* clip = m_clip.Get())
+        clip->OnSoundLifeEnd(sender, isDestroy);
+}
+
 void SoundClip::Init(const std::string& name, Ostrel::AudioClip* clip)
 {
     m_name = name;
@@ -90,13 +98,7 @@ bool SoundClip::Touch(SoundOne* sound)
     else if (Ostrel::AudioSource* audio = sound->Audio())
         audio->SetClip(m_clip.Get());
     sound->GetSceneObject()->SetName(m_name);
-    Ostrel::Handle<SoundClip> self(this);
-    sound->SetOnLifeEnd(
-        [self](SoundOne* sender, bool isDestroy)
-        {
-            if (SoundClip* me = self.Get())
-                me->OnSoundLifeEnd(sender, isDestroy);
-        });
+    sound->SetOnLifeEnd(SoundEventHandler(this));
     ++m_usedCount;
     Ostrel::Transform* t = sound->GetTransform();
     t->SetLocalPosition(Ostrel::Vector3::Zero());
@@ -226,9 +228,6 @@ SoundOne* SoundCacheMan::TakeSoundObject()
         if (sound == nullptr)
             sound = obj->AddComponent<SoundOne>();
     }
-    obj->SetActive(true);
-    if (Ostrel::AudioSource* audio = sound->Audio())
-        audio->SetEnabled(true);
     return sound;
 }
 
@@ -278,11 +277,16 @@ SoundOne* SoundCacheMan::RequestSound(const std::string& nameIn, const std::stri
     }
 
     SoundOne* sound = TakeSoundObject();
+    // Moved under its type before it is activated: one change of the
+    // active hierarchy instead of two.
+    sound->GetTransform()->SetParent(typeRoot, false);
+    sound->GetSceneObject()->SetActive(true);
+    if (Ostrel::AudioSource* audio = sound->Audio())
+        audio->SetEnabled(true);
     sound->SetMute(type->m_mute);
     if (Ostrel::AudioSource* audio = sound->Audio())
         audio->SetPriority(priority);
     sound->SetType(soundType);
-    sound->GetTransform()->SetParent(typeRoot, false);
     if (m_amgs)
     {
         if (Ostrel::AudioSource* audio = sound->Audio())
@@ -341,8 +345,8 @@ void SoundCacheMan::GiveBack(SoundOne* sound)
 {
     Ostrel::SceneObject* obj = sound->GetSceneObject();
     obj->SetName("sound");
-    obj->GetTransform()->SetParent(m_unusedRoot.Get(), false);
     obj->SetActive(false);
+    obj->GetTransform()->SetParent(m_unusedRoot.Get(), false);
 }
 
 void SoundCacheMan::RemoveSound(const std::string& name)

@@ -62,6 +62,8 @@ protected:
     void OnDestroy() override { m_destroy = true; }
 
 private:
+    friend class SoundEventHandler;
+
     void OnLoaded(Ostrel::Object* asset);
     void OnSoundLifeEnd(SoundOne* sender, bool isDestroy);
 

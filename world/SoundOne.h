@@ -8,16 +8,31 @@
 #include "luabridge/HostType.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Handle.h"
 
-#include <functional>
+#include <cstddef>
 #include <memory>
 #include <string>
 
 class LuaRegistryRef;
+class SoundClip;
 class SoundOne;
 
-// Told when a sound's life ends: the sound and whether it is being destroyed.
-using SoundEventHandler = std::function<void(SoundOne* sender, bool isDestroy)>;
+// Told when a sound's life ends: the sound and whether it is being
+// destroyed. It is the life-end step of the clip that took the sound, held
+// weakly (a destroyed clip is not told); empty when none.
+class SoundEventHandler
+{
+public:
+    SoundEventHandler() = default;
+    SoundEventHandler(std::nullptr_t) {}
+    explicit SoundEventHandler(SoundClip* clip);
+    explicit operator bool() const { return m_clip.Get() != nullptr; }
+    void operator()(SoundOne* sender, bool isDestroy) const;
+
+private:
+    Ostrel::Handle<SoundClip> m_clip;
+};
 
 class SoundOne : public Ostrel::Behaviour
 {
