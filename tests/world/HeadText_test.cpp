@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector4.h"
 #include "ui/UIHelper.h"
@@ -78,6 +79,10 @@ protected:
 
 TEST_F(HeadTextTest, DefaultCurvesGrowStayAndFade)
 {
+    // Ages run on the unscaled clock alone: real time and the time scale
+    // apart from it change nothing.
+    m_clock->AdvanceRealTime(100.0);
+    Ostrel::Time::SetTimeScale(0.5f);
     HUDText2* text = MakeText();
     text->Add(*Item(20, true, 1.5f));
     ASSERT_EQ(text->Entries().size(), 1u);

@@ -82,10 +82,14 @@ TEST_F(SoundCacheManTest, TouchGapAndInstanceLimitOfOneClip)
 
 TEST_F(SoundCacheManTest, FullTypeWithNothingPlayingRefuses)
 {
+    // Priorities at or above the search's start value (1000) would find no
+    // sound to displace.
+    Ostrel::AudioClip* a = Clip("a", 1.0f);
     for (const int maxCount : {0, -1})
     {
         Man()->SetVolumeMaxCount("none", maxCount);
-        EXPECT_EQ(Man()->RequestSound(Clip("a", 1.0f), "none", 255, 0), nullptr) << maxCount;
+        for (const int priority : {255, 1000, 100000})
+            EXPECT_EQ(Man()->RequestSound(a, "none", priority, 0), nullptr) << maxCount << " " << priority;
     }
 }
 
