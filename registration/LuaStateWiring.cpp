@@ -15,6 +15,8 @@
 #include "update/UpdateHost.h"
 #include "util/KTOstrelHelper.h"
 #include "world/FxTemplateComponents.h"
+#include "world/KTModelConfig.h"
+#include "world/PlayUISound.h"
 
 namespace
 {
@@ -39,4 +41,6 @@ void LuaStateWiring::Install()
                                                        { delete store; }});
     ExecuteEventHook::Install();
     RegisterFxTemplateComponents();
+    RegisterModelTemplateComponents();
+    PlayUISound::RegisterTemplateComponent();
 }

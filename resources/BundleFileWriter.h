@@ -12,6 +12,9 @@
 //   clip NAME LENGTH [default|once|loop|pingpong|clampforever]
 //                                a clip and its wrap mode (default without)
 //   generic NAME TEXT...         an asset, in order
+//   audio NAME LENGTH            an audio clip of LENGTH seconds
+//   mixer NAME GROUP...          an audio mixer and its group paths
+//                                ("Master", "Master/UI")
 //   mesh NAME X,Y,Z;... A,B,C;... [CX,CY,CZ EX,EY,EZ]
 //                                a mesh asset: its vertices, its triangles
 //                                (three vertex indices each) and its bounds

@@ -271,10 +271,11 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
             record.second = reader.Text();
             break;
         case AssetKind::SpriteAtlas:
+        case AssetKind::AudioMixer:
         {
             const std::uint32_t n = reader.U32();
             if (n > reader.Left() / 4)
-                throw BundleFormatError("atlas sprite count too large");
+                throw BundleFormatError("name count too large");
             record.names.reserve(n);
             for (std::uint32_t k = 0; k < n; ++k)
                 record.names.push_back(reader.Text());
@@ -292,6 +293,11 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
                     record.wrapMode != 4 && record.wrapMode != 8)
                     throw BundleFormatError("unknown clip wrap mode");
             }
+            break;
+        case AssetKind::AudioClip:
+            record.length = reader.F32();
+            if (!std::isfinite(record.length) || record.length < 0.0f)
+                throw BundleFormatError("audio clip length not a finite length");
             break;
         case AssetKind::Generic:
         {
@@ -358,6 +364,7 @@ std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
             PutText(out, record.second);
             break;
         case AssetKind::SpriteAtlas:
+        case AssetKind::AudioMixer:
             PutU32(out, static_cast<std::uint32_t>(record.names.size()));
             for (const std::string& name : record.names)
                 PutText(out, name);
@@ -366,6 +373,7 @@ std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
             PutText(out, record.first);
             break;
         case AssetKind::AnimationClip:
+        case AssetKind::AudioClip:
             PutF32(out, record.length);
             if (clipWrapModes)
                 out.push_back(record.wrapMode);

@@ -12,6 +12,8 @@
 //     shader; AnimationClip float32 length, with body flag 2 uint8 wrap
 //     mode (WrapMode: 0, 1, 2, 4 or 8); Generic uint32 n, n bytes;
 //     Font int32 own size, uint32 n, n bytes (the font file);
+//     AudioClip float32 length (seconds, finite, not negative);
+//     AudioMixer uint32 n, n texts (group paths from "Master");
 //     ObjectTemplate uint32 node count, per node: text path ("" the root,
 //     else child names joined by "/", parents before children), uint8
 //     flags (1: layout-rectangle transform, 2: inactive, 4: static, 8: a
@@ -59,6 +61,8 @@ enum class AssetKind : std::uint8_t
     // Made at run time only; never stored in a body.
     AnimatorController = 11,
     AnimatorOverrideController = 12,
+    AudioClip = 13,
+    AudioMixer = 14,
 };
 
 // Bytes that are not a bundle body.
@@ -97,7 +101,7 @@ struct BundleAssetRecord
     // Sprite: texture, alpha-split texture; Material: shader.
     std::string first;
     std::string second;
-    // SpriteAtlas: sprite names.
+    // SpriteAtlas: sprite names; AudioMixer: group paths.
     std::vector<std::string> names;
     float length = 0.0f;
     // AnimationClip: its WrapMode value.

@@ -20,6 +20,7 @@
 local Clock = require "game.clock"
 local Walker = require "game.walker"
 local Net = require "game.net"
+local Greeting = require "game.greeting"
 require "game.input"
 
 local DEFAULT_QUIT_AFTER = 5
@@ -75,6 +76,7 @@ function StartGame()
             print(string.format("sample game: could not load %s", LEVEL_BUNDLE))
         end
     end)
+    Greeting.Start()
     net = Net.new(require "game.server_config")
     net:Connect()
 end
