@@ -112,6 +112,8 @@ public:
     // Evaluates at once: pending plays take effect, then the times advance
     // by deltaTime (scaled by speed).
     void Update(float deltaTime);
+    // The frame's update of a behaviour stays reachable beside it.
+    using Behaviour::Update;
 
     // For tests: a transition on the layer toward the state stateId begins
     // (from normalizedTime 0 of that state; false when not found), and
