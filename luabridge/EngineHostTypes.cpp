@@ -15,7 +15,10 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Scene.h"
+#include "util/ArgumentErrors.h"
+#include "util/OstrelExtensions.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,12 +128,15 @@ int RayCastByVec(lua_State* L)
     return 2;
 }
 
-// Object.Instantiate(original): a new tree of an object template; null for
-// anything else.
+// Object.Instantiate(original): a new tree of an object template, or a copy
+// of a live scene object at its world placement; null for anything else.
 SceneObject* InstantiateTemplate(Object* original)
 {
-    const auto* objectTemplate = dynamic_cast<const ObjectTemplate*>(original);
-    return objectTemplate != nullptr ? Instantiate(objectTemplate) : nullptr;
+    if (const auto* objectTemplate = dynamic_cast<const ObjectTemplate*>(original))
+        return Instantiate(objectTemplate);
+    if (const auto* sceneObject = dynamic_cast<const SceneObject*>(original))
+        return Instantiate(sceneObject, nullptr, true);
+    return nullptr;
 }
 
 int NameToLayer(const std::string& name)
@@ -172,6 +178,76 @@ void SetRayDirection(Ray& ray, const Vector3& direction)
 bool RaycastRay(const Ray& ray, LuaOut<RaycastHit>& hit)
 {
     return Physics::Raycast(ray, hit.value);
+}
+
+// ---- Extension members ----
+using namespace OstrelExtensions;
+using SOE = SceneObjectExtension;
+using AE = AnimatorExtension;
+using AOCE = AnimatorOverrideControllerExtension;
+
+// The bridge's child search, with the target's null test ("self").
+SceneObject* FindChildRecursively(SceneObject* self, const std::string& childName)
+{
+    if (self == nullptr || self->IsDestroyed())
+        throw ArgumentNullException("self");
+    return LuaStatic::FindChildRecursively(*self, childName);
+}
+
+// The state infos in their expanded form: the full-path hash, then the
+// other fields as results.
+template <std::int32_t (*Expand)(Animator*, int, float&, bool&, float&, std::int32_t&, float&, float&,
+                                 std::int32_t&)>
+std::int32_t ExpandStateInfo(Animator* ani, int layerIndex, LuaOut<float>& length, LuaOut<bool>& loop,
+                             LuaOut<float>& normalizedTime, LuaOut<std::int32_t>& shortNameHash,
+                             LuaOut<float>& speed, LuaOut<float>& speedMultiplier,
+                             LuaOut<std::int32_t>& tagHash)
+{
+    return Expand(ani, layerIndex, length.value, loop.value, normalizedTime.value, shortNameHash.value,
+                  speed.value, speedMultiplier.value, tagHash.value);
+}
+
+// The raw array setters take any object: none sets none, another kind of
+// object is an invalid cast.
+template <class Array> const Array* ArrayOrNone(const HostValue& value)
+{
+    if (value.IsNull())
+        return nullptr;
+    const Array* array = value.TryGetBoxed<Array>();
+    if (array == nullptr)
+        throw InvalidCastException();
+    return array;
+}
+
+void RawSetSharedMaterials(Renderer* self, const HostValue& materials)
+{
+    // The target first, as the member itself tests it.
+    if (self == nullptr || self->IsDestroyed())
+        throw ArgumentNullException("self");
+    RendererExtension::RawSetSharedMaterials(self, ArrayOrNone<MaterialArray>(materials));
+}
+
+void RawSetBones(SkinnedMeshRenderer* self, const HostValue& bones)
+{
+    if (self == nullptr || self->IsDestroyed())
+        throw ArgumentNullException("self");
+    SkinnedMeshRendererExtension::RawSetBones(self, ArrayOrNone<TransformArray>(bones));
+}
+
+// Animator.Play with the layer and the time left to their defaults.
+template <class Id> void PlayState(Animator& animator, Id state)
+{
+    animator.Play(state);
+}
+
+template <class Id> void PlayStateOnLayer(Animator& animator, Id state, int layer)
+{
+    animator.Play(state, layer);
+}
+
+AnimatorOverrideController* CreateOverrideController(RuntimeAnimatorController* baseController)
+{
+    return AnimatorOverrideController::Create(baseController);
 }
 
 } // namespace
@@ -224,7 +300,45 @@ KT_BIND_CLASS(
     LuaBind::Function("RemoveOstrelEventListenersInChildren",
                       &LuaCFunction<&SceneObjectLuaFunctions::RemoveOstrelEventListenersInChildren>),
     LuaBind::Function("SmoothMoveTo", &LuaCFunction<&SceneObjectLuaFunctions::SmoothMoveTo>),
-    LuaBind::Function("SmoothMoveEnd", &LuaCFunction<&SceneObjectLuaFunctions::SmoothMoveEnd>));
+    LuaBind::Function("SmoothMoveEnd", &LuaCFunction<&SceneObjectLuaFunctions::SmoothMoveEnd>),
+    LuaBind::Property<&SOE::GetX, nullptr>("x"), LuaBind::Property<&SOE::GetY, nullptr>("y"),
+    LuaBind::Property<&SOE::GetZ, nullptr>("z"),
+    LuaBind::Property<&SOE::GetChildCount, nullptr>("childCount"),
+    LuaBind::Property<&SOE::GetEulerAngles, &SOE::SetEulerAngles>("eulerAngles"),
+    LuaBind::Property<&SOE::GetLocalEulerAngles, &SOE::SetLocalEulerAngles>("localEulerAngles"),
+    LuaBind::Property<&SOE::GetForward, &SOE::SetForward>("forward"),
+    LuaBind::Property<&SOE::GetUp, &SOE::SetUp>("up"),
+    LuaBind::Property<&SOE::GetRight, &SOE::SetRight>("right"),
+    LuaBind::Property<&SOE::GetLocalForward, &SOE::SetLocalForward>("localForward"),
+    LuaBind::Property<&SOE::GetLocalUp, &SOE::SetLocalUp>("localUp"),
+    LuaBind::Property<&SOE::GetLocalRight, &SOE::SetLocalRight>("localRight"),
+    LuaBind::Property<&SOE::GetHasChanged, &SOE::SetHasChanged>("hasChanged"),
+    LuaBind::Property<&SOE::GetPosition, &SOE::SetPosition>("position"),
+    LuaBind::Property<&SOE::GetLocalPosition, &SOE::SetLocalPosition>("localPosition"),
+    LuaBind::Property<&SOE::GetRotation, &SOE::SetRotation>("rotation"),
+    LuaBind::Property<&SOE::GetLocalRotation, &SOE::SetLocalRotation>("localRotation"),
+    LuaBind::Property<&SOE::GetLocalScale, &SOE::SetLocalScale>("localScale"),
+    LuaBind::Property<&SOE::GetLossyScale, nullptr>("lossyScale"),
+    LuaBind::Property<&SOE::GetLocalToWorldMatrix, nullptr>("localToWorldMatrix"),
+    LuaBind::Property<&SOE::GetWorldToLocalMatrix, nullptr>("worldToLocalMatrix"),
+    LuaBind::Property<&SOE::GetParent, static_cast<void (*)(SceneObject*, SceneObject*)>(&SOE::SetParent)>(
+        "parent"),
+    LuaBind::Property<&SOE::GetRoot, nullptr>("root"),
+    LuaBind::Extension<&SOE::DetachChildren>("DetachChildren"),
+    LuaBind::Extension<&SOE::GetChild>("GetChild"),
+    LuaBind::Extension<static_cast<void (*)(SceneObject*, SceneObject*, bool)>(&SOE::SetParent)>("SetParent"),
+    LuaBind::Extension<&SOE::IsChildOf>("IsChildOf"),
+    LuaBind::Extension<&SOE::InverseTransformDirection>("InverseTransformDirection"),
+    LuaBind::Extension<&SOE::InverseTransformPoint>("InverseTransformPoint"),
+    LuaBind::Extension<&SOE::TransformDirection>("TransformDirection"),
+    LuaBind::Extension<&SOE::TransformPoint>("TransformPoint"), LuaBind::Extension<&SOE::LookAt>("LookAt"),
+    LuaBind::Extension<&SOE::Rotate>("Rotate"), LuaBind::Extension<&SOE::RotateAround>("RotateAround"),
+    LuaBind::Extension<&SOE::Translate>("Translate"),
+    LuaBind::Extension<&SOE::SetPositionAndRotation>("SetPositionAndRotation"),
+    LuaBind::Extension<&SOE::FindDirect>("FindDirect"),
+    LuaBind::Extension<&SOE::FindInParentChildOf>("FindInParentChildOf"),
+    LuaBind::Extension<&SOE::InstantiateIntoParent>("InstantiateIntoParent"),
+    LuaBind::Extension<&FindChildRecursively>("FindChildRecursively"));
 
 KT_BIND_CLASS(
     Ostrel::Component, Ostrel::Object, "Ostrel.Component", true,
@@ -250,9 +364,104 @@ KT_BIND_CLASS(
                       &LuaCFunction<&SceneObjectLuaFunctions::RemoveComponentOstrelEventListeners>));
 
 KT_BIND_CLASS(Ostrel::Renderer, Ostrel::Component, "Ostrel.Renderer", true,
-              LuaBind::Property<&Renderer::Enabled, &Renderer::SetEnabled>("enabled"));
+              LuaBind::Property<&Renderer::Enabled, &Renderer::SetEnabled>("enabled"),
+              LuaBind::Extension<&RendererExtension::SetFloatProperty>("SetFloatProperty"),
+              LuaBind::Extension<&RendererExtension::SetColorProperty>("SetColorProperty"),
+              LuaBind::Extension<&RendererExtension::SetVectorProperty>("SetVectorProperty"),
+              LuaBind::Extension<&RendererExtension::ClearProperty>("ClearProperty"),
+              LuaBind::Extension<&RendererExtension::RawGetSharedMaterials>("RawGetSharedMaterials"),
+              LuaBind::Extension<&RawSetSharedMaterials>("RawSetSharedMaterials"));
 KT_BIND_CLASS(Ostrel::MeshRenderer, Ostrel::Renderer, "Ostrel.MeshRenderer", true);
-KT_BIND_CLASS(Ostrel::SkinnedMeshRenderer, Ostrel::Renderer, "Ostrel.SkinnedMeshRenderer", true);
+KT_BIND_CLASS(Ostrel::SkinnedMeshRenderer, Ostrel::Renderer, "Ostrel.SkinnedMeshRenderer", true,
+              LuaBind::Extension<&SkinnedMeshRendererExtension::RawGetBones>("RawGetBones"),
+              LuaBind::Extension<&RawSetBones>("RawSetBones"));
+KT_HOST_TYPE_INFO(Ostrel::MaterialArray, HostObject, "Ostrel.MaterialArray", false);
+KT_HOST_TYPE_INFO(Ostrel::TransformArray, HostObject, "Ostrel.TransformArray", false);
+
+// The engine animator: SetBool and SetFloat lead to the extension forms,
+// which test the animator themselves ("ani").
+KT_BIND_CLASS(
+    Ostrel::Animator, Ostrel::Behaviour, "Ostrel.Animator", true,
+    LuaBind::StaticMethod<&Animator::StringToHash>("StringToHash"),
+    LuaBind::Property<&Animator::GetRuntimeAnimatorController, &Animator::SetRuntimeAnimatorController>(
+        "runtimeAnimatorController"),
+    LuaBind::Property<&Animator::IsInitialized, nullptr>("isInitialized"),
+    LuaBind::Property<&Animator::Speed, &Animator::SetSpeed>("speed"),
+    LuaBind::Property<&Animator::LayerCount, nullptr>("layerCount"),
+    LuaBind::Property<&Animator::ParameterCount, nullptr>("parameterCount"),
+    LuaBind::Extension<static_cast<void (*)(Animator*, std::string_view, bool)>(&AE::SetBoolEx)>("SetBool"),
+    LuaBind::Extension<static_cast<void (*)(Animator*, std::int32_t, bool)>(&AE::SetBoolEx)>("SetBool"),
+    LuaBind::Extension<static_cast<void (*)(Animator*, std::string_view, float)>(&AE::SetFloatEx)>(
+        "SetFloat"),
+    LuaBind::Extension<static_cast<void (*)(Animator*, std::int32_t, float)>(&AE::SetFloatEx)>("SetFloat"),
+    LuaBind::Extension<
+        static_cast<void (*)(Animator*, std::string_view, float, float, float)>(&AE::SetFloatEx)>("SetFloat"),
+    LuaBind::Extension<static_cast<void (*)(Animator*, std::int32_t, float, float, float)>(&AE::SetFloatEx)>(
+        "SetFloat"),
+    LuaBind::Method<static_cast<bool (Animator::*)(std::string_view) const>(&Animator::GetBool)>("GetBool"),
+    LuaBind::Method<static_cast<bool (Animator::*)(std::int32_t) const>(&Animator::GetBool)>("GetBool"),
+    LuaBind::Method<static_cast<float (Animator::*)(std::string_view) const>(&Animator::GetFloat)>(
+        "GetFloat"),
+    LuaBind::Method<static_cast<float (Animator::*)(std::int32_t) const>(&Animator::GetFloat)>("GetFloat"),
+    LuaBind::Method<static_cast<int (Animator::*)(std::string_view) const>(&Animator::GetInteger)>(
+        "GetInteger"),
+    LuaBind::Method<static_cast<int (Animator::*)(std::int32_t) const>(&Animator::GetInteger)>("GetInteger"),
+    LuaBind::Method<static_cast<void (Animator::*)(std::string_view, int)>(&Animator::SetInteger)>(
+        "SetInteger"),
+    LuaBind::Method<static_cast<void (Animator::*)(std::int32_t, int)>(&Animator::SetInteger)>("SetInteger"),
+    LuaBind::Method<static_cast<void (Animator::*)(std::string_view)>(&Animator::SetTrigger)>("SetTrigger"),
+    LuaBind::Method<static_cast<void (Animator::*)(std::int32_t)>(&Animator::SetTrigger)>("SetTrigger"),
+    LuaBind::Method<static_cast<void (Animator::*)(std::string_view)>(&Animator::ResetTrigger)>(
+        "ResetTrigger"),
+    LuaBind::Method<static_cast<void (Animator::*)(std::int32_t)>(&Animator::ResetTrigger)>("ResetTrigger"),
+    LuaBind::Method<&Animator::HasState>("HasState"),
+    LuaBind::Method<&Animator::GetCurrentAnimatorStateInfo>("GetCurrentAnimatorStateInfo"),
+    LuaBind::Method<&Animator::GetNextAnimatorStateInfo>("GetNextAnimatorStateInfo"),
+    LuaBind::Method<&Animator::IsInTransition>("IsInTransition"),
+    LuaBind::Method<&Animator::GetLayerName>("GetLayerName"),
+    LuaBind::Method<&Animator::GetLayerWeight>("GetLayerWeight"),
+    LuaBind::Method<&Animator::SetLayerWeight>("SetLayerWeight"),
+    LuaBind::Extension<&PlayState<std::string_view>>("Play"),
+    LuaBind::Extension<&PlayStateOnLayer<std::string_view>>("Play"),
+    LuaBind::Method<static_cast<void (Animator::*)(std::string_view, int, float)>(&Animator::Play)>("Play"),
+    LuaBind::Extension<&PlayState<std::int32_t>>("Play"),
+    LuaBind::Extension<&PlayStateOnLayer<std::int32_t>>("Play"),
+    LuaBind::Method<static_cast<void (Animator::*)(std::int32_t, int, float)>(&Animator::Play)>("Play"),
+    LuaBind::Method<&Animator::Update>("Update"),
+    LuaBind::Extension<&ExpandStateInfo<&AE::ExpandGetCurrentAnimatorStateInfo>>(
+        "ExpandGetCurrentAnimatorStateInfo"),
+    LuaBind::Extension<&ExpandStateInfo<&AE::ExpandGetNextAnimatorStateInfo>>(
+        "ExpandGetNextAnimatorStateInfo"));
+
+KT_BIND_CLASS(Ostrel::AnimatorStateInfo, HostObject, "Ostrel.AnimatorStateInfo", true,
+              LuaBind::Field<&AnimatorStateInfo::fullPathHash>("fullPathHash"),
+              LuaBind::Field<&AnimatorStateInfo::shortNameHash>("shortNameHash"),
+              LuaBind::Field<&AnimatorStateInfo::tagHash>("tagHash"),
+              LuaBind::Field<&AnimatorStateInfo::normalizedTime>("normalizedTime"),
+              LuaBind::Field<&AnimatorStateInfo::length>("length"),
+              LuaBind::Field<&AnimatorStateInfo::loop>("loop"),
+              LuaBind::Field<&AnimatorStateInfo::speed>("speed"),
+              LuaBind::Field<&AnimatorStateInfo::speedMultiplier>("speedMultiplier"),
+              LuaBind::Method<&AnimatorStateInfo::IsName>("IsName"),
+              LuaBind::Method<&AnimatorStateInfo::IsTag>("IsTag"));
+
+KT_BIND_CLASS(Ostrel::AnimationClip, Ostrel::Object, "Ostrel.AnimationClip", true,
+              LuaBind::Property<&AnimationClip::Length, nullptr>("length"));
+KT_HOST_TYPE_INFO(Ostrel::RuntimeAnimatorController, Ostrel::Object, "Ostrel.RuntimeAnimatorController",
+                  false);
+
+// Override controllers: made over a base controller; the clip members are
+// the extension forms, which test their target themselves ("self").
+KT_BIND_CLASS(Ostrel::AnimatorOverrideController, Ostrel::RuntimeAnimatorController,
+              "Ostrel.AnimatorOverrideController", true, LuaBind::Constructor<&CreateOverrideController>(),
+              LuaBind::Property<&AnimatorOverrideController::BaseController,
+                                &AnimatorOverrideController::SetBaseController>("runtimeAnimatorController"),
+              LuaBind::Property<&AnimatorOverrideController::OverridesCount, nullptr>("overridesCount"),
+              LuaBind::Extension<&AOCE::getOverridedClip>("getOverridedClip"),
+              LuaBind::Extension<&AOCE::setOverridedClip>("setOverridedClip"),
+              LuaBind::Extension<&AOCE::setOverridedClipByName>("setOverridedClipByName"),
+              LuaBind::Extension<&AOCE::assignOverrideClips>("assignOverrideClips"),
+              LuaBind::Extension<&AOCE::resetOverrideClips>("resetOverrideClips"));
 
 KT_BIND_CLASS(Ostrel::AudioSource, Ostrel::Behaviour, "Ostrel.AudioSource", true,
               LuaBind::Method<&AudioSource::Play>("Play"), LuaBind::Method<&AudioSource::Stop>("Stop"),
@@ -291,29 +500,46 @@ KT_BIND_CLASS(Ostrel::Behaviour, Ostrel::Component, "Ostrel.Behaviour", true,
               LuaBind::Property<&Behaviour::Enabled, &Behaviour::SetEnabled>("enabled"),
               LuaBind::Property<&Behaviour::IsActiveAndEnabled, nullptr>("isActiveAndEnabled"));
 
-KT_BIND_CLASS(Ostrel::Transform, Ostrel::Component, "Ostrel.Transform", true,
-              LuaBind::Property<&Transform::Parent, &SetParentKeepingWorld>("parent"),
-              LuaBind::Extension<&SetParentKeepingWorld>("SetParent"),
-              LuaBind::Method<&Transform::SetParent>("SetParent"),
-              LuaBind::Property<&Transform::Root, nullptr>("root"),
-              LuaBind::Method<&Transform::IsChildOf>("IsChildOf"),
-              LuaBind::Property<&Transform::ChildCount, nullptr>("childCount"),
-              LuaBind::Method<&Transform::GetChild>("GetChild"),
-              LuaBind::Method<&Transform::GetSiblingIndex>("GetSiblingIndex"),
-              LuaBind::Method<&Transform::SetSiblingIndex>("SetSiblingIndex"),
-              LuaBind::Method<&Transform::Find>("Find"),
-              LuaBind::Property<&Transform::LocalPosition, &Transform::SetLocalPosition>("localPosition"),
-              LuaBind::Property<&Transform::LocalRotation, &Transform::SetLocalRotation>("localRotation"),
-              LuaBind::Property<&Transform::LocalScale, &Transform::SetLocalScale>("localScale"),
-              LuaBind::Property<&Transform::Position, &Transform::SetPosition>("position"),
-              LuaBind::Property<&Transform::Rotation, &Transform::SetRotation>("rotation"),
-              LuaBind::Property<&Transform::LossyScale, nullptr>("lossyScale"),
-              LuaBind::Property<&Transform::LocalToWorldMatrix, nullptr>("localToWorldMatrix"),
-              LuaBind::Property<&Transform::WorldToLocalMatrix, nullptr>("worldToLocalMatrix"),
-              LuaBind::Method<&Transform::TransformPoint>("TransformPoint"),
-              LuaBind::Method<&Transform::TransformDirection>("TransformDirection"),
-              LuaBind::Method<&Transform::InverseTransformPoint>("InverseTransformPoint"),
-              LuaBind::Method<&Transform::InverseTransformDirection>("InverseTransformDirection"));
+KT_BIND_CLASS(
+    Ostrel::Transform, Ostrel::Component, "Ostrel.Transform", true,
+    LuaBind::Property<&Transform::Parent, &SetParentKeepingWorld>("parent"),
+    LuaBind::Extension<&SetParentKeepingWorld>("SetParent"),
+    LuaBind::Method<&Transform::SetParent>("SetParent"), LuaBind::Property<&Transform::Root, nullptr>("root"),
+    LuaBind::Method<&Transform::IsChildOf>("IsChildOf"),
+    LuaBind::Property<&Transform::ChildCount, nullptr>("childCount"),
+    LuaBind::Method<&Transform::GetChild>("GetChild"),
+    LuaBind::Method<&Transform::GetSiblingIndex>("GetSiblingIndex"),
+    LuaBind::Method<&Transform::SetSiblingIndex>("SetSiblingIndex"),
+    LuaBind::Method<&Transform::Find>("Find"),
+    LuaBind::Property<&Transform::LocalPosition, &Transform::SetLocalPosition>("localPosition"),
+    LuaBind::Property<&Transform::LocalRotation, &Transform::SetLocalRotation>("localRotation"),
+    LuaBind::Property<&Transform::LocalScale, &Transform::SetLocalScale>("localScale"),
+    LuaBind::Property<&Transform::Position, &Transform::SetPosition>("position"),
+    LuaBind::Property<&Transform::Rotation, &Transform::SetRotation>("rotation"),
+    LuaBind::Property<&Transform::LossyScale, nullptr>("lossyScale"),
+    LuaBind::Property<&Transform::LocalToWorldMatrix, nullptr>("localToWorldMatrix"),
+    LuaBind::Property<&Transform::WorldToLocalMatrix, nullptr>("worldToLocalMatrix"),
+    LuaBind::Method<&Transform::TransformPoint>("TransformPoint"),
+    LuaBind::Method<&Transform::TransformDirection>("TransformDirection"),
+    LuaBind::Method<&Transform::InverseTransformPoint>("InverseTransformPoint"),
+    LuaBind::Method<&Transform::InverseTransformDirection>("InverseTransformDirection"),
+    LuaBind::Property<&Transform::EulerAngles, &Transform::SetEulerAngles>("eulerAngles"),
+    LuaBind::Property<&Transform::LocalEulerAngles, &Transform::SetLocalEulerAngles>("localEulerAngles"),
+    LuaBind::Property<&Transform::Forward, &Transform::SetForward>("forward"),
+    LuaBind::Property<&Transform::Up, &Transform::SetUp>("up"),
+    LuaBind::Property<&Transform::Right, &Transform::SetRight>("right"),
+    LuaBind::Property<&Transform::HasChanged, &Transform::SetHasChanged>("hasChanged"),
+    LuaBind::Method<&Transform::LookAt>("LookAt"), LuaBind::Method<&Transform::Rotate>("Rotate"),
+    LuaBind::Method<&Transform::RotateAround>("RotateAround"),
+    LuaBind::Method<&Transform::Translate>("Translate"),
+    LuaBind::Method<&Transform::SetPositionAndRotation>("SetPositionAndRotation"),
+    LuaBind::Method<&Transform::DetachChildren>("DetachChildren"),
+    LuaBind::Property<&TransformExtension::GetLocalForward, &TransformExtension::SetLocalForward>(
+        "localForward"),
+    LuaBind::Property<&TransformExtension::GetLocalUp, &TransformExtension::SetLocalUp>("localUp"),
+    LuaBind::Property<&TransformExtension::GetLocalRight, &TransformExtension::SetLocalRight>("localRight"),
+    LuaBind::Extension<&TransformExtension::LocalRotationVector>("LocalRotationVector"),
+    LuaBind::Extension<&TransformExtension::LocalInverseRotationVector>("LocalInverseRotationVector"));
 
 KT_BIND_CLASS(
     Ostrel::RectLayoutTransform, Ostrel::Transform, "Ostrel.RectLayoutTransform", true,
@@ -396,7 +622,8 @@ KT_BIND_CLASS(Ostrel::Collider, Ostrel::Component, "Ostrel.Collider", true,
               LuaBind::Property<&Collider::IsTrigger, &Collider::SetIsTrigger>("isTrigger"));
 KT_BIND_CLASS(Ostrel::BoxCollider, Ostrel::Collider, "Ostrel.BoxCollider", true,
               LuaBind::Property<&BoxCollider::Center, &BoxCollider::SetCenter>("center"),
-              LuaBind::Property<&BoxCollider::Size, &BoxCollider::SetSize>("size"));
+              LuaBind::Property<&BoxCollider::Size, &BoxCollider::SetSize>("size"),
+              LuaBind::Extension<&BoxColliderExtension::Contains>("Contains"));
 KT_BIND_CLASS(Ostrel::MeshCollider, Ostrel::Collider, "Ostrel.MeshCollider", true,
               LuaBind::Property<&MeshCollider::SharedMesh, &MeshCollider::SetSharedMesh>("sharedMesh"));
 KT_BIND_CLASS(Ostrel::MeshFilter, Ostrel::Component, "Ostrel.MeshFilter", true,

@@ -1,10 +1,15 @@
 // Descriptors of the engine stand-in's types that Lua reaches: the object
 // classes (held by weak handles), the value types (the scene among them, as
-// its handle; the ray and the ray's hit), the log message type enumeration,
+// its handle; the ray and the ray's hit; the animator's state info; the
+// material and bone arrays, which Lua keeps as opaque handles), the log message type enumeration,
 // and the static physics and layer classes.
 #pragma once
 
 #include "luabridge/HostType.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/AnimatorController.h"
+#include "platform/engine/AnimatorStateInfo.h"
+#include "platform/engine/Assets.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Bounds.h"
@@ -42,6 +47,10 @@ KT_HOST_TYPE(Ostrel::Renderer);
 KT_HOST_TYPE(Ostrel::MeshRenderer);
 KT_HOST_TYPE(Ostrel::SkinnedMeshRenderer);
 KT_HOST_TYPE(Ostrel::AudioSource);
+KT_HOST_TYPE(Ostrel::Animator);
+KT_HOST_TYPE(Ostrel::AnimationClip);
+KT_HOST_TYPE(Ostrel::RuntimeAnimatorController);
+KT_HOST_TYPE(Ostrel::AnimatorOverrideController);
 KT_HOST_TYPE(Ostrel::Collider);
 KT_HOST_TYPE(Ostrel::BoxCollider);
 KT_HOST_TYPE(Ostrel::MeshCollider);
@@ -68,3 +77,6 @@ KT_HOST_TYPE(Ostrel::Matrix4x4);
 KT_HOST_TYPE(Ostrel::SceneHandle);
 KT_HOST_TYPE(Ostrel::Ray);
 KT_HOST_TYPE(Ostrel::RaycastHit);
+KT_HOST_TYPE(Ostrel::AnimatorStateInfo);
+KT_HOST_TYPE(Ostrel::MaterialArray);
+KT_HOST_TYPE(Ostrel::TransformArray);

@@ -25,7 +25,10 @@
 //
 // Every generated function: self (instance members and extensions) at 1 by
 // the typed object check, a null or destroyed self the bridge's
-// argument-null error (LuaStatic::CheckRequiredObj);
+// argument-null error (LuaStatic::CheckRequiredObj), except for an
+// extension or object-first accessor that takes an engine object by pointer:
+// there a nil, null or destroyed self reaches the function as null, for its
+// own null test;
 // then each argument at its position with the check of its C++ type
 // (T& is a by-reference parameter, read at its position; LuaOut<T>& an
 // output parameter, which takes no position; LuaTruth a boolean read as Lua
@@ -489,6 +492,16 @@ template <class C, bool Shared = false> auto ReadSelf(lua_State* L)
         return &LuaStatic::CheckRequiredObj<C>(L, 1);
 }
 
+// The self of an extension: an engine object taken by pointer may be null
+// (its function tests it); everything else as ReadSelf.
+template <class C, class S> auto ReadExtensionSelf(lua_State* L)
+{
+    if constexpr (std::is_pointer_v<S> && !LuaHostClass<C> && !LuaValueType<C>)
+        return static_cast<C*>(LuaStatic::OptObj<C>(L, 1));
+    else
+        return ReadSelf<C, IsSharedPtr<S>::value>(L);
+}
+
 // The object a self holder stands for.
 template <class S> decltype(auto) Deref(S& self)
 {
@@ -630,7 +643,7 @@ template <auto F, bool Expand> struct ExtensionBody
         using Object = std::remove_cv_t<typename std::conditional_t<IsSharedPtr<Declared>::value, Declared,
                                                                     std::shared_ptr<Declared>>::element_type>;
         using Args = Params<Expand, P...>;
-        auto self = ReadSelf<Object, IsSharedPtr<Plain<S>>::value>(L);
+        auto self = ReadExtensionSelf<Object, Plain<S>>(L);
         typename Args::Kept kept = Args::Read(L, 2);
         const int pushed = CallAndPush<R, Expand>(
             L,

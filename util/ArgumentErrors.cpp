@@ -38,3 +38,5 @@ ArgumentOutOfRangeException::ArgumentOutOfRangeException(const std::string& para
     : ArgumentException(paramName, message)
 {
 }
+
+InvalidCastException::InvalidCastException() : std::runtime_error("Specified cast is not valid.") {}

@@ -1,5 +1,6 @@
 // Argument errors of the host's own routines: a wrong argument names its
-// parameter. The Lua bridge turns these into Lua errors like any other host
+// parameter; and the invalid cast of an object handed over as an opaque
+// value. The Lua bridge turns these into Lua errors like any other host
 // exception.
 #pragma once
 
@@ -34,4 +35,12 @@ class ArgumentOutOfRangeException : public ArgumentException
 public:
     ArgumentOutOfRangeException();
     ArgumentOutOfRangeException(const std::string& paramName, const std::string& message);
+};
+
+// An opaque object that is not of the kind the call needs.
+class InvalidCastException : public std::runtime_error
+{
+public:
+    InvalidCastException();
+    explicit InvalidCastException(const std::string& message) : std::runtime_error(message) {}
 };

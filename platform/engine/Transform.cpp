@@ -216,6 +216,9 @@ void Transform::SetLocalScale(const Vector3& s)
 
 void Transform::MarkChanged()
 {
+    m_hasChanged = true;
+    if (m_children.empty())
+        return;
     std::vector<Transform*> stack{this};
     while (!stack.empty())
     {
