@@ -131,10 +131,19 @@ void KTTimerList::InnerTick()
 {
     if (m_List.empty())
         return;
-    LuaState* lua = wLua::L.get();
-    lua_State* L = lua != nullptr ? lua->L() : nullptr;
     const float scaledNow = ClockNow(false);
     const float unscaledNow = ClockNow(true);
+    // Most passes find nothing due (every world object ticks its list each
+    // frame): then there is nothing to call and nothing to finish.
+    if (!m_bTick && m_TempList.empty() && m_TempDelList.empty() &&
+        std::none_of(m_List.begin(), m_List.end(),
+                     [&](const Timer& tm) {
+                         return tm.callback != NoRef &&
+                                tm.end_time <= (tm.bUnscale ? unscaledNow : scaledNow);
+                     }))
+        return;
+    LuaState* lua = wLua::L.get();
+    lua_State* L = lua != nullptr ? lua->L() : nullptr;
     m_bTick = true;
     std::vector<int> toDel;
     if (!s_ToDelListCache.empty())
@@ -241,6 +250,16 @@ KTTimerList& KTTimerList::ForOwner(std::unique_ptr<KTTimerList>& list, Ostrel::S
     {
         list = std::make_unique<KTTimerList>();
         RegisterTimerList(list.get(), owner);
+    }
+    return *list;
+}
+
+KTTimerList& KTTimerList::ForOwner(std::optional<KTTimerList>& list, Ostrel::SceneObject* owner)
+{
+    if (!list)
+    {
+        list.emplace();
+        RegisterTimerList(&*list, owner);
     }
     return *list;
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ public:
     // for owner on first use; a tick of the list, if any, with an exception
     // logged so the frame goes on.
     static KTTimerList& ForOwner(std::unique_ptr<KTTimerList>& list, Ostrel::SceneObject* owner);
+    // The same for a list held in place (no allocation of its own).
+    static KTTimerList& ForOwner(std::optional<KTTimerList>& list, Ostrel::SceneObject* owner);
     static void TickLogged(KTTimerList* list);
 
 private:

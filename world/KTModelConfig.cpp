@@ -3,6 +3,7 @@
 #include "world/KTModelConfig.h"
 
 #include "host/OstrelDebugHelper.h"
+#include "luabridge/EngineHostTypes.h"
 #include "luabridge/LuaBind.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneObject.h"
@@ -151,5 +152,6 @@ void RegisterModelTemplateComponents()
 }
 
 KT_BIND_CLASS(KTModelConfig, Ostrel::Behaviour, "KTModelConfig", false,
+              LuaBind::Property<&KTModelConfig::Animator, nullptr>("Animator"),
               LuaBind::Method<&KTModelConfig::SetupAnimationSpeed>("SetupAnimationSpeed"),
               LuaBind::Property<&KTModelConfig::WarnDestroy, &KTModelConfig::SetWarnDestroy>("WarnDestroy"));

@@ -54,6 +54,7 @@ void KTObjectComponent::InitObjRef(int ObjRef, bool is_host)
     }
     m_LuaKTObject = ObjRef;
     IsHost = is_host;
+    m_Trans = GetTransform();
 }
 
 // ---- Calls into the bound Lua object ----
@@ -174,7 +175,7 @@ void KTObjectComponent::CalcDistToHost()
 
 void KTObjectComponent::RefreshPoseCache()
 {
-    const Ostrel::Transform* t = GetTransform();
+    const Ostrel::Transform* t = Trans();
     m_poseCache.Store(t->LocalPosition(), t->LocalRotation());
 }
 
@@ -448,7 +449,7 @@ void KTObjectComponent::ResetTimer(int id)
 void KTObjectComponent::AddRegion(int id, float l, float t, float r, float b)
 {
     if (!m_Regions)
-        m_Regions = std::make_unique<RegionList>();
+        m_Regions.emplace();
     m_Regions->AddRegion(id, l, t, r, b);
 }
 
@@ -491,30 +492,31 @@ void KTObjectComponent::Update()
 
 void KTObjectComponent::FrameSteps()
 {
+    // A Lua call may destroy the object: its destruction has begun then.
     if (m_TimerList)
     {
         m_TimerList->InnerTick();
-        if (IsDestroyed())
+        if (IsBeingDestroyed())
             return;
     }
     if (m_Regions)
     {
-        const Vector3 pos = GetTransform()->Position();
+        const Vector3 pos = Trans()->Position();
         if (m_Regions->Tick(pos.x, pos.z))
         {
             CallLua("OnChangeRegion", m_Regions->CurRegion());
-            if (IsDestroyed())
+            if (IsBeingDestroyed())
                 return;
         }
     }
     if (!m_BehaviorList.empty())
     {
         TickBehaviors(Ostrel::Time::DeltaTime());
-        if (IsDestroyed())
+        if (IsBeingDestroyed())
             return;
     }
     if (IsHost)
-        HostPos = GetTransform()->Position();
+        HostPos = Trans()->Position();
     RefreshPoseCache();
 }
 
@@ -530,7 +532,7 @@ void KTObjectComponent::OnDestroy()
         if (m_TimerList)
         {
             m_TimerList->Clear();
-            KTTimerList::UnregisterTimerList(m_TimerList.get());
+            KTTimerList::UnregisterTimerList(&*m_TimerList);
         }
     }
     catch (const std::exception& e)

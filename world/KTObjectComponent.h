@@ -27,6 +27,7 @@
 
 #include <list>
 #include <memory>
+#include <optional>
 
 struct lua_State;
 class HUDTextItem;
@@ -105,13 +106,13 @@ public:
     // Nothing while the component has no list yet.
     void RemoveTimer(int id);
     void ResetTimer(int id);
-    KTTimerList* TimerList() const { return m_TimerList.get(); }
+    KTTimerList* TimerList() { return m_TimerList ? &*m_TimerList : nullptr; }
 
     // A region from its edges (x from l to r, y from t to b); the list is
     // made on first use. ClearRegions drops the list.
     void AddRegion(int id, float l, float t, float r, float b);
     void ClearRegions() { m_Regions.reset(); }
-    const RegionList* Regions() const { return m_Regions.get(); }
+    const RegionList* Regions() const { return m_Regions ? &*m_Regions : nullptr; }
 
     // The horizontal distance to the host (or to the overriding position)
     // handed to Lua SetDistToHost(distance).
@@ -168,13 +169,18 @@ private:
     void FrameSteps();
     void TickBehaviors(float dt);
     void RefreshPoseCache();
+    Ostrel::Transform* Trans() const { return m_Trans != nullptr ? m_Trans : GetTransform(); }
     void FinishBehavior(KTBehavior& behavior, BehaviorFinishState state, bool replace);
 
     int m_LuaKTObject = KTTimerList::NoRef;
     std::list<std::shared_ptr<KTBehavior>> m_BehaviorList;
-    // Kept until the component's memory goes (see KTObjectTimer).
-    std::unique_ptr<KTTimerList> m_TimerList;
-    std::unique_ptr<RegionList> m_Regions;
+    // Held in place and kept until the component's memory goes (see
+    // KTObjectTimer).
+    std::optional<KTTimerList> m_TimerList;
+    // Held in place: the frame step reads it without a further allocation.
+    std::optional<RegionList> m_Regions;
+    // The own transform, taken at the binding (GetTransform before it).
+    Ostrel::Transform* m_Trans = nullptr;
     Ostrel::Vector3 m_lastUpAfterAdjust = Ostrel::Vector3::Up();
     LocalPoseCache m_poseCache;
     Ostrel::Handle<Ostrel::SceneObject> m_animationObj;

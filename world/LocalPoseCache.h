@@ -1,8 +1,9 @@
 // LocalPoseCache: a copy of a transform's local position and rotation that
 // one writer (the main thread) publishes as one unit and any thread reads
-// (the Lua worker-thread job): a sequence lock over atomic numbers, so that
-// a read never returns half of one pose and half of another, and takes no
-// lock that could make the writer wait.
+// (the Lua worker-thread job): a sequence lock over atomic numbers (release
+// stores, acquire loads, no fences), so that a read never returns half of
+// one pose and half of another, and takes no lock that could make the
+// writer wait.
 #pragma once
 
 #include "platform/engine/Quaternion.h"
@@ -26,11 +27,12 @@ public:
     {
         const std::uint32_t seq = m_seq.load(std::memory_order_relaxed);
         m_seq.store(seq + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
+        // Each release store keeps the odd count before it: a reader that
+        // sees a new number sees the count changed.
         const float values[kCount] = {position.x, position.y, position.z, rotation.x,
                                       rotation.y, rotation.z, rotation.w};
         for (int i = 0; i < kCount; ++i)
-            m_values[static_cast<std::size_t>(i)].store(values[i], std::memory_order_relaxed);
+            m_values[static_cast<std::size_t>(i)].store(values[i], std::memory_order_release);
         m_seq.store(seq + 2, std::memory_order_release);
     }
 
@@ -43,9 +45,9 @@ public:
             const std::uint32_t before = m_seq.load(std::memory_order_acquire);
             if ((before & 1U) != 0)
                 continue;
+            // Acquire loads: the second read of the count comes after them.
             for (int i = 0; i < kCount; ++i)
-                values[i] = m_values[static_cast<std::size_t>(i)].load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+                values[i] = m_values[static_cast<std::size_t>(i)].load(std::memory_order_acquire);
             if (m_seq.load(std::memory_order_relaxed) == before)
                 break;
         }
