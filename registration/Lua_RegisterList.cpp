@@ -62,6 +62,7 @@
 #include "update/PlatformConfig.h"
 #include "util/KTOstrelHelper.h"
 #include "world/KTObjectComponent.h"
+#include "world/KTObjectMoveSync.h"
 #include "world/KTObjectTimer.h"
 
 namespace
@@ -322,7 +323,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.ScrollArrow", nullptr},
     {"PreviewServerUtility", &HostTypeOf<PreviewServerUtility>::info},
     {"KTObjectComponent", &HostTypeOf<KTObjectComponent>::info},
-    {"KTObjectMoveSync", nullptr},
+    {"KTObjectMoveSync", &HostTypeOf<KTObjectMoveSync>::info},
     {"KTBehavior", nullptr},
     {"ModelParam", nullptr},
     {"ComponentEventLogger", &HostTypeOf<ComponentEventLogger>::info},
