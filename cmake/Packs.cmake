@@ -106,7 +106,7 @@ if(TARGET kthost)
 endif()
 # The update dialog and built-in resource tests mount the sample game's
 # built-in resources; the UI tests its finger marker.
-foreach(tests IN ITEMS tests_update tests_resources tests_registration tests_ui)
+foreach(tests IN ITEMS tests_update tests_resources tests_registration tests_ui tests_world)
   if(TARGET ${tests})
     add_dependencies(${tests} kt_game_assets)
   endif()

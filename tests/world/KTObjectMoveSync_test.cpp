@@ -312,3 +312,103 @@ TEST(MoveCmdTest, ConvertsDirectionsTimesAndSpeeds)
 }
 
 } // namespace
+
+namespace
+{
+
+// The steps of a logged-in host reach the tests' own game server as game
+// data holding player_move commands.
+TEST(MoveSyncServerTest, StepsReachTheGameServer)
+{
+    using namespace std::chrono_literals;
+    ::setenv("KT_TEST_PASSWORD", "pw", 1);
+    Ostrel::EngineLog::SetEchoToStderr(false);
+    Ostrel::Engine::Instance().Reset();
+    GameServer server("127.0.0.1");
+    std::shared_ptr<KTGameSession> session = KTGameSession::Instance();
+    auto frame = [&]
+    {
+        Ostrel::Engine::Instance().RunFrame();
+        session->Tick(0.0f);
+        session->CheckConnection();
+    };
+    auto pumpFor = [&](int type)
+    {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            frame();
+            for (const auto& p : session->GetProtocols())
+                if (p->type == type)
+                {
+                    std::shared_ptr<VEXO::CommonData> found = p;
+                    session->GetProtocols().clear();
+                    return found;
+                }
+            session->GetProtocols().clear();
+            std::this_thread::sleep_for(1ms);
+        }
+        return std::shared_ptr<VEXO::CommonData>();
+    };
+    session->ConnectToServer("127.0.0.1", server.Port(), "walker", "pw");
+    auto challenge = pumpFor(1);
+    ASSERT_NE(challenge, nullptr);
+    ASSERT_TRUE(session->OnPrtc_Challenge(*challenge->GetData()));
+    auto exchange = pumpFor(2);
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_TRUE(session->OnPrtc_KeyExchange(*exchange->GetData()));
+    ASSERT_EQ(server.WaitLine("KEYEXCHANGE"), "KEYEXCHANGE 16");
+
+    Ostrel::SceneObject* host = Ostrel::SceneObject::Create("Host");
+    {
+        KTObjectMoveSync sync(host->GetTransform());
+        KTTimeManager::MoveStampSn = 3;
+        sync.SyncMove(false, 0.0f);
+        sync.SyncMoveEx(true, 5.5f, KTObjectMoveSync::JumpOp::None, Vector3(0, 0, 1), 0x4000);
+    }
+    KTTimeManager::MoveStampSn = 0;
+    // The standing first step, the start-of-move command, the step (used
+    // time: one engine frame of 0.02 s, rounded up in single precision).
+    const std::string lines[] = {
+        "RECV 34 1b0100"
+        "000000000000000000000000"
+        "00000000"
+        "4000"
+        "0040"
+        "e703"
+        "0000"
+        "03",
+        "RECV 34 1b0100"
+        "000000000000000000000000"
+        "00000000"
+        "8100"
+        "0040"
+        "0000"
+        "0000"
+        "03",
+        "RECV 34 1b0100"
+        "0000000000000000"
+        "0000803f"
+        "00000000"
+        "8000"
+        "0040"
+        "1500"
+        "8005"
+        "03",
+    };
+    for (const std::string& line : lines)
+        EXPECT_EQ(server.WaitLine("RECV 34"), line);
+
+    Ostrel::Object::DestroyImmediate(host);
+    const std::shared_ptr<VEXO::GameClient> client = session->NetMan;
+    session.reset();
+    KTGameSession::ClearStaticState();
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (client->SessionCount() != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(client->SessionCount(), 0u);
+    Ostrel::Engine::Instance().Reset();
+    Ostrel::EngineLog::SetEchoToStderr(true);
+}
+
+} // namespace
