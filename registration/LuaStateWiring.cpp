@@ -14,6 +14,7 @@
 #include "ui/ExecuteEventHook.h"
 #include "update/UpdateHost.h"
 #include "util/KTOstrelHelper.h"
+#include "world/KTModelConfig.h"
 
 namespace
 {
@@ -37,4 +38,5 @@ void LuaStateWiring::Install()
                                                        [](LuaOstrelEventHandlerImpl* store)
                                                        { delete store; }});
     ExecuteEventHook::Install();
+    RegisterModelTemplateComponents();
 }

@@ -61,9 +61,12 @@
 #include "update/FileDownloaderForLua.h"
 #include "update/PlatformConfig.h"
 #include "util/KTOstrelHelper.h"
+#include "world/ID_FILTER.h"
+#include "world/KTBehavior.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectMoveSync.h"
 #include "world/KTObjectTimer.h"
+#include "world/ModelParam.h"
 
 namespace
 {
@@ -240,7 +243,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"VEXO.Common.Octets", &HostTypeOf<VEXO::Common::Octets>::info},
     {"VEXO.Common.OctetsStream", &HostTypeOf<VEXO::Common::OctetsStream>::info},
     {"KTGameSession", &HostTypeOf<KTGameSession>::info},
-    {"ID_FILTER", nullptr},
+    {"ID_FILTER", &HostTypeOf<ID_FILTER>::info},
     {"FxOne", nullptr},
     {"FxLOD", nullptr},
     {"FxMultiParts", nullptr},
@@ -324,8 +327,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"PreviewServerUtility", &HostTypeOf<PreviewServerUtility>::info},
     {"KTObjectComponent", &HostTypeOf<KTObjectComponent>::info},
     {"KTObjectMoveSync", &HostTypeOf<KTObjectMoveSync>::info},
-    {"KTBehavior", nullptr},
-    {"ModelParam", nullptr},
+    {"KTBehavior", &HostTypeOf<KTBehavior>::info},
+    {"ModelParam", &HostTypeOf<ModelParam>::info},
     {"ComponentEventLogger", &HostTypeOf<ComponentEventLogger>::info},
     {"QoxBloom", nullptr},
     {"SimpleTrail", nullptr},

@@ -41,6 +41,10 @@ const char* TypeName(const Ostrel::Object& obj)
         return "Mesh";
     case Ostrel::AssetKind::Font:
         return "Font";
+    case Ostrel::AssetKind::AnimatorController:
+        return "AnimatorController";
+    case Ostrel::AssetKind::AnimatorOverrideController:
+        return "AnimatorOverrideController";
     }
     return "Object";
 }

@@ -386,6 +386,24 @@ public:
     // stage with the scripts' view, run again while it asks for a retry.
     static int StartResourceUpdate(lua_State* L);
 
+    // ---- World objects, ground and vector math (GameUtilWorldObjects.cpp) ----
+    // (Lua object, scene object handle, isHost): a new bound
+    // KTObjectComponent.
+    static int AddKTObjectComponent(lua_State* L);
+    static int SetKTObjectComponentFourfeet(lua_State* L);
+    // (handle, id, left, top, right, bottom) and (handle).
+    static int AddRegion(lua_State* L);
+    static int ClearRegions(lua_State* L);
+    static int EnableHudText(lua_State* L);
+    // (reference object or nil, position table): the support height.
+    static int GetSupportPlaneHeight(lua_State* L);
+    static int SetMoveIgnoreHeight(lua_State* L);
+    // (degrees): stored in radians.
+    static int SetMoveClimbAngle(lua_State* L);
+    static int Distance(lua_State* L);
+    static int DistanceH(lua_State* L);
+    static int Lerp(lua_State* L);
+
 private:
     static void DecodeGameCommand(lua_State* L, double recvTime);
 

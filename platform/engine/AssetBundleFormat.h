@@ -54,6 +54,9 @@ enum class AssetKind : std::uint8_t
     Bundle = 8,
     Mesh = 9,
     Font = 10,
+    // Made at run time only; never stored in a body.
+    AnimatorController = 11,
+    AnimatorOverrideController = 12,
 };
 
 // Bytes that are not a bundle body.
