@@ -22,6 +22,7 @@
 #include "ui/AbstractColliderComponent.h"
 #include "util/KTObjectMoveStyle.h"
 #include "world/KTBehavior.h"
+#include "world/KTObjectMoveSync.h"
 #include "world/LocalPoseCache.h"
 #include "world/RegionList.h"
 
@@ -53,6 +54,11 @@ public:
     // The animation model; setting it tells every valid behaviour.
     void SetAnimationObj(Ostrel::SceneObject* obj);
     Ostrel::SceneObject* GetAnimationObj() const { return m_animationObj.Get(); }
+
+    // The host's movement synchroniser, made on first use.
+    std::shared_ptr<KTObjectMoveSync> GetHostMoveSync();
+    // Only for the host: its synchroniser's forced sync.
+    void ForceSyncMove();
 
     KTObjectMoveStyle GetMoveStyle() const { return m_moveStyle; }
     // A different style first calls Lua OnMoveStyleChange(old, new).
@@ -163,6 +169,7 @@ private:
     // Kept until the component's memory goes (see KTObjectTimer).
     std::unique_ptr<KTTimerList> m_TimerList;
     std::unique_ptr<RegionList> m_Regions;
+    std::shared_ptr<KTObjectMoveSync> m_moveSync;
     Ostrel::Vector3 m_lastUpAfterAdjust = Ostrel::Vector3::Up();
     LocalPoseCache m_poseCache;
     Ostrel::Handle<Ostrel::SceneObject> m_animationObj;
