@@ -325,6 +325,9 @@ TEST(MoveSyncServerTest, StepsReachTheGameServer)
     Ostrel::EngineLog::SetEchoToStderr(false);
     Ostrel::Engine::Instance().Reset();
     GameServer server("127.0.0.1");
+    // Frames without game time until the login is done, then one of 1/8 s.
+    auto& clock = static_cast<Ostrel::ManualClock&>(Ostrel::Engine::Instance().GetClock());
+    clock.SetFrameDelta(0.0f);
     std::shared_ptr<KTGameSession> session = KTGameSession::Instance();
     auto frame = [&]
     {
@@ -359,6 +362,8 @@ TEST(MoveSyncServerTest, StepsReachTheGameServer)
     ASSERT_TRUE(session->OnPrtc_KeyExchange(*exchange->GetData()));
     ASSERT_EQ(server.WaitLine("KEYEXCHANGE"), "KEYEXCHANGE 16");
 
+    clock.SetFrameDelta(0.125f);
+    Ostrel::Engine::Instance().RunFrame();
     Ostrel::SceneObject* host = Ostrel::SceneObject::Create("Host");
     {
         KTObjectMoveSync sync(host->GetTransform());
@@ -367,8 +372,8 @@ TEST(MoveSyncServerTest, StepsReachTheGameServer)
         sync.SyncMoveEx(true, 5.5f, KTObjectMoveSync::JumpOp::None, Vector3(0, 0, 1), 0x4000);
     }
     KTTimeManager::MoveStampSn = 0;
-    // The standing first step, the start-of-move command, the step (used
-    // time: one engine frame of 0.02 s, rounded up in single precision).
+    // The standing first step, the start-of-move command one frame back,
+    // the step (used time: the frame of 1/8 s).
     const std::string lines[] = {
         "RECV 34 1b0100"
         "000000000000000000000000"
@@ -392,7 +397,7 @@ TEST(MoveSyncServerTest, StepsReachTheGameServer)
         "00000000"
         "8000"
         "0040"
-        "1500"
+        "7d00"
         "8005"
         "03",
     };
