@@ -17,6 +17,7 @@
 #include "platform/engine/Time.h"
 #include "support/GameServer.h"
 #include "util/StopGameCleaner.h"
+#include "world/KTObjectComponent.h"
 #include "world/KTObjectMoveSync.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,19 @@ TEST_F(MoveSyncTest, ClientMoveSendsNothingButRecordsTheStep)
     EXPECT_EQ(m_sent[0].use_time, 999);
     EXPECT_EQ(Vector3(m_sent[0].x, m_sent[0].y, m_sent[0].z), Vector3(0, 0, 3));
     Ostrel::Object::DestroyImmediate(entry);
+}
+
+TEST_F(MoveSyncTest, TheComponentMakesOneSynchroniserAndForcesOnlyForTheHost)
+{
+    KTObjectComponent* component = m_object->AddComponent<KTObjectComponent>();
+    const std::shared_ptr<KTObjectMoveSync> sync = component->GetHostMoveSync();
+    EXPECT_EQ(component->GetHostMoveSync(), sync);
+    Frame();
+    component->ForceSyncMove();
+    EXPECT_TRUE(m_sent.empty());
+    component->IsHost = true;
+    component->ForceSyncMove();
+    EXPECT_EQ(TakeFlags(), std::vector<int>{Flags::GP_MOVE_STOP});
 }
 
 TEST_F(MoveSyncTest, SyncIntervalIsResetAtAGameStop)
