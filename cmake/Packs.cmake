@@ -82,7 +82,7 @@ endforeach()
 
 get_property(kt_packs GLOBAL PROPERTY KT_PACKS)
 add_custom_target(kt_fixture_packs ALL DEPENDS ${kt_packs})
-foreach(tests IN ITEMS tests_resources tests_platform_engine tests_platform_canvas tests_ui)
+foreach(tests IN ITEMS tests_resources tests_platform_engine tests_platform_canvas tests_ui tests_scriptlib)
   if(TARGET ${tests})
     add_dependencies(${tests} kt_fixture_packs)
   endif()
