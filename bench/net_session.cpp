@@ -6,7 +6,8 @@
 // process. The benchmark's time is the session's; the counters give the
 // plain socket's time and the ratio. A second benchmark logs in to the
 // tests' Python game server and reports the resident memory that the idle
-// logged-in session adds.
+// logged-in session adds, and the wake-ups a second of the process's
+// threads while that session idles against those with no session yet.
 #include "net/KTGameSession.h"
 #include "net/vexo/CommonData.h"
 #include "support/GameServer.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -82,6 +84,28 @@ private:
     int m_port = 0;
     std::thread m_thread;
 };
+
+// The voluntary context switches of every thread of the process so far.
+double VoluntarySwitches()
+{
+    double total = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("voluntary_ctxt_switches:"))
+                total += std::stod(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
+// The process's wake-ups a second while the main thread sleeps for a second.
+double IdleWakeupsPerSecond()
+{
+    const double before = VoluntarySwitches();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return VoluntarySwitches() - before;
+}
 
 std::shared_ptr<VEXO::CommonData> SmallProtocol(int i)
 {
@@ -168,9 +192,12 @@ void BM_IdleLoggedInSessionMemory(benchmark::State& state)
     ::setenv("KT_TEST_PASSWORD", "bench-pass", 1);
     KTGameSession::SetHostHooks({[] { return std::string("bench"); }, [] { return 0.0f; }});
     double added = 0;
+    double idleWakeups = 0;
+    double offlineWakeups = 0;
     for (auto _ : state)
     {
         GameServer server("127.0.0.1");
+        offlineWakeups += IdleWakeupsPerSecond();
         const double before = StatusKiB("VmRSS");
         const std::shared_ptr<KTGameSession> session = KTGameSession::Instance();
         session->ConnectToServer("127.0.0.1", server.Port(), "bench", "bench-pass");
@@ -196,10 +223,13 @@ void BM_IdleLoggedInSessionMemory(benchmark::State& state)
         // Idle for a moment: the reactor's cycles and the parked buffers.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         added += StatusKiB("VmRSS") - before;
+        idleWakeups += IdleWakeupsPerSecond();
         KTGameSession::ClearStaticState();
     }
     state.counters["idle_session_rss_KiB"] = added / static_cast<double>(state.iterations());
     state.counters["rss_KiB"] = StatusKiB("VmRSS");
+    state.counters["idle_wakeups_per_s"] = idleWakeups / static_cast<double>(state.iterations());
+    state.counters["offline_wakeups_per_s"] = offlineWakeups / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_IdleLoggedInSessionMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

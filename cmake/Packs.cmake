@@ -85,7 +85,7 @@ endforeach()
 
 get_property(kt_packs GLOBAL PROPERTY KT_PACKS)
 add_custom_target(kt_fixture_packs ALL DEPENDS ${kt_packs})
-foreach(tests IN ITEMS tests_resources tests_platform_engine tests_platform_canvas tests_ui)
+foreach(tests IN ITEMS tests_resources tests_platform_engine tests_platform_canvas tests_ui tests_scriptlib)
   if(TARGET ${tests})
     add_dependencies(${tests} kt_fixture_packs)
   endif()
@@ -109,7 +109,7 @@ if(TARGET kthost)
 endif()
 # The update dialog and built-in resource tests mount the sample game's
 # built-in resources; the UI tests its finger marker.
-foreach(tests IN ITEMS tests_update tests_resources tests_registration tests_ui)
+foreach(tests IN ITEMS tests_update tests_resources tests_registration tests_ui tests_world)
   if(TARGET ${tests})
     add_dependencies(${tests} kt_game_assets)
   endif()

@@ -75,6 +75,7 @@
 #include "world/ID_FILTER.h"
 #include "world/KTBehavior.h"
 #include "world/KTObjectComponent.h"
+#include "world/KTObjectMoveSync.h"
 #include "world/KTObjectTimer.h"
 #include "world/KTPateTextComponent.h"
 #include "world/ModelParam.h"
@@ -339,7 +340,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.ScrollArrow", nullptr},
     {"PreviewServerUtility", &HostTypeOf<PreviewServerUtility>::info},
     {"KTObjectComponent", &HostTypeOf<KTObjectComponent>::info},
-    {"KTObjectMoveSync", nullptr},
+    {"KTObjectMoveSync", &HostTypeOf<KTObjectMoveSync>::info},
     {"KTBehavior", &HostTypeOf<KTBehavior>::info},
     {"ModelParam", &HostTypeOf<ModelParam>::info},
     {"ComponentEventLogger", &HostTypeOf<ComponentEventLogger>::info},

@@ -455,6 +455,19 @@ void KTObjectComponent::AddRegion(int id, float l, float t, float r, float b)
 
 // ---- Statics ----
 
+std::shared_ptr<KTObjectMoveSync> KTObjectComponent::GetHostMoveSync()
+{
+    if (!m_moveSync)
+        m_moveSync = std::make_shared<KTObjectMoveSync>(GetSceneObject()->GetTransform());
+    return m_moveSync;
+}
+
+void KTObjectComponent::ForceSyncMove()
+{
+    if (IsHost)
+        GetHostMoveSync()->ForceSyncMove();
+}
+
 void KTObjectComponent::OverrideHostPos(bool isOverride, const Vector3& pos)
 {
     IsOverrideHostPos = isOverride;
@@ -594,6 +607,8 @@ KT_BIND_CLASS(
     LuaBind::Property<&KTObjectComponent::GetSwimHeight, &KTObjectComponent::SetSwimHeight>("SwimHeight"),
     LuaBind::Property<&KTObjectComponent::GetMoveStyle, &KTObjectComponent::SetMoveStyle>("moveStyle"),
     LuaBind::Field<&KTObjectComponent::IsHost>("IsHost"),
+    LuaBind::Property<&KTObjectComponent::GetHostMoveSync, nullptr>("hostMoveSync"),
+    LuaBind::Method<&KTObjectComponent::ForceSyncMove>("ForceSyncMove"),
     LuaBind::Field<&KTObjectComponent::IsFourfeet>("IsFourfeet"),
     LuaBind::Field<&KTObjectComponent::LogMove>("LogMove"),
     LuaBind::Field<&KTObjectComponent::m_feetGap>("m_feetGap"),

@@ -22,6 +22,7 @@
 #include "ui/AbstractColliderComponent.h"
 #include "util/KTObjectMoveStyle.h"
 #include "world/KTBehavior.h"
+#include "world/KTObjectMoveSync.h"
 #include "world/LocalPoseCache.h"
 #include "world/RegionList.h"
 
@@ -56,6 +57,11 @@ public:
     // The animation model; setting it tells every valid behaviour.
     void SetAnimationObj(Ostrel::SceneObject* obj);
     Ostrel::SceneObject* GetAnimationObj() const { return m_animationObj.Get(); }
+
+    // The host's movement synchroniser, made on first use.
+    std::shared_ptr<KTObjectMoveSync> GetHostMoveSync();
+    // Only for the host: its synchroniser's forced sync.
+    void ForceSyncMove();
 
     KTObjectMoveStyle GetMoveStyle() const { return m_moveStyle; }
     // A different style first calls Lua OnMoveStyleChange(old, new).
@@ -181,6 +187,7 @@ private:
     std::optional<RegionList> m_Regions;
     // The own transform, taken at the binding (GetTransform before it).
     Ostrel::Transform* m_Trans = nullptr;
+    std::shared_ptr<KTObjectMoveSync> m_moveSync;
     Ostrel::Vector3 m_lastUpAfterAdjust = Ostrel::Vector3::Up();
     LocalPoseCache m_poseCache;
     Ostrel::Handle<Ostrel::SceneObject> m_animationObj;

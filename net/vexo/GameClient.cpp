@@ -1,6 +1,8 @@
 // Connecting, the keep-alive bookkeeping and the delivery of protocols.
 #include "net/vexo/GameClient.h"
 
+#include "net/vexo/PollIO.h"
+
 #include "net/vexo/CommonData.h"
 #include "net/vexo/GameProtocols.h"
 #include "net/vexo/io/Session.h"
@@ -43,7 +45,10 @@ void GameClient::Disconnect(bool bShowErr)
     {
         std::lock_guard guard(m_pendingLock);
         if (m_pending != nullptr)
+        {
             m_pending->closing = true;
+            IO::PollIO::WakeUp();
+        }
         m_pending.reset();
     }
     std::lock_guard guard(locker);

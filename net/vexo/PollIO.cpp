@@ -6,13 +6,13 @@
 #include "platform/engine/EngineLog.h"
 
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/eventfd.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -28,7 +28,7 @@ public:
     {
         try
         {
-            Poll(20000);
+            Cycle(-1);
         }
         catch (const std::exception& e)
         {
@@ -38,7 +38,7 @@ public:
         {
             Ostrel::EngineLog::LogError("PollIO: unknown exception");
         }
-        VEXO::Common::ThreadPool::AddTask(GetTask());
+        VEXO::Common::ThreadPool::Requeue(GetTask());
     }
 };
 
@@ -47,14 +47,21 @@ namespace
 
 using IoMap = std::unordered_map<int, std::shared_ptr<PollIO>>;
 
-constexpr std::chrono::milliseconds kIdleSleep{20};
-
 struct ReactorState
 {
+    ReactorState() : wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    {
+        if (wakeFd < 0)
+            throw std::system_error(errno, std::generic_category(),
+                                    "PollIO: cannot make the wake descriptor");
+    }
+    ReactorState(const ReactorState&) = delete;
+    ReactorState& operator=(const ReactorState&) = delete;
+    ~ReactorState() { ::close(wakeFd); }
+
     // Used by the worker alone.
     IoMap iomap;
     std::vector<std::shared_ptr<PollIO>> temp_io_set;
-    std::vector<int> channelset;
     std::vector<PollWaitEntry> waitlist;
 
     std::mutex ionew_locker;
@@ -66,6 +73,8 @@ struct ReactorState
     std::mutex initLock;
     bool threadAdded = false;
     const std::shared_ptr<PollIO::Task> task = std::make_shared<PollIO::Task>();
+    // Readable while a wake is pending; drained by the worker.
+    const int wakeFd;
 };
 
 ReactorState& Reactor()
@@ -113,6 +122,7 @@ void PollIO::Init()
         return;
     }
     s.threadAdded = true;
+    VEXO::Common::ThreadPool::SetWakeHook(&PollIO::WakeUp);
     VEXO::Common::ThreadPool::AddThread();
     VEXO::Common::ThreadPool::AddTask(s.task);
 }
@@ -122,6 +132,7 @@ std::shared_ptr<PollIO> PollIO::Register(std::shared_ptr<PollIO> io)
     ReactorState& s = Reactor();
     std::lock_guard<std::mutex> guard(s.ionew_locker);
     s.ionew[io->m_channel] = io;
+    WakeUp();
     return io;
 }
 
@@ -132,6 +143,14 @@ void PollIO::ShutDown()
     std::lock_guard<std::mutex> fresh(s.ionew_locker);
     s.ionew.clear();
     s.forgetAll = true;
+    WakeUp();
+}
+
+void PollIO::WakeUp()
+{
+    const std::uint64_t one = 1;
+    // A full counter is a wake pending already.
+    [[maybe_unused]] const ssize_t written = ::write(Reactor().wakeFd, &one, sizeof one);
 }
 
 void PollIO::CloseIO()
@@ -152,10 +171,11 @@ std::shared_ptr<VEXO::Common::Runnable> PollIO::GetTask()
 
 void PollIO::Poll(int timeout)
 {
-    if (timeout < 0)
-    {
-        timeout = 1000;
-    }
+    Cycle(timeout < 0 ? 1000 : timeout);
+}
+
+void PollIO::Cycle(int timeout)
+{
     ReactorState& s = Reactor();
     {
         std::lock_guard<std::mutex> poll(s.poll_locker);
@@ -173,7 +193,6 @@ void PollIO::Poll(int timeout)
     }
 
     // A cycle that threw may have left these filled.
-    s.channelset.clear();
     s.temp_io_set.clear();
     s.waitlist.clear();
     for (const auto& entry : s.iomap)
@@ -197,7 +216,6 @@ void PollIO::Poll(int timeout)
             }
             continue;
         }
-        s.channelset.push_back(channel);
         if (event.POLLIN || event.POLLOUT || event.POLLERR)
         {
             PollWaitEntry wait;
@@ -210,18 +228,19 @@ void PollIO::Poll(int timeout)
     }
     s.temp_io_set.clear();
 
-    if (s.channelset.empty())
-    {
-        std::this_thread::sleep_for(kIdleSleep);
-        return;
-    }
-    if (s.waitlist.empty())
-    {
-        // Objects that want nothing this cycle: wait as long as a wait would.
-        std::this_thread::sleep_for(std::chrono::microseconds(timeout));
-        return;
-    }
+    // Objects that want nothing this cycle, or none at all: the wait is on
+    // the wake descriptor alone.
+    PollWaitEntry wake;
+    wake.fd = s.wakeFd;
+    wake.wantRead = true;
+    s.waitlist.push_back(wake);
     PollWaitFor(s.waitlist, timeout);
+    if (s.waitlist.back().readable)
+    {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = ::read(s.wakeFd, &count, sizeof count);
+    }
+    s.waitlist.pop_back();
     for (const PollWaitEntry& wait : s.waitlist)
     {
         const auto found = s.iomap.find(wait.fd);
@@ -244,7 +263,6 @@ void PollIO::Poll(int timeout)
         }
     }
     s.waitlist.clear();
-    s.channelset.clear();
 }
 
 } // namespace VEXO::IO

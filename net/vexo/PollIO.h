@@ -1,10 +1,13 @@
 // PollIO: the reactor that serves every socket of the library on one worker
 // thread of the pool, and the base class of the objects it serves. Each
 // cycle takes in the registrations made since the last one, asks every
-// object what it wants, waits up to 20 ms for the sockets to be ready and
-// calls the objects back. The worker and its task, started by the first
-// Init, run for the life of the process; what a cycle throws is logged and
-// the next cycle runs.
+// object what it wants, waits for the sockets to be ready and calls the
+// objects back. The worker's wait has no bound: besides its sockets it
+// waits on a wake descriptor, which WakeUp signals whenever another thread
+// changes what an object wants (a queued send, a close, a new socket), so
+// an idle reactor sleeps until a socket or such a change needs it. The
+// worker and its task, started by the first Init, run for the life of the
+// process; what a cycle throws is logged and the next cycle runs.
 //
 // EventType's flags carry the names of <poll.h>'s macros: this header and
 // <poll.h> cannot be used in one file.
@@ -64,10 +67,17 @@ public:
     // Asks the pool's threads to end, if the worker was started.
     static void CloseIO();
     static std::shared_ptr<VEXO::Common::Runnable> GetTask();
-    // One cycle; timeout in microseconds, a negative one meaning 1000.
+    // One cycle; timeout in microseconds, a negative one meaning 1000. A
+    // wake ends its wait early.
     static void Poll(int timeout);
+    // Ends the worker's current or next wait, so that its next cycle asks
+    // every object again. Any thread; cheap enough for every queued send.
+    static void WakeUp();
 
 private:
+    // A cycle; timeout < 0 waits without a bound.
+    static void Cycle(int timeout);
+
     int m_channel;
 };
 

@@ -12,16 +12,19 @@ namespace VEXO::IO
 
 void PollWaitFor(std::vector<PollWaitEntry>& entries, int timeoutMicros)
 {
-    std::vector<pollfd> fds(entries.size());
+    // Kept between waits: the reactor's one thread waits here every cycle.
+    thread_local std::vector<pollfd> fds;
+    fds.resize(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
     {
         const PollWaitEntry& e = entries[i];
         fds[i].fd = e.fd;
+        fds[i].revents = 0;
         fds[i].events = static_cast<short>((e.wantRead ? POLLIN : 0) | (e.wantWrite ? POLLOUT : 0) |
                                            (e.wantError ? POLLPRI : 0));
     }
     const timespec timeout{timeoutMicros / 1000000, static_cast<long>(timeoutMicros % 1000000) * 1000};
-    const int ready = ppoll(fds.data(), fds.size(), &timeout, nullptr);
+    const int ready = ppoll(fds.data(), fds.size(), timeoutMicros < 0 ? nullptr : &timeout, nullptr);
     if (ready < 0)
     {
         if (errno == EINTR)

@@ -20,11 +20,10 @@ struct PollWaitEntry
     bool failed = false;
 };
 
-// Waits up to timeoutMicros for any socket of the entries to become ready as
-// it wants, then marks each entry's readiness. Readable and writable follow
-// select(2): a socket with an error or a hang-up is readable (its read
-// reports it), one with an error writable; failed means an error or urgent
-// data. An interrupted wait marks nothing.
+// Waits up to timeoutMicros (a negative one: without a bound) for any socket of the entries to become ready
+// as it wants, then marks each entry's readiness. Readable and writable follow select(2): a socket with an
+// error or a hang-up is readable (its read reports it), one with an error writable; failed means an error or
+// urgent data. An interrupted wait marks nothing.
 void PollWaitFor(std::vector<PollWaitEntry>& entries, int timeoutMicros);
 
 } // namespace VEXO::IO

@@ -3,6 +3,7 @@
 
 #include "platform/engine/EngineLog.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -31,6 +32,14 @@ struct PoolState
     std::mutex threadsLock;
     std::vector<std::thread> threads;
 
+    std::atomic<void (*)()> wakeHook{nullptr};
+
+    void WakeWaitingTask()
+    {
+        if (void (*wake)() = wakeHook.load())
+            wake();
+    }
+
     bool RemovalPending()
     {
         std::lock_guard<std::mutex> guard(thread_count_locker);
@@ -39,8 +48,11 @@ struct PoolState
 
     void WakeAll()
     {
-        std::lock_guard<std::mutex> guard(tasksLock);
-        tasksReady.notify_all();
+        {
+            std::lock_guard<std::mutex> guard(tasksLock);
+            tasksReady.notify_all();
+        }
+        WakeWaitingTask();
     }
 
     ~PoolState()
@@ -113,10 +125,21 @@ void ThreadPool::AddThread()
 
 void ThreadPool::AddTask(std::shared_ptr<Runnable> r)
 {
+    Requeue(std::move(r));
+    Pool().WakeWaitingTask();
+}
+
+void ThreadPool::Requeue(std::shared_ptr<Runnable> r)
+{
     PoolState& s = Pool();
     std::lock_guard<std::mutex> guard(s.tasksLock);
     s.tasks.push_back(std::move(r));
     s.tasksReady.notify_one();
+}
+
+void ThreadPool::SetWakeHook(void (*wake)())
+{
+    Pool().wakeHook = wake;
 }
 
 void ThreadPool::RemoveThread()

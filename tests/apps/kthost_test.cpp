@@ -699,7 +699,8 @@ std::vector<std::string> LogLinesWith(const std::filesystem::path& log, const st
 // Logged in to the test game server, the sample gets a command it ignores
 // (101) and one whose handler it does not define (a turn, 27): one warning
 // names the missing handler, no error is logged. A refused connect is one
-// warning. The network library writes nothing to standard output.
+// warning. The network library writes nothing to standard output. The
+// walker's steps reach the server as movement commands.
 TEST(Kthost, KeepsItsLogsReadableAgainstTheGameServer)
 {
     namespace fs = std::filesystem;
@@ -722,6 +723,9 @@ TEST(Kthost, KeepsItsLogsReadableAgainstTheGameServer)
     const std::string shown = ReadWholeFile(stderrFile);
     EXPECT_THAT(shown, HasSubstr("net: logged in"));
     EXPECT_THAT(shown, HasSubstr("sample game: ignores game command 101"));
+    // The walker's steps: game data holding a player_move (type 1) that
+    // walks (flags 0x80, after the start-of-move command's 0x81).
+    EXPECT_EQ(server.WaitLine("RECV 34 1b0100").substr(0, 14), "RECV 34 1b0100");
     EXPECT_THAT(online.output, Not(HasSubstr("Start thread")));
     EXPECT_EQ(
         LogLinesWith(log, "OnObjectTurn"),

@@ -1,7 +1,8 @@
 // The reactor on its one worker thread: a single worker after many Init
 // calls, registrations made while a cycle waits, closes, and failures that
-// do not stop the worker; the pool's task errors and its log lines, none on
-// standard output; the seconds clock.
+// do not stop the worker; an idle worker that sleeps until a socket or a
+// wake needs it, and the send and the close asked for while it sleeps; the pool's task errors and its log
+// lines, none on standard output; the seconds clock.
 #include "net/vexo/PollIO.h"
 #include "net/vexo/ThreadPool.h"
 #include "net/vexo/WatchDog.h"
@@ -52,11 +53,13 @@ public:
     explicit FakeIO(int fd) : PollIO(fd) {}
 
     std::atomic<bool> wantRead{true};
+    std::atomic<bool> wantWrite{false};
     std::atomic<bool> wantClose{false};
     std::atomic<int> updateThrows{0};
     std::atomic<int> readThrows{0};
     std::atomic<int> updates{0};
     std::atomic<int> reads{0};
+    std::atomic<int> writes{0};
     std::atomic<int> closes{0};
 
     EventType UpdateEvent() override
@@ -69,6 +72,7 @@ public:
         }
         EventType event;
         event.POLLIN = wantRead;
+        event.POLLOUT = wantWrite;
         event.POLLCLOSE = wantClose;
         return event;
     }
@@ -84,6 +88,11 @@ public:
             --readThrows;
             throw std::runtime_error("fake failure in PollIn");
         }
+    }
+    void PollOut() override
+    {
+        ++writes;
+        wantWrite = false;
     }
     bool Close() override
     {
@@ -108,6 +117,7 @@ protected:
         {
             pair.io->wantClose = true;
         }
+        PollIO::WakeUp();
         for (Pair& pair : m_pairs)
         {
             EXPECT_TRUE(WaitUntil([&] { return pair.io->closes > 0; }));
@@ -145,7 +155,7 @@ TEST_F(Reactor, ARegistrationDuringAWaitJoinsTheNextCycle)
     // The first object wants to read and gets nothing, so the worker spends
     // its cycles waiting on its socket.
     Pair& waiting = Add();
-    ASSERT_TRUE(WaitUntil([&] { return waiting.io->updates >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return waiting.io->updates >= 1; }));
     Pair& late = Add();
     ASSERT_TRUE(WaitUntil([&] { return late.io->updates >= 1; }));
     Send(late);
@@ -158,6 +168,7 @@ TEST_F(Reactor, AClosedObjectIsClosedOnceAndNeverCalledAgain)
     Pair& pair = Add();
     ASSERT_TRUE(WaitUntil([&] { return pair.io->updates >= 1; }));
     pair.io->wantClose = true;
+    PollIO::WakeUp();
     ASSERT_TRUE(WaitUntil([&] { return pair.io->closes == 1; }));
     // The reactor closed the socket: the peer reads the end of the stream.
     char byte;
@@ -174,7 +185,8 @@ TEST_F(Reactor, FailuresInsideACycleDoNotStopTheWorker)
     failing.io->updateThrows = 3;
     failing.io->readThrows = 2;
     Pair& other = Add();
-    ASSERT_TRUE(WaitUntil([&] { return failing.io->updates >= 5; }));
+    // Three cycles end in the failure, the fourth waits.
+    ASSERT_TRUE(WaitUntil([&] { return failing.io->updates >= 4; }));
     for (int i = 1; i <= 3; ++i)
     {
         Send(failing);
@@ -182,6 +194,26 @@ TEST_F(Reactor, FailuresInsideACycleDoNotStopTheWorker)
         Send(other);
         ASSERT_TRUE(WaitUntil([&] { return other.io->reads == i; }));
     }
+}
+
+TEST_F(Reactor, AnIdleWorkerSleepsUntilAWakeAndThenServesWhatChanged)
+{
+    Pair& pair = Add();
+    ASSERT_TRUE(WaitUntil([&] { return pair.io->updates >= 1; }));
+    // Nothing to read and nothing asked: no cycle runs.
+    const int updates = pair.io->updates;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(pair.io->updates, updates);
+    // A send asked for while the worker sleeps goes out with the wake.
+    pair.io->wantWrite = true;
+    PollIO::WakeUp();
+    EXPECT_TRUE(WaitUntil([&] { return pair.io->writes == 1; }));
+    // So does a close.
+    pair.io->wantClose = true;
+    PollIO::WakeUp();
+    EXPECT_TRUE(WaitUntil([&] { return pair.io->closes == 1; }));
+    char byte;
+    EXPECT_EQ(::recv(pair.peer, &byte, 1, 0), 0);
 }
 
 class FunctionTask final : public VEXO::Common::Runnable

@@ -1,6 +1,8 @@
 // Session membership and the operations the clients run on their sessions.
 #include "net/vexo/io/Manager.h"
 
+#include "net/vexo/PollIO.h"
+
 #include "net/vexo/io/Session.h"
 #include "platform/engine/EngineLog.h"
 
@@ -76,6 +78,7 @@ bool Manager::Close(const std::shared_ptr<Session>& session)
     if (!IsOpen(session))
         return false;
     session->closing = true;
+    PollIO::WakeUp();
     return true;
 }
 

@@ -1,6 +1,8 @@
 // Sending, receiving and the life of a session.
 #include "net/vexo/io/Session.h"
 
+#include "net/vexo/PollIO.h"
+
 #include "net/vexo/io/Manager.h"
 #include "net/vexo/io/Protocol.h"
 #include "net/vexo/io/ProtocolException.h"
@@ -67,9 +69,14 @@ bool Session::Send(const Protocol& protocol)
     if (obuffer.size() != 0 || !os.empty() || !Output(*frame))
     {
         os.push_back(std::move(frame));
+        PollIO::WakeUp();
         return true;
     }
-    return Socket() < 0 || SendOutput(Socket(), "Session.Send");
+    const bool sent = Socket() < 0 || SendOutput(Socket(), "Session.Send");
+    // What is left to send, or the close of a failed send, is the reactor's.
+    if (obuffer.size() != 0 || closing)
+        PollIO::WakeUp();
+    return sent;
 }
 
 void Session::OnSend()

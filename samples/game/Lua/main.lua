@@ -16,7 +16,9 @@
 -- when it is released or quits. It also tells which resource version its
 -- scripts are (game/resource_version.lua, which the update server's
 -- versions replace). It prints the screen clicks, drags and collider
--- clicks that the input controller reports (game/input.lua).
+-- clicks that the input controller reports (game/input.lua). Its walker is
+-- the host's world object: the walker's scene object follows it, and once
+-- logged in its steps go to the game server as movement commands.
 local Clock = require "game.clock"
 local Walker = require "game.walker"
 local Net = require "game.net"
@@ -33,6 +35,7 @@ local LOAD_TIME_LIMIT = 0.01
 
 local clock
 local walker
+local walkerComponent
 local quitAfter
 local quitRequested = false
 local engineMessages = {}
@@ -53,6 +56,8 @@ function StartGame()
     local config = require "EntryPointConfig"
     quitAfter = (KTHost and KTHost.QuitAfter) or DEFAULT_QUIT_AFTER
     walker = Walker.new(_Vector3Ctor_(0, 0, 0), _Vector3Ctor_(1, 0, 0.5))
+    local walkerObject = package.loaded["Ostrel.SceneObject"].SceneObject("walker")
+    walkerComponent = GameUtil.AddKTObjectComponent(walker, walkerObject, true)
     clock = Clock.new(function(second)
         print(string.format("game time %d s, %d frames, walker at %s", second, clock.frames,
             tostring(walker.position)))
@@ -129,7 +134,11 @@ end
 
 function TickGame(deltaTime)
     walker:Step(deltaTime)
+    walkerComponent.transform.localPosition = walker.position
     net:Tick(deltaTime)
+    if net.loggedIn then
+        walkerComponent.hostMoveSync:SyncMove(true, walker:Speed())
+    end
     if quitAfter > 0 and clock.time >= quitAfter and not quitRequested then
         quitRequested = true
         if KTHost then

@@ -58,6 +58,7 @@ function Net:Tick(deltaTime)
             end
         elseif ptype == PROTOCOL_KEYEXCHANGE then
             s:OnPrtc_KeyExchange(body)
+            self.loggedIn = true
             print("net: logged in")
             local greeting = OctetsStream.OctetsStream()
             greeting:marshal_int(42)
