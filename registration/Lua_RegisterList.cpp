@@ -48,6 +48,7 @@
 #include "ui/EventTriggers.h"
 #include "ui/GUIRoot.h"
 #include "ui/Hold.h"
+#include "ui/HyperText.h"
 #include "ui/InputEx.h"
 #include "ui/KTInputFilter.h"
 #include "ui/KTUIFingerSimulateManager.h"
@@ -55,6 +56,8 @@
 #include "ui/OrientationTransform.h"
 #include "ui/RectContent.h"
 #include "ui/ScreenOrientationSelector.h"
+#include "ui/SpriteList.h"
+#include "ui/TextTypesetting.h"
 #include "ui/UIAdjustmentsByDevices.h"
 #include "ui/UIHelper.h"
 #include "ui/UninteractableClick.h"
@@ -199,7 +202,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.InputField", &HostTypeOf<Ostrel::UI::InputField>::info},
     {"Ostrel.UI.Text", &HostTypeOf<Ostrel::UI::Text>::info},
     {"Ostrel.UI.Dropdown", &HostTypeOf<Ostrel::UI::Dropdown>::info},
-    {"Ostrel.UI.RawImage", nullptr},
+    {"Ostrel.UI.RawImage", &HostTypeOf<Ostrel::UI::RawImage>::info},
     {"Ostrel.UI.Scrollbar", &HostTypeOf<Ostrel::UI::Scrollbar>::info},
     {"Ostrel.UI.ScrollRect", &HostTypeOf<Ostrel::UI::ScrollRect>::info},
     {"Ostrel.UI.Mask", nullptr},
@@ -283,13 +286,13 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Events.SelectTrigger", &HostTypeOf<Ostrel::Events::SelectTrigger>::info},
     {"Ostrel.Events.SubmitTrigger", &HostTypeOf<Ostrel::Events::SubmitTrigger>::info},
     {"Ostrel.Events.UpdateSelectedTrigger", &HostTypeOf<Ostrel::Events::UpdateSelectedTrigger>::info},
-    {"OstrelEngineEx.TextLineAlign", nullptr},
+    {"OstrelEngineEx.TextLineAlign", &HostTypeOf<OstrelEngineEx::TextLineAlign>::info},
     {"Ostrel.UI.VirtualJoystick", nullptr},
-    {"Ostrel.UI.HyperText", nullptr},
-    {"OstrelEngineEx.TextTypesetting", nullptr},
-    {"SpriteList.OneSprite", nullptr},
-    {"SpriteList", nullptr},
-    {"SpriteListAnimator", nullptr},
+    {"Ostrel.UI.HyperText", &HostTypeOf<HyperText>::info},
+    {"OstrelEngineEx.TextTypesetting", &HostTypeOf<OstrelEngineEx::TextTypesetting>::info},
+    {"SpriteList.OneSprite", &HostTypeOf<SpriteList::OneSprite>::info},
+    {"SpriteList", &HostTypeOf<SpriteList>::info},
+    {"SpriteListAnimator", &HostTypeOf<SpriteListAnimator>::info},
     {"SoundOne", nullptr},
     {"OstrelAssist.AnimationSoundHandler", nullptr},
     {"ByteArray", &HostTypeOf<ByteArray>::info},

@@ -2,6 +2,9 @@
 // and the character-to-quad map, images and sprite sheets, link boxes, press
 // tint and click.
 #include "ui/HyperText.h"
+#include "luabridge/CanvasHostTypes.h"
+#include "luabridge/EngineHostTypes.h"
+#include "luabridge/LuaBind.h"
 
 #include "platform/base/SaturatingCast.h"
 #include "platform/base/Utf16Codec.h"
@@ -10,8 +13,6 @@
 #include "platform/engine/RectLayoutTransform.h"
 #include "ui/SpriteList.h"
 #include "ui/TextGeneratorEx.h"
-
-#include <re2/re2.h>
 
 #include <algorithm>
 #include <charconv>
@@ -145,62 +146,6 @@ std::string QuadTag(int width, int height, bool sprite)
     return tag;
 }
 
-// One byte per UTF-16 unit: ASCII as itself, anything else as 0x80, so that
-// the filter's offsets are UTF-16 positions.
-std::string UnitBytes(const std::string& text)
-{
-    const std::u16string units = Utf16Codec::FromUtf8(text);
-    std::string bytes(units.size(), '\x80');
-    for (std::size_t i = 0; i < units.size(); ++i)
-    {
-        if (units[i] < 0x80)
-            bytes[i] = static_cast<char>(units[i]);
-    }
-    return bytes;
-}
-
-RE2::Options Latin1Options()
-{
-    RE2::Options options;
-    options.set_encoding(RE2::Options::EncodingLatin1);
-    options.set_dot_nl(true);
-    options.set_log_errors(false);
-    return options;
-}
-
-// Tags and runs of white space; linear in the text.
-const RE2& VertexFilter()
-{
-    static const RE2 s_VertexFilter("(<(.+?)>|[ \n\r\t]+)", Latin1Options());
-    return s_VertexFilter;
-}
-
-// The runs of white space alone.
-const RE2& WhiteSpaceFilter()
-{
-    static const RE2 s_whiteSpace("[ \n\r\t]+", Latin1Options());
-    return s_whiteSpace;
-}
-
-void CollectMatches(const std::string& bytes, std::size_t from, std::size_t to, const RE2& pattern,
-                    std::vector<HyperText::FilterMatch>& matches)
-{
-    const re2::StringPiece input(bytes);
-    re2::StringPiece found;
-    std::size_t pos = from;
-    while (pos < to && pattern.Match(input, pos, to, RE2::UNANCHORED, &found, 1))
-    {
-        const auto start = static_cast<std::size_t>(found.data() - bytes.data());
-        HyperText::FilterMatch match;
-        match.start = static_cast<int>(start);
-        match.length = static_cast<int>(found.size());
-        match.newLines = static_cast<int>(std::count(found.begin(), found.end(), '\n'));
-        match.quad = found.size() >= 5 && found.substr(0, 5) == "<quad";
-        matches.push_back(match);
-        pos = start + std::max<std::size_t>(found.size(), 1);
-    }
-}
-
 std::string FormatLinkStart(bool pressed, const std::string& colorCode)
 {
     if (pressed)
@@ -308,71 +253,16 @@ std::string HyperText::ParseString(const std::string& text, const ParseMatchEval
     return builder;
 }
 
-std::vector<HyperText::FilterMatch> HyperText::FilterMatches(const std::string& text)
+const TextQuadMap& HyperText::Filter()
 {
-    const std::string bytes = UnitBytes(text);
-    std::vector<FilterMatch> matches;
-    // Up to the last ">" every tag search ends at the next ">" or the one
-    // after it; beyond it no tag closes, and the white-space pattern alone
-    // finds the same runs (a run never crosses a ">").
-    const std::size_t lastGt = bytes.rfind('>');
-    const std::size_t split = lastGt == std::string::npos ? 0 : lastGt + 1;
-    CollectMatches(bytes, 0, split, VertexFilter(), matches);
-    CollectMatches(bytes, split, bytes.size(), WhiteSpaceFilter(), matches);
-    return matches;
-}
-
-const HyperText::FilterIndex& HyperText::Filter()
-{
-    if (tmpMatchCollection && tmpMatchCollection->text == GetText())
-        return *tmpMatchCollection;
-    FilterIndex index;
-    index.text = GetText();
-    index.matches = FilterMatches(index.text);
-    index.lengthBefore.reserve(index.matches.size() + 1);
-    long long length = 0;
-    int newLines = 0;
-    int quads = 0;
-    for (const FilterMatch& match : index.matches)
-    {
-        index.lengthBefore.push_back(length);
-        index.newLinesBefore.push_back(newLines);
-        index.quadsBefore.push_back(quads);
-        length += match.length;
-        newLines += match.newLines;
-        quads += match.quad ? 1 : 0;
-    }
-    index.lengthBefore.push_back(length);
-    index.newLinesBefore.push_back(newLines);
-    index.quadsBefore.push_back(quads);
-    tmpMatchCollection = std::move(index);
+    if (!tmpMatchCollection || tmpMatchCollection->Text() != GetText())
+        tmpMatchCollection.emplace(GetText());
     return *tmpMatchCollection;
 }
 
 int HyperText::adapterOstrel2019CharPos(int charPos)
 {
-    const FilterIndex& index = Filter();
-    const auto first = std::lower_bound(index.matches.begin(), index.matches.end(), charPos,
-                                        [](const FilterMatch& m, int pos) { return m.start < pos; });
-    const auto k = static_cast<std::size_t>(first - index.matches.begin());
-    const long long result =
-        static_cast<long long>(charPos) - index.lengthBefore[k] + index.newLinesBefore[k];
-    return static_cast<int>(std::clamp<long long>(result, INT_MIN, INT_MAX));
-}
-
-int HyperText::QuadOfUnit(int charPos)
-{
-    const FilterIndex& index = Filter();
-    const auto after = std::upper_bound(index.matches.begin(), index.matches.end(), charPos,
-                                        [](int pos, const FilterMatch& m) { return pos < m.start; });
-    if (after != index.matches.begin())
-    {
-        const FilterMatch& covering = *(after - 1);
-        if (charPos < covering.start + covering.length)
-            return -1;
-    }
-    const auto k = static_cast<std::size_t>(after - index.matches.begin());
-    return adapterOstrel2019CharPos(charPos) + index.quadsBefore[k];
+    return Filter().CharPosToQuad(charPos);
 }
 
 HyperText::LinkClickedEvent& HyperText::onClick()
@@ -721,7 +611,7 @@ void HyperText::UpdateLinkRect(const std::vector<UIVertex>& vertices)
             const char16_t unit = units[static_cast<std::size_t>(pos)];
             if (unit == u'\x0B' || unit == u'\x0C' || unit == u'\n')
                 continue;
-            const int quad = QuadOfUnit(static_cast<int>(pos));
+            const int quad = Filter().QuadOfUnit(static_cast<int>(pos));
             if (quad < 0)
                 continue;
             if (quad >= quadCount)
@@ -819,3 +709,39 @@ void HyperText::OnDestroy()
     m_resIds.ReleaseAll(s_unloadFunc);
     Text::OnDestroy();
 }
+
+namespace
+{
+
+Ostrel::Events::PersistentEventBase* HyperTextOnClick(HyperText& text)
+{
+    return &text.onClick();
+}
+
+// The pointer handlers as scripts call them: the event data, shared.
+template <void (HyperText::*Handler)(Ostrel::Events::PointerEventData&)>
+void PointerHandlerFromLua(HyperText& text, Ostrel::Events::PointerEventData* eventData)
+{
+    if (eventData == nullptr)
+        throw std::invalid_argument("HyperText: the pointer event data is null");
+    (text.*Handler)(*eventData);
+}
+
+} // namespace
+
+KT_BIND_CLASS(
+    HyperText, Ostrel::UI::Text, "Ostrel.UI.HyperText", true,
+    LuaBind::Property<&HyperText::hyperText, &HyperText::setHyperText>("hyperText"),
+    LuaBind::Property<&HyperText::activeLinkColorCode, &HyperText::setActiveLinkColorCode>(
+        "activeLinkColorCode"),
+    LuaBind::Property<&HyperText::activeImageColor, &HyperText::setActiveImageColor>("activeImageColor"),
+    LuaBind::Property<&HyperText::passNonLinkClick, &HyperText::setPassNonLinkClick>("passNonLinkClick"),
+    LuaBind::Property<&HyperTextOnClick, nullptr>("onClick"),
+    LuaBind::Property<&HyperText::ImageYOffsetRatio, &HyperText::SetImageYOffsetRatio>("ImageYOffsetRatio"),
+    LuaBind::Property<&HyperText::ImageYOffsetFixed, &HyperText::SetImageYOffsetFixed>("ImageYOffsetFixed"),
+    LuaBind::StaticMethod<&HyperText::SetRectTemplate>("SetRectTemplate"),
+    LuaBind::Extension<&PointerHandlerFromLua<&HyperText::OnPointerDown>>("OnPointerDown"),
+    LuaBind::Extension<&PointerHandlerFromLua<&HyperText::OnPointerUp>>("OnPointerUp"),
+    LuaBind::Extension<&PointerHandlerFromLua<&HyperText::OnPointerClick>>("OnPointerClick"),
+    LuaBind::Method<&HyperText::ReapplyHyperText>("ReapplyHyperText"),
+    LuaBind::Method<&HyperText::OnHyperTextChangeColor>("OnHyperTextChangeColor"));

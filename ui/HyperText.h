@@ -10,10 +10,7 @@
 // sprite sheets load by path through a static, replaceable loader pair (the
 // start-up installs the resource manager's manual loads).
 //
-// Characters map to quads by the layout's vertex model: a tag or a run of
-// spaces, tabs and carriage returns draws nothing, a new line draws one quad
-// (of zero width), a quad tag one, every other UTF-16 unit one. The vertex
-// filter finds those tags and runs linearly over any text.
+// Characters map to quads by the layout's vertex model (TextQuadMap).
 // Main thread only.
 #pragma once
 
@@ -26,6 +23,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
 #include "ui/ResourceLoadIds.h"
+#include "ui/TextQuadMap.h"
 
 #include <functional>
 #include <memory>
@@ -98,17 +96,6 @@ public:
         std::string ToString() const;
     };
 
-    // A match of the vertex filter, in UTF-16 units.
-    struct FilterMatch
-    {
-        int start = 0;
-        int length = 0;
-        // New lines in it (each draws a quad).
-        int newLines = 0;
-        // A quad tag (draws a quad).
-        bool quad = false;
-    };
-
     HyperText() = default;
     ~HyperText() override;
 
@@ -116,9 +103,6 @@ public:
     // replaced by the evaluator's answer; the text itself without any.
     static std::string ParseString(const std::string& text, const ParseMatchEvaluator& evaluator);
     static const std::vector<ParseTagInfo>& TagTable();
-    // The matches of the vertex filter (tags and runs of white space) in
-    // text, in order.
-    static std::vector<FilterMatch> FilterMatches(const std::string& text);
 
     const std::string& hyperText() const { return m_HyperText; }
     void setHyperText(const std::string& value);
@@ -175,21 +159,8 @@ protected:
     void OnPopulateMesh(std::vector<Ostrel::UIVertex>& vertices) override;
 
 private:
-    // The cached filter matches of the current text, with running sums.
-    struct FilterIndex
-    {
-        std::string text;
-        std::vector<FilterMatch> matches;
-        // Before match k: lengths, new lines and quad tags of matches 0..k-1.
-        std::vector<long long> lengthBefore;
-        std::vector<int> newLinesBefore;
-        std::vector<int> quadsBefore;
-    };
-
-    const FilterIndex& Filter();
-    // The drawn quad of the unit at charPos, or -1 for a unit that draws
-    // none (inside a tag or a run of white space).
-    int QuadOfUnit(int charPos);
+    // The quad map of the current text, made again when the text changed.
+    const TextQuadMap& Filter();
     void UpdateImagePosition(std::vector<Ostrel::UIVertex>& vertices);
     void UpdateLinkRect(const std::vector<Ostrel::UIVertex>& vertices);
     void UpdatePressedLink(const Ostrel::Events::PointerEventData& eventData);
@@ -213,7 +184,7 @@ private:
     int m_activatedLink = -1;
     int m_lastActivatedLink = -1;
     ResourceLoadIds m_resIds;
-    std::optional<FilterIndex> tmpMatchCollection;
+    std::optional<TextQuadMap> tmpMatchCollection;
     std::vector<Ostrel::Handle<Ostrel::SceneObject>> m_sceneObjectsToActivate;
     std::vector<Ostrel::Handle<Ostrel::SceneObject>> m_sceneObjectsToDeactivate;
 

@@ -1,5 +1,8 @@
 // The sprite list and its animator.
 #include "ui/SpriteList.h"
+#include "luabridge/CanvasHostTypes.h"
+#include "luabridge/EngineHostTypes.h"
+#include "luabridge/LuaBind.h"
 
 #include "platform/base/SaturatingCast.h"
 #include "platform/engine/SceneObject.h"
@@ -31,7 +34,10 @@ void ConfigureSpriteList(Ostrel::Component& component,
                 from = comma == std::string::npos ? value.size() : comma + 1;
                 auto* sprite =
                     static_cast<Ostrel::Sprite*>(context.AssetNamed(key, name, Ostrel::AssetKind::Sprite));
-                list.m_sprites.push_back({name, Ostrel::Handle<Ostrel::Sprite>(sprite)});
+                auto one = std::make_shared<SpriteList::OneSprite>();
+                one->name = name;
+                one->sprite = sprite;
+                list.m_sprites.push_back(std::move(one));
             }
         }
         else if (key == "sourceGUID")
@@ -87,10 +93,10 @@ void SpriteListAnimator::Refresh()
     m_spritesToPlay.clear();
     if (const SpriteList* list = m_spriteList.Get())
     {
-        for (const SpriteList::OneSprite& one : list->m_sprites)
+        for (const std::shared_ptr<SpriteList::OneSprite>& one : list->m_sprites)
         {
-            if (one.name.compare(0, m_spriteNamePrefix.size(), m_spriteNamePrefix) == 0)
-                m_spritesToPlay.push_back(one.sprite);
+            if (one && one->name.compare(0, m_spriteNamePrefix.size(), m_spriteNamePrefix) == 0)
+                m_spritesToPlay.push_back(one->sprite);
         }
     }
     UpdateCurrentFrame();
@@ -141,3 +147,16 @@ void SpriteListAnimator::RefreshAndPlay()
     Refresh();
     SetEnabled(true);
 }
+
+KT_BIND_CLASS(SpriteList::OneSprite, HostObject, "SpriteList.OneSprite", true,
+              LuaBind::Field<&SpriteList::OneSprite::name>("name"),
+              LuaBind::Field<&SpriteList::OneSprite::sprite>("sprite"));
+KT_BIND_CLASS(SpriteList, Ostrel::Behaviour, "SpriteList", true,
+              LuaBind::Property<&SpriteList::sprites, &SpriteList::setSprites>("sprites"));
+KT_BIND_CLASS(SpriteListAnimator, Ostrel::Behaviour, "SpriteListAnimator", true,
+              LuaBind::Property<&SpriteListAnimator::fps, &SpriteListAnimator::setFps>("fps"),
+              LuaBind::Property<&SpriteListAnimator::spriteNamePrefix,
+                                &SpriteListAnimator::setSpriteNamePrefix>("spriteNamePrefix"),
+              LuaBind::Method<&SpriteListAnimator::Refresh>("Refresh"),
+              LuaBind::Method<&SpriteListAnimator::ReplaceSpriteList>("ReplaceSpriteList"),
+              LuaBind::Method<&SpriteListAnimator::RefreshAndPlay>("RefreshAndPlay"));

@@ -5,19 +5,21 @@
 // 0: the first frame, then it stops). Main thread only.
 #pragma once
 
+#include "luabridge/HostObject.h"
 #include "luabridge/HostType.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Handle.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class SpriteList : public Ostrel::Behaviour
 {
 public:
-    class OneSprite
+    class OneSprite : public HostObject
     {
     public:
         std::string name;
@@ -26,13 +28,13 @@ public:
 
     SpriteList() = default;
 
-    const std::vector<OneSprite>& sprites() const { return m_sprites; }
-    void setSprites(std::vector<OneSprite> sprites) { m_sprites = std::move(sprites); }
+    const std::vector<std::shared_ptr<OneSprite>>& sprites() const { return m_sprites; }
+    void setSprites(std::vector<std::shared_ptr<OneSprite>> sprites) { m_sprites = std::move(sprites); }
 
     // Makes the class known to object templates.
     static void RegisterTemplateType();
 
-    std::vector<OneSprite> m_sprites;
+    std::vector<std::shared_ptr<OneSprite>> m_sprites;
     std::string m_sourceGUID;
 };
 
