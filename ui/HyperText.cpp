@@ -426,16 +426,25 @@ void HyperText::OnImageLoaded(const std::weak_ptr<ImageInfo>& weakInfo, Ostrel::
         info->rawSprite = sprite;
         image->SetSprite(sprite);
     }
-    else if (auto* loaded = dynamic_cast<SceneObject*>(asset))
+    else if (auto* loaded = dynamic_cast<Ostrel::ObjectTemplate*>(asset))
     {
-        const SpriteList* source = loaded->GetComponent<SpriteList>();
+        // A loaded object is a template here: its sprite list is read from
+        // a copy, which goes at once.
+        SceneObject* copy = Ostrel::Instantiate(loaded);
+        const SpriteList* source = copy != nullptr ? copy->GetComponent<SpriteList>() : nullptr;
         if (source == nullptr)
+        {
+            if (copy != nullptr)
+                Ostrel::Object::DestroyImmediate(copy);
             return;
+        }
+        std::vector<std::shared_ptr<SpriteList::OneSprite>> sprites = source->m_sprites;
+        Ostrel::Object::DestroyImmediate(copy);
         SceneObject* target = image->GetSceneObject();
         SpriteList* list = target->GetComponent<SpriteList>();
         if (list == nullptr)
             list = target->AddComponent<SpriteList>();
-        list->m_sprites = source->m_sprites;
+        list->m_sprites = std::move(sprites);
         SpriteListAnimator* animator = target->GetComponent<SpriteListAnimator>();
         if (animator == nullptr)
             animator = target->AddComponent<SpriteListAnimator>();
