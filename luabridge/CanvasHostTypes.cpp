@@ -47,6 +47,7 @@ KT_BIND_CLASS(Ostrel::Canvas, Ostrel::Behaviour, "Ostrel.Canvas", true,
               LuaBind::Property<&Canvas::ScaleFactor, &Canvas::SetScaleFactor>("scaleFactor"),
               LuaBind::Property<&Canvas::OverrideSorting, &Canvas::SetOverrideSorting>("overrideSorting"),
               LuaBind::Property<&Canvas::SortingOrder, &Canvas::SetSortingOrder>("sortingOrder"),
+              LuaBind::Property<&Canvas::PlaneDistance, &Canvas::SetPlaneDistance>("planeDistance"),
               LuaBind::Property<&Canvas::IsRootCanvas, nullptr>("isRootCanvas"),
               LuaBind::Property<&Canvas::RootCanvas, nullptr>("rootCanvas"),
               LuaBind::StaticMethod<&Canvas::ForceUpdateCanvases>("ForceUpdateCanvases"));

@@ -7,6 +7,7 @@
 // destroyed object's handle.
 #include "luabridge/EngineHostTypes.h"
 
+#include "luabridge/AudioHostTypes.h"
 #include "luabridge/HostObject.h"
 #include "luabridge/LuaBind.h"
 #include "luabridge/LuaDLL.h"
@@ -257,7 +258,17 @@ KT_BIND_CLASS(Ostrel::SkinnedMeshRenderer, Ostrel::Renderer, "Ostrel.SkinnedMesh
 KT_BIND_CLASS(Ostrel::AudioSource, Ostrel::Behaviour, "Ostrel.AudioSource", true,
               LuaBind::Method<&AudioSource::Play>("Play"), LuaBind::Method<&AudioSource::Stop>("Stop"),
               LuaBind::Property<&AudioSource::IsPlaying, nullptr>("isPlaying"),
-              LuaBind::Property<&AudioSource::Volume, &AudioSource::SetVolume>("volume"));
+              LuaBind::Property<&AudioSource::Volume, &AudioSource::SetVolume>("volume"),
+              LuaBind::Property<&AudioSource::Clip, &AudioSource::SetClip>("clip"),
+              LuaBind::Property<&AudioSource::Loop, &AudioSource::SetLoop>("loop"),
+              LuaBind::Property<&AudioSource::Priority, &AudioSource::SetPriority>("priority"),
+              LuaBind::Property<&AudioSource::MinDistance, &AudioSource::SetMinDistance>("minDistance"),
+              LuaBind::Property<&AudioSource::MaxDistance, &AudioSource::SetMaxDistance>("maxDistance"),
+              LuaBind::Property<&AudioSource::OutputAudioMixerGroup, &AudioSource::SetOutputAudioMixerGroup>(
+                  "outputAudioMixerGroup"),
+              LuaBind::Property<&AudioSource::PlayOnAwake, &AudioSource::SetPlayOnAwake>("playOnAwake"),
+              LuaBind::Property<&AudioSource::PlayTime, nullptr>("time"),
+              LuaBind::Method<&AudioSource::PlayOneShot>("PlayOneShot"));
 
 // The persistent events are reached by the Lua callbacks' store, not as a
 // class; the event data are bound classes.

@@ -14,6 +14,8 @@
 #include "ui/ExecuteEventHook.h"
 #include "update/UpdateHost.h"
 #include "util/KTOstrelHelper.h"
+#include "world/KTModelConfig.h"
+#include "world/PlayUISound.h"
 
 namespace
 {
@@ -37,4 +39,6 @@ void LuaStateWiring::Install()
                                                        [](LuaOstrelEventHandlerImpl* store)
                                                        { delete store; }});
     ExecuteEventHook::Install();
+    RegisterModelTemplateComponents();
+    PlayUISound::RegisterTemplateComponent();
 }

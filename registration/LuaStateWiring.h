@@ -4,7 +4,8 @@
 // first Lua state: it hands the registration list to the registration
 // passes and the "GameUtil" library to the entry's state creation, the
 // host's services to the client update (EntryUpdateHost), and the maker of
-// the Lua callback stores to the UI package's base behaviour.
+// the Lua callback stores to the UI package's base behaviour, and makes
+// the world folder's template components known (PlayUISound).
 #pragma once
 
 #include "luabridge/Lua_Register.h"

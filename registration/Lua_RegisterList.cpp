@@ -15,6 +15,7 @@
 #include "host/OstrelDebugHelper.h"
 #include "host/PreviewServerUtility.h"
 #include "host/TaskQueueForLua.h"
+#include "luabridge/AudioHostTypes.h"
 #include "luabridge/ByteArray.h"
 #include "luabridge/CanvasHostTypes.h"
 #include "luabridge/CoreRandom.h"
@@ -25,6 +26,7 @@
 #include "luabridge/LuaOstrelEventHandler.h"
 #include "luabridge/LuaStringToTypeMapper.h"
 #include "luabridge/ThreadJobForLua.h"
+#include "luabridge/UiEffectHostTypes.h"
 #include "luabridge/WebRequestHostTypes.h"
 #include "luabridge/reflection/HostContainers.h"
 #include "luabridge/reflection/HostTypeObject.h"
@@ -57,6 +59,7 @@
 #include "ui/RectContent.h"
 #include "ui/ScreenOrientationSelector.h"
 #include "ui/SpriteList.h"
+#include "ui/TextTyper.h"
 #include "ui/TextTypesetting.h"
 #include "ui/UIAdjustmentsByDevices.h"
 #include "ui/UIHelper.h"
@@ -64,8 +67,16 @@
 #include "update/FileDownloaderForLua.h"
 #include "update/PlatformConfig.h"
 #include "util/KTOstrelHelper.h"
+#include "world/HUDFollowTarget.h"
+#include "world/HUDText2.h"
+#include "world/ID_FILTER.h"
+#include "world/KTBehavior.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
+#include "world/KTPateTextComponent.h"
+#include "world/ModelParam.h"
+#include "world/PlayUISound.h"
+#include "world/SoundCacheMan.h"
 
 namespace
 {
@@ -134,7 +145,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.TextMesh", nullptr},
     {"Ostrel.Canvas", &HostTypeOf<Ostrel::Canvas>::info},
     {"Ostrel.CanvasGroup", nullptr},
-    {"Ostrel.CanvasRenderer", nullptr},
+    {"Ostrel.CanvasRenderer", &HostTypeOf<Ostrel::CanvasRenderer>::info},
     {"Ostrel.Quaternion", &HostTypeOf<Ostrel::Quaternion>::info},
     {"Ostrel.Color", &HostTypeOf<Ostrel::Color>::info},
     {"Ostrel.Ray", &HostTypeOf<Ostrel::Ray>::info},
@@ -143,8 +154,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.LayerMask", &HostTypeOf<Ostrel::LayerMask>::info},
     {"Ostrel.RectOffset", nullptr},
     {"Ostrel.Matrix4x4", &HostTypeOf<Ostrel::Matrix4x4>::info},
-    {"Ostrel.AnimationCurve", nullptr},
-    {"Ostrel.Keyframe", nullptr},
+    {"Ostrel.AnimationCurve", &HostTypeOf<BoundAnimationCurve>::info},
+    {"Ostrel.Keyframe", &HostTypeOf<Ostrel::Keyframe>::info},
     {"Ostrel.Physics", &HostTypeOf<Ostrel::Physics>::info},
     {"Ostrel.RigidBody", nullptr},
     {"Ostrel.Collider", &HostTypeOf<Ostrel::Collider>::info},
@@ -161,11 +172,11 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.AnimatorClipInfo", nullptr},
     {"Ostrel.AnimatorController", nullptr},
     {"Ostrel.AnimatorOverrideController", nullptr},
-    {"Ostrel.AudioClip", nullptr},
+    {"Ostrel.AudioClip", &HostTypeOf<Ostrel::AudioClip>::info},
     {"Ostrel.AudioSource", &HostTypeOf<Ostrel::AudioSource>::info},
     {"Ostrel.AudioListener", nullptr},
-    {"Ostrel.AudioMixer", nullptr},
-    {"Ostrel.AudioMixerGroup", nullptr},
+    {"Ostrel.AudioMixer", &HostTypeOf<Ostrel::AudioMixer>::info},
+    {"Ostrel.AudioMixerGroup", &HostTypeOf<Ostrel::AudioMixerGroup>::info},
     {"Ostrel.ParticleSystem", nullptr},
     {"Ostrel.ParticleSystem+EmissionModule", nullptr},
     {"Ostrel.TimelinePlayer", nullptr},
@@ -211,7 +222,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.Slider", &HostTypeOf<Ostrel::UI::Slider>::info},
     {"Ostrel.UI.LayoutRebuilder", nullptr},
     {"Ostrel.UI.Outline", nullptr},
-    {"Ostrel.UI.Shadow", nullptr},
+    {"Ostrel.UI.Shadow", &HostTypeOf<Ostrel::UI::Shadow>::info},
     {"Ostrel.UI.HorizontalOrVerticalLayoutGroup", nullptr},
     // The skeletal 2D animation runtime.
     {"Skel.SkeletonAnimator", nullptr},
@@ -242,7 +253,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"VEXO.Common.Octets", &HostTypeOf<VEXO::Common::Octets>::info},
     {"VEXO.Common.OctetsStream", &HostTypeOf<VEXO::Common::OctetsStream>::info},
     {"KTGameSession", &HostTypeOf<KTGameSession>::info},
-    {"ID_FILTER", nullptr},
+    {"ID_FILTER", &HostTypeOf<ID_FILTER>::info},
     {"FxOne", nullptr},
     {"FxLOD", nullptr},
     {"FxMultiParts", nullptr},
@@ -293,14 +304,14 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"SpriteList.OneSprite", &HostTypeOf<SpriteList::OneSprite>::info},
     {"SpriteList", &HostTypeOf<SpriteList>::info},
     {"SpriteListAnimator", &HostTypeOf<SpriteListAnimator>::info},
-    {"SoundOne", nullptr},
+    {"SoundOne", &HostTypeOf<SoundOne>::info},
     {"OstrelAssist.AnimationSoundHandler", nullptr},
     {"ByteArray", &HostTypeOf<ByteArray>::info},
     {"FxCacheMan", nullptr},
-    {"SoundCacheMan", nullptr},
+    {"SoundCacheMan", &HostTypeOf<SoundCacheMan>::info},
     {"FxLinkingEffectMan", nullptr},
-    {"HUDFollowTarget", nullptr},
-    {"KTPateTextComponent", nullptr},
+    {"HUDFollowTarget", &HostTypeOf<HUDFollowTarget>::info},
+    {"KTPateTextComponent", &HostTypeOf<KTPateTextComponent>::info},
     {"AFilePackageDiffUtility", &HostTypeOf<AFilePackageDiffUtility>::info},
     {"LuaHost.LuaEvent", &HostTypeOf<LuaHost::LuaEvent>::info},
     {"MainPostCamera", nullptr},
@@ -326,8 +337,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"PreviewServerUtility", &HostTypeOf<PreviewServerUtility>::info},
     {"KTObjectComponent", &HostTypeOf<KTObjectComponent>::info},
     {"KTObjectMoveSync", nullptr},
-    {"KTBehavior", nullptr},
-    {"ModelParam", nullptr},
+    {"KTBehavior", &HostTypeOf<KTBehavior>::info},
+    {"ModelParam", &HostTypeOf<ModelParam>::info},
     {"ComponentEventLogger", &HostTypeOf<ComponentEventLogger>::info},
     {"QoxBloom", nullptr},
     {"SimpleTrail", nullptr},
@@ -365,7 +376,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"PlatformConfig", &HostTypeOf<PlatformConfig>::info},
     {"ObjectsCounter", &HostTypeOf<ObjectsCounter>::info},
     {"Follow", nullptr},
-    {"HUDTextItem", nullptr},
+    {"HUDTextItem", &HostTypeOf<HUDTextItem>::info},
     {"LuaCodeSampler", &HostTypeOf<LuaCodeSampler>::info},
     {"Ostrel.UI.CanvasSortingOrderHelper", &HostTypeOf<Ostrel::UI::CanvasSortingOrderHelper>::info},
     {"OstrelDebugHelper", &HostTypeOf<OstrelDebugHelper>::info},
@@ -376,11 +387,11 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"TarlinAnimation.TarlinAnimationComponent", nullptr},
     {"TarlinAnimation.TarlinAnimation_Scale", nullptr},
     {"TarlinAnimation.Core.TarlinTweenOptions", nullptr},
-    {"Ostrel.UI.TextTyper", nullptr},
+    {"Ostrel.UI.TextTyper", &HostTypeOf<Ostrel::UI::TextTyper>::info},
     {"SHA1Util", &HostTypeOf<SHA1Util>::info},
     {"TarlinAnimation.TarlinAnimation_Position", nullptr},
     {"TarlinAnimation.TarlinAnimation_Rotation", nullptr},
-    {"PlayUISound", nullptr},
+    {"PlayUISound", &HostTypeOf<PlayUISound>::info},
     {"KTObjectTimer", &HostTypeOf<KTObjectTimer>::info},
     {"TrailMove", nullptr},
     {"Ostrel.UI.CanvasOrderFollow", nullptr},

@@ -292,6 +292,18 @@ std::vector<std::uint8_t> BundleFileWriter::FromDescription(const std::string& d
             if (!(words >> record.length))
                 throw fail();
         }
+        else if (word == "audio")
+        {
+            record.kind = Ostrel::AssetKind::AudioClip;
+            if (!(words >> record.length))
+                throw fail();
+        }
+        else if (word == "mixer")
+        {
+            record.kind = Ostrel::AssetKind::AudioMixer;
+            for (std::string group; words >> group;)
+                record.names.push_back(group);
+        }
         else if (word == "mesh")
         {
             record.kind = Ostrel::AssetKind::Mesh;

@@ -10,6 +10,9 @@
 //   prefab NAME | texture NAME W H | sprite NAME TEXTURE [ALPHA]
 //   atlas NAME SPRITE... | material NAME SHADER | clip NAME LENGTH
 //   generic NAME TEXT...         an asset, in order
+//   audio NAME LENGTH            an audio clip of LENGTH seconds
+//   mixer NAME GROUP...          an audio mixer and its group paths
+//                                ("Master", "Master/UI")
 //   mesh NAME X,Y,Z;... A,B,C;... [CX,CY,CZ EX,EY,EZ]
 //                                a mesh asset: its vertices, its triangles
 //                                (three vertex indices each) and its bounds

@@ -41,6 +41,14 @@ const char* TypeName(const Ostrel::Object& obj)
         return "Mesh";
     case Ostrel::AssetKind::Font:
         return "Font";
+    case Ostrel::AssetKind::AudioClip:
+        return "AudioClip";
+    case Ostrel::AssetKind::AudioMixer:
+        return "AudioMixer";
+    case Ostrel::AssetKind::AnimatorController:
+        return "AnimatorController";
+    case Ostrel::AssetKind::AnimatorOverrideController:
+        return "AnimatorOverrideController";
     }
     return "Object";
 }

@@ -162,6 +162,15 @@ public:
     static int GetUTCTimestampByDateTime(lua_State* L);
     static int SystemLocalTime(lua_State* L);
     static int AddCoolDownData(lua_State* L);
+    static int AddCoolDownComponent(lua_State* L);
+    // Sound and head texts (GameUtilSound.cpp).
+    static int RequestSound(lua_State* L);
+    static int GetSoundMute(lua_State* L);
+    static int LoadAudioMixer(lua_State* L);
+    static int SetSoundMute(lua_State* L);
+    static int SetSoundMaxCount(lua_State* L);
+    static int SetHudText(lua_State* L);
+    static int PreloadHUDFont(lua_State* L);
     static int UpdateCoolDownData(lua_State* L);
     static int GetCoolDownData(lua_State* L);
     static int ClearCoolDownData(lua_State* L);
@@ -385,6 +394,24 @@ public:
     // (initUI, refreshUI, popMsgBox, allFinish, skipUpdate): the resource
     // stage with the scripts' view, run again while it asks for a retry.
     static int StartResourceUpdate(lua_State* L);
+
+    // ---- World objects, ground and vector math (GameUtilWorldObjects.cpp) ----
+    // (Lua object, scene object handle, isHost): a new bound
+    // KTObjectComponent.
+    static int AddKTObjectComponent(lua_State* L);
+    static int SetKTObjectComponentFourfeet(lua_State* L);
+    // (handle, id, left, top, right, bottom) and (handle).
+    static int AddRegion(lua_State* L);
+    static int ClearRegions(lua_State* L);
+    static int EnableHudText(lua_State* L);
+    // (reference object or nil, position table): the support height.
+    static int GetSupportPlaneHeight(lua_State* L);
+    static int SetMoveIgnoreHeight(lua_State* L);
+    // (degrees): stored in radians.
+    static int SetMoveClimbAngle(lua_State* L);
+    static int Distance(lua_State* L);
+    static int DistanceH(lua_State* L);
+    static int Lerp(lua_State* L);
 
 private:
     static void DecodeGameCommand(lua_State* L, double recvTime);

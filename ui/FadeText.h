@@ -4,7 +4,6 @@
 // unit) positions, tags included. Main thread only.
 #pragma once
 
-#include "luabridge/HostType.h"
 #include "platform/canvas/Text.h"
 
 #include <string>
@@ -40,5 +39,3 @@ private:
 };
 
 } // namespace Ostrel::UI
-
-KT_HOST_TYPE(Ostrel::UI::FadeText);

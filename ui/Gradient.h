@@ -4,7 +4,6 @@
 // gradient's brightness. Main thread only.
 #pragma once
 
-#include "luabridge/HostType.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/engine/Color32.h"
 
@@ -23,5 +22,3 @@ public:
 };
 
 } // namespace Ostrel::UI
-
-KT_HOST_TYPE(Ostrel::UI::Gradient);

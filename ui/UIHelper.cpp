@@ -1,9 +1,11 @@
 // Layout helpers.
 #include "ui/UIHelper.h"
 
+#include "luabridge/CanvasHostTypes.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/HostObject.h"
 #include "luabridge/LuaBind.h"
+#include "platform/engine/Transform.h"
 
 namespace Ostrel::UI
 {
@@ -22,6 +24,20 @@ void UIHelper::CopyRectTransform(RectLayoutTransform& target, const RectLayoutTr
     target.SetLocalScale(source.LocalScale());
 }
 
+Matrix4x4 UIHelper::MakeScreenSpaceCanvasCorrectionMatrix(const Canvas* canvas)
+{
+    if (canvas == nullptr || canvas->GetRenderMode() != RenderMode::ScreenSpaceCamera ||
+        canvas->WorldCamera() == nullptr)
+        return Matrix4x4::Identity();
+    const Transform* cameraTransform = canvas->WorldCamera()->GetTransform();
+    const Transform* canvasTransform = canvas->GetTransform();
+    const Quaternion rotation = cameraTransform->Rotation();
+    const Vector3 forward = rotation * Vector3{0.0f, 0.0f, 1.0f};
+    const Vector3 at = cameraTransform->Position() + forward * canvas->PlaneDistance();
+    const Matrix4x4 placement = Matrix4x4::TRS(at, rotation, canvasTransform->LocalScale());
+    return canvasTransform->LocalToWorldMatrix() * placement.Inverse();
+}
+
 } // namespace Ostrel::UI
 
 namespace
@@ -36,4 +52,6 @@ void CopyRectTransformFromLua(Ostrel::RectLayoutTransform* target, Ostrel::RectL
 } // namespace
 
 KT_BIND_CLASS(Ostrel::UI::UIHelper, HostObject, "Ostrel.UI.UIHelper", true,
-              LuaBind::StaticMethod<&CopyRectTransformFromLua>("CopyRectTransform"));
+              LuaBind::StaticMethod<&CopyRectTransformFromLua>("CopyRectTransform"),
+              LuaBind::StaticMethod<&Ostrel::UI::UIHelper::MakeScreenSpaceCanvasCorrectionMatrix>(
+                  "MakeScreenSpaceCanvasCorrectionMatrix"));

@@ -42,6 +42,9 @@ public:
     void SetWorldCamera(Camera* camera) { m_worldCamera = camera; }
     AdditionalCanvasShaderChannels GetAdditionalShaderChannels() const { return m_shaderChannels; }
     void SetAdditionalShaderChannels(AdditionalCanvasShaderChannels channels) { m_shaderChannels = channels; }
+    // How far in front of its camera a screen-space-camera canvas lies.
+    float PlaneDistance() const { return m_planeDistance; }
+    void SetPlaneDistance(float distance) { m_planeDistance = distance; }
     float ScaleFactor() const { return m_scaleFactor; }
     // Values at or below 0 are ignored.
     void SetScaleFactor(float factor);
@@ -69,6 +72,7 @@ private:
     Handle<Camera> m_worldCamera;
     AdditionalCanvasShaderChannels m_shaderChannels = AdditionalCanvasShaderChannels::None;
     float m_scaleFactor = 1.0f;
+    float m_planeDistance = 100.0f;
     bool m_overrideSorting = false;
     int m_sortingOrder = 0;
     static inline int s_forceUpdateCount = 0;

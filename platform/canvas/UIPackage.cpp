@@ -46,6 +46,8 @@ void ConfigureCanvas(Component& component, const Properties& properties)
             canvas.SetSortingOrder(TemplateComponents::ToInt(key, value));
         else if (key == "renderMode")
             canvas.SetRenderMode(static_cast<RenderMode>(EnumValue(key, value, 2)));
+        else if (key == "planeDistance")
+            canvas.SetPlaneDistance(TemplateComponents::ToFloat(key, value));
         else
             throw std::invalid_argument("unknown Canvas setting " + key);
     }

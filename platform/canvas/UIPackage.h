@@ -1,6 +1,6 @@
 // UIPackage: makes the UI package's component classes known to object
 // templates (TemplateComponents), with the settings each takes:
-//   Canvas          overrideSorting, sortingOrder, renderMode (0-2)
+//   Canvas          overrideSorting, sortingOrder, renderMode (0-2), planeDistance
 //   CanvasScaler    scaleMode (0-2), matchMode (0-2), referenceWidth,
 //                   referenceHeight
 //   Image, Text     raycastTarget; Text also text, font (the name of a

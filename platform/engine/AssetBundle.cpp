@@ -3,6 +3,7 @@
 
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/AudioClip.h"
 #include "platform/engine/Font.h"
 #include "platform/engine/Mesh.h"
 
@@ -192,6 +193,12 @@ std::vector<Object*> AssetBundle::LoadAllAssets()
                     break;
                 case AssetKind::AnimationClip:
                     made = std::make_unique<AnimationClip>(record.name, record.length);
+                    break;
+                case AssetKind::AudioClip:
+                    made = std::make_unique<AudioClip>(record.name, record.length);
+                    break;
+                case AssetKind::AudioMixer:
+                    made = std::make_unique<AudioMixer>(record.name, record.names);
                     break;
                 case AssetKind::Mesh:
                 {

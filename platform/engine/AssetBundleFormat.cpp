@@ -269,10 +269,11 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
             record.second = reader.Text();
             break;
         case AssetKind::SpriteAtlas:
+        case AssetKind::AudioMixer:
         {
             const std::uint32_t n = reader.U32();
             if (n > reader.Left() / 4)
-                throw BundleFormatError("atlas sprite count too large");
+                throw BundleFormatError("name count too large");
             record.names.reserve(n);
             for (std::uint32_t k = 0; k < n; ++k)
                 record.names.push_back(reader.Text());
@@ -283,6 +284,11 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
             break;
         case AssetKind::AnimationClip:
             record.length = reader.F32();
+            break;
+        case AssetKind::AudioClip:
+            record.length = reader.F32();
+            if (!std::isfinite(record.length) || record.length < 0.0f)
+                throw BundleFormatError("audio clip length not a finite length");
             break;
         case AssetKind::Generic:
         {
@@ -343,6 +349,7 @@ std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
             PutText(out, record.second);
             break;
         case AssetKind::SpriteAtlas:
+        case AssetKind::AudioMixer:
             PutU32(out, static_cast<std::uint32_t>(record.names.size()));
             for (const std::string& name : record.names)
                 PutText(out, name);
@@ -351,6 +358,7 @@ std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
             PutText(out, record.first);
             break;
         case AssetKind::AnimationClip:
+        case AssetKind::AudioClip:
             PutF32(out, record.length);
             break;
         case AssetKind::Generic:

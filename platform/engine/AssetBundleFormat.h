@@ -10,6 +10,8 @@
 //     none, anywhere in the bundle); SpriteAtlas uint32 n, n texts (sprite names); Material text
 //     shader; AnimationClip float32 length; Generic uint32 n, n bytes;
 //     Font int32 own size, uint32 n, n bytes (the font file);
+//     AudioClip float32 length (seconds, finite, not negative);
+//     AudioMixer uint32 n, n texts (group paths from "Master");
 //     ObjectTemplate uint32 node count, per node: text path ("" the root,
 //     else child names joined by "/", parents before children), uint8
 //     flags (1: layout-rectangle transform, 2: inactive, 4: static, 8: a
@@ -54,6 +56,11 @@ enum class AssetKind : std::uint8_t
     Bundle = 8,
     Mesh = 9,
     Font = 10,
+    // Made at run time only; never stored in a body.
+    AnimatorController = 11,
+    AnimatorOverrideController = 12,
+    AudioClip = 13,
+    AudioMixer = 14,
 };
 
 // Bytes that are not a bundle body.
@@ -92,7 +99,7 @@ struct BundleAssetRecord
     // Sprite: texture, alpha-split texture; Material: shader.
     std::string first;
     std::string second;
-    // SpriteAtlas: sprite names.
+    // SpriteAtlas: sprite names; AudioMixer: group paths.
     std::vector<std::string> names;
     float length = 0.0f;
     std::vector<std::uint8_t> bytes;

@@ -7,6 +7,7 @@
 // centre); a mesh collider uses the triangles of its shared mesh.
 #pragma once
 
+#include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Mesh.h"
@@ -39,6 +40,7 @@ public:
 
 protected:
     explicit Collider(ColliderShape shape);
+    void CopySettingsTo(Collider& copy) const;
 
 private:
     ColliderShape m_shape;
@@ -55,6 +57,10 @@ public:
     void SetCenter(const Vector3& center) { m_center = center; }
     const Vector3& Size() const { return m_size; }
     void SetSize(const Vector3& size) { m_size = size; }
+    // The world-space box that holds the collider's box.
+    Bounds WorldBounds() const;
+
+    std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
 
 private:
     Vector3 m_center;
@@ -69,6 +75,8 @@ public:
     // Null when none was set or the mesh was destroyed.
     Mesh* SharedMesh() const { return m_sharedMesh.Get(); }
     void SetSharedMesh(Mesh* mesh) { m_sharedMesh = mesh; }
+
+    std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
 
 private:
     Handle<Mesh> m_sharedMesh;

@@ -7,6 +7,12 @@
 namespace Ostrel
 {
 
+Transform* CloneMap::Find(Transform* t) const
+{
+    const auto it = m_copies.find(t);
+    return it != m_copies.end() ? it->second : t;
+}
+
 Transform* Component::GetTransform() const
 {
     return m_sceneObject != nullptr ? m_sceneObject->GetTransform() : nullptr;

@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/WebRequest.h"
 
+#include "platform/engine/AnimationPhase.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/Behaviour.h"
@@ -86,6 +87,7 @@ bool Engine::RunFrame()
 
     RunUpdatePhase();
     m_routines.ResumeWaiting(Time::FrameCount());
+    AnimationPhase::Run(Time::DeltaTime());
     RunLateUpdatePhase();
     if (m_canvasUpdateStep)
     {
@@ -270,6 +272,7 @@ void Engine::Reset()
     }
     m_routines.Clear();
     m_behaviours.Clear();
+    AnimationPhase::Reset();
     m_pendingDestroys.clear();
     // Without callbacks: every handle reads null before any memory goes.
     for (const auto& [id, obj] : m_sceneObjects)

@@ -3,6 +3,7 @@
 //   running web requests),
 //   Start where due and Update, in execution order,
 //   routines whose wait ended,
+//   the animation step (AnimationPhase: animators and clip players advance),
 //   LateUpdate, in execution order,
 //   the canvas-update step (installed by the UI package), before rendering,
 //   end-of-frame routines,

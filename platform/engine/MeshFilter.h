@@ -18,6 +18,13 @@ public:
     Mesh* SharedMesh() const { return m_sharedMesh.Get(); }
     void SetSharedMesh(Mesh* mesh) { m_sharedMesh = mesh; }
 
+    std::unique_ptr<Component> CloneFor(const CloneMap& /*map*/) const override
+    {
+        auto copy = std::make_unique<MeshFilter>();
+        copy->m_sharedMesh = m_sharedMesh;
+        return copy;
+    }
+
 private:
     Handle<Mesh> m_sharedMesh;
 };

@@ -53,6 +53,25 @@ Quaternion Quaternion::AngleAxis(float angleDeg, const Vector3& axis)
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
+Quaternion Quaternion::FromToRotation(const Vector3& from, const Vector3& to)
+{
+    const Vector3 a = from.Normalized();
+    const Vector3 b = to.Normalized();
+    if (a.SqrMagnitude() == 0.0f || b.SqrMagnitude() == 0.0f)
+        return Identity();
+    const float d = Vector3::Dot(a, b);
+    if (d < -1.0f + 1e-6f)
+    {
+        // Opposite: any axis at right angles to from will do.
+        Vector3 axis = Vector3::Cross(Vector3::Right(), a);
+        if (axis.SqrMagnitude() < 1e-6f)
+            axis = Vector3::Cross(Vector3::Up(), a);
+        return AngleAxis(180.0f, axis);
+    }
+    const Vector3 c = Vector3::Cross(a, b);
+    return Normalize({c.x, c.y, c.z, 1.0f + d});
+}
+
 Quaternion Quaternion::Inverse(const Quaternion& q)
 {
     const float norm = Dot(q, q);

@@ -32,6 +32,10 @@ struct Quaternion
     // can; the identity for a zero forward, and for a forward along up the
     // rotation about +y that gets there.
     static Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vector3::Up());
+    // The shortest rotation that turns from's direction into to's; the
+    // identity when either is zero, and a half turn about an axis at right
+    // angles for opposite directions.
+    static Quaternion FromToRotation(const Vector3& from, const Vector3& to);
     static Quaternion Inverse(const Quaternion& q);
     static Quaternion Normalize(const Quaternion& q);
     static constexpr float Dot(const Quaternion& a, const Quaternion& b)

@@ -1,43 +1,83 @@
 // Renderers: the component base of everything drawn (an enabled flag that
-// says whether it is drawn, and the shared material), and the two kinds the
-// scripts list, the mesh renderer and the skinned mesh renderer. Nothing is
-// drawn; the settings are kept.
+// says whether it is drawn, the shared materials and the renderer's own
+// property block), and the two kinds the scripts list, the mesh renderer and
+// the skinned mesh renderer (with its bones). Nothing is drawn; the settings
+// are kept. The material and bone lists also cross as whole arrays
+// (MaterialArray, TransformArray), which the scripts hold as opaque values.
 #pragma once
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/MaterialPropertyBlock.h"
+
+#include <vector>
 
 namespace Ostrel
 {
+
+class Transform;
+
+// A list of materials as one value; entries may read as null.
+struct MaterialArray
+{
+    std::vector<Handle<Material>> items;
+};
+
+// A list of transforms as one value; entries may read as null.
+struct TransformArray
+{
+    std::vector<Handle<Transform>> items;
+};
 
 class Renderer : public Component
 {
 public:
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
-    // Null when none was set or it was destroyed.
-    Material* SharedMaterial() const { return m_sharedMaterial.Get(); }
-    void SetSharedMaterial(Material* material) { m_sharedMaterial = material; }
+    // The first shared material; null when there is none or it was
+    // destroyed. Setting it makes it the only one (null: none).
+    Material* SharedMaterial() const;
+    void SetSharedMaterial(Material* material);
+    // The materials themselves: a change to one reaches every renderer that
+    // uses it.
+    MaterialArray SharedMaterials() const { return m_sharedMaterials; }
+    void SetSharedMaterials(MaterialArray materials) { m_sharedMaterials = std::move(materials); }
+
+    // Copies the renderer's block into block (cleared first).
+    void GetPropertyBlock(MaterialPropertyBlock& block) const { block = m_propertyBlock; }
+    // The renderer keeps a copy; an empty block removes every override.
+    void SetPropertyBlock(const MaterialPropertyBlock& block) { m_propertyBlock = block; }
+    bool HasPropertyBlock() const { return !m_propertyBlock.IsEmpty(); }
 
 protected:
     Renderer() = default;
+    void CopySettingsTo(Renderer& copy) const;
 
 private:
     bool m_enabled = true;
-    Handle<Material> m_sharedMaterial;
+    MaterialArray m_sharedMaterials;
+    MaterialPropertyBlock m_propertyBlock;
 };
 
 class MeshRenderer : public Renderer
 {
 public:
     MeshRenderer() = default;
+    std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
 };
 
 class SkinnedMeshRenderer : public Renderer
 {
 public:
     SkinnedMeshRenderer() = default;
+    TransformArray Bones() const { return m_bones; }
+    void SetBones(TransformArray bones) { m_bones = std::move(bones); }
+    // Bones inside the copied tree become their copies.
+    std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
+
+private:
+    TransformArray m_bones;
 };
 
 } // namespace Ostrel

@@ -99,6 +99,8 @@ private:
     friend class Lifecycle;
     friend class Transform;
     friend class Scenes;
+    friend SceneObject* Instantiate(const SceneObject* original, Transform* parent,
+                                    bool instantiateInWorldSpace);
 
     using ComponentVisitor = std::function<bool(Component*)>;
 
@@ -121,6 +123,17 @@ private:
     bool m_activeInHierarchy = true;
     bool m_isStatic = false;
 };
+
+// A copy of the live scene object original and its descendants, named as
+// original with "(Clone)", made a child of parent (null: a root of the
+// active scene). Each object keeps its name, layer, tag, static flag and
+// active flag; the components whose classes copy themselves
+// (Component::CloneFor) are copied, the others left out. With
+// instantiateInWorldSpace the copy takes original's world placement,
+// otherwise original's local placement relative to parent. The tree is
+// built inactive and then activated, so the copies wake with their settings.
+// Null for a null or destroyed original.
+SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool instantiateInWorldSpace);
 
 template <class T> T* SceneObject::AddComponent()
 {

@@ -2,6 +2,8 @@
 // template settings and the lookups that settings naming nodes use.
 #include "platform/engine/TemplateComponents.h"
 
+#include "platform/engine/Animator.h"
+#include "platform/engine/AnimatorSettings.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/Collider.h"
@@ -106,6 +108,7 @@ std::map<std::string, TemplateComponents::Entry, std::less<>>& TemplateComponent
 {
     // The engine's own classes are known from the start.
     static std::map<std::string, Entry, std::less<>> s_entries{
+        {"Animator", Entry{&ComponentType::Of<Animator>(), nullptr, &ConfigureAnimator}},
         {"BoxCollider", Entry{&ComponentType::Of<BoxCollider>(), &ConfigureBox, nullptr}},
         {"MeshCollider", Entry{&ComponentType::Of<MeshCollider>(), nullptr, &ConfigureMeshCollider}},
         {"MeshFilter", Entry{&ComponentType::Of<MeshFilter>(), nullptr, &ConfigureMeshFilter}},

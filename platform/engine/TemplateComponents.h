@@ -3,6 +3,7 @@
 // settings (texts by key) to a new component. The packages above the engine
 // register their classes (the UI package does so in its Register); the
 // engine's own are known from the start:
+//   "Animator"      its controller, speed and enabled flag (AnimatorSettings.h)
 //   "BoxCollider"   center and size as "x,y,z", isTrigger, enabled
 //   "MeshCollider"  sharedMesh (a mesh's name), isTrigger, enabled
 //   "MeshFilter"    sharedMesh (a mesh's name)

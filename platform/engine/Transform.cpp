@@ -110,6 +110,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
 
     Detach();
     m_parent = parent;
+    MarkChanged();
     if (parent != nullptr)
     {
         parent->m_children.push_back(this);
@@ -192,7 +193,80 @@ Vector3 Transform::Position() const
 
 void Transform::SetPosition(const Vector3& p)
 {
-    m_localPosition = m_parent != nullptr ? m_parent->InverseTransformPoint(p) : p;
+    SetLocalPosition(m_parent != nullptr ? m_parent->InverseTransformPoint(p) : p);
+}
+
+void Transform::SetLocalPosition(const Vector3& p)
+{
+    m_localPosition = p;
+    MarkChanged();
+}
+
+void Transform::SetLocalRotation(const Quaternion& q)
+{
+    m_localRotation = Quaternion::Normalize(q);
+    MarkChanged();
+}
+
+void Transform::SetLocalScale(const Vector3& s)
+{
+    m_localScale = s;
+    MarkChanged();
+}
+
+void Transform::MarkChanged()
+{
+    std::vector<Transform*> stack{this};
+    while (!stack.empty())
+    {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->m_hasChanged = true;
+        stack.insert(stack.end(), t->m_children.begin(), t->m_children.end());
+    }
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q)
+{
+    SetPosition(p);
+    SetRotation(q);
+}
+
+void Transform::DetachChildren()
+{
+    // A copy: each SetParent changes the list.
+    const std::vector<Transform*> children = m_children;
+    for (Transform* child : children)
+        child->SetParent(nullptr, true);
+}
+
+void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp)
+{
+    const Vector3 direction = worldPosition - Position();
+    if (direction.SqrMagnitude() == 0.0f)
+        return;
+    SetRotation(Quaternion::LookRotation(direction, worldUp));
+}
+
+void Transform::Rotate(const Vector3& eulerAngles, Space relativeTo)
+{
+    const Quaternion turn = Quaternion::Euler(eulerAngles);
+    if (relativeTo == Space::Self)
+        SetLocalRotation(m_localRotation * turn);
+    else
+        SetRotation(turn * Rotation());
+}
+
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float angle)
+{
+    const Quaternion turn = Quaternion::AngleAxis(angle, axis);
+    SetPosition(point + turn * (Position() - point));
+    SetRotation(turn * Rotation());
+}
+
+void Transform::Translate(const Vector3& translation, Space relativeTo)
+{
+    SetPosition(Position() + (relativeTo == Space::Self ? TransformDirection(translation) : translation));
 }
 
 Quaternion Transform::Rotation() const

@@ -8,7 +8,9 @@
 #include "platform/engine/Font.h"
 #include "ui/HyperText.h"
 #include "ui/SpriteList.h"
+#include "ui/TextTyper.h"
 #include "ui/TextTypesetting.h"
+#include "world/PlayUISound.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,26 @@ TEST_F(TextBindingsTest, SpriteListsAndRawImages)
         raw.raycastTarget = false
     )"),
               "ok");
+}
+
+TEST_F(TextBindingsTest, TheTyperKeepsItsSoundTypedForScripts)
+{
+    auto* typer = Expose<Ostrel::UI::TextTyper>("typer");
+    auto* sound = Expose<PlayUISound>("sound");
+    EXPECT_EQ(Run(R"(
+        assert(typer.playUISound == nil)
+        typer.playUISound = sound
+        assert(typer.playUISound == sound and typer.playUISound.priority == 10)
+        typer.delay = 0.5
+        typer.playOnStart = false
+        typer:setTyperState(2)
+        assert(typer:GetTyperState() == 2 and typer.delay == 0.5)
+        local ok = pcall(function() typer.playUISound = typer end)
+        assert(not ok, 'only a PlayUISound')
+    )"),
+              "ok");
+    EXPECT_EQ(typer->playUISound.Get(), sound);
+    EXPECT_FALSE(typer->playOnStart);
 }
 
 } // namespace

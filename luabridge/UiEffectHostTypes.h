@@ -1,0 +1,9 @@
+// Descriptors of the UI package's shadow effect and canvas renderer.
+#pragma once
+
+#include "luabridge/HostType.h"
+#include "platform/canvas/CanvasRenderer.h"
+#include "platform/canvas/Shadow.h"
+
+KT_HOST_TYPE(Ostrel::UI::Shadow);
+KT_HOST_TYPE(Ostrel::CanvasRenderer);
