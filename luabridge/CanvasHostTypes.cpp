@@ -83,7 +83,10 @@ KT_BIND_CLASS(Ostrel::UI::Graphic, Ostrel::Events::UIBehaviour, "Ostrel.UI.Graph
 KT_BIND_CLASS(
     Ostrel::UI::MaskableGraphic, Ostrel::UI::Graphic, "Ostrel.UI.MaskableGraphic", true,
     LuaBind::Property<&UI::MaskableGraphic::Maskable, &UI::MaskableGraphic::SetMaskable>("maskable"));
-KT_BIND_CLASS(Ostrel::UI::Image, Ostrel::UI::MaskableGraphic, "Ostrel.UI.Image", true);
+KT_BIND_CLASS(Ostrel::UI::Image, Ostrel::UI::MaskableGraphic, "Ostrel.UI.Image", true,
+              LuaBind::Property<&UI::Image::GetSprite, &UI::Image::SetSprite>("sprite"));
+KT_BIND_CLASS(Ostrel::UI::RawImage, Ostrel::UI::MaskableGraphic, "Ostrel.UI.RawImage", true,
+              LuaBind::Property<&UI::RawImage::GetTexture, &UI::RawImage::SetTexture>("texture"));
 // The font a text lays out in; reached through texts, not registered.
 KT_BIND_CLASS(Ostrel::Font, Ostrel::Object, "Ostrel.Font", false,
               LuaBind::Property<&Font::FontSize, nullptr>("fontSize"),
@@ -105,7 +108,7 @@ KT_BIND_CLASS(
     LuaBind::Property<&UI::Text::VerticalOverflow, &UI::Text::SetVerticalOverflow>("verticalOverflow"),
     LuaBind::Property<&UI::Text::LineSpacing, &UI::Text::SetLineSpacing>("lineSpacing"),
     LuaBind::Property<&UI::Text::MaxVisibleCharacters, &UI::Text::SetMaxVisibleCharacters>(
-        "maxVisibleCharacters"),
+        "MaxVisibleCharacters"),
     LuaBind::Property<&UI::Text::PixelsPerUnit, nullptr>("pixelsPerUnit"),
     LuaBind::Property<&UI::Text::PreferredWidth, nullptr>("preferredWidth"),
     LuaBind::Property<&UI::Text::PreferredHeight, nullptr>("preferredHeight"));

@@ -35,6 +35,7 @@ KT_HOST_TYPE(Ostrel::UI::GraphicRaycaster);
 KT_HOST_TYPE(Ostrel::UI::Graphic);
 KT_HOST_TYPE(Ostrel::UI::MaskableGraphic);
 KT_HOST_TYPE(Ostrel::UI::Image);
+KT_HOST_TYPE(Ostrel::UI::RawImage);
 KT_HOST_TYPE(Ostrel::UI::Text);
 KT_HOST_TYPE(Ostrel::Font);
 KT_HOST_TYPE(Ostrel::UI::Selectable);

@@ -53,6 +53,7 @@
 #include "ui/EventTriggers.h"
 #include "ui/GUIRoot.h"
 #include "ui/Hold.h"
+#include "ui/HyperText.h"
 #include "ui/InputEx.h"
 #include "ui/KTInputFilter.h"
 #include "ui/KTUIFingerSimulateManager.h"
@@ -60,6 +61,9 @@
 #include "ui/OrientationTransform.h"
 #include "ui/RectContent.h"
 #include "ui/ScreenOrientationSelector.h"
+#include "ui/SpriteList.h"
+#include "ui/TextTyper.h"
+#include "ui/TextTypesetting.h"
 #include "ui/UIAdjustmentsByDevices.h"
 #include "ui/UIHelper.h"
 #include "ui/UninteractableClick.h"
@@ -217,7 +221,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.InputField", &HostTypeOf<Ostrel::UI::InputField>::info},
     {"Ostrel.UI.Text", &HostTypeOf<Ostrel::UI::Text>::info},
     {"Ostrel.UI.Dropdown", &HostTypeOf<Ostrel::UI::Dropdown>::info},
-    {"Ostrel.UI.RawImage", nullptr},
+    {"Ostrel.UI.RawImage", &HostTypeOf<Ostrel::UI::RawImage>::info},
     {"Ostrel.UI.Scrollbar", &HostTypeOf<Ostrel::UI::Scrollbar>::info},
     {"Ostrel.UI.ScrollRect", &HostTypeOf<Ostrel::UI::ScrollRect>::info},
     {"Ostrel.UI.Mask", nullptr},
@@ -301,13 +305,13 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Events.SelectTrigger", &HostTypeOf<Ostrel::Events::SelectTrigger>::info},
     {"Ostrel.Events.SubmitTrigger", &HostTypeOf<Ostrel::Events::SubmitTrigger>::info},
     {"Ostrel.Events.UpdateSelectedTrigger", &HostTypeOf<Ostrel::Events::UpdateSelectedTrigger>::info},
-    {"OstrelEngineEx.TextLineAlign", nullptr},
+    {"OstrelEngineEx.TextLineAlign", &HostTypeOf<OstrelEngineEx::TextLineAlign>::info},
     {"Ostrel.UI.VirtualJoystick", nullptr},
-    {"Ostrel.UI.HyperText", nullptr},
-    {"OstrelEngineEx.TextTypesetting", nullptr},
-    {"SpriteList.OneSprite", nullptr},
-    {"SpriteList", nullptr},
-    {"SpriteListAnimator", nullptr},
+    {"Ostrel.UI.HyperText", &HostTypeOf<HyperText>::info},
+    {"OstrelEngineEx.TextTypesetting", &HostTypeOf<OstrelEngineEx::TextTypesetting>::info},
+    {"SpriteList.OneSprite", &HostTypeOf<SpriteList::OneSprite>::info},
+    {"SpriteList", &HostTypeOf<SpriteList>::info},
+    {"SpriteListAnimator", &HostTypeOf<SpriteListAnimator>::info},
     {"SoundOne", &HostTypeOf<SoundOne>::info},
     {"OstrelAssist.AnimationSoundHandler", nullptr},
     {"ByteArray", &HostTypeOf<ByteArray>::info},
@@ -391,7 +395,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"TarlinAnimation.TarlinAnimationComponent", nullptr},
     {"TarlinAnimation.TarlinAnimation_Scale", nullptr},
     {"TarlinAnimation.Core.TarlinTweenOptions", nullptr},
-    {"Ostrel.UI.TextTyper", nullptr},
+    {"Ostrel.UI.TextTyper", &HostTypeOf<Ostrel::UI::TextTyper>::info},
     {"SHA1Util", &HostTypeOf<SHA1Util>::info},
     {"TarlinAnimation.TarlinAnimation_Position", nullptr},
     {"TarlinAnimation.TarlinAnimation_Rotation", nullptr},

@@ -12,6 +12,8 @@ PACKAGES=(
   # fonts: FreeType, and the Latin and CJK faces of the tests and the sample game
   libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
   nettle-dev
+  # the linear-time regular expressions of the hyper-text filter
+  libre2-dev
   libcurl4-openssl-dev nginx-light openssl python3
   # the baseline of the download benchmark
   curl

@@ -10,6 +10,7 @@
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
+#include "ui/SpriteList.h"
 #include "util/StopGameCleaner.h"
 
 void GUIRoot::OGUIPreCreate()
@@ -17,6 +18,7 @@ void GUIRoot::OGUIPreCreate()
     static const bool s_registered = StopGameCleaner::Register(&GUIRoot::ClearStaticState);
     (void)s_registered;
     Ostrel::UI::UIPackage::Register();
+    SpriteList::RegisterTemplateType();
     if (m_oguiRoot)
         return;
     const int layer = Ostrel::LayerMask::NameToLayer("UI");

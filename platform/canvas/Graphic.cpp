@@ -100,6 +100,23 @@ void Graphic::OnPopulateMesh(std::vector<UIVertex>& vertices)
     }
 }
 
+void Image::SetSprite(Sprite* sprite)
+{
+    if (sprite == m_sprite.Get())
+        return;
+    m_sprite = sprite;
+    SetAllDirty();
+}
+
+void RawImage::SetTexture(Texture2D* texture)
+{
+    if (texture == m_texture.Get())
+        return;
+    m_texture = texture;
+    SetVerticesDirty();
+    SetMaterialDirty();
+}
+
 void BaseMeshEffect::OnEnable()
 {
     DirtyGraphic();

@@ -1,5 +1,6 @@
 // The drawn UI elements: Graphic (colour, whether it takes pointer rays, the
-// canvas it belongs to, its mesh), MaskableGraphic and the stock Image. A
+// canvas it belongs to, its mesh), MaskableGraphic, the stock Image (a
+// sprite) and RawImage (a texture). A
 // graphic marked dirty is rebuilt once, in the canvas-update step of the
 // frame (CanvasUpdateRegistry) or at Canvas::ForceUpdateCanvases: its
 // subclass fills the vertex list and the enabled mesh effects on its object
@@ -8,6 +9,7 @@
 #pragma once
 
 #include "platform/canvas/UIBehaviour.h"
+#include "platform/engine/Assets.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/UIVertex.h"
 
@@ -83,10 +85,31 @@ private:
     bool m_maskable = true;
 };
 
+// Draws a sprite (none: a plain quad in the colour). Setting another sprite
+// marks it dirty.
 class Image : public MaskableGraphic
 {
 public:
     Image() = default;
+
+    Sprite* GetSprite() const { return m_sprite.Get(); }
+    void SetSprite(Sprite* sprite);
+
+private:
+    Handle<Sprite> m_sprite;
+};
+
+// Draws a whole texture (none: a plain quad in the colour).
+class RawImage : public MaskableGraphic
+{
+public:
+    RawImage() = default;
+
+    Texture2D* GetTexture() const { return m_texture.Get(); }
+    void SetTexture(Texture2D* texture);
+
+private:
+    Handle<Texture2D> m_texture;
 };
 
 // A component that changes the mesh of the graphic on its object after each

@@ -90,6 +90,15 @@ void ConfigureImage(Component& component, const Properties& properties)
     }
 }
 
+void ConfigureRawImage(Component& component, const Properties& properties)
+{
+    for (const auto& [key, value] : properties)
+    {
+        if (!ConfigureGraphic(static_cast<Graphic&>(component), key, value))
+            throw std::invalid_argument("unknown RawImage setting " + key);
+    }
+}
+
 // The loaded font of the name; none (with a warning) when no font of that
 // name is loaded.
 Font* FindFont(const std::string& name)
@@ -204,6 +213,7 @@ void UIPackage::Register()
     TemplateComponents::Register("EventSystem", ComponentType::Of<Events::EventSystem>());
     TemplateComponents::Register("StandaloneInputModule", ComponentType::Of<Events::StandaloneInputModule>());
     TemplateComponents::Register("Image", ComponentType::Of<Image>(), &ConfigureImage);
+    TemplateComponents::Register("RawImage", ComponentType::Of<RawImage>(), &ConfigureRawImage);
     TemplateComponents::Register("Text", ComponentType::Of<Text>(), &ConfigureText);
     TemplateComponents::Register("Button", ComponentType::Of<Button>(), &ConfigureButton);
     TemplateComponents::Register("Slider", ComponentType::Of<Slider>(), &ConfigureSlider);

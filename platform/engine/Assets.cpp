@@ -14,6 +14,14 @@
 namespace Ostrel
 {
 
+Sprite* Sprite::Create(Texture2D* texture, const Rect& rect, const Vector2& pivot)
+{
+    auto sprite = std::make_unique<Sprite>(std::string(), texture, nullptr);
+    sprite->m_rect = rect;
+    sprite->m_pivot = pivot;
+    return AssetStore::Instance().Adopt(std::move(sprite));
+}
+
 Asset::Asset(AssetKind kind, std::string name) : Object(std::move(name)), m_kind(kind) {}
 
 AssetBundle* Asset::LoadedFrom() const

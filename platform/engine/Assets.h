@@ -11,6 +11,8 @@
 #include "platform/engine/AssetBundleFormat.h"
 #include "platform/engine/Color32.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Rect.h"
+#include "platform/engine/Vector2.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -148,6 +150,9 @@ private:
     int m_applyCount = 0;
 };
 
+// A part of a texture to draw: its rectangle in texture pixels and its pivot
+// (0 to 1 of the rectangle). A bundle's sprite covers its whole texture
+// around the centre.
 class Sprite : public Asset
 {
 public:
@@ -155,13 +160,25 @@ public:
         : Asset(AssetKind::Sprite, std::move(name)), m_texture(texture),
           m_alphaSplitTexture(alphaSplitTexture)
     {
+        if (texture != nullptr)
+            m_rect =
+                Rect(0.0f, 0.0f, static_cast<float>(texture->Width()), static_cast<float>(texture->Height()));
     }
+    // A new engine-owned sprite over the texture at run time; like every
+    // asset made at run time it is destroyed by DestroyImmediate with
+    // allowDestroyingAssets (or UnloadUnusedAssets once nothing holds it).
+    static Sprite* Create(Texture2D* texture, const Rect& rect, const Vector2& pivot);
+
     Texture2D* Texture() const { return m_texture.Get(); }
     Texture2D* AssociatedAlphaSplitTexture() const { return m_alphaSplitTexture.Get(); }
+    const Rect& GetRect() const { return m_rect; }
+    const Vector2& Pivot() const { return m_pivot; }
 
 private:
     Handle<Texture2D> m_texture;
     Handle<Texture2D> m_alphaSplitTexture;
+    Rect m_rect;
+    Vector2 m_pivot{0.5f, 0.5f};
 };
 
 class SpriteAtlas : public Asset

@@ -57,6 +57,18 @@ public:
     }
     Rect GetRect() const;
 
+    // The parent's edges, in the engine's order.
+    enum class Edge
+    {
+        Left = 0,
+        Right = 1,
+        Top = 2,
+        Bottom = 3,
+    };
+    // Anchors both anchors of the edge's axis to that edge of the parent and
+    // places the rectangle inset from it, size long on that axis.
+    void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
+
     // The local rotation as Euler angles in degrees.
     Vector3 LocalEulerAngles() const { return LocalRotation().EulerAngles(); }
     void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }

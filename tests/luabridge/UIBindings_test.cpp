@@ -141,11 +141,11 @@ TEST_F(UIBindingsTest, ScriptsLayTextOutAndReadItsFont)
         assert(label.font ~= nil and label.font.name == 'synthetic')
         label.fontSize = 10
         label.text = 'Hello'
-        label.maxVisibleCharacters = 3
+        label.MaxVisibleCharacters = 3
         label.alignment = 4
         label.lineSpacing = 2
         label.supportRichText = false
-        assert(label.maxVisibleCharacters == 3 and label.alignment == 4)
+        assert(label.MaxVisibleCharacters == 3 and label.alignment == 4)
         assert(label.preferredWidth == 50 and label.pixelsPerUnit == 1)
         label.font = nil
         assert(label.font == nil)

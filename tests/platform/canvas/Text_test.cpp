@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace
 {
 
@@ -109,7 +111,7 @@ TEST_F(TextComponentTest, MaxVisibleCharactersLimitsTheQuadsDrawn)
     {
         int limit;
         std::size_t vertices;
-    } cases[] = {{3, 12}, {-1, 20}, {0, 20}, {5, 20}, {10, 20}, {1, 4}};
+    } cases[] = {{3, 12}, {-1, 20}, {0, 20}, {5, 20}, {10, 20}, {1, 4}, {INT_MAX, 20}, {INT_MIN, 20}};
     m_text->SetText("Hello");
     for (const auto& c : cases)
     {
