@@ -190,7 +190,7 @@ TEST_F(LauncherTest, FailuresAreFailAndNeverLaunch)
         m_logs.clear();
         EXPECT_EQ(Install(Config(c.urls, c.md5)), ErrorCode::Fail);
         EXPECT_FALSE(fs::exists(m_path)) << "nothing unverified is kept";
-        EXPECT_EQ(!s_nginx->TakeRequests().empty(), c.requests);
+        EXPECT_EQ(!s_nginx->TakeRequests(c.requests ? 1 : 0).empty(), c.requests);
         EXPECT_EQ(Launcher::instance().getStatusText(), c.status);
         EXPECT_TRUE(Logged(c.logged));
         EXPECT_TRUE(Launches().empty());
