@@ -36,7 +36,8 @@ public:
     // Marks it destroyed and releases its manual resource id.
     void ReleaseResource();
 
-    const std::string& Name() const { return m_name; }
+    // The effect path it caches.
+    const std::string& PrefabName() const { return m_name; }
     int UsedCount() const { return m_usedCount; }
     float LastReleaseTime() const { return lastReleaseTime; }
     float Duration() const { return mDuration; }

@@ -11,6 +11,12 @@ namespace Ostrel
 
 struct Keyframe
 {
+    Keyframe() = default;
+    Keyframe(float t, float v, float in = 0.0f, float out = 0.0f)
+        : time(t), value(v), inTangent(in), outTangent(out)
+    {
+    }
+
     float time = 0.0f;
     float value = 0.0f;
     float inTangent = 0.0f;
