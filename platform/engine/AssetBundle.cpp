@@ -267,6 +267,12 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects)
         return;
     std::vector<Handle<Asset>> loaded = std::move(m_loaded);
     m_loaded.clear();
+    if (!unloadAllLoadedObjects)
+    {
+        for (const Handle<Asset>& asset : loaded)
+            if (asset.Get() != nullptr && asset->Kind() == AssetKind::ObjectTemplate)
+                static_cast<ObjectTemplate*>(asset.Get())->KeepNamedAssets(loaded);
+    }
     AssetStore::Instance().ReleaseBundleName(m_body.name);
     m_destroyAllowed = true;
     Object::DestroyImmediate(this);

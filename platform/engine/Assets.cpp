@@ -1,6 +1,8 @@
 // Assets, strong holds, instantiation and the destruction of assets.
 #include "platform/engine/Assets.h"
 
+#include <algorithm>
+
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/EngineLog.h"
@@ -34,6 +36,62 @@ void Asset::DestroyNow()
     MarkBeingDestroyed();
     MarkDead();
     AssetStore::Instance().Bury(this);
+}
+
+namespace
+{
+
+// Whether a setting value is the name or lists it among its parts.
+bool NamesAsset(std::string_view value, std::string_view name)
+{
+    if (value == name)
+        return true;
+    constexpr std::string_view kSeparators = ",;:|";
+    std::size_t start = 0;
+    while (start <= value.size())
+    {
+        const std::size_t end = std::min(value.find_first_of(kSeparators, start), value.size());
+        if (value.substr(start, end - start) == name)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+void ObjectTemplate::KeepNamedAssets(const std::vector<Handle<Asset>>& loaded)
+{
+    for (const Handle<Asset>& handle : loaded)
+    {
+        Asset* asset = handle.Get();
+        if (asset == nullptr || asset == this || asset->Name().empty())
+            continue;
+        bool named = false;
+        for (const TemplateNode& node : m_nodes)
+            for (const TemplateComponent& component : node.components)
+                for (const auto& [key, value] : component.properties)
+                    named = named || NamesAsset(value, asset->Name());
+        if (named)
+            m_kept.emplace_back(asset);
+    }
+}
+
+Asset* ObjectTemplate::KeptAsset(AssetKind kind, std::string_view name) const
+{
+    for (const AssetRef& ref : m_kept)
+    {
+        auto* asset = static_cast<Asset*>(ref.Get());
+        if (asset != nullptr && asset->Kind() == kind && asset->Name() == name)
+            return asset;
+    }
+    return nullptr;
+}
+
+void ObjectTemplate::DestroyNow()
+{
+    m_kept.clear();
+    Asset::DestroyNow();
 }
 
 int Material::PropertyToID(std::string_view name)
@@ -184,7 +242,7 @@ SceneObject* Build(const ObjectTemplate* original, Transform* parent, bool world
                 components.emplace_back(added, &component);
         }
     }
-    const TemplateContext context(made, original->LoadedFrom());
+    const TemplateContext context(made, original->LoadedFrom(), original);
     try
     {
         for (const auto& [component, description] : components)

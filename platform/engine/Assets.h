@@ -91,8 +91,21 @@ public:
     }
     const std::vector<TemplateNode>& Nodes() const { return m_nodes; }
 
+    // When its bundle is unloaded with the loaded assets kept, the template
+    // holds those of them that its settings name (a whole setting value or
+    // one of its ",", ";", ":" or "|" separated parts), so that instances
+    // can still be made: a template refers to its materials, meshes and
+    // clips themselves, not through the bundle.
+    void KeepNamedAssets(const std::vector<Handle<Asset>>& loaded);
+    // A held asset of that kind and name, or null.
+    Asset* KeptAsset(AssetKind kind, std::string_view name) const;
+
+protected:
+    void DestroyNow() override;
+
 private:
     std::vector<TemplateNode> m_nodes;
+    std::vector<AssetRef> m_kept;
 };
 
 // The two pixel formats the client makes textures in, and the 8-bit one of

@@ -103,7 +103,10 @@ std::vector<Component*> TemplateContext::ComponentsAt(const std::string& key, co
 
 Asset* TemplateContext::AssetNamed(const std::string& key, const std::string& name, AssetKind kind) const
 {
-    Asset* found = AssetStore::Instance().FindLoaded(kind, name, m_ownBundle);
+    // What the template holds since its bundle was unloaded comes first.
+    Asset* found = m_source != nullptr ? m_source->KeptAsset(kind, name) : nullptr;
+    if (found == nullptr)
+        found = AssetStore::Instance().FindLoaded(kind, name, m_ownBundle);
     if (found == nullptr)
         throw TemplateReferenceError("setting " + key + " names no loaded asset: " + name);
     return found;

@@ -37,6 +37,7 @@ namespace Ostrel
 
 class Asset;
 class AssetBundle;
+class ObjectTemplate;
 class SceneObject;
 
 // A setting that names a node, a component or an asset that is not there.
@@ -57,8 +58,9 @@ public:
 class TemplateContext
 {
 public:
-    TemplateContext(const std::map<std::string, SceneObject*>& nodes, const AssetBundle* ownBundle)
-        : m_nodes(nodes), m_ownBundle(ownBundle)
+    TemplateContext(const std::map<std::string, SceneObject*>& nodes, const AssetBundle* ownBundle,
+                    const ObjectTemplate* source = nullptr)
+        : m_nodes(nodes), m_ownBundle(ownBundle), m_source(source)
     {
     }
 
@@ -84,6 +86,7 @@ public:
 private:
     const std::map<std::string, SceneObject*>& m_nodes;
     const AssetBundle* m_ownBundle;
+    const ObjectTemplate* m_source;
 };
 
 class TemplateComponents

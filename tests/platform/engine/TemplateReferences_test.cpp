@@ -278,6 +278,44 @@ TEST_F(TemplateReferences, AssetNamesPreferTheTemplatesOwnBundle)
     EXPECT_EQ(made->GetComponent<MeshFilter>()->SharedMesh(), otherQuad);
 }
 
+TEST_F(TemplateReferences, ATemplateKeepsTheAssetsItNamesOnceItsBundleIsUnloaded)
+{
+    AssetBundle* bundle = AssetBundle::LoadFromMemory(AssetBundleFormat::Write(MeshBody()));
+    ASSERT_NE(bundle, nullptr);
+    const std::vector<Object*> assets = bundle->LoadAllAssets();
+    // The template is held, as the resource manager holds what it loaded;
+    // its mesh and material are not.
+    auto held = std::make_unique<AssetRef>(assets[2]);
+    const Handle<Object> quad(assets[0]), stone(assets[1]);
+    bundle->Unload(false);
+    UnloadUnusedAssets();
+    Engine::Instance().RunFrame();
+    ASSERT_NE(quad.Get(), nullptr) << "named by a held template";
+    ASSERT_NE(stone.Get(), nullptr);
+
+    // A bundle loaded later with an asset of the same name does not take
+    // the template's place.
+    BundleBody other = MeshBody();
+    other.name = "other";
+    other.assets.resize(1);
+    ASSERT_NE(AssetBundle::LoadFromMemory(AssetBundleFormat::Write(other))->LoadAllAssets().size(), 0u);
+    SceneObject* level = Instantiate(static_cast<ObjectTemplate*>(held->Get()));
+    ASSERT_NE(level, nullptr);
+    SceneObject* ground = level->GetTransform()->Find("Ground")->GetSceneObject();
+    EXPECT_EQ(ground->GetComponent<MeshFilter>()->SharedMesh(), quad.Get());
+    EXPECT_EQ(ground->GetComponent<MeshRenderer>()->SharedMaterial(), stone.Get());
+    EXPECT_FALSE(Logged("template"));
+
+    // Once the template goes, so do they.
+    Object::DestroyImmediate(level);
+    DestroyImmediate(held->Get(), true);
+    held.reset();
+    UnloadUnusedAssets();
+    Engine::Instance().RunFrame();
+    EXPECT_EQ(quad.Get(), nullptr);
+    EXPECT_EQ(stone.Get(), nullptr);
+}
+
 // Byte offsets inside the body of a single mesh record named "m".
 struct MeshLayout
 {
