@@ -428,7 +428,7 @@ KT_BIND_CLASS(
     LuaBind::Extension<&PlayState<std::int32_t>>("Play"),
     LuaBind::Extension<&PlayStateOnLayer<std::int32_t>>("Play"),
     LuaBind::Method<static_cast<void (Animator::*)(std::int32_t, int, float)>(&Animator::Play)>("Play"),
-    LuaBind::Method<&Animator::Update>("Update"),
+    LuaBind::Method<static_cast<void (Animator::*)(float)>(&Animator::Update)>("Update"),
     LuaBind::Extension<&ExpandStateInfo<&AE::ExpandGetCurrentAnimatorStateInfo>>(
         "ExpandGetCurrentAnimatorStateInfo"),
     LuaBind::Extension<&ExpandStateInfo<&AE::ExpandGetNextAnimatorStateInfo>>(
