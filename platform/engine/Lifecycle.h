@@ -5,6 +5,7 @@
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Handle.h"
 
 #include <exception>
 #include <vector>
@@ -62,13 +63,22 @@ public:
         }
     }
 
+    // The behaviour that component is, or null.
+    static Behaviour* AsBehaviour(Component* component)
+    {
+        return component->m_isBehaviour ? static_cast<Behaviour*>(component) : nullptr;
+    }
+
     // Logs what a callback or routine threw as an engine exception message.
     static void LogCallbackException(const std::exception_ptr& ex);
 
-    // The scene objects from root down, parents before children.
-    static std::vector<SceneObject*> CollectSubtree(SceneObject* root);
+    // Appends the scene objects from root down, parents before children.
+    static void CollectSubtree(SceneObject* root, std::vector<SceneObject*>& out);
 
 private:
+    // Appends the behaviours of obj, in component order, as handles that
+    // survive the callbacks about to be made.
+    static void AddBehavioursOf(const SceneObject* obj, std::vector<Handle<Behaviour>>& found);
     // Message callbacks (pause, quit, hierarchy changes) go to awake
     // behaviours on active objects, enabled or not.
     static bool ReceivesMessages(const Behaviour* behaviour);
