@@ -33,7 +33,6 @@ void Lifecycle::Sync(Behaviour* b)
     {
         return;
     }
-    const Handle<Behaviour> self(b);
     const SceneObject* obj = b->GetSceneObject();
     if (!obj->ActiveInHierarchy())
     {
@@ -41,6 +40,7 @@ void Lifecycle::Sync(Behaviour* b)
     }
     else if (!b->m_awoken)
     {
+        const Handle<Behaviour> self(b);
         b->m_awoken = true;
         Invoke([b] { b->Awake(); });
         if (!self || b->IsBeingDestroyed())
@@ -70,6 +70,9 @@ void Lifecycle::RefreshActive(SceneObject* root)
     const bool parentActive = parent == nullptr || parent->GetSceneObject()->ActiveInHierarchy();
 
     // An object whose state does not change leaves its subtree unchanged.
+    // The first changed object is root, handled before any callback runs;
+    // the later ones are held by handle.
+    bool rootChanged = false;
     ScratchList<Handle<SceneObject>> changed;
     ScratchList<std::pair<SceneObject*, bool>> stack;
     stack->emplace_back(root, parentActive);
@@ -83,7 +86,14 @@ void Lifecycle::RefreshActive(SceneObject* root)
             continue;
         }
         obj->m_activeInHierarchy = active;
-        changed->emplace_back(obj);
+        if (obj == root)
+        {
+            rootChanged = true;
+        }
+        else
+        {
+            changed->emplace_back(obj);
+        }
         const std::vector<Transform*>& children = obj->GetTransform()->m_children;
         for (auto it = children.rbegin(); it != children.rend(); ++it)
         {
@@ -91,19 +101,15 @@ void Lifecycle::RefreshActive(SceneObject* root)
         }
     }
 
+    if (rootChanged)
+    {
+        SyncBehavioursOf(root);
+    }
     for (const Handle<SceneObject>& h : *changed)
     {
         if (const SceneObject* obj = h.Get())
         {
-            ScratchList<Handle<Behaviour>> behaviours;
-            AddBehavioursOf(obj, *behaviours);
-            for (const Handle<Behaviour>& b : *behaviours)
-            {
-                if (Behaviour* behaviour = b.Get())
-                {
-                    Sync(behaviour);
-                }
-            }
+            SyncBehavioursOf(obj);
         }
     }
 }
@@ -304,6 +310,19 @@ void Lifecycle::AddBehavioursOf(const SceneObject* obj, std::vector<Handle<Behav
         if (Behaviour* b = AsBehaviour(c.get()))
         {
             found.emplace_back(b);
+        }
+    }
+}
+
+void Lifecycle::SyncBehavioursOf(const SceneObject* obj)
+{
+    ScratchList<Handle<Behaviour>> behaviours;
+    AddBehavioursOf(obj, *behaviours);
+    for (const Handle<Behaviour>& h : *behaviours)
+    {
+        if (Behaviour* b = h.Get())
+        {
+            Sync(b);
         }
     }
 }

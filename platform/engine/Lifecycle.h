@@ -79,6 +79,8 @@ private:
     // Appends the behaviours of obj, in component order, as handles that
     // survive the callbacks about to be made.
     static void AddBehavioursOf(const SceneObject* obj, std::vector<Handle<Behaviour>>& found);
+    // Syncs each behaviour of obj, the list taken first.
+    static void SyncBehavioursOf(const SceneObject* obj);
     // Message callbacks (pause, quit, hierarchy changes) go to awake
     // behaviours on active objects, enabled or not.
     static bool ReceivesMessages(const Behaviour* behaviour);
