@@ -265,9 +265,33 @@ void Lifecycle::SendChildrenChanged(SceneObject* parent)
     {
         return;
     }
-    ScratchList<Handle<Behaviour>> targets;
-    AddBehavioursOf(parent, *targets);
-    for (const Handle<Behaviour>& h : *targets)
+    // Nothing runs before the first receiver's call, so it needs no handle;
+    // the behaviours after it are listed before that call.
+    const std::vector<std::unique_ptr<Component>>& components = parent->m_components;
+    std::size_t next = 0;
+    Behaviour* first = nullptr;
+    while (first == nullptr && next < components.size())
+    {
+        Behaviour* b = AsBehaviour(components[next++].get());
+        if (b != nullptr && ReceivesMessages(b))
+        {
+            first = b;
+        }
+    }
+    if (first == nullptr)
+    {
+        return;
+    }
+    ScratchList<Handle<Behaviour>> rest;
+    for (; next < components.size(); ++next)
+    {
+        if (Behaviour* b = AsBehaviour(components[next].get()))
+        {
+            rest->emplace_back(b);
+        }
+    }
+    Invoke([first] { first->OnTransformChildrenChanged(); });
+    for (const Handle<Behaviour>& h : *rest)
     {
         if (Behaviour* b = h.Get(); b != nullptr && ReceivesMessages(b))
         {
