@@ -265,30 +265,11 @@ void Lifecycle::SendChildrenChanged(SceneObject* parent)
     {
         return;
     }
-    // Nothing runs before the first receiver's call, so it needs no handle;
-    // the behaviours after it are listed before that call.
-    const std::vector<std::unique_ptr<Component>>& components = parent->m_components;
-    std::size_t next = 0;
-    Behaviour* first = nullptr;
-    while (first == nullptr && next < components.size())
-    {
-        Behaviour* b = AsBehaviour(components[next++].get());
-        if (b != nullptr && ReceivesMessages(b))
-        {
-            first = b;
-        }
-    }
+    ScratchList<Handle<Behaviour>> rest;
+    Behaviour* first = SplitBehavioursOf(parent, &ReceivesMessages, *rest);
     if (first == nullptr)
     {
         return;
-    }
-    ScratchList<Handle<Behaviour>> rest;
-    for (; next < components.size(); ++next)
-    {
-        if (Behaviour* b = AsBehaviour(components[next].get()))
-        {
-            rest->emplace_back(b);
-        }
     }
     Invoke([first] { first->OnTransformChildrenChanged(); });
     for (const Handle<Behaviour>& h : *rest)
@@ -340,15 +321,48 @@ void Lifecycle::AddBehavioursOf(const SceneObject* obj, std::vector<Handle<Behav
 
 void Lifecycle::SyncBehavioursOf(const SceneObject* obj)
 {
-    ScratchList<Handle<Behaviour>> behaviours;
-    AddBehavioursOf(obj, *behaviours);
-    for (const Handle<Behaviour>& h : *behaviours)
+    ScratchList<Handle<Behaviour>> rest;
+    Behaviour* first = SplitBehavioursOf(
+        obj, [](const Behaviour*) { return true; }, *rest);
+    if (first == nullptr)
+    {
+        return;
+    }
+    Sync(first);
+    for (const Handle<Behaviour>& h : *rest)
     {
         if (Behaviour* b = h.Get())
         {
             Sync(b);
         }
     }
+}
+
+Behaviour* Lifecycle::SplitBehavioursOf(const SceneObject* obj, bool (*accept)(const Behaviour*),
+                                        std::vector<Handle<Behaviour>>& rest)
+{
+    const std::vector<std::unique_ptr<Component>>& components = obj->m_components;
+    std::size_t next = 0;
+    Behaviour* first = nullptr;
+    while (first == nullptr && next < components.size())
+    {
+        Behaviour* b = AsBehaviour(components[next++].get());
+        if (b != nullptr && accept(b))
+        {
+            first = b;
+        }
+    }
+    if (first != nullptr)
+    {
+        for (; next < components.size(); ++next)
+        {
+            if (Behaviour* b = AsBehaviour(components[next].get()))
+            {
+                rest.emplace_back(b);
+            }
+        }
+    }
+    return first;
 }
 
 void Lifecycle::LogCallbackException(const std::exception_ptr& ex)

@@ -81,6 +81,11 @@ private:
     static void AddBehavioursOf(const SceneObject* obj, std::vector<Handle<Behaviour>>& found);
     // Syncs each behaviour of obj, the list taken first.
     static void SyncBehavioursOf(const SceneObject* obj);
+    // The first behaviour of obj that accept takes, or null; with it, the
+    // behaviours after it appended to rest. Nothing runs between this and
+    // the first one's callback, so it needs no handle.
+    static Behaviour* SplitBehavioursOf(const SceneObject* obj, bool (*accept)(const Behaviour*),
+                                        std::vector<Handle<Behaviour>>& rest);
     // Message callbacks (pause, quit, hierarchy changes) go to awake
     // behaviours on active objects, enabled or not.
     static bool ReceivesMessages(const Behaviour* behaviour);
