@@ -70,41 +70,48 @@ void Lifecycle::RefreshActive(SceneObject* root)
     const bool parentActive = parent == nullptr || parent->GetSceneObject()->ActiveInHierarchy();
 
     // An object whose state does not change leaves its subtree unchanged.
-    // The first changed object is root, handled before any callback runs;
-    // the later ones are held by handle.
-    bool rootChanged = false;
-    ScratchList<Handle<SceneObject>> changed;
-    ScratchList<std::pair<SceneObject*, bool>> stack;
-    stack->emplace_back(root, parentActive);
-    while (!stack->empty())
+    const bool rootActive = root->m_activeSelf && parentActive;
+    if (rootActive == root->m_activeInHierarchy)
     {
-        const auto [obj, aboveActive] = stack->back();
-        stack->pop_back();
-        const bool active = obj->m_activeSelf && aboveActive;
-        if (active == obj->m_activeInHierarchy)
+        return;
+    }
+    root->m_activeInHierarchy = rootActive;
+    const std::vector<Transform*>& rootChildren = root->GetTransform()->m_children;
+    if (rootChildren.empty())
+    {
+        SyncBehavioursOf(root);
+        return;
+    }
+
+    // Root is handled before any callback runs; the changed objects below
+    // it are held by handle.
+    ScratchList<Handle<SceneObject>> changed;
+    {
+        ScratchList<std::pair<SceneObject*, bool>> stack;
+        for (auto it = rootChildren.rbegin(); it != rootChildren.rend(); ++it)
         {
-            continue;
+            stack->emplace_back((*it)->GetSceneObject(), rootActive);
         }
-        obj->m_activeInHierarchy = active;
-        if (obj == root)
+        while (!stack->empty())
         {
-            rootChanged = true;
-        }
-        else
-        {
+            const auto [obj, aboveActive] = stack->back();
+            stack->pop_back();
+            const bool active = obj->m_activeSelf && aboveActive;
+            if (active == obj->m_activeInHierarchy)
+            {
+                continue;
+            }
+            obj->m_activeInHierarchy = active;
             changed->emplace_back(obj);
-        }
-        const std::vector<Transform*>& children = obj->GetTransform()->m_children;
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-        {
-            stack->emplace_back((*it)->GetSceneObject(), active);
+            const std::vector<Transform*>& children = obj->GetTransform()->m_children;
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+            {
+                stack->emplace_back((*it)->GetSceneObject(), active);
+            }
         }
     }
 
-    if (rootChanged)
-    {
-        SyncBehavioursOf(root);
-    }
+    SyncBehavioursOf(root);
     for (const Handle<SceneObject>& h : *changed)
     {
         if (const SceneObject* obj = h.Get())
