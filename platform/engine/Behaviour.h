@@ -42,7 +42,7 @@ public:
     virtual int ExecutionOrder() const { return 0; }
 
 protected:
-    Behaviour() = default;
+    Behaviour() { m_isBehaviour = true; }
 
     // When the scene object is active in the hierarchy for the first time
     // (at once when it already is), whatever the enabled flag.

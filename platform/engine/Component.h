@@ -48,10 +48,14 @@ protected:
     void DestroyNow() override;
 
 private:
+    friend class Behaviour;
     friend class SceneObject;
     friend class Lifecycle;
 
     SceneObject* m_sceneObject = nullptr;
+    // Set by Behaviour: the lifecycle walks test every component for it, and
+    // a flag is far cheaper than a cast across libraries.
+    bool m_isBehaviour = false;
 };
 
 } // namespace Ostrel

@@ -1,12 +1,15 @@
 // Awakening, enabling, activation, destruction and message delivery of
 // behaviours. Every walk collects its targets first and checks each one
 // again just before its callback, since callbacks may change anything.
+// The lists are borrowed scratch lists, so the walks allocate nothing once
+// warm.
 #include "platform/engine/Lifecycle.h"
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/ScratchList.h"
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
@@ -14,21 +17,6 @@
 
 namespace Ostrel
 {
-
-namespace
-{
-
-std::vector<Handle<Behaviour>> BehavioursOf(const SceneObject* obj)
-{
-    std::vector<Handle<Behaviour>> found;
-    for (Behaviour* b : obj->GetComponents<Behaviour>())
-    {
-        found.emplace_back(b);
-    }
-    return found;
-}
-
-} // namespace
 
 void Lifecycle::AttachBehaviour(Behaviour* behaviour)
 {
@@ -45,7 +33,6 @@ void Lifecycle::Sync(Behaviour* b)
     {
         return;
     }
-    const Handle<Behaviour> self(b);
     const SceneObject* obj = b->GetSceneObject();
     if (!obj->ActiveInHierarchy())
     {
@@ -53,6 +40,7 @@ void Lifecycle::Sync(Behaviour* b)
     }
     else if (!b->m_awoken)
     {
+        const Handle<Behaviour> self(b);
         b->m_awoken = true;
         Invoke([b] { b->Awake(); });
         if (!self || b->IsBeingDestroyed())
@@ -82,37 +70,53 @@ void Lifecycle::RefreshActive(SceneObject* root)
     const bool parentActive = parent == nullptr || parent->GetSceneObject()->ActiveInHierarchy();
 
     // An object whose state does not change leaves its subtree unchanged.
-    std::vector<Handle<SceneObject>> changed;
-    std::vector<std::pair<SceneObject*, bool>> stack{{root, parentActive}};
-    while (!stack.empty())
+    const bool rootActive = root->m_activeSelf && parentActive;
+    if (rootActive == root->m_activeInHierarchy)
     {
-        const auto [obj, aboveActive] = stack.back();
-        stack.pop_back();
-        const bool active = obj->m_activeSelf && aboveActive;
-        if (active == obj->m_activeInHierarchy)
+        return;
+    }
+    root->m_activeInHierarchy = rootActive;
+    const std::vector<Transform*>& rootChildren = root->GetTransform()->m_children;
+    if (rootChildren.empty())
+    {
+        SyncBehavioursOf(root);
+        return;
+    }
+
+    // Root is handled before any callback runs; the changed objects below
+    // it are held by handle.
+    ScratchList<Handle<SceneObject>> changed;
+    {
+        ScratchList<std::pair<SceneObject*, bool>> stack;
+        for (auto it = rootChildren.rbegin(); it != rootChildren.rend(); ++it)
         {
-            continue;
+            stack->emplace_back((*it)->GetSceneObject(), rootActive);
         }
-        obj->m_activeInHierarchy = active;
-        changed.emplace_back(obj);
-        const std::vector<Transform*>& children = obj->GetTransform()->m_children;
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
+        while (!stack->empty())
         {
-            stack.emplace_back((*it)->GetSceneObject(), active);
+            const auto [obj, aboveActive] = stack->back();
+            stack->pop_back();
+            const bool active = obj->m_activeSelf && aboveActive;
+            if (active == obj->m_activeInHierarchy)
+            {
+                continue;
+            }
+            obj->m_activeInHierarchy = active;
+            changed->emplace_back(obj);
+            const std::vector<Transform*>& children = obj->GetTransform()->m_children;
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+            {
+                stack->emplace_back((*it)->GetSceneObject(), active);
+            }
         }
     }
 
-    for (const Handle<SceneObject>& h : changed)
+    SyncBehavioursOf(root);
+    for (const Handle<SceneObject>& h : *changed)
     {
         if (const SceneObject* obj = h.Get())
         {
-            for (const Handle<Behaviour>& b : BehavioursOf(obj))
-            {
-                if (Behaviour* behaviour = b.Get())
-                {
-                    Sync(behaviour);
-                }
-            }
+            SyncBehavioursOf(obj);
         }
     }
 }
@@ -127,9 +131,10 @@ void Lifecycle::DestroySceneObjectNow(SceneObject* root)
 
     // Marked first: an object being destroyed takes no new components,
     // children or parent, so the sets below stay as collected.
-    const std::vector<SceneObject*> subtree = CollectSubtree(root);
-    std::vector<Behaviour*> behaviours;
-    for (SceneObject* obj : subtree)
+    ScratchList<SceneObject*> subtree;
+    CollectSubtree(root, *subtree);
+    ScratchList<Behaviour*> behaviours;
+    for (SceneObject* obj : *subtree)
     {
         obj->MarkBeingDestroyed();
         for (const std::unique_ptr<Component>& c : obj->m_components)
@@ -139,18 +144,18 @@ void Lifecycle::DestroySceneObjectNow(SceneObject* root)
                 continue; // its own destruction is under way
             }
             c->MarkBeingDestroyed();
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+            if (auto* b = AsBehaviour(c.get()))
             {
-                behaviours.push_back(b);
+                behaviours->push_back(b);
             }
         }
     }
 
-    for (Behaviour* b : behaviours)
+    for (Behaviour* b : *behaviours)
     {
         engine.m_routines.StopAll(b);
     }
-    for (Behaviour* b : behaviours)
+    for (Behaviour* b : *behaviours)
     {
         if (b->m_enableNotified)
         {
@@ -158,7 +163,7 @@ void Lifecycle::DestroySceneObjectNow(SceneObject* root)
             Invoke([b] { b->OnDisable(DisableReason::Destroyed); });
         }
     }
-    for (Behaviour* b : behaviours)
+    for (Behaviour* b : *behaviours)
     {
         if (b->m_awoken)
         {
@@ -172,12 +177,12 @@ void Lifecycle::DestroySceneObjectNow(SceneObject* root)
     transform->Detach();
     transform->m_parent = nullptr;
 
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+    for (auto it = subtree->rbegin(); it != subtree->rend(); ++it)
     {
         SceneObject* obj = *it;
         for (const std::unique_ptr<Component>& c : obj->m_components)
         {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+            if (auto* b = AsBehaviour(c.get()))
             {
                 engine.m_behaviours.Remove(b);
             }
@@ -201,7 +206,7 @@ void Lifecycle::DestroyComponentNow(Component* component)
     }
     Engine& engine = Engine::Instance();
     component->MarkBeingDestroyed();
-    if (auto* b = dynamic_cast<Behaviour*>(component))
+    if (auto* b = AsBehaviour(component))
     {
         engine.m_routines.StopAll(b);
         if (b->m_enableNotified)
@@ -237,13 +242,22 @@ bool Lifecycle::ReceivesMessages(const Behaviour* b)
 
 void Lifecycle::SendParentChanged(SceneObject* root)
 {
-    std::vector<Handle<Behaviour>> targets;
-    for (const SceneObject* obj : CollectSubtree(root))
+    // Only behaviours on active objects receive it, and no callback can run
+    // before the first one does: an inactive subtree has none to call.
+    if (!root->ActiveInHierarchy())
     {
-        const std::vector<Handle<Behaviour>> own = BehavioursOf(obj);
-        targets.insert(targets.end(), own.begin(), own.end());
+        return;
     }
-    for (const Handle<Behaviour>& h : targets)
+    ScratchList<Handle<Behaviour>> targets;
+    {
+        ScratchList<SceneObject*> subtree;
+        CollectSubtree(root, *subtree);
+        for (const SceneObject* obj : *subtree)
+        {
+            AddBehavioursOf(obj, *targets);
+        }
+    }
+    for (const Handle<Behaviour>& h : *targets)
     {
         if (Behaviour* b = h.Get(); b != nullptr && ReceivesMessages(b))
         {
@@ -254,7 +268,18 @@ void Lifecycle::SendParentChanged(SceneObject* root)
 
 void Lifecycle::SendChildrenChanged(SceneObject* parent)
 {
-    for (const Handle<Behaviour>& h : BehavioursOf(parent))
+    if (!parent->ActiveInHierarchy())
+    {
+        return;
+    }
+    ScratchList<Handle<Behaviour>> rest;
+    Behaviour* first = SplitBehavioursOf(parent, &ReceivesMessages, *rest);
+    if (first == nullptr)
+    {
+        return;
+    }
+    Invoke([first] { first->OnTransformChildrenChanged(); });
+    for (const Handle<Behaviour>& h : *rest)
     {
         if (Behaviour* b = h.Get(); b != nullptr && ReceivesMessages(b))
         {
@@ -290,6 +315,63 @@ bool Lifecycle::IsMarkedInHierarchy(const Behaviour* b)
     return b->IsMarkedForDestroy() || b->GetSceneObject()->IsMarkedInHierarchy();
 }
 
+void Lifecycle::AddBehavioursOf(const SceneObject* obj, std::vector<Handle<Behaviour>>& found)
+{
+    for (const std::unique_ptr<Component>& c : obj->m_components)
+    {
+        if (Behaviour* b = AsBehaviour(c.get()))
+        {
+            found.emplace_back(b);
+        }
+    }
+}
+
+void Lifecycle::SyncBehavioursOf(const SceneObject* obj)
+{
+    ScratchList<Handle<Behaviour>> rest;
+    Behaviour* first = SplitBehavioursOf(
+        obj, [](const Behaviour*) { return true; }, *rest);
+    if (first == nullptr)
+    {
+        return;
+    }
+    Sync(first);
+    for (const Handle<Behaviour>& h : *rest)
+    {
+        if (Behaviour* b = h.Get())
+        {
+            Sync(b);
+        }
+    }
+}
+
+Behaviour* Lifecycle::SplitBehavioursOf(const SceneObject* obj, bool (*accept)(const Behaviour*),
+                                        std::vector<Handle<Behaviour>>& rest)
+{
+    const std::vector<std::unique_ptr<Component>>& components = obj->m_components;
+    std::size_t next = 0;
+    Behaviour* first = nullptr;
+    while (first == nullptr && next < components.size())
+    {
+        Behaviour* b = AsBehaviour(components[next++].get());
+        if (b != nullptr && accept(b))
+        {
+            first = b;
+        }
+    }
+    if (first != nullptr)
+    {
+        for (; next < components.size(); ++next)
+        {
+            if (Behaviour* b = AsBehaviour(components[next].get()))
+            {
+                rest.emplace_back(b);
+            }
+        }
+    }
+    return first;
+}
+
 void Lifecycle::LogCallbackException(const std::exception_ptr& ex)
 {
     try
@@ -306,18 +388,17 @@ void Lifecycle::LogCallbackException(const std::exception_ptr& ex)
     }
 }
 
-std::vector<SceneObject*> Lifecycle::CollectSubtree(SceneObject* root)
+void Lifecycle::CollectSubtree(SceneObject* root, std::vector<SceneObject*>& out)
 {
-    std::vector<SceneObject*> out;
-    std::vector<Transform*> stack{root->GetTransform()};
-    while (!stack.empty())
+    ScratchList<Transform*> stack;
+    stack->push_back(root->GetTransform());
+    while (!stack->empty())
     {
-        Transform* t = stack.back();
-        stack.pop_back();
+        Transform* t = stack->back();
+        stack->pop_back();
         out.push_back(t->GetSceneObject());
-        stack.insert(stack.end(), t->m_children.rbegin(), t->m_children.rend());
+        stack->insert(stack->end(), t->m_children.rbegin(), t->m_children.rend());
     }
-    return out;
 }
 
 } // namespace Ostrel

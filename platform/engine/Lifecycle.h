@@ -5,6 +5,7 @@
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Handle.h"
 
 #include <exception>
 #include <vector>
@@ -62,13 +63,29 @@ public:
         }
     }
 
+    // The behaviour that component is, or null.
+    static Behaviour* AsBehaviour(Component* component)
+    {
+        return component->m_isBehaviour ? static_cast<Behaviour*>(component) : nullptr;
+    }
+
     // Logs what a callback or routine threw as an engine exception message.
     static void LogCallbackException(const std::exception_ptr& ex);
 
-    // The scene objects from root down, parents before children.
-    static std::vector<SceneObject*> CollectSubtree(SceneObject* root);
+    // Appends the scene objects from root down, parents before children.
+    static void CollectSubtree(SceneObject* root, std::vector<SceneObject*>& out);
 
 private:
+    // Appends the behaviours of obj, in component order, as handles that
+    // survive the callbacks about to be made.
+    static void AddBehavioursOf(const SceneObject* obj, std::vector<Handle<Behaviour>>& found);
+    // Syncs each behaviour of obj, the list taken first.
+    static void SyncBehavioursOf(const SceneObject* obj);
+    // The first behaviour of obj that accept takes, or null; with it, the
+    // behaviours after it appended to rest. Nothing runs between this and
+    // the first one's callback, so it needs no handle.
+    static Behaviour* SplitBehavioursOf(const SceneObject* obj, bool (*accept)(const Behaviour*),
+                                        std::vector<Handle<Behaviour>>& rest);
     // Message callbacks (pause, quit, hierarchy changes) go to awake
     // behaviours on active objects, enabled or not.
     static bool ReceivesMessages(const Behaviour* behaviour);

@@ -9,6 +9,7 @@
 #include "platform/engine/ObjectPath.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/ScratchList.h"
 #include "platform/engine/Transform.h"
 
 #include <stdexcept>
@@ -165,7 +166,7 @@ Component* SceneObject::AttachComponent(std::unique_ptr<Component> component)
     Component* raw = component.get();
     raw->m_sceneObject = this;
     m_components.push_back(std::move(component));
-    if (auto* behaviour = dynamic_cast<Behaviour*>(raw))
+    if (auto* behaviour = Lifecycle::AsBehaviour(raw))
     {
         Lifecycle::AttachBehaviour(behaviour);
     }
@@ -187,11 +188,12 @@ bool SceneObject::VisitOwn(const ComponentVisitor& visit) const
 
 bool SceneObject::VisitInChildren(bool includeInactive, const ComponentVisitor& visit) const
 {
-    std::vector<const Transform*> stack{m_transform};
-    while (!stack.empty())
+    ScratchList<const Transform*> stack;
+    stack->push_back(m_transform);
+    while (!stack->empty())
     {
-        const Transform* t = stack.back();
-        stack.pop_back();
+        const Transform* t = stack->back();
+        stack->pop_back();
         const SceneObject* obj = t->GetSceneObject();
         if (!includeInactive && !obj->ActiveInHierarchy())
         {
@@ -201,7 +203,7 @@ bool SceneObject::VisitInChildren(bool includeInactive, const ComponentVisitor& 
         {
             return true;
         }
-        stack.insert(stack.end(), t->m_children.rbegin(), t->m_children.rend());
+        stack->insert(stack->end(), t->m_children.rbegin(), t->m_children.rend());
     }
     return false;
 }

@@ -1,5 +1,6 @@
 // Instantiate of a live scene object: the copy of its tree.
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Lifecycle.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
@@ -60,7 +61,7 @@ SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool in
             if (copy == nullptr)
                 continue;
             Component* attached = to->AttachComponent(std::move(copy));
-            auto* behaviour = dynamic_cast<Behaviour*>(attached);
+            Behaviour* behaviour = attached != nullptr ? Lifecycle::AsBehaviour(attached) : nullptr;
             if (behaviour != nullptr)
                 behaviour->SetEnabled(static_cast<const Behaviour&>(*component).Enabled());
         }

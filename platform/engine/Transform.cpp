@@ -9,6 +9,7 @@
 #include "platform/engine/ObjectPath.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/ScratchList.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -219,13 +220,14 @@ void Transform::MarkChanged()
     m_hasChanged = true;
     if (m_children.empty())
         return;
-    std::vector<Transform*> stack{this};
-    while (!stack.empty())
+    ScratchList<Transform*> stack;
+    stack->push_back(this);
+    while (!stack->empty())
     {
-        Transform* t = stack.back();
-        stack.pop_back();
+        Transform* t = stack->back();
+        stack->pop_back();
         t->m_hasChanged = true;
-        stack.insert(stack.end(), t->m_children.begin(), t->m_children.end());
+        stack->insert(stack->end(), t->m_children.begin(), t->m_children.end());
     }
 }
 
@@ -238,8 +240,9 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q)
 void Transform::DetachChildren()
 {
     // A copy: each SetParent changes the list.
-    const std::vector<Transform*> children = m_children;
-    for (Transform* child : children)
+    ScratchList<Transform*> children;
+    children->assign(m_children.begin(), m_children.end());
+    for (Transform* child : *children)
         child->SetParent(nullptr, true);
 }
 
@@ -326,13 +329,13 @@ Vector3 Transform::TransformDirection(const Vector3& d) const
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const
 {
-    std::vector<const Transform*> chain;
+    ScratchList<const Transform*> chain;
     for (const Transform* t = this; t != nullptr; t = t->m_parent)
     {
-        chain.push_back(t);
+        chain->push_back(t);
     }
     Vector3 v = p;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (auto it = chain->rbegin(); it != chain->rend(); ++it)
     {
         const Transform* t = *it;
         const Vector3 unrotated = Quaternion::Inverse(t->m_localRotation) * (v - t->m_localPosition);

@@ -6,6 +6,11 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace Ostrel;
 using namespace EngineTesting;
 using ::testing::ElementsAre;
@@ -16,6 +21,22 @@ namespace
 
 class LifecycleTest : public EngineFixture
 {
+};
+
+// Records its tag on a children change and runs its hook.
+class ChildWatcher : public Behaviour
+{
+public:
+    std::string tag;
+    std::function<void()> onChange;
+
+protected:
+    void OnTransformChildrenChanged() override
+    {
+        Events().push_back(tag);
+        if (onChange)
+            onChange();
+    }
 };
 
 TEST_F(LifecycleTest, AwakeWaitsForTheFirstActivationAndEnableFollowsActivity)
@@ -166,6 +187,51 @@ TEST_F(LifecycleTest, PauseReachesBehavioursOnActiveObjectsWhenTheStateChanges)
     EXPECT_THAT(TakeEvents(), ElementsAre("Disabled.Pause(true)", "Active.Pause(true)",
                                           "Disabled.Pause(false)", "Active.Pause(false)"));
     EXPECT_FALSE(Application::IsPaused());
+}
+
+// The watchers of a parent are listed before the first one is called: what
+// the first one's callback does to the others is seen, a watcher added by it
+// waits for the next change.
+TEST_F(LifecycleTest, ChildrenChangedListsTheWatchersBeforeTheFirstCall)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(SceneObject* parent, ChildWatcher* second)> firstDoes;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](SceneObject*, ChildWatcher*) {}, {"A", "B", "C"}},
+        {"destroys the second",
+         [](SceneObject*, ChildWatcher* second) { Object::DestroyImmediate(second); },
+         {"A", "C"}},
+        {"adds a watcher",
+         [](SceneObject* parent, ChildWatcher*) { parent->AddComponent<ChildWatcher>()->tag = "D"; },
+         {"A", "B", "C"}},
+        {"deactivates the parent",
+         [](SceneObject* parent, ChildWatcher*) { parent->SetActive(false); },
+         {"A"}},
+    };
+    for (const Case& c : cases)
+    {
+        SceneObject* parent = SceneObject::Create("Parent");
+        std::vector<ChildWatcher*> watchers;
+        for (const char* tag : {"A", "B", "C"})
+        {
+            watchers.push_back(parent->AddComponent<ChildWatcher>());
+            watchers.back()->tag = tag;
+        }
+        ChildWatcher* second = watchers[1];
+        bool done = false;
+        watchers[0]->onChange = [&c, &done, parent, second]
+        {
+            if (!std::exchange(done, true))
+                c.firstDoes(parent, second);
+        };
+        SceneObject::Create("Child")->GetTransform()->SetParent(parent->GetTransform());
+        EXPECT_EQ(TakeEvents(), c.expected) << c.what;
+        Object::DestroyImmediate(parent);
+    }
 }
 
 } // namespace
