@@ -188,6 +188,10 @@ bool KTGameSession::Connect()
     // Cleared before the thread starts, never by it: a Close or a new
     // connect that comes while this one starts always stops it.
     IsExitConnect = false;
+    {
+        std::lock_guard guard(m_wakeLock);
+        m_sessionAdded = false;
+    }
     m_connectThread = std::thread([this] { ConnectRoutine(); });
     return true;
 }
@@ -214,7 +218,7 @@ void KTGameSession::ConnectRoutine()
     }
     {
         std::unique_lock guard(m_wakeLock);
-        while (!IsConnected && !IsExitConnect)
+        while (!IsConnected && !m_sessionAdded && !IsExitConnect)
             m_wake.wait_for(guard, std::chrono::milliseconds(100));
     }
     ConnectTime = VEXO::GameClient::TickCount();
@@ -273,6 +277,7 @@ void KTGameSession::OnEvent(const VEXO::EventData& data, const std::shared_ptr<V
         {
             std::lock_guard guard(m_wakeLock);
             IsConnected = true;
+            m_sessionAdded = true;
         }
         m_wake.notify_all();
         IsLinkBroken = false;

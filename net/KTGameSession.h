@@ -159,6 +159,9 @@ private:
     std::thread m_connectThread;
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
+    // Set when the session of this connect came up, even if it is gone again
+    // by the time the connect thread looks: the connect was answered.
+    bool m_sessionAdded = false;
     std::deque<std::shared_ptr<VEXO::IO::Protocol>> NewPrtcQueue;
     std::vector<std::shared_ptr<VEXO::CommonData>> m_ProList;
     float m_fTickStartTime = 0;

@@ -200,8 +200,15 @@ TEST_F(Reactor, AnIdleWorkerSleepsUntilAWakeAndThenServesWhatChanged)
 {
     Pair& pair = Add();
     ASSERT_TRUE(WaitUntil([&] { return pair.io->updates >= 1; }));
-    // Nothing to read and nothing asked: no cycle runs.
-    const int updates = pair.io->updates;
+    // The cycles the registration asked for may still follow; then, with
+    // nothing to read and nothing asked, no cycle runs.
+    int updates = pair.io->updates;
+    for (int settled = 0, tries = 0; settled < 10 && tries < 100; ++tries)
+    {
+        std::this_thread::sleep_for(10ms);
+        settled = pair.io->updates == updates ? settled + 1 : 0;
+        updates = pair.io->updates;
+    }
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(pair.io->updates, updates);
     // A send asked for while the worker sleeps goes out with the wake.

@@ -157,8 +157,9 @@ TEST_F(FxCacheManTest, PlayTwiceOnACulledInstanceChangesNothing)
 TEST_F(FxCacheManTest, PlayTwiceOnAStableInstanceRestartsItInPlace)
 {
     FxOne* fxone = RequestLoaded("plain", -1);
-    int ends = 0;
-    fxone->AddEndHandler([&ends](FxOne*, bool) { ++ends; });
+    // The instance outlives the test body (its end is raised at the tear-down).
+    auto ends = std::make_shared<int>(0);
+    fxone->AddEndHandler([ends](FxOne*, bool) { ++*ends; });
     fxone->id = 42;
     fxone->Play2(-1.0f, 3, 0);
     RunSeconds(0.5f);
@@ -173,7 +174,7 @@ TEST_F(FxCacheManTest, PlayTwiceOnAStableInstanceRestartsItInPlace)
     EXPECT_EQ(fxone->Cache()->UsedCount(), 1);
     EXPECT_EQ(fxone->GetSceneObject()->Name(), "fx");
     EXPECT_THAT(Man().GetStableFxList(), ElementsAre(fxone));
-    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(*ends, 0);
     EXPECT_FLOAT_EQ(fxone->GetStartTime(), Ostrel::Time::ScaledTime());
 }
 
