@@ -152,14 +152,17 @@ protected:
         PumpUntil(
             [&]
             {
-                for (const auto& p : session->GetProtocols())
+                // One take: a second GetProtocols would take in, and the
+                // clear drop, what arrived meanwhile.
+                auto& taken = session->GetProtocols();
+                for (const auto& p : taken)
                 {
                     if (found == nullptr && p->type == type)
                         found = p;
                     else
                         m_seen.push_back(p);
                 }
-                session->GetProtocols().clear();
+                taken.clear();
                 return found != nullptr;
             });
         return found;

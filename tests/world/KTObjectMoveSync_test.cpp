@@ -355,14 +355,16 @@ TEST(MoveSyncServerTest, StepsReachTheGameServer)
         while (std::chrono::steady_clock::now() < end)
         {
             frame();
-            for (const auto& p : session->GetProtocols())
+            // One take, so that nothing arriving meanwhile is cleared unseen.
+            auto& taken = session->GetProtocols();
+            for (const auto& p : taken)
                 if (p->type == type)
                 {
                     std::shared_ptr<VEXO::CommonData> found = p;
-                    session->GetProtocols().clear();
+                    taken.clear();
                     return found;
                 }
-            session->GetProtocols().clear();
+            taken.clear();
             std::this_thread::sleep_for(1ms);
         }
         return std::shared_ptr<VEXO::CommonData>();
