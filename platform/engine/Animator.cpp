@@ -384,21 +384,28 @@ void Animator::PlayAt(int layerIndex, int state, float normalizedTime)
     layer.pendingPlay.normalizedTime = normalizedTime;
 }
 
-void Animator::Advance(int layerIndex, Playing& playing, float deltaTime)
+void Animator::Advance(int layerIndex, Playing& playing, float deltaTime, std::vector<ClipPass>& passes)
 {
     const AnimatorLayerDefinition* layer = LayerDefinition(layerIndex);
     if (layer == nullptr || playing.state < 0 || playing.state >= static_cast<int>(layer->states.size()))
         return;
     const AnimatorStateDefinition& state = layer->states[static_cast<std::size_t>(playing.state)];
     const float length = StateLength(state);
-    if (length > 0.0f)
-        playing.normalizedTime += deltaTime * m_speed * state.speed * SpeedMultiplier(state) / length;
+    if (length <= 0.0f)
+        return;
+    const float from = playing.normalizedTime;
+    playing.normalizedTime += deltaTime * m_speed * state.speed * SpeedMultiplier(state) / length;
+    const RuntimeAnimatorController* controller = m_controller.Get();
+    if (AnimationClip* clip = controller != nullptr ? controller->ClipOf(state) : nullptr)
+        passes.push_back(
+            ClipPass{Handle<AnimationClip>(clip), from * length, playing.normalizedTime * length});
 }
 
 void Animator::Update(float deltaTime)
 {
     if (!m_initialized)
         return;
+    ScratchList<ClipPass> passes;
     for (int i = 0; i < LayerCount(); ++i)
     {
         Layer& layer = m_layers[static_cast<std::size_t>(i)];
@@ -412,10 +419,13 @@ void Animator::Update(float deltaTime)
             else if (layer.current.state != play.state)
                 layer.current = Playing{play.state, 0.0f};
         }
-        Advance(i, layer.current, deltaTime);
-        Advance(i, layer.next, deltaTime);
+        Advance(i, layer.current, deltaTime, *passes);
+        Advance(i, layer.next, deltaTime, *passes);
     }
+    const Handle<Animator> self(this);
     NotifyStateChanges();
+    if (self && !passes->empty())
+        ClipEvents::FireAll(*GetSceneObject(), *passes);
 }
 
 void Animator::NotifyStateChanges()

@@ -19,7 +19,8 @@
 //   deltaTime * speed * state speed * speed multiplier / state length
 // (no advance for a state of length 0). State-machine behaviours of the
 // states hear when a state becomes current and when it stops being so, at
-// the evaluation that changes it (or at EndTransition).
+// the evaluation that changes it (or at EndTransition). Then the events of
+// the clips the evaluation ran over fire (ClipEvents).
 //
 // Deactivating the scene object resets the values and states only once
 // every behaviour of the object has had its OnDisable, so those can still
@@ -31,6 +32,7 @@
 #include "platform/engine/AnimatorStateInfo.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/ClipEvents.h"
 
 #include <cstdint>
 #include <limits>
@@ -175,7 +177,8 @@ private:
     AnimatorStateInfo InfoOf(int layerIndex, const Playing& playing) const;
     float StateLength(const AnimatorStateDefinition& state) const;
     float SpeedMultiplier(const AnimatorStateDefinition& state) const;
-    void Advance(int layerIndex, Playing& playing, float deltaTime);
+    // Adds the played clip's run to passes.
+    void Advance(int layerIndex, Playing& playing, float deltaTime, std::vector<ClipPass>& passes);
     void PlayAt(int layerIndex, int state, float normalizedTime);
     static void AdvanceStep(Behaviour& member, float deltaTime);
     std::vector<AnimatorClipInfo> ClipInfoOf(int layerIndex, const Playing& playing) const;
