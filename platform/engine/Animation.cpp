@@ -2,6 +2,9 @@
 #include "platform/engine/Animation.h"
 
 #include "platform/engine/AnimationPhase.h"
+#include "platform/engine/ClipEvents.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/ScratchList.h"
 
 namespace Ostrel
 {
@@ -63,10 +66,10 @@ void AnimationState::StopNow()
     m_weight = 0.0f;
 }
 
-void AnimationState::Advance(float deltaTime)
+float AnimationState::Advance(float deltaTime)
 {
     if (!m_enabled)
-        return;
+        return m_time;
     if (m_fading)
     {
         m_weight += m_fadeRate * deltaTime;
@@ -77,15 +80,17 @@ void AnimationState::Advance(float deltaTime)
             m_fading = false;
             if (m_stopAtFadeEnd && m_fadeTarget <= 0.0f)
             {
+                const float reached = m_time;
                 StopNow();
-                return;
+                return reached;
             }
         }
     }
     m_time += deltaTime * m_speed;
+    const float reached = m_time;
     const float length = Length();
     if (length <= 0.0f || m_time < length)
-        return;
+        return reached;
     switch (m_wrapMode)
     {
     case WrapMode::Loop:
@@ -98,6 +103,7 @@ void AnimationState::Advance(float deltaTime)
         StopNow();
         break;
     }
+    return reached;
 }
 
 Animation::~Animation() = default;
@@ -231,8 +237,18 @@ void Animation::SyncLayer(int layer)
 
 void Animation::Sample(float deltaTime)
 {
+    // Events after the step: their receivers may change the states.
+    ScratchList<ClipPass> passes;
     for (const auto& state : m_states)
-        state->Advance(deltaTime);
+    {
+        const bool playing = state->m_enabled;
+        const float from = state->m_time;
+        const float reached = state->Advance(deltaTime);
+        if (playing && state->m_clip.Get() != nullptr)
+            passes->push_back(ClipPass{state->m_clip, from, reached});
+    }
+    if (SceneObject* target = GetSceneObject(); target != nullptr && !passes->empty())
+        ClipEvents::FireAll(*target, *passes);
 }
 
 void Animation::OnEnable()

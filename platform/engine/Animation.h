@@ -60,7 +60,9 @@ private:
     friend class Animation;
 
     void StartFade(float target, float length, bool stopAtEnd);
-    void Advance(float deltaTime);
+    // Advances the state; returns the time reached before the wrap mode
+    // applies (the time before the step when the state is not playing).
+    float Advance(float deltaTime);
     void StopNow();
 
     Handle<AnimationClip> m_clip;

@@ -4,8 +4,11 @@
 
 #include "platform/engine/AnimationPhase.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/Lifecycle.h"
 #include "platform/engine/NameHash.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/ScratchList.h"
+#include "platform/engine/StateMachineBehaviour.h"
 #include "platform/engine/Vector3.h"
 
 #include <cmath>
@@ -51,10 +54,19 @@ void Animator::OnEnable()
     AnimationPhase::Join(*this, &AdvanceStep);
 }
 
-void Animator::OnDisable(DisableReason /*reason*/)
+void Animator::OnDisable(DisableReason reason)
 {
     AnimationPhase::Leave(*this);
-    Deinitialize();
+    if (reason == DisableReason::ObjectDeactivated && m_initialized)
+        m_resetAfterDeactivation = true;
+    else
+        Deinitialize();
+}
+
+void Animator::OnObjectDeactivationDone()
+{
+    if (m_resetAfterDeactivation && !IsActiveAndEnabled())
+        Deinitialize();
 }
 
 void Animator::AdvanceStep(Behaviour& member, float deltaTime)
@@ -84,6 +96,7 @@ void Animator::Initialize()
 
 void Animator::Deinitialize()
 {
+    m_resetAfterDeactivation = false;
     m_initialized = false;
     m_definition = nullptr;
     m_values.clear();
@@ -304,6 +317,33 @@ AnimationClip* Animator::GetCurrentClip(int layerIndex) const
     return controller->ClipOf(layer->states[static_cast<std::size_t>(state)]);
 }
 
+std::vector<AnimatorClipInfo> Animator::ClipInfoOf(int layerIndex, const Playing& playing) const
+{
+    std::vector<AnimatorClipInfo> infos;
+    const AnimatorLayerDefinition* layer = LayerDefinition(layerIndex);
+    const RuntimeAnimatorController* controller = m_controller.Get();
+    if (layer == nullptr || controller == nullptr || playing.state < 0 ||
+        playing.state >= static_cast<int>(layer->states.size()))
+        return infos;
+    if (AnimationClip* clip = controller->ClipOf(layer->states[static_cast<std::size_t>(playing.state)]))
+        infos.push_back(AnimatorClipInfo{clip, 1.0f});
+    return infos;
+}
+
+std::vector<AnimatorClipInfo> Animator::GetCurrentAnimatorClipInfo(int layerIndex) const
+{
+    return LayerDefinition(layerIndex) != nullptr
+               ? ClipInfoOf(layerIndex, m_layers[static_cast<std::size_t>(layerIndex)].current)
+               : std::vector<AnimatorClipInfo>{};
+}
+
+std::vector<AnimatorClipInfo> Animator::GetNextAnimatorClipInfo(int layerIndex) const
+{
+    return LayerDefinition(layerIndex) != nullptr
+               ? ClipInfoOf(layerIndex, m_layers[static_cast<std::size_t>(layerIndex)].next)
+               : std::vector<AnimatorClipInfo>{};
+}
+
 void Animator::Play(std::string_view stateName, int layerIndex, float normalizedTime)
 {
     Play(NameHash(stateName), layerIndex, normalizedTime);
@@ -344,21 +384,28 @@ void Animator::PlayAt(int layerIndex, int state, float normalizedTime)
     layer.pendingPlay.normalizedTime = normalizedTime;
 }
 
-void Animator::Advance(int layerIndex, Playing& playing, float deltaTime)
+void Animator::Advance(int layerIndex, Playing& playing, float deltaTime, std::vector<ClipPass>& passes)
 {
     const AnimatorLayerDefinition* layer = LayerDefinition(layerIndex);
     if (layer == nullptr || playing.state < 0 || playing.state >= static_cast<int>(layer->states.size()))
         return;
     const AnimatorStateDefinition& state = layer->states[static_cast<std::size_t>(playing.state)];
     const float length = StateLength(state);
-    if (length > 0.0f)
-        playing.normalizedTime += deltaTime * m_speed * state.speed * SpeedMultiplier(state) / length;
+    if (length <= 0.0f)
+        return;
+    const float from = playing.normalizedTime;
+    playing.normalizedTime += deltaTime * m_speed * state.speed * SpeedMultiplier(state) / length;
+    const RuntimeAnimatorController* controller = m_controller.Get();
+    if (AnimationClip* clip = controller != nullptr ? controller->ClipOf(state) : nullptr)
+        passes.push_back(
+            ClipPass{Handle<AnimationClip>(clip), from * length, playing.normalizedTime * length});
 }
 
 void Animator::Update(float deltaTime)
 {
     if (!m_initialized)
         return;
+    ScratchList<ClipPass> passes;
     for (int i = 0; i < LayerCount(); ++i)
     {
         Layer& layer = m_layers[static_cast<std::size_t>(i)];
@@ -372,8 +419,57 @@ void Animator::Update(float deltaTime)
             else if (layer.current.state != play.state)
                 layer.current = Playing{play.state, 0.0f};
         }
-        Advance(i, layer.current, deltaTime);
-        Advance(i, layer.next, deltaTime);
+        Advance(i, layer.current, deltaTime, *passes);
+        Advance(i, layer.next, deltaTime, *passes);
+    }
+    const Handle<Animator> self(this);
+    NotifyStateChanges();
+    if (self && !passes->empty())
+        ClipEvents::FireAll(*GetSceneObject(), *passes);
+}
+
+void Animator::NotifyStateChanges()
+{
+    struct Change
+    {
+        std::shared_ptr<StateMachineBehaviour> behaviour;
+        AnimatorStateInfo info;
+        int layer;
+        bool enter;
+    };
+    // Collected first: the callbacks may play, disable or destroy.
+    ScratchList<Change> changes;
+    for (int i = 0; i < LayerCount(); ++i)
+    {
+        Layer& layer = m_layers[static_cast<std::size_t>(i)];
+        if (layer.entered == layer.current.state)
+            continue;
+        const AnimatorLayerDefinition* definition = LayerDefinition(i);
+        const auto addAll = [&](int state, const Playing& playing, bool enter)
+        {
+            if (definition == nullptr || state < 0 || state >= static_cast<int>(definition->states.size()))
+                return;
+            const AnimatorStateInfo info = InfoOf(i, playing);
+            for (const std::shared_ptr<StateMachineBehaviour>& b :
+                 definition->states[static_cast<std::size_t>(state)].behaviours)
+                changes->push_back(Change{b, info, i, enter});
+        };
+        addAll(layer.entered, Playing{layer.entered, 0.0f}, false);
+        addAll(layer.current.state, layer.current, true);
+        layer.entered = layer.current.state;
+    }
+    const Handle<Animator> self(this);
+    for (const Change& c : *changes)
+    {
+        if (!self || IsBeingDestroyed())
+            return;
+        StateMachineBehaviour* b = c.behaviour.get();
+        if (b == nullptr)
+            continue;
+        if (c.enter)
+            Lifecycle::Invoke([&] { b->OnStateEnter(*this, c.info, c.layer); });
+        else
+            Lifecycle::Invoke([&] { b->OnStateExit(*this, c.info, c.layer); });
     }
 }
 
@@ -393,6 +489,7 @@ void Animator::EndTransition(int layerIndex)
     Layer& layer = m_layers[static_cast<std::size_t>(layerIndex)];
     layer.current = layer.next;
     layer.next = Playing{};
+    NotifyStateChanges();
 }
 
 std::unique_ptr<Component> Animator::CloneFor(const CloneMap& /*map*/) const

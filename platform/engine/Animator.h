@@ -17,13 +17,22 @@
 // Update(0) at once. Each evaluation advances the time of the current state
 // (and of the next one during a transition) by
 //   deltaTime * speed * state speed * speed multiplier / state length
-// (no advance for a state of length 0). Main thread only.
+// (no advance for a state of length 0). State-machine behaviours of the
+// states hear when a state becomes current and when it stops being so, at
+// the evaluation that changes it (or at EndTransition). Then the events of
+// the clips the evaluation ran over fire (ClipEvents).
+//
+// Deactivating the scene object resets the values and states only once
+// every behaviour of the object has had its OnDisable, so those can still
+// read them. Main thread only.
 #pragma once
 
+#include "platform/engine/AnimatorClipInfo.h"
 #include "platform/engine/AnimatorController.h"
 #include "platform/engine/AnimatorStateInfo.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/ClipEvents.h"
 
 #include <cstdint>
 #include <limits>
@@ -97,6 +106,10 @@ public:
     bool IsInTransition(int layerIndex) const;
     // The clip the current state of the layer plays (null for none).
     AnimationClip* GetCurrentClip(int layerIndex) const;
+    // The clips the current (next) state of the layer plays: none or one,
+    // at weight 1; empty for a layer out of range.
+    std::vector<AnimatorClipInfo> GetCurrentAnimatorClipInfo(int layerIndex) const;
+    std::vector<AnimatorClipInfo> GetNextAnimatorClipInfo(int layerIndex) const;
 
     // Default for normalizedTime: a different state starts at 0, the state
     // playing now goes on.
@@ -127,6 +140,7 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable(DisableReason reason) override;
+    void OnObjectDeactivationDone() override;
 
 private:
     struct ParameterValue
@@ -148,6 +162,8 @@ private:
         Playing next;
         bool pending = false;
         Playing pendingPlay;
+        // The state whose behaviours last heard OnStateEnter (-1: none).
+        int entered = -1;
     };
 
     void Initialize();
@@ -161,14 +177,21 @@ private:
     AnimatorStateInfo InfoOf(int layerIndex, const Playing& playing) const;
     float StateLength(const AnimatorStateDefinition& state) const;
     float SpeedMultiplier(const AnimatorStateDefinition& state) const;
-    void Advance(int layerIndex, Playing& playing, float deltaTime);
+    // Adds the played clip's run to passes.
+    void Advance(int layerIndex, Playing& playing, float deltaTime, std::vector<ClipPass>& passes);
     void PlayAt(int layerIndex, int state, float normalizedTime);
     static void AdvanceStep(Behaviour& member, float deltaTime);
+    std::vector<AnimatorClipInfo> ClipInfoOf(int layerIndex, const Playing& playing) const;
+    // Tells the behaviours of the states that stopped or started being
+    // current since the last call.
+    void NotifyStateChanges();
 
     Handle<RuntimeAnimatorController> m_controller;
     AssetRef m_controllerHold;
     float m_speed = 1.0f;
     bool m_initialized = false;
+    // Deactivated: the reset waits for the other behaviours' OnDisable.
+    bool m_resetAfterDeactivation = false;
     // While initialised: the definition played and the live values.
     Handle<AnimatorController> m_definition;
     std::vector<ParameterValue> m_values;

@@ -1,7 +1,7 @@
 // Animator controllers: the assets an animator plays. An AnimatorController
 // holds the parameters (with their defaults) and the layers, each a list of
 // states (name, tag, own length, loop flag, speed, an optional speed
-// parameter and an optional clip); a layer's first state is its default.
+// parameter, an optional clip and state-machine behaviours); a layer's first state is its default.
 // An AnimatorOverrideController plays the states of a base controller with
 // some of the base's clips replaced: the overrides are keyed by the base's
 // own clips, the replacement none meaning "the base's own clip".
@@ -13,12 +13,15 @@
 #include "platform/engine/Handle.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace Ostrel
 {
+
+class StateMachineBehaviour;
 
 // The engine's values.
 enum class AnimatorControllerParameterType : std::int32_t
@@ -52,6 +55,8 @@ struct AnimatorStateDefinition
     // A float parameter that multiplies the speed; empty for none.
     std::string speedParameter;
     Handle<AnimationClip> clip;
+    // Told when the state becomes current and when it stops being current.
+    std::vector<std::shared_ptr<StateMachineBehaviour>> behaviours;
 };
 
 struct AnimatorLayerDefinition

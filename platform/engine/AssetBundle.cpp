@@ -192,9 +192,14 @@ std::vector<Object*> AssetBundle::LoadAllAssets()
                     made = std::make_unique<Material>(record.name, record.first);
                     break;
                 case AssetKind::AnimationClip:
-                    made = std::make_unique<AnimationClip>(record.name, record.length,
-                                                           static_cast<WrapMode>(record.wrapMode));
+                {
+                    auto clip = std::make_unique<AnimationClip>(record.name, record.length,
+                                                                static_cast<WrapMode>(record.wrapMode));
+                    for (const AnimationEvent& event : record.events)
+                        clip->AddEvent(event);
+                    made = std::move(clip);
                     break;
+                }
                 case AssetKind::AudioClip:
                     made = std::make_unique<AudioClip>(record.name, record.length);
                     break;

@@ -219,6 +219,27 @@ void PutNodes(std::vector<std::uint8_t>& out, const std::vector<TemplateNode>& n
     }
 }
 
+std::vector<AnimationEvent> ReadEvents(Reader& reader)
+{
+    const std::uint32_t n = reader.U32();
+    // Every event takes its time and its two texts' lengths.
+    if (n > reader.Left() / 12)
+        throw BundleFormatError("clip event count too large");
+    std::vector<AnimationEvent> events;
+    events.reserve(n);
+    for (std::uint32_t k = 0; k < n; ++k)
+    {
+        AnimationEvent event;
+        event.time = reader.F32();
+        if (!std::isfinite(event.time) || event.time < 0.0f)
+            throw BundleFormatError("clip event time not a finite time");
+        event.functionName = reader.Text();
+        event.stringParameter = reader.Text();
+        events.push_back(std::move(event));
+    }
+    return events;
+}
+
 } // namespace
 
 std::uint32_t AssetBundleFormat::ReadBodyLength(std::span<const std::uint8_t> prefix)
@@ -245,6 +266,9 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
     const std::uint8_t bodyFlags = reader.U8();
     body.streamedScene = (bodyFlags & 1) != 0;
     const bool clipWrapModes = (bodyFlags & 2) != 0;
+    const bool clipEvents = (bodyFlags & 4) != 0;
+    if ((bodyFlags & ~7u) != 0)
+        throw BundleFormatError("unknown bundle body flag");
     const std::uint32_t count = reader.U32();
     // Every record takes at least its kind and its name's length.
     if (count > reader.Left() / 5)
@@ -293,6 +317,8 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
                     record.wrapMode != 4 && record.wrapMode != 8)
                     throw BundleFormatError("unknown clip wrap mode");
             }
+            if (clipEvents)
+                record.events = ReadEvents(reader);
             break;
         case AssetKind::AudioClip:
             record.length = reader.F32();
@@ -344,7 +370,12 @@ std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
         std::any_of(body.assets.begin(), body.assets.end(),
                     [](const BundleAssetRecord& record)
                     { return record.kind == AssetKind::AnimationClip && record.wrapMode != 0; });
-    out.push_back(static_cast<std::uint8_t>((body.streamedScene ? 1 : 0) | (clipWrapModes ? 2 : 0)));
+    const bool clipEvents =
+        std::any_of(body.assets.begin(), body.assets.end(),
+                    [](const BundleAssetRecord& record)
+                    { return record.kind == AssetKind::AnimationClip && !record.events.empty(); });
+    out.push_back(static_cast<std::uint8_t>((body.streamedScene ? 1 : 0) | (clipWrapModes ? 2 : 0) |
+                                            (clipEvents ? 4 : 0)));
     PutU32(out, static_cast<std::uint32_t>(body.assets.size()));
     for (const BundleAssetRecord& record : body.assets)
     {
@@ -373,10 +404,22 @@ std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
             PutText(out, record.first);
             break;
         case AssetKind::AnimationClip:
-        case AssetKind::AudioClip:
             PutF32(out, record.length);
             if (clipWrapModes)
                 out.push_back(record.wrapMode);
+            if (clipEvents)
+            {
+                PutU32(out, static_cast<std::uint32_t>(record.events.size()));
+                for (const AnimationEvent& event : record.events)
+                {
+                    PutF32(out, event.time);
+                    PutText(out, event.functionName);
+                    PutText(out, event.stringParameter);
+                }
+            }
+            break;
+        case AssetKind::AudioClip:
+            PutF32(out, record.length);
             break;
         case AssetKind::Generic:
             PutU32(out, static_cast<std::uint32_t>(record.bytes.size()));

@@ -4,13 +4,15 @@
 // bundle step, read by the engine's bundle creation. Layout, little-endian:
 //   "OSTB", uint32 body length (all bytes of the body, these 8 included),
 //   text bundle name, uint8 flags (1: streamed scene, 2: clips carry a wrap
-//   mode), uint32 asset count,
+//   mode, 4: clips carry events), uint32 asset count,
 //   per asset: uint8 kind (AssetKind), text name, then by kind:
 //     Texture2D int32 width, int32 height; Sprite text texture, text
 //     alpha-split texture (names of textures of the same bundle, "" for
 //     none, anywhere in the bundle); SpriteAtlas uint32 n, n texts (sprite names); Material text
 //     shader; AnimationClip float32 length, with body flag 2 uint8 wrap
-//     mode (WrapMode: 0, 1, 2, 4 or 8); Generic uint32 n, n bytes;
+//     mode (WrapMode: 0, 1, 2, 4 or 8), with body flag 4 uint32 n, n events:
+//     float32 time (seconds, finite, not negative), text method name, text
+//     string; Generic uint32 n, n bytes;
 //     Font int32 own size, uint32 n, n bytes (the font file);
 //     AudioClip float32 length (seconds, finite, not negative);
 //     AudioMixer uint32 n, n texts (group paths from "Master");
@@ -32,6 +34,7 @@
 // A text is a uint32 byte length followed by that many bytes of UTF-8.
 #pragma once
 
+#include "platform/engine/AnimationEvent.h"
 #include "platform/engine/Bounds.h"
 #include "platform/engine/Vector3.h"
 
@@ -104,8 +107,9 @@ struct BundleAssetRecord
     // SpriteAtlas: sprite names; AudioMixer: group paths.
     std::vector<std::string> names;
     float length = 0.0f;
-    // AnimationClip: its WrapMode value.
+    // AnimationClip: its WrapMode value and its events.
     std::uint8_t wrapMode = 0;
+    std::vector<AnimationEvent> events;
     std::vector<std::uint8_t> bytes;
     // ObjectTemplate: its scene objects.
     std::vector<TemplateNode> nodes;

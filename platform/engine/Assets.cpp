@@ -303,4 +303,11 @@ std::shared_ptr<AsyncOperation> UnloadUnusedAssets()
     return operation;
 }
 
+void AnimationClip::AddEvent(AnimationEvent event)
+{
+    const auto at = std::upper_bound(m_events.begin(), m_events.end(), event.time,
+                                     [](float time, const AnimationEvent& e) { return time < e.time; });
+    m_events.insert(at, std::move(event));
+}
+
 } // namespace Ostrel

@@ -8,6 +8,7 @@
 // allowDestroyingAssets. Main thread only.
 #pragma once
 
+#include "platform/engine/AnimationEvent.h"
 #include "platform/engine/AssetBundleFormat.h"
 #include "platform/engine/Color32.h"
 #include "platform/engine/Handle.h"
@@ -258,9 +259,15 @@ public:
     WrapMode GetWrapMode() const { return m_wrapMode; }
     void SetWrapMode(WrapMode wrapMode) { m_wrapMode = wrapMode; }
 
+    // The clip's events, in time order (one added at an equal time goes
+    // after the others).
+    const std::vector<AnimationEvent>& Events() const { return m_events; }
+    void AddEvent(AnimationEvent event);
+
 private:
     float m_length;
     WrapMode m_wrapMode;
+    std::vector<AnimationEvent> m_events;
 };
 
 class GenericAsset : public Asset

@@ -54,6 +54,9 @@ protected:
     virtual void Update() {}
     virtual void LateUpdate() {}
     virtual void OnDisable(DisableReason /*reason*/) {}
+    // After a deactivation of the scene object, once every behaviour of the
+    // object has had its OnDisable (only for those that are disabled now).
+    virtual void OnObjectDeactivationDone() {}
     // Only for behaviours that were awake. Application::IsQuitting() tells a
     // destruction at quit.
     virtual void OnDestroy() {}

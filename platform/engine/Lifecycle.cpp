@@ -335,12 +335,36 @@ void Lifecycle::SyncBehavioursOf(const SceneObject* obj)
     {
         return;
     }
+    const Handle<Behaviour> firstHandle(first);
     Sync(first);
     for (const Handle<Behaviour>& h : *rest)
     {
         if (Behaviour* b = h.Get())
         {
             Sync(b);
+        }
+    }
+    if (obj->ActiveInHierarchy())
+    {
+        return;
+    }
+    // Every behaviour of the object has had its OnDisable.
+    auto finish = [](Behaviour* b)
+    {
+        if (!b->IsDestroyed() && !b->IsBeingDestroyed() && !b->m_enableNotified)
+        {
+            Invoke([b] { b->OnObjectDeactivationDone(); });
+        }
+    };
+    if (Behaviour* b = firstHandle.Get())
+    {
+        finish(b);
+    }
+    for (const Handle<Behaviour>& h : *rest)
+    {
+        if (Behaviour* b = h.Get())
+        {
+            finish(b);
         }
     }
 }

@@ -10,21 +10,25 @@
 namespace Ostrel
 {
 
+bool MessageDelivery::Deliver(SceneObject& target, const std::string& method, const std::string& text)
+{
+    // A receiver may destroy others (or itself) while it handles the
+    // message: each is looked at through a handle.
+    bool received = false;
+    std::vector<Handle<MessageReceiver>> receivers;
+    for (MessageReceiver* receiver : target.GetComponents<MessageReceiver>())
+        receivers.emplace_back(receiver);
+    for (const Handle<MessageReceiver>& receiver : receivers)
+        if (MessageReceiver* live = receiver.Get(); live != nullptr && live->Enabled())
+            received = live->ReceiveMessage(method, text) || received;
+    return received;
+}
+
 bool MessageDelivery::SendMessage(const std::string& objectName, const std::string& method,
                                   const std::string& text)
 {
-    bool received = false;
-    if (SceneObject* target = SceneObject::Find(objectName))
-    {
-        // A receiver may destroy others (or itself) while it handles the
-        // message: each is looked at through a handle.
-        std::vector<Handle<MessageReceiver>> receivers;
-        for (MessageReceiver* receiver : target->GetComponents<MessageReceiver>())
-            receivers.emplace_back(receiver);
-        for (const Handle<MessageReceiver>& receiver : receivers)
-            if (MessageReceiver* live = receiver.Get(); live != nullptr && live->Enabled())
-                received = live->ReceiveMessage(method, text) || received;
-    }
+    SceneObject* target = SceneObject::Find(objectName);
+    const bool received = target != nullptr && Deliver(*target, method, text);
     if (!received)
         EngineLog::LogWarning("SendMessage " + method + ": no receiver on object " + objectName);
     return received;

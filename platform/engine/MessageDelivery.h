@@ -21,9 +21,14 @@ public:
     virtual bool ReceiveMessage(const std::string& method, const std::string& text) = 0;
 };
 
+class SceneObject;
+
 class MessageDelivery
 {
 public:
+    // Offers the message to the enabled receivers on target; says whether
+    // one had the method. Nothing is logged.
+    static bool Deliver(SceneObject& target, const std::string& method, const std::string& text);
     // Offers the message to the receivers on the first active object named
     // objectName (SceneObject::Find). Without such an object, or when no
     // enabled receiver has the method, the warning "SendMessage {method}:

@@ -1,5 +1,6 @@
 // Fuzz target for the engine stand-in's bundle body reader: arbitrary bytes
-// read as a body, and a body that reads is written and read back the same;
+// read as a body, and a body that reads is written and read back the same
+// (clip wrap modes and events included);
 // a mesh that reads makes an engine mesh without a stray index.
 // Every outcome must be a body or the reader's own error, with no
 // allocation larger than the bytes given.
@@ -32,9 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Ostrel::BundleAssetRecord& record = body.assets[i];
         const Ostrel::BundleAssetRecord& back = again.assets[i];
         if (record.kind != back.kind || record.wrapMode != back.wrapMode ||
-            record.vertices != back.vertices || record.triangles != back.triangles ||
-            !(record.bounds == back.bounds) || record.nodes.size() != back.nodes.size())
+            record.events.size() != back.events.size() || record.vertices != back.vertices ||
+            record.triangles != back.triangles || !(record.bounds == back.bounds) ||
+            record.nodes.size() != back.nodes.size())
             std::abort();
+        for (std::size_t k = 0; k < record.events.size(); ++k)
+        {
+            if (record.events[k].time != back.events[k].time ||
+                record.events[k].functionName != back.events[k].functionName ||
+                record.events[k].stringParameter != back.events[k].stringParameter)
+                std::abort();
+        }
         for (std::size_t k = 0; k < record.nodes.size(); ++k)
         {
             if (record.nodes[k].isStatic != back.nodes[k].isStatic ||

@@ -63,8 +63,8 @@ protected:
         AnimationClip* idle = Clip("idle", 2.0f);
         AnimationClip* walk = Clip("walk", 1.0f);
         AnimatorLayerDefinition layer{"Base Layer", 1.0f, {}};
-        layer.states.push_back({"Idle", "rest", 0.0f, true, 1.0f, "", Handle<AnimationClip>(idle)});
-        layer.states.push_back({"Walk", "move", 0.0f, false, 2.0f, "", Handle<AnimationClip>(walk)});
+        layer.states.push_back({"Idle", "rest", 0.0f, true, 1.0f, "", Handle<AnimationClip>(idle), {}});
+        layer.states.push_back({"Walk", "move", 0.0f, false, 2.0f, "", Handle<AnimationClip>(walk), {}});
         auto* controller =
             AnimatorController::Create("c",
                                        {{"Run", AnimatorControllerParameterType::Bool, 0, 0, false},

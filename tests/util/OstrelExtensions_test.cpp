@@ -232,8 +232,8 @@ TEST_F(OstrelExtensionsTest, StateInfoOutValues)
 {
     AnimationClip* clip = Clip("walk", 0.8f);
     AnimatorLayerDefinition layer{"Base Layer", 1.0f, {}};
-    layer.states.push_back({"Walk", "move", 0.0f, true, 1.5f, "Mult", Handle<AnimationClip>(clip)});
-    layer.states.push_back({"Jump", "air", 2.0f, false, 1.0f, "", {}});
+    layer.states.push_back({"Walk", "move", 0.0f, true, 1.5f, "Mult", Handle<AnimationClip>(clip), {}});
+    layer.states.push_back({"Jump", "air", 2.0f, false, 1.0f, "", {}, {}});
     auto* controller = AnimatorController::Create(
         "c", {{"Mult", AnimatorControllerParameterType::Float, 2.0f, 0, false}}, {layer});
     auto* ani = SceneObject::Create("a")->AddComponent<Animator>();
@@ -291,7 +291,7 @@ TEST_F(OstrelExtensionsTest, OverrideClipsAssignedAndResetThroughTheBuffer)
     AnimationClip* other[3] = {Clip("idle2", 2), Clip("walk2", 2), Clip("run2", 2)};
     AnimatorLayerDefinition layer{"Base Layer", 1.0f, {}};
     for (AnimationClip* clip : own)
-        layer.states.push_back({clip->Name(), "", 0.0f, true, 1.0f, "", Handle<AnimationClip>(clip)});
+        layer.states.push_back({clip->Name(), "", 0.0f, true, 1.0f, "", Handle<AnimationClip>(clip), {}});
     auto* base = AnimatorController::Create("base", {}, {layer});
     auto* a = AnimatorOverrideController::Create(base);
     auto* b = AnimatorOverrideController::Create(base);

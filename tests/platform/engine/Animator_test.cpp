@@ -11,11 +11,13 @@
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/NameHash.h"
+#include "platform/engine/StateMachineBehaviour.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Vector3.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,11 +44,12 @@ protected:
         m_walk = Clip("walk", 1.0f);
         m_run = Clip("run", 0.5f);
         AnimatorLayerDefinition base{"Base Layer", 1.0f, {}};
-        base.states.push_back({"Idle", "rest", 2.0f, true, 1.0f, "", {}});
-        base.states.push_back({"Walk", "move", 0.0f, true, 2.0f, "WalkSpeed", Handle<AnimationClip>(m_walk)});
-        base.states.push_back({"Run", "move", 0.0f, false, 1.0f, "", Handle<AnimationClip>(m_run)});
+        base.states.push_back({"Idle", "rest", 2.0f, true, 1.0f, "", {}, {}});
+        base.states.push_back(
+            {"Walk", "move", 0.0f, true, 2.0f, "WalkSpeed", Handle<AnimationClip>(m_walk), {}});
+        base.states.push_back({"Run", "move", 0.0f, false, 1.0f, "", Handle<AnimationClip>(m_run), {}});
         AnimatorLayerDefinition upper{"Upper", 0.5f, {}};
-        upper.states.push_back({"Wave", "", 4.0f, false, 1.0f, "", {}});
+        upper.states.push_back({"Wave", "", 4.0f, false, 1.0f, "", {}, {}});
         std::vector<AnimatorControllerParameter> parameters{
             {"Speed", AnimatorControllerParameterType::Float, 0.5f, 0, false},
             {"WalkSpeed", AnimatorControllerParameterType::Float, 1.0f, 0, false},
@@ -473,3 +476,153 @@ TEST_F(AnimatorTest, TemplateSettingsMakeTheController)
 }
 
 } // namespace
+
+namespace
+{
+
+// Records what a sibling of the animator reads in its OnDisable.
+class DisableReader : public Behaviour
+{
+public:
+    Animator* animator = nullptr;
+    bool initializedAtDisable = false;
+    float speedAtDisable = 0.0f;
+
+protected:
+    void OnDisable(DisableReason /*reason*/) override
+    {
+        initializedAtDisable = animator->IsInitialized();
+        speedAtDisable = initializedAtDisable ? animator->GetFloat("Speed") : 0.0f;
+    }
+};
+
+} // namespace
+
+TEST_F(AnimatorTest, DeactivationResetsOnlyAfterTheOtherBehavioursDisable)
+{
+    struct Case
+    {
+        const char* name;
+        bool deactivate; // else the animator itself is disabled
+        bool readerSeesValues;
+    };
+    const Case cases[] = {
+        {"object deactivated", true, true},
+        {"animator disabled", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Animator* a = MakeAnimator(MakeController());
+        auto* reader = a->GetSceneObject()->AddComponent<DisableReader>();
+        reader->animator = a;
+        a->SetFloat("Speed", 7.0f);
+        if (c.deactivate)
+            a->GetSceneObject()->SetActive(false);
+        else
+            a->SetEnabled(false);
+        if (c.readerSeesValues)
+        {
+            EXPECT_TRUE(reader->initializedAtDisable);
+            EXPECT_FLOAT_EQ(reader->speedAtDisable, 7.0f);
+        }
+        EXPECT_FALSE(a->IsInitialized());
+        if (c.deactivate)
+            a->GetSceneObject()->SetActive(true);
+        else
+            a->SetEnabled(true);
+        EXPECT_FLOAT_EQ(a->GetFloat("Speed"), 0.5f);
+    }
+}
+
+TEST_F(AnimatorTest, ClipInfosOfTheCurrentAndNextStates)
+{
+    Animator* a = MakeAnimator(MakeController());
+    EXPECT_TRUE(a->GetCurrentAnimatorClipInfo(0).empty()); // Idle has no clip
+    EXPECT_TRUE(a->GetCurrentAnimatorClipInfo(5).empty());
+    a->Play("Walk");
+    a->Update(0.0f);
+    ASSERT_TRUE(a->BeginTransition(0, NameHash("Run")));
+    const std::vector<AnimatorClipInfo> current = a->GetCurrentAnimatorClipInfo(0);
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(current[0].clip, m_walk);
+    EXPECT_FLOAT_EQ(current[0].weight, 1.0f);
+    const std::vector<AnimatorClipInfo> next = a->GetNextAnimatorClipInfo(0);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].clip, m_run);
+    a->SetEnabled(false);
+    EXPECT_TRUE(a->GetCurrentAnimatorClipInfo(0).empty());
+}
+
+namespace
+{
+
+// Logs "enter Layer:hash" and "exit Layer:hash"; may destroy the animator
+// on an enter.
+class StateProbe : public StateMachineBehaviour
+{
+public:
+    std::vector<std::string>* log = nullptr;
+    bool destroyOnEnter = false;
+
+    void OnStateEnter(Animator& animator, const AnimatorStateInfo& info, int layer) override
+    {
+        log->push_back("enter " + std::to_string(layer) + ":" + std::to_string(info.shortNameHash));
+        if (destroyOnEnter)
+            Object::DestroyImmediate(animator.GetSceneObject());
+    }
+    void OnStateExit(Animator&, const AnimatorStateInfo& info, int layer) override
+    {
+        log->push_back("exit " + std::to_string(layer) + ":" + std::to_string(info.shortNameHash));
+    }
+};
+
+std::string Enter(int layer, const char* state)
+{
+    return "enter " + std::to_string(layer) + ":" + std::to_string(NameHash(state));
+}
+
+std::string Exit(int layer, const char* state)
+{
+    return "exit " + std::to_string(layer) + ":" + std::to_string(NameHash(state));
+}
+
+} // namespace
+
+TEST_F(AnimatorTest, StateMachineBehavioursHearEnterAndExit)
+{
+    std::vector<std::string> log;
+    auto probe = std::make_shared<StateProbe>();
+    probe->log = &log;
+    AnimatorLayerDefinition base{"Base Layer", 1.0f, {}};
+    base.states.push_back({"Idle", "", 1.0f, true, 1.0f, "", {}, {probe}});
+    base.states.push_back({"Run", "", 1.0f, true, 1.0f, "", {}, {probe, probe}});
+    base.states.push_back({"Quiet", "", 1.0f, true, 1.0f, "", {}, {}});
+    AnimatorController* controller = AnimatorController::Create("Probe", {}, {base});
+    Animator* a = MakeAnimator(controller);
+    EXPECT_TRUE(log.empty());
+
+    a->Update(0.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{Enter(0, "Idle")}));
+    a->Update(0.1f);
+    a->Play("Idle");
+    a->Update(0.0f);
+    EXPECT_EQ(log.size(), 1u); // the same state goes on
+    a->Play("Run");
+    a->Update(0.0f);
+    EXPECT_EQ(
+        log, (std::vector<std::string>{Enter(0, "Idle"), Exit(0, "Idle"), Enter(0, "Run"), Enter(0, "Run")}));
+    log.clear();
+    ASSERT_TRUE(a->BeginTransition(0, NameHash("Quiet")));
+    a->Update(0.1f);
+    EXPECT_TRUE(log.empty());
+    a->EndTransition(0);
+    EXPECT_EQ(log, (std::vector<std::string>{Exit(0, "Run"), Exit(0, "Run")}));
+
+    // A behaviour that destroys the animator stops the calls at once.
+    log.clear();
+    probe->destroyOnEnter = true;
+    a->Play("Run");
+    a->Update(0.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{Enter(0, "Run")}));
+}

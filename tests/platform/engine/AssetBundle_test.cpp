@@ -2,13 +2,16 @@
 // when cut short or malformed, a name loaded twice refused, assets made once
 // and kept or destroyed by the two unloads, asset destruction only when
 // allowed, instantiation, requests completing after their frames or failing,
-// and the unload of unused assets sparing held ones.
+// the unload of unused assets sparing held ones, and clip events read back
+// and given to the clips made.
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneObject.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -147,3 +150,49 @@ TEST_F(AssetBundles, UnloadUnusedAssetsSparesHeldAssetsAndThoseOfLoadedBundles)
 }
 
 } // namespace
+
+TEST_F(AssetBundles, ClipEventsReadBackAndReachTheClipsMade)
+{
+    BundleBody body{"clips", false, {}, 0};
+    BundleAssetRecord clip;
+    clip.kind = AssetKind::AnimationClip;
+    clip.name = "attack";
+    clip.length = 1.0f;
+    clip.wrapMode = static_cast<std::uint8_t>(WrapMode::Loop);
+    clip.events = {{0.25f, "OnAnimationSound", "swish"}, {0.5f, "Execute", "hit"}};
+    BundleAssetRecord sound;
+    sound.kind = AssetKind::AudioClip;
+    sound.name = "swish";
+    sound.length = 2.0f;
+    body.assets = {clip, sound};
+    const std::vector<std::uint8_t> bytes = AssetBundleFormat::Write(body);
+    const BundleBody back = AssetBundleFormat::Read(bytes);
+    ASSERT_EQ(back.assets.size(), 2u);
+    ASSERT_EQ(back.assets[0].events.size(), 2u);
+    EXPECT_FLOAT_EQ(back.assets[0].events[1].time, 0.5f);
+    EXPECT_EQ(back.assets[0].events[1].functionName, "Execute");
+    EXPECT_EQ(back.assets[0].events[1].stringParameter, "hit");
+    // An audio clip beside a clip with a wrap mode keeps its own layout.
+    EXPECT_EQ(back.assets[1].kind, AssetKind::AudioClip);
+    EXPECT_FLOAT_EQ(back.assets[1].length, 2.0f);
+
+    AssetBundle* bundle = AssetBundle::LoadFromMemory(bytes);
+    ASSERT_NE(bundle, nullptr);
+    const auto* made = dynamic_cast<AnimationClip*>(bundle->LoadAllAssets().at(0));
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->Events().size(), 2u);
+    EXPECT_EQ(made->Events()[0].stringParameter, "swish");
+    bundle->Unload(true);
+
+    struct Broken
+    {
+        const char* why;
+        float time;
+    };
+    for (const Broken& b : {Broken{"negative time", -1.0f}, Broken{"infinite time", INFINITY}})
+    {
+        BundleBody bad = body;
+        bad.assets[0].events[0].time = b.time;
+        EXPECT_THROW(AssetBundleFormat::Read(AssetBundleFormat::Write(bad)), BundleFormatError) << b.why;
+    }
+}
