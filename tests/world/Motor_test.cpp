@@ -1,0 +1,254 @@
+// The curve numbers (Bezier points, the horizontal normal, the ballistic
+// fit and its straight fallback) and the motors: linear flights at 60 Hz to
+// fixed, moving and destroyed targets, arcs stopping their effect, the
+// callbacks and their release.
+#include "tests/luabridge/BridgeFixture.h"
+
+#include "platform/engine/Clock.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+#include "world/BezierUtility.h"
+#include "world/Motor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+using BezierUtility::Bezier;
+using Ostrel::Vector3;
+
+namespace
+{
+
+void ExpectNear(const Vector3& got, const Vector3& expected, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(got.x, expected.x, tolerance);
+    EXPECT_NEAR(got.y, expected.y, tolerance);
+    EXPECT_NEAR(got.z, expected.z, tolerance);
+}
+
+bool Finite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+struct BezierCase
+{
+    float t;
+    Vector3 expected;
+};
+
+TEST(BezierTest, PointsDerivativesAndTheHorizontalNormal)
+{
+    const Vector3 p0(0, 0, 0), p1(0, 3, 0), p2(3, 3, 0), p3(3, 0, 0);
+    const BezierCase cases[] = {{-1.0f, p0}, {0.0f, p0}, {0.5f, {1.5f, 2.25f, 0}}, {1.0f, p3}, {1.5f, p3}};
+    for (const BezierCase& c : cases)
+        ExpectNear(Bezier::GetPoint(p0, p1, p2, p3, c.t), c.expected);
+    ExpectNear(Bezier::GetFirstDerivative(p0, p1, p2, p3, 0.0f), {0, 9, 0});
+    ExpectNear(Bezier::GetFirstDerivative(p0, p1, p2, p3, 2.0f), {0, -9, 0});
+    ExpectNear(Bezier::GetXZOthogonalVector({0, 0, 0}, {1, 5, 0}), {0, 0, 1});
+    ExpectNear(Bezier::GetXZOthogonalVector({1, 0, 1}, {1, 7, 1}), {0, 0, 0});
+}
+
+TEST(ProjectileCurveTest, AFortyFiveDegreeLaunchOverFlatGround)
+{
+    // k = 1 and D = 10: T = sqrt(20 / 9.8), so the horizontal speed and the
+    // vertical speed at arrival are both 10 / T and the arc lands at 45
+    // degrees; both tangents are 0.5 x |delta| long.
+    const ProjectileCurve curve({0, 0, 0}, {1, 1, 0}, {10, 0, 0});
+    const float tangent = 5.0f / std::sqrt(2.0f);
+    ExpectNear(curve.GetStartTangent(), {tangent, tangent, 0});
+    ExpectNear(curve.GetEndTangent(), {10.0f - tangent, tangent, 0});
+    Vector3 position;
+    Vector3 direction;
+    curve.GetCurvePositionDirection(1.0f, position, direction);
+    ExpectNear(position, {10, 0, 0});
+    EXPECT_GT(direction.x, 0.0f);
+    EXPECT_LT(direction.y, 0.0f);
+}
+
+struct StraightCase
+{
+    const char* name;
+    Vector3 direction;
+    Vector3 target;
+};
+
+TEST(ProjectileCurveTest, UnreachableTargetsFlyAStraightCubic)
+{
+    const StraightCase cases[] = {
+        {"too high for the elevation", {1, 0.1f, 0}, {10, 50, 0}},
+        {"straight above", {1, 1, 0}, {0, 10, 0}},
+        {"vertical launch", {0, 1, 0}, {10, 0, 0}},
+    };
+    for (const StraightCase& c : cases)
+    {
+        const ProjectileCurve curve({0, 0, 0}, c.direction, c.target);
+        ExpectNear(curve.GetStartTangent(), c.target / 3.0f);
+        ExpectNear(curve.GetEndTangent(), c.target * (2.0f / 3.0f));
+        for (float t = 0.0f; t <= 1.0f; t += 0.25f)
+        {
+            Vector3 position;
+            Vector3 direction;
+            curve.GetCurvePositionDirection(t, position, direction);
+            EXPECT_TRUE(Finite(position) && Finite(direction)) << c.name;
+            ExpectNear(position, c.target * t);
+        }
+    }
+}
+
+class MotorTest : public BridgeFixtureBase
+{
+protected:
+    std::span<const HostType* const> RegisteredTypes() const override
+    {
+        return Lua_Register::RegistrationList();
+    }
+
+    void SetUp() override
+    {
+        BridgeFixtureBase::SetUp();
+        Ostrel::Engine::Instance().SetClock(std::make_unique<Ostrel::ManualClock>(1.0f / 60.0f));
+        LuaDLL::luaL_dostring(Lua(), "calls = {}");
+    }
+
+    void TearDown() override
+    {
+        for (const auto& [type, text] : m_logs)
+            if (type == Ostrel::LogType::Error || type == Ostrel::LogType::Exception)
+                m_errors.push_back(text);
+        EXPECT_EQ(m_errors, m_expectedErrors);
+        BridgeFixtureBase::TearDown();
+    }
+
+    static lua_State* Lua() { return wLua::L->L(); }
+
+    // A callback that appends tag (and the waypoint number, when given) to
+    // the global list "calls".
+    static int Callback(const std::string& tag)
+    {
+        const std::string chunk = "return function(o, i) calls[#calls + 1] = '" + tag +
+                                  "' .. (i and tostring(i) or '') .. (o and '' or '!') end";
+        LuaDLL::luaL_dostring(Lua(), chunk.c_str());
+        return LuaDLL::luaL_ref(Lua(), LUA_REGISTRYINDEX);
+    }
+
+    static std::string Calls()
+    {
+        LuaDLL::luaL_dostring(Lua(), "return table.concat(calls, ',')");
+        std::string text = *LuaDLL::lua_tostring(Lua(), -1);
+        LuaDLL::lua_pop(Lua(), 1);
+        return text;
+    }
+
+    // Registry references still held (counted against a fresh table).
+    static bool IsReleased(int ref)
+    {
+        LuaDLL::lua_rawgeti(Lua(), LUA_REGISTRYINDEX, ref);
+        const bool released = !LuaDLL::lua_isfunction(Lua(), -1);
+        LuaDLL::lua_pop(Lua(), 1);
+        return released;
+    }
+
+    static void RunFrames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Ostrel::Engine::Instance().RunFrame();
+    }
+
+    std::vector<std::string> m_errors;
+    std::vector<std::string> m_expectedErrors;
+};
+
+TEST_F(MotorTest, ALinearFlightAt60HzArrivesOnItsLastFrame)
+{
+    Ostrel::SceneObject* object = Ostrel::SceneObject::Create("Fx");
+    auto* motor = object->AddComponent<LinearMotor>();
+    motor->Fly({0, 0, 0}, Vector3(0, 0, 6), 1.0f, Callback("arrived"));
+    // Sixty float steps of 1/60 fall short of 1 by a rounding rest, which
+    // the next frame takes as its cut step.
+    RunFrames(60);
+    EXPECT_FALSE(motor->IsArrived());
+    EXPECT_LT(motor->GetLeftDuration(), 1e-5f);
+    EXPECT_EQ(Calls(), "");
+    RunFrames(1);
+    EXPECT_TRUE(motor->IsArrived());
+    EXPECT_EQ(motor->GetLeftDuration(), 0.0f);
+    EXPECT_EQ(Calls(), "arrived");
+    ExpectNear(object->GetTransform()->Position(), {0, 0, 6}, 1e-3f);
+    EXPECT_TRUE(Finite(object->GetTransform()->Forward()));
+    RunFrames(3);
+    EXPECT_EQ(Calls(), "arrived") << "one-shot";
+}
+
+TEST_F(MotorTest, MovingAndDestroyedDestinations)
+{
+    Ostrel::SceneObject* target = Ostrel::SceneObject::Create("Target");
+    Ostrel::SceneObject* object = Ostrel::SceneObject::Create("Fx");
+    auto* motor = object->AddComponent<LinearMotor>();
+    motor->Fly({0, 0, 0}, target->GetTransform(), 0.5f, MotorCallback::NoRef);
+    for (int i = 0; i < 30; ++i)
+    {
+        target->GetTransform()->SetPosition({static_cast<float>(i) * 0.1f, 0, 10});
+        RunFrames(1);
+    }
+    EXPECT_TRUE(motor->IsArrived());
+    ExpectNear(object->GetTransform()->Position(), target->GetTransform()->Position(), 1e-3f);
+
+    Ostrel::SceneObject* doomed = Ostrel::SceneObject::Create("Doomed");
+    doomed->GetTransform()->SetPosition({5, 0, 0});
+    motor->Fly({0, 0, 0}, doomed->GetTransform(), 0.5f, MotorCallback::NoRef);
+    RunFrames(10);
+    Ostrel::Object::DestroyImmediate(doomed);
+    RunFrames(30);
+    EXPECT_TRUE(motor->IsArrived());
+    ExpectNear(object->GetTransform()->Position(), {5, 0, 0}, 1e-3f);
+
+    motor->Fly({0, 0, 0}, static_cast<Ostrel::Transform*>(nullptr), 1.0f, MotorCallback::NoRef);
+    m_expectedErrors = {"Fly dest must be non-null or KT.Vector3"};
+}
+
+TEST_F(MotorTest, AnArcEndsOnItsTargetAndCallsFinishThenCleanup)
+{
+    Ostrel::SceneObject* object = Ostrel::SceneObject::Create("Fx");
+    auto* motor = object->AddComponent<ProjectileMotor>();
+    motor->Projectile(nullptr, {0, 0, 0}, {1, 1, 0}, {10, 0, 0}, 0.5f, Callback("finish"),
+                      Callback("cleanup"));
+    RunFrames(15);
+    EXPECT_EQ(Calls(), "");
+    EXPECT_GT(object->GetTransform()->Position().y, 0.0f);
+    RunFrames(16);
+    EXPECT_EQ(Calls(), "finish,cleanup");
+    ExpectNear(object->GetTransform()->Position(), {10, 0, 0}, 1e-3f);
+}
+
+TEST_F(MotorTest, ADestroyedMotorReleasesEveryReference)
+{
+    Ostrel::SceneObject* object = Ostrel::SceneObject::Create("Fx");
+    auto* motor = object->AddComponent<ProjectileMotor>();
+    const int finish = Callback("finish");
+    const int cleanup = Callback("cleanup");
+    motor->Projectile(nullptr, {0, 0, 0}, {1, 1, 0}, {10, 0, 0}, 5.0f, finish, cleanup);
+    RunFrames(2);
+    EXPECT_FALSE(IsReleased(finish));
+    Ostrel::Object::DestroyImmediate(object);
+    EXPECT_TRUE(IsReleased(finish));
+    EXPECT_TRUE(IsReleased(cleanup));
+    EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(MotorTest, AZeroDurationArrivesInTheFirstFrame)
+{
+    Ostrel::SceneObject* object = Ostrel::SceneObject::Create("Fx");
+    auto* motor = object->AddComponent<LinearMotor>();
+    motor->Fly({0, 0, 0}, Vector3(3, 0, 0), 0.0f, Callback("arrived"));
+    RunFrames(1);
+    EXPECT_EQ(Calls(), "arrived");
+    ExpectNear(object->GetTransform()->Position(), {3, 0, 0});
+}
+
+} // namespace
