@@ -11,6 +11,7 @@
 #include "platform/engine/Transform.h"
 #include "world/BezierUtility.h"
 #include "world/Motor.h"
+#include "world/MultiPointMotor.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,79 @@ TEST_F(MotorTest, AZeroDurationArrivesInTheFirstFrame)
     RunFrames(1);
     EXPECT_EQ(Calls(), "arrived");
     ExpectNear(object->GetTransform()->Position(), {3, 0, 0});
+}
+
+struct WaypointCase
+{
+    const char* name;
+    float stopDistance;
+    Vector3 end;
+};
+
+TEST_F(MotorTest, WaypointsArePlannedByPathLengthAndCalledInOrder)
+{
+    const std::vector<Vector3> points = {{3, 0, 0}, {7, 0, 0}, {12, 0, 0}};
+    const WaypointCase cases[] = {
+        {"no stop distance", 0.0f, {12, 0, 0}},
+        {"two short of the last", 2.0f, {10, 0, 0}},
+        {"half the last leg at most", 4.0f, {9.5f, 0, 0}},
+    };
+    for (const WaypointCase& c : cases)
+    {
+        LuaDLL::luaL_dostring(Lua(), "calls = {}");
+        Ostrel::SceneObject* object = Ostrel::SceneObject::Create("Fx");
+        auto* motor = object->AddComponent<MultiPointMotor>();
+        motor->Fly(nullptr, nullptr, {0, 0, 0}, &points, c.stopDistance, 1.0f, 0.5f, Callback("p"),
+                   Callback("finish"), Callback("cleanup"));
+        EXPECT_NEAR(motor->GetPointPlannedTime(0), 0.25f, 1e-6f);
+        EXPECT_NEAR(motor->GetPointPlannedTime(1), 7.0f / 12.0f, 1e-6f);
+        EXPECT_NEAR(motor->GetPointPlannedTime(2), 1.0f, 1e-6f);
+        EXPECT_EQ(motor->GetPointPlannedTime(-1), 0.0f);
+        EXPECT_EQ(motor->GetRadius(2), c.stopDistance);
+        EXPECT_EQ(motor->GetRadius(1), 0.0f);
+        EXPECT_THROW(motor->GetPoint(3), std::out_of_range);
+        EXPECT_THROW(motor->GetPointPlannedTime(3), std::out_of_range);
+        RunFrames(16); // 0.2667 s: past the first waypoint
+        EXPECT_EQ(Calls(), "p1") << c.name;
+        RunFrames(46);
+        EXPECT_TRUE(motor->IsArrived());
+        EXPECT_EQ(Calls(), "p1,p2,p3,finish") << c.name;
+        ExpectNear(object->GetTransform()->LocalPosition(), c.end, 1e-3f);
+        RunFrames(31);
+        EXPECT_TRUE(motor->IsCleaned());
+        EXPECT_EQ(Calls(), "p1,p2,p3,finish,cleanup") << c.name;
+        EXPECT_EQ(motor->GetPointCount(), 0);
+        EXPECT_THROW(motor->GetPoint(0), std::out_of_range);
+        Ostrel::Object::DestroyImmediate(object);
+    }
+}
+
+TEST_F(MotorTest, AZeroDurationWaypointFlightFinishesAndCleansUpAtOnce)
+{
+    const std::vector<Vector3> points = {{1, 0, 0}, {2, 0, 0}};
+    Ostrel::SceneObject* object = Ostrel::SceneObject::Create("Fx");
+    auto* motor = object->AddComponent<MultiPointMotor>();
+    motor->Fly(nullptr, nullptr, {0, 0, 0}, &points, 0.0f, 0.0f, 1.0f, Callback("p"), Callback("finish"),
+               Callback("cleanup"));
+    EXPECT_EQ(Calls(), "p1,p2,finish,cleanup");
+    RunFrames(2);
+    EXPECT_EQ(Calls(), "p1,p2,finish,cleanup");
+
+    motor->Fly(nullptr, nullptr, {0, 0, 0}, static_cast<const std::vector<Vector3>*>(nullptr), 0.0f, 1.0f,
+               0.0f, MotorCallback::NoRef, MotorCallback::NoRef, MotorCallback::NoRef);
+    m_expectedErrors = {"Fly destPosArr must be non-null"};
+}
+
+TEST_F(MotorTest, ADestroyedWaypointMotorReleasesEveryReference)
+{
+    const std::vector<Vector3> points = {{1, 0, 0}};
+    Ostrel::SceneObject* object = Ostrel::SceneObject::Create("Fx");
+    auto* motor = object->AddComponent<MultiPointMotor>();
+    const int refs[] = {Callback("p"), Callback("finish"), Callback("cleanup")};
+    motor->Fly(nullptr, nullptr, {0, 0, 0}, &points, 0.0f, 5.0f, 1.0f, refs[0], refs[1], refs[2]);
+    Ostrel::Object::DestroyImmediate(object);
+    for (const int ref : refs)
+        EXPECT_TRUE(IsReleased(ref));
 }
 
 } // namespace
