@@ -83,6 +83,8 @@
 #include "world/KTObjectTimer.h"
 #include "world/KTPateTextComponent.h"
 #include "world/ModelParam.h"
+#include "world/Motor.h"
+#include "world/MultiPointMotor.h"
 #include "world/PlayUISound.h"
 #include "world/SoundCacheMan.h"
 
@@ -269,10 +271,10 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"OstrelAssist.PlayGfx", nullptr},
     {"Ostrel.UI.RendererView", nullptr},
     {"OstrelAssist.SyncCanvasVisibility", nullptr},
-    {"Motor", nullptr},
-    {"LinearMotor", nullptr},
-    {"MultiPointMotor", nullptr},
-    {"ProjectileMotor", nullptr},
+    {"Motor", &HostTypeOf<Motor>::info},
+    {"LinearMotor", &HostTypeOf<LinearMotor>::info},
+    {"MultiPointMotor", &HostTypeOf<MultiPointMotor>::info},
+    {"ProjectileMotor", &HostTypeOf<ProjectileMotor>::info},
     {"FxMotorController", nullptr},
     {"LightmapSavingData", nullptr},
     {"Ostrel.UI.LinearLayoutGroup", nullptr},

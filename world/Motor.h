@@ -7,6 +7,7 @@
 // calls them or at its destruction. Main thread only.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Transform.h"
@@ -93,3 +94,7 @@ private:
     int m_finishCallbackRef = MotorCallback::NoRef;
     int m_cleanupCallbackRef = MotorCallback::NoRef;
 };
+
+KT_HOST_TYPE(Motor);
+KT_HOST_TYPE(LinearMotor);
+KT_HOST_TYPE(ProjectileMotor);

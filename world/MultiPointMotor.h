@@ -9,6 +9,7 @@
 // only.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
@@ -82,3 +83,5 @@ private:
     int m_iNextPoint = 0;
     float m_nextOrLastPointFixedRadius = 0.0f;
 };
+
+KT_HOST_TYPE(MultiPointMotor);

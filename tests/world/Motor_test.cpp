@@ -10,11 +10,13 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "world/BezierUtility.h"
+#include "world/FxOne.h"
 #include "world/Motor.h"
 #include "world/MultiPointMotor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -323,6 +325,68 @@ TEST_F(MotorTest, ADestroyedWaypointMotorReleasesEveryReference)
     Ostrel::Object::DestroyImmediate(object);
     for (const int ref : refs)
         EXPECT_TRUE(IsReleased(ref));
+}
+
+struct BindingCase
+{
+    const char* name;
+    const char* chunk;
+    const char* error; // "" when the call succeeds
+};
+
+TEST_F(MotorTest, TheMotorFunctionsCheckEveryArgumentBeforeStarting)
+{
+    Ostrel::SceneObject* object = Ostrel::SceneObject::Create("Fx");
+    Ostrel::SceneObject* target = Ostrel::SceneObject::Create("Target");
+    auto* linear = object->AddComponent<LinearMotor>();
+    auto* arc = object->AddComponent<ProjectileMotor>();
+    auto* multi = object->AddComponent<MultiPointMotor>();
+    auto* fx = object->AddComponent<FxOne>();
+    const auto global = [&](const char* name, auto* value)
+    {
+        LuaStatic::AddSceneObject2Lua(Lua(), value);
+        LuaDLL::lua_setglobal(Lua(), name);
+    };
+    global("linear", linear);
+    global("arc", arc);
+    global("multi", multi);
+    global("fx", fx);
+    global("target", target);
+    ASSERT_EQ(Run("V = function(x, y, z) return _Vector3Ctor_(x, y, z) end"), "ok");
+    const BindingCase cases[] = {
+        {"fixed point", "linear:Fly(V(0,0,0), V(1,0,0), 1, function() end)", ""},
+        {"moving target", "linear:Fly(V(0,0,0), target, 1, function() end)", ""},
+        {"number as destination", "linear:Fly(V(0,0,0), 5, 1, function() end)",
+         "Motor.Fly #3 must be KT.Vector3 or SceneObject"},
+        {"no callback", "linear:Fly(V(0,0,0), V(1,0,0), 1)", "Motor.Fly #5 must be function"},
+        {"points", "multi:Fly(fx, nil, V(0,0,0), {V(1,0,0), V(2,0,0)}, 0, 1, 0)", ""},
+        {"transforms", "multi:Fly(fx, nil, V(0,0,0), {target}, 0, 1, 0, function() end)", ""},
+        {"mixed", "multi:Fly(fx, nil, V(0,0,0), {V(1,0,0), target}, 0, 1, 0)",
+         "can not be mixed Transform and Vector3"},
+        {"empty table: no points", "multi:Fly(fx, nil, V(0,0,0), {}, 0, 1, 0)", ""},
+        {"no table", "multi:Fly(fx, nil, V(0,0,0), 3, 0, 1, 0)", "table expected"},
+        {"bad duration", "multi:Fly(fx, nil, V(0,0,0), {}, 0, 'x', 0)", "number expected"},
+        {"bad callback", "multi:Fly(fx, nil, V(0,0,0), {}, 0, 1, 0, function() end, 7)", "function expected"},
+        {"arc", "arc:Projectile(fx, V(0,0,0), V(1,1,0), V(10,0,0), 1, function() end, nil, function() end)",
+         ""},
+        {"arc without duration", "arc:Projectile(fx, V(0,0,0), V(1,1,0), V(10,0,0), nil)", "number expected"},
+        {"arc bad clean-up", "arc:Projectile(fx, V(0,0,0), V(1,1,0), V(10,0,0), 1, nil, function() end, 3)",
+         "function expected"},
+    };
+    for (const BindingCase& c : cases)
+    {
+        LuaDLL::luaL_dostring(Lua(), "collectgarbage()");
+        const int before = static_cast<int>(LuaDLL::lua_rawlen(Lua(), LUA_REGISTRYINDEX));
+        const std::string result = Run(c.chunk);
+        if (*c.error == 0)
+        {
+            EXPECT_EQ(result, "ok") << c.name;
+            continue;
+        }
+        EXPECT_NE(result.find(c.error), std::string::npos) << c.name << ": " << result;
+        EXPECT_LE(static_cast<int>(LuaDLL::lua_rawlen(Lua(), LUA_REGISTRYINDEX)), before) << c.name;
+    }
+    m_expectedErrors = {"Fly destPosArr must be non-null"};
 }
 
 } // namespace
