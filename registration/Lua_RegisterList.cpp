@@ -72,6 +72,7 @@
 #include "util/KTOstrelHelper.h"
 #include "world/FxCacheMan.h"
 #include "world/FxLOD.h"
+#include "world/FxMotorController.h"
 #include "world/FxMultiParts.h"
 #include "world/FxOne.h"
 #include "world/HUDFollowTarget.h"
@@ -275,7 +276,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"LinearMotor", &HostTypeOf<LinearMotor>::info},
     {"MultiPointMotor", &HostTypeOf<MultiPointMotor>::info},
     {"ProjectileMotor", &HostTypeOf<ProjectileMotor>::info},
-    {"FxMotorController", nullptr},
+    {"FxMotorController", &HostTypeOf<FxMotorController>::info},
     {"LightmapSavingData", nullptr},
     {"Ostrel.UI.LinearLayoutGroup", nullptr},
     {"Ostrel.UI.AutoResizeScrollText", nullptr},

@@ -5,6 +5,7 @@
 #include "platform/engine/Time.h"
 #include "util/KTOstrelHelper.h"
 #include "util/OstrelExtensions.h"
+#include "world/FxMotorController.h"
 #include "world/FxOne.h"
 
 #include <algorithm>
@@ -110,10 +111,30 @@ float MultiPointMotor::GetPointPlannedTime(int iPoint) const
     return m_pointPlannedArriveTime[static_cast<std::size_t>(iPoint)];
 }
 
+FxMotorController* MultiPointMotor::GetFxMotorController()
+{
+    if (!m_hasInitFxMotorControllerCache)
+    {
+        m_hasInitFxMotorControllerCache = true;
+        FxOne* fx = m_fxOne.Get();
+        Ostrel::SceneObject* attached = fx != nullptr ? fx->GetFx() : nullptr;
+        m_fxMotorControllerCache =
+            attached != nullptr ? attached->GetComponent<FxMotorController>() : nullptr;
+    }
+    return m_fxMotorControllerCache.Get();
+}
+
+void MultiPointMotor::ClearFxMotorControllerCache()
+{
+    m_hasInitFxMotorControllerCache = false;
+    m_fxMotorControllerCache = nullptr;
+}
+
 void MultiPointMotor::StartMove()
 {
     m_leftDuration = m_duration;
     m_leftStayTime = m_stayTime;
+    ClearFxMotorControllerCache();
     m_arrived = false;
     m_cleaned = false;
     const int count = GetPointCount();
@@ -131,6 +152,8 @@ void MultiPointMotor::StartMove()
     m_pointPlannedArriveTime.clear();
     for (const float length : lengths)
         m_pointPlannedArriveTime.push_back(length / pathLength);
+    if (FxMotorController* controller = GetFxMotorController())
+        controller->setTotalDistance(pathLength);
     m_iNextPoint = 0;
     GetTransform()->SetLocalPosition(m_from);
     UpdateFixedRadius();
@@ -193,6 +216,8 @@ void MultiPointMotor::TickMove(float nd, float nt)
         const float amount = (toTarget.Magnitude() - m_nextOrLastPointFixedRadius) * nd / (planned + nd - nt);
         self->SetLocalPosition(position + toTarget.Normalized() * amount);
         OstrelExtensions::TransformExtension::SetLocalForward(self, target - self->LocalPosition());
+        if (FxMotorController* controller = GetFxMotorController())
+            controller->setProgress(nt);
         return;
     }
     const int count = GetPointCount();
@@ -227,6 +252,7 @@ void MultiPointMotor::CleanupMove()
     m_destTransformArr.reset();
     m_destPosArr.reset();
     m_fxOne = nullptr;
+    ClearFxMotorControllerCache();
 }
 
 void MultiPointMotor::ReleaseAll()

@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class FxMotorController;
 class FxOne;
 
 class MultiPointMotor : public Ostrel::Behaviour
@@ -46,6 +47,11 @@ public:
     // 0 for -1; throws std::out_of_range outside the waypoints.
     float GetPointPlannedTime(int iPoint) const;
 
+    // The controller on the effect instance's template instance, looked up
+    // once per flight (null without one).
+    FxMotorController* GetFxMotorController();
+    void ClearFxMotorControllerCache();
+
     bool IsArrived() const { return m_arrived; }
     bool IsCleaned() const { return m_cleaned; }
 
@@ -69,6 +75,8 @@ private:
     std::optional<std::vector<Ostrel::Handle<Ostrel::Transform>>> m_destTransformArr;
     std::optional<std::vector<Ostrel::Vector3>> m_destPosArr;
     Ostrel::Handle<FxOne> m_fxOne;
+    bool m_hasInitFxMotorControllerCache = false;
+    Ostrel::Handle<FxMotorController> m_fxMotorControllerCache;
     bool m_arrived = true;
     bool m_cleaned = true;
     float m_stopDistance = 0.0f;

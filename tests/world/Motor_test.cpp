@@ -4,12 +4,15 @@
 // callbacks and their release.
 #include "tests/luabridge/BridgeFixture.h"
 
+#include "anim/LitAnimator.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "world/BezierUtility.h"
+#include "world/FxMotorController.h"
 #include "world/FxOne.h"
 #include "world/Motor.h"
 #include "world/MultiPointMotor.h"
@@ -387,6 +390,52 @@ TEST_F(MotorTest, TheMotorFunctionsCheckEveryArgumentBeforeStarting)
         EXPECT_LE(static_cast<int>(LuaDLL::lua_rawlen(Lua(), LUA_REGISTRYINDEX)), before) << c.name;
     }
     m_expectedErrors = {"Fly destPosArr must be non-null"};
+}
+
+TEST_F(MotorTest, TheWaypointFlightFeedsTheTemplatesController)
+{
+    Ostrel::SceneObject* object = Ostrel::SceneObject::Create("Fx");
+    Ostrel::SceneObject* shown = Ostrel::SceneObject::Create("Template");
+    auto* fx = object->AddComponent<FxOne>();
+    fx->SetFx(shown);
+    auto* controller = shown->AddComponent<FxMotorController>();
+    EXPECT_EQ(controller->totalDistance(), 10.0f);
+    auto* motor = object->AddComponent<MultiPointMotor>();
+    const std::vector<Vector3> points = {{3, 0, 0}, {7, 0, 0}, {12, 0, 0}};
+    motor->Fly(fx, nullptr, {0, 0, 0}, &points, 0.0f, 1.0f, 0.0f, MotorCallback::NoRef, MotorCallback::NoRef,
+               MotorCallback::NoRef);
+    EXPECT_EQ(motor->GetFxMotorController(), controller);
+    EXPECT_EQ(controller->totalDistance(), 12.0f);
+    RunFrames(30);
+    EXPECT_EQ(fx->GetFx(), shown);
+    ExpectNear(object->GetTransform()->LocalPosition(), {6, 0, 0}, 1e-3f);
+    EXPECT_NEAR(controller->progress(), 0.5f, 1e-4f);
+}
+
+TEST_F(MotorTest, TheControllerShowsProgressOnlyWithItsState)
+{
+    Ostrel::SceneObject* shown = Ostrel::SceneObject::Create("Template");
+    auto* controller = shown->AddComponent<FxMotorController>();
+    controller->SetProgress(0.3f);
+    EXPECT_EQ(controller->progress(), 0.3f);
+    EXPECT_EQ(controller->litAnimator(), nullptr);
+    auto* lit = Ostrel::SceneObject::Create("Lit")->AddComponent<LitAnimator>();
+    auto* withLit = lit->GetSceneObject()->AddComponent<FxMotorController>();
+    withLit->m_animatorStateName = "fly";
+    withLit->setProgress(0.5f);
+    EXPECT_EQ(withLit->progress(), 0.5f);
+    EXPECT_EQ(lit->speed(), 0.0f);
+    EXPECT_TRUE(Logged(Ostrel::LogType::Warning, "Can't find: Base Layer.fly"));
+    const int warnings = CountLogs(Ostrel::LogType::Warning);
+    withLit->setProgress(0.5f); // unchanged: not shown again
+    EXPECT_EQ(CountLogs(Ostrel::LogType::Warning), warnings);
+    Ostrel::Random::InitState(5);
+    controller->bRandomX = true;
+    controller->SetEnabled(false);
+    controller->SetEnabled(true);
+    EXPECT_GE(controller->animatorParamX(), -1.0f);
+    EXPECT_LE(controller->animatorParamX(), 1.0f);
+    EXPECT_NE(controller->animatorParamX(), 0.0f);
 }
 
 } // namespace
