@@ -438,4 +438,31 @@ TEST_F(MotorTest, TheControllerShowsProgressOnlyWithItsState)
     EXPECT_NE(controller->animatorParamX(), 0.0f);
 }
 
+// Counts the parameterless message "Stop".
+class StopCounter : public Ostrel::Behaviour
+{
+public:
+    bool OnMessage(const std::string& method) override
+    {
+        stops += method == "Stop" ? 1 : 0;
+        return method == "Stop";
+    }
+    int stops = 0;
+};
+
+TEST_F(MotorTest, ArrivalTellsTheDirectChildrenToStop)
+{
+    Ostrel::SceneObject* object = Ostrel::SceneObject::Create("Fx");
+    Ostrel::SceneObject* child = Ostrel::SceneObject::Create("Child");
+    Ostrel::SceneObject* grandchild = Ostrel::SceneObject::Create("Grandchild");
+    child->GetTransform()->SetParent(object->GetTransform());
+    grandchild->GetTransform()->SetParent(child->GetTransform());
+    auto* childStops = child->AddComponent<StopCounter>();
+    auto* grandchildStops = grandchild->AddComponent<StopCounter>();
+    object->AddComponent<LinearMotor>()->Fly({0, 0, 0}, Vector3(1, 0, 0), 0.1f, MotorCallback::NoRef);
+    RunFrames(10);
+    EXPECT_EQ(childStops->stops, 1);
+    EXPECT_EQ(grandchildStops->stops, 0);
+}
+
 } // namespace
