@@ -72,6 +72,7 @@
 #include "util/KTOstrelHelper.h"
 #include "world/FxCacheMan.h"
 #include "world/FxLOD.h"
+#include "world/FxMotorController.h"
 #include "world/FxMultiParts.h"
 #include "world/FxOne.h"
 #include "world/HUDFollowTarget.h"
@@ -83,6 +84,8 @@
 #include "world/KTObjectTimer.h"
 #include "world/KTPateTextComponent.h"
 #include "world/ModelParam.h"
+#include "world/Motor.h"
+#include "world/MultiPointMotor.h"
 #include "world/PlayUISound.h"
 #include "world/SoundCacheMan.h"
 
@@ -269,11 +272,11 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"OstrelAssist.PlayGfx", nullptr},
     {"Ostrel.UI.RendererView", nullptr},
     {"OstrelAssist.SyncCanvasVisibility", nullptr},
-    {"Motor", nullptr},
-    {"LinearMotor", nullptr},
-    {"MultiPointMotor", nullptr},
-    {"ProjectileMotor", nullptr},
-    {"FxMotorController", nullptr},
+    {"Motor", &HostTypeOf<Motor>::info},
+    {"LinearMotor", &HostTypeOf<LinearMotor>::info},
+    {"MultiPointMotor", &HostTypeOf<MultiPointMotor>::info},
+    {"ProjectileMotor", &HostTypeOf<ProjectileMotor>::info},
+    {"FxMotorController", &HostTypeOf<FxMotorController>::info},
     {"LightmapSavingData", nullptr},
     {"Ostrel.UI.LinearLayoutGroup", nullptr},
     {"Ostrel.UI.AutoResizeScrollText", nullptr},

@@ -18,6 +18,7 @@ struct ApplicationState
     std::string identifier = "com.kthost.client";
     RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
     bool paused = false;
+    bool playing = true;
     bool quitting = false;
     int exitStatus = 0;
     int targetFrameRate = -1;
@@ -123,6 +124,16 @@ int Application::TargetFrameRate()
 void Application::SetTargetFrameRate(int frameRate)
 {
     State().targetFrameRate = frameRate;
+}
+
+bool Application::IsPlaying()
+{
+    return State().playing;
+}
+
+void Application::SetPlaying(bool playing)
+{
+    State().playing = playing;
 }
 
 void Application::Reset()

@@ -57,6 +57,11 @@ public:
     static void SetPaused(bool paused);
     static bool IsPaused();
 
+    // Whether the game runs (true) or its objects are only being edited
+    // (false, which tests set); true again after an engine reset.
+    static bool IsPlaying();
+    static void SetPlaying(bool playing);
+
     // The frame rate the application asks for; -1 (the default) for the
     // platform's own. Headless, it is only kept.
     static int TargetFrameRate();

@@ -8,6 +8,7 @@
 #include "platform/engine/Routine.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Ostrel
 {
@@ -40,6 +41,11 @@ public:
     // Order of the frame callbacks among behaviours, lower first; equal
     // orders run in creation order. Read once, when the behaviour is added.
     virtual int ExecutionOrder() const { return 0; }
+
+    // A parameterless message (MessageDelivery::SendMessage to a scene
+    // object): runs the operation named method when this behaviour has one
+    // and says whether it had.
+    virtual bool OnMessage(const std::string& /*method*/) { return false; }
 
 protected:
     Behaviour() { m_isBehaviour = true; }

@@ -13,6 +13,7 @@
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Lifecycle.h"
 #include "platform/engine/Physics.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -304,6 +305,7 @@ void Engine::Reset()
     Screen::Reset();
     Input::Reset();
     Application::Reset();
+    Random::Reset();
     EngineLog::Reset();
     WebRequest::ResetAll();
     SpriteAtlasRequests::Reset();

@@ -34,4 +34,18 @@ bool MessageDelivery::SendMessage(const std::string& objectName, const std::stri
     return received;
 }
 
+bool MessageDelivery::SendMessage(SceneObject& target, const std::string& method)
+{
+    if (!target.ActiveInHierarchy())
+        return false;
+    std::vector<Handle<Behaviour>> behaviours;
+    for (Behaviour* behaviour : target.GetComponents<Behaviour>())
+        behaviours.emplace_back(behaviour);
+    bool received = false;
+    for (const Handle<Behaviour>& behaviour : behaviours)
+        if (Behaviour* live = behaviour.Get())
+            received = live->OnMessage(method) || received;
+    return received;
+}
+
 } // namespace Ostrel

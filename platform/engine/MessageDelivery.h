@@ -1,8 +1,9 @@
 // MessageDelivery: the engine's delivery of a text message to a named scene
 // object, the way platform code outside the engine (an Android SDK, say)
 // calls back into the game: the object is found by name, and every
-// MessageReceiver on it is offered the method name and the text. Main thread
-// only.
+// MessageReceiver on it is offered the method name and the text. Beside it,
+// the parameterless message to one scene object's behaviours, which needs no
+// receiver. Main thread only.
 #pragma once
 
 #include "platform/engine/Behaviour.h"
@@ -11,6 +12,8 @@
 
 namespace Ostrel
 {
+
+class SceneObject;
 
 // A behaviour that takes delivered messages.
 class MessageReceiver : public Behaviour
@@ -35,6 +38,11 @@ public:
     // no receiver on object {objectName}" is logged and false returned.
     static bool SendMessage(const std::string& objectName, const std::string& method,
                             const std::string& text);
+
+    // Offers method to every behaviour of target, enabled or not
+    // (Behaviour::OnMessage), when target is active in the hierarchy; says
+    // whether one ran it. Nothing is logged when none did.
+    static bool SendMessage(SceneObject& target, const std::string& method);
 };
 
 } // namespace Ostrel

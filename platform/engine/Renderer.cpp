@@ -22,6 +22,8 @@ void Renderer::SetSharedMaterial(Material* material)
 void Renderer::CopySettingsTo(Renderer& copy) const
 {
     copy.m_enabled = m_enabled;
+    copy.m_shadowCasting = m_shadowCasting;
+    copy.m_receiveShadows = m_receiveShadows;
     copy.m_sharedMaterials = m_sharedMaterials;
     copy.m_propertyBlock = m_propertyBlock;
 }

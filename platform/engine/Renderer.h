@@ -2,7 +2,7 @@
 // says whether it is drawn, the shared materials and the renderer's own
 // property block), and the two kinds the scripts list, the mesh renderer and
 // the skinned mesh renderer (with its bones). Nothing is drawn; the settings
-// are kept. The material and bone lists also cross as whole arrays
+// are kept, the shadow settings among them. The material and bone lists also cross as whole arrays
 // (MaterialArray, TransformArray), which the scripts hold as opaque values.
 #pragma once
 
@@ -30,11 +30,25 @@ struct TransformArray
     std::vector<Handle<Transform>> items;
 };
 
+// How a renderer casts shadows.
+enum class ShadowCastingMode
+{
+    Off = 0,
+    On = 1,
+    TwoSided = 2,
+    ShadowsOnly = 3,
+};
+
 class Renderer : public Component
 {
 public:
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
+    // On and true by default.
+    ShadowCastingMode ShadowCasting() const { return m_shadowCasting; }
+    void SetShadowCasting(ShadowCastingMode mode) { m_shadowCasting = mode; }
+    bool ReceiveShadows() const { return m_receiveShadows; }
+    void SetReceiveShadows(bool receive) { m_receiveShadows = receive; }
     // The first shared material; null when there is none or it was
     // destroyed. Setting it makes it the only one (null: none).
     Material* SharedMaterial() const;
@@ -56,6 +70,8 @@ protected:
 
 private:
     bool m_enabled = true;
+    ShadowCastingMode m_shadowCasting = ShadowCastingMode::On;
+    bool m_receiveShadows = true;
     MaterialArray m_sharedMaterials;
     MaterialPropertyBlock m_propertyBlock;
 };

@@ -77,4 +77,13 @@ TEST_F(ApplicationTest, AFailedRunsQuitKeepsItsFirstStatusUntilTheReset)
     EXPECT_EQ(Application::ExitStatus(), 0);
 }
 
+TEST_F(ApplicationTest, ThePlayingFlagIsSetUntilTheReset)
+{
+    EXPECT_TRUE(Application::IsPlaying());
+    Application::SetPlaying(false);
+    EXPECT_FALSE(Application::IsPlaying());
+    Engine::Instance().Reset();
+    EXPECT_TRUE(Application::IsPlaying());
+}
+
 } // namespace

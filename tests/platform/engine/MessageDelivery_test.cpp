@@ -1,6 +1,8 @@
 // Delivery of text messages to named objects: every enabled receiver with
 // the method takes it, a missing object or method is a warning and false,
-// and a receiver may destroy another one while it handles the message.
+// and a receiver may destroy another one while it handles the message. The
+// parameterless message reaches every behaviour of an active object, enabled
+// or not, without a warning when none takes it.
 #include "platform/engine/EngineFixture.h"
 
 #include "platform/engine/MessageDelivery.h"
@@ -28,6 +30,21 @@ public:
 
     std::vector<std::string>* received = nullptr;
     std::function<void()> onReceive;
+};
+
+// Takes the parameterless message "Stop".
+class Stopper : public Ostrel::Behaviour
+{
+public:
+    bool OnMessage(const std::string& method) override
+    {
+        if (method != "Stop")
+            return false;
+        ++stops;
+        return true;
+    }
+
+    int stops = 0;
 };
 
 class MessageDeliveryTest : public EngineTesting::EngineFixture
@@ -82,6 +99,26 @@ TEST_F(MessageDeliveryTest, AReceiverDestroyedByAnEarlierOneIsSkipped)
     first->onReceive = [second] { Ostrel::Object::DestroyImmediate(second); };
     EXPECT_TRUE(Ostrel::MessageDelivery::SendMessage("Target", "OnText", "x"));
     EXPECT_THAT(m_received, ElementsAre("Target:x"));
+}
+
+TEST_F(MessageDeliveryTest, AParameterlessMessageNeedsNoReceiver)
+{
+    Ostrel::SceneObject* target = Ostrel::SceneObject::Create("Target");
+    Stopper* enabled = target->AddComponent<Stopper>();
+    Stopper* disabled = target->AddComponent<Stopper>();
+    disabled->SetEnabled(false);
+    Stopper* elsewhere = Ostrel::SceneObject::Create("Other")->AddComponent<Stopper>();
+    EXPECT_TRUE(Ostrel::MessageDelivery::SendMessage(*target, "Stop"));
+    EXPECT_FALSE(Ostrel::MessageDelivery::SendMessage(*target, "Start"));
+    EXPECT_EQ(enabled->stops, 1);
+    EXPECT_EQ(disabled->stops, 1);
+    EXPECT_EQ(elsewhere->stops, 0);
+    target->SetActive(false);
+    EXPECT_FALSE(Ostrel::MessageDelivery::SendMessage(*target, "Stop"));
+    EXPECT_EQ(enabled->stops, 1);
+    Ostrel::SceneObject* bare = Ostrel::SceneObject::Create("Bare");
+    EXPECT_FALSE(Ostrel::MessageDelivery::SendMessage(*bare, "Stop"));
+    EXPECT_THAT(Warnings(), IsEmpty());
 }
 
 } // namespace
