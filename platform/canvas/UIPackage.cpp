@@ -3,6 +3,7 @@
 
 #include "platform/canvas/Camera.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasGroup.h"
 #include "platform/canvas/CanvasScaler.h"
 #include "platform/canvas/Dropdown.h"
 #include "platform/canvas/EventSystem.h"
@@ -50,6 +51,24 @@ void ConfigureCanvas(Component& component, const Properties& properties)
             canvas.SetPlaneDistance(TemplateComponents::ToFloat(key, value));
         else
             throw std::invalid_argument("unknown Canvas setting " + key);
+    }
+}
+
+void ConfigureCanvasGroup(Component& component, const Properties& properties)
+{
+    auto& group = static_cast<CanvasGroup&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "alpha")
+            group.SetAlpha(TemplateComponents::ToFloat(key, value));
+        else if (key == "interactable")
+            group.SetInteractable(TemplateComponents::ToBool(key, value));
+        else if (key == "blocksRaycasts")
+            group.SetBlocksRaycasts(TemplateComponents::ToBool(key, value));
+        else if (key == "ignoreParentGroups")
+            group.SetIgnoreParentGroups(TemplateComponents::ToBool(key, value));
+        else
+            throw std::invalid_argument("unknown CanvasGroup setting " + key);
     }
 }
 
@@ -208,6 +227,7 @@ void UIPackage::Register()
 {
     TemplateComponents::Register("Camera", ComponentType::Of<Camera>());
     TemplateComponents::Register("Canvas", ComponentType::Of<Canvas>(), &ConfigureCanvas);
+    TemplateComponents::Register("CanvasGroup", ComponentType::Of<CanvasGroup>(), &ConfigureCanvasGroup);
     TemplateComponents::Register("CanvasScaler", ComponentType::Of<CanvasScaler>(), &ConfigureScaler);
     TemplateComponents::Register("GraphicRaycaster", ComponentType::Of<GraphicRaycaster>());
     TemplateComponents::Register("EventSystem", ComponentType::Of<Events::EventSystem>());

@@ -10,6 +10,7 @@
 #include "platform/engine/Rect.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector2.h"
+#include "platform/engine/Vector3.h"
 
 namespace Ostrel
 {
@@ -56,6 +57,10 @@ public:
         m_anchoredPosition += Vector2::Scale(shift, m_pivot);
     }
     Rect GetRect() const;
+    // The rectangle's four corners, bottom left, top left, top right and
+    // bottom right, in its own space (z 0) and in the world.
+    void GetLocalCorners(Vector3 (&corners)[4]) const;
+    void GetWorldCorners(Vector3 (&corners)[4]) const;
 
     // The parent's edges, in the engine's order.
     enum class Edge

@@ -1,0 +1,217 @@
+// The layout system: sizes by element priority, rows and columns of the
+// horizontal and vertical groups against worked positions, and the rebuild
+// requests folding into one rebuild per frame.
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/HorizontalOrVerticalLayoutGroup.h"
+#include "platform/canvas/LayoutElement.h"
+#include "platform/canvas/LayoutRebuilder.h"
+#include "platform/canvas/LayoutUtility.h"
+#include "platform/engine/EngineFixture.h"
+#include "platform/engine/RectLayoutTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Ostrel;
+using namespace Ostrel::UI;
+
+// Counts the horizontal layout passes over its object.
+class PassCounter final : public Behaviour, public ILayoutSelfController
+{
+public:
+    void SetLayoutHorizontal() override { ++horizontal; }
+    void SetLayoutVertical() override { ++vertical; }
+    int horizontal = 0;
+    int vertical = 0;
+};
+
+class LayoutTest : public EngineTesting::EngineFixture
+{
+protected:
+    static RectLayoutTransform* Make(const std::string& name, RectLayoutTransform* parent = nullptr)
+    {
+        SceneObject* obj = SceneObject::Create(name, TransformKind::RectLayout);
+        if (parent != nullptr)
+            obj->GetTransform()->SetParent(parent, false);
+        return dynamic_cast<RectLayoutTransform*>(obj->GetTransform());
+    }
+
+    static LayoutElement* Element(RectLayoutTransform* rect, float min, float preferred, float flexible)
+    {
+        auto* element = rect->GetSceneObject()->AddComponent<LayoutElement>();
+        element->SetMinWidth(min);
+        element->SetPreferredWidth(preferred);
+        element->SetFlexibleWidth(flexible);
+        element->SetMinHeight(min);
+        element->SetPreferredHeight(preferred);
+        element->SetFlexibleHeight(flexible);
+        return element;
+    }
+
+    // x of the left edge and width of each child in the parent's
+    // top-left frame.
+    static std::vector<std::pair<float, float>> Row(const RectLayoutTransform* parent)
+    {
+        std::vector<std::pair<float, float>> row;
+        for (int i = 0; i < parent->ChildCount(); ++i)
+        {
+            const auto* child = dynamic_cast<const RectLayoutTransform*>(parent->GetChild(i));
+            const Rect rect = child->GetRect();
+            row.emplace_back(child->AnchoredPosition().x + rect.x, rect.width);
+        }
+        return row;
+    }
+};
+
+TEST_F(LayoutTest, TheHighestPriorityThatGivesASizeDecides)
+{
+    struct Case
+    {
+        const char* name;
+        float firstMin;
+        int firstPriority;
+        float secondMin;
+        int secondPriority;
+        float expected;
+    };
+    const Case cases[] = {
+        {"HigherPriorityWins", 10, 1, 30, 2, 30},
+        {"HigherPriorityWinsEvenSmaller", 30, 1, 10, 2, 10},
+        {"EqualPriorityTakesTheLarger", 10, 1, 30, 1, 30},
+        {"NegativeGivesNothing", 10, 1, -1, 5, 10},
+        {"NoneGivesZero", -1, 1, -1, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RectLayoutTransform* rect = Make("E");
+        auto* a = rect->GetSceneObject()->AddComponent<LayoutElement>();
+        a->SetMinWidth(c.firstMin);
+        a->SetLayoutPriority(c.firstPriority);
+        auto* b = rect->GetSceneObject()->AddComponent<LayoutElement>();
+        b->SetMinWidth(c.secondMin);
+        b->SetLayoutPriority(c.secondPriority);
+        EXPECT_FLOAT_EQ(LayoutUtility::GetMinWidth(*rect), c.expected);
+        // The preferred size is never below the minimum.
+        EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(*rect), c.expected);
+    }
+}
+
+TEST_F(LayoutTest, AnIgnoringElementHasNoSize)
+{
+    RectLayoutTransform* rect = Make("E");
+    LayoutElement* element = Element(rect, 10, 20, 1);
+    element->SetIgnoreLayout(true);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(*rect), 0.0f);
+    element->SetIgnoreLayout(false);
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredWidth(*rect), 20.0f);
+}
+
+// A row 100 wide, padding left 5 and right 5, spacing 10, two children of
+// min 10 and preferred 20.
+struct RowCase
+{
+    const char* name;
+    bool forceExpand;
+    float secondFlexible;
+    TextAnchor alignment;
+    bool reverse;
+    float width;
+    std::vector<std::pair<float, float>> expected;
+};
+
+const RowCase kRowCases[] = {
+    // Inner 90 - 10 spacing = 80 over two flexible children: 40 each.
+    {"ForceExpandSharesTheSurplus", true, -1, TextAnchor::TopLeft, false, 100, {{5, 40}, {55, 40}}},
+    // Only the second is flexible: it takes the whole surplus of 40.
+    {"FlexibleTakesTheSurplus", false, 1, TextAnchor::TopLeft, false, 100, {{5, 20}, {35, 60}}},
+    // No flexible child: the block of 50 starts by the alignment.
+    {"CentreAlignsTheBlock", false, -1, TextAnchor::Middle, false, 100, {{25, 20}, {55, 20}}},
+    {"RightAlignsTheBlock", false, -1, TextAnchor::TopRight, false, 100, {{45, 20}, {75, 20}}},
+    // Between min (40) and preferred (60) totals: halfway, 15 each.
+    {"TightSpaceLerpsToMin", false, -1, TextAnchor::TopLeft, false, 50, {{5, 15}, {30, 15}}},
+    {"ReverseArrangement", false, -1, TextAnchor::TopLeft, true, 100, {{35, 20}, {5, 20}}},
+};
+
+TEST_F(LayoutTest, HorizontalGroupPlacesItsRow)
+{
+    for (const RowCase& c : kRowCases)
+    {
+        SCOPED_TRACE(c.name);
+        RectLayoutTransform* root = Make("Row");
+        root->SetSizeDelta({c.width, 30});
+        auto* group = root->GetSceneObject()->AddComponent<HorizontalLayoutGroup>();
+        group->SetPadding({5, 5, 0, 0});
+        group->SetSpacing(10);
+        group->SetChildForceExpandWidth(c.forceExpand);
+        group->SetChildAlignment(c.alignment);
+        group->SetReverseArrangement(c.reverse);
+        Element(Make("A", root), 10, 20, -1);
+        Element(Make("B", root), 10, 20, c.secondFlexible);
+        LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+        const auto row = Row(root);
+        ASSERT_EQ(row.size(), c.expected.size());
+        for (std::size_t i = 0; i < row.size(); ++i)
+        {
+            EXPECT_NEAR(row[i].first, c.expected[i].first, 1e-4f) << i;
+            EXPECT_NEAR(row[i].second, c.expected[i].second, 1e-4f) << i;
+        }
+        EXPECT_FLOAT_EQ(group->MinWidth(), 40.0f);
+        EXPECT_FLOAT_EQ(group->PreferredWidth(), 60.0f);
+        Object::DestroyImmediate(root->GetSceneObject());
+    }
+}
+
+TEST_F(LayoutTest, VerticalGroupStacksDownwardsAndFillsTheWidth)
+{
+    RectLayoutTransform* root = Make("Column");
+    root->SetSizeDelta({50, 100});
+    auto* group = root->GetSceneObject()->AddComponent<VerticalLayoutGroup>();
+    group->SetPadding({2, 3, 4, 0});
+    group->SetSpacing(6);
+    group->SetChildForceExpandHeight(false);
+    RectLayoutTransform* a = Make("A", root);
+    Element(a, 10, 20, -1);
+    RectLayoutTransform* b = Make("B", root);
+    Element(b, 10, 20, -1);
+    LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+    // Tops at 4 and 4 + 20 + 6 below the group's top; width 50 - 5.
+    EXPECT_FLOAT_EQ(a->AnchoredPosition().y + a->GetRect().YMax(), -4.0f);
+    EXPECT_FLOAT_EQ(b->AnchoredPosition().y + b->GetRect().YMax(), -30.0f);
+    EXPECT_FLOAT_EQ(a->GetRect().height, 20.0f);
+    EXPECT_FLOAT_EQ(a->GetRect().width, 45.0f);
+    EXPECT_FLOAT_EQ(a->AnchoredPosition().x + a->GetRect().x, 2.0f);
+    EXPECT_FLOAT_EQ(group->PreferredHeight(), 50.0f);
+}
+
+TEST_F(LayoutTest, ManyRequestsInAFrameMakeOneRebuildOfTheOutermostGroup)
+{
+    RectLayoutTransform* root = Make("Root");
+    root->GetSceneObject()->AddComponent<VerticalLayoutGroup>();
+    auto* counter = root->GetSceneObject()->AddComponent<PassCounter>();
+    RectLayoutTransform* inner = Make("Inner", root);
+    inner->GetSceneObject()->AddComponent<HorizontalLayoutGroup>();
+    std::vector<LayoutElement*> elements;
+    for (int i = 0; i < 5; ++i)
+        elements.push_back(Element(Make("E" + std::to_string(i), inner), 1, 2, 0));
+    RunFrames(1);
+    const int before = counter->horizontal;
+    EXPECT_GE(before, 1);
+    for (int round = 0; round < 3; ++round)
+    {
+        for (LayoutElement* element : elements)
+            element->SetPreferredWidth(static_cast<float>(10 + round));
+    }
+    RunFrames(1);
+    EXPECT_EQ(counter->horizontal, before + 1);
+    EXPECT_EQ(counter->vertical, before + 1);
+    RunFrames(1);
+    EXPECT_EQ(counter->horizontal, before + 1);
+}
+
+} // namespace
