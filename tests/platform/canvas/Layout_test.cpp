@@ -2,6 +2,7 @@
 // horizontal and vertical groups against worked positions, and the rebuild
 // requests folding into one rebuild per frame.
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/GridLayoutGroup.h"
 #include "platform/canvas/HorizontalOrVerticalLayoutGroup.h"
 #include "platform/canvas/LayoutElement.h"
 #include "platform/canvas/LayoutRebuilder.h"
@@ -212,6 +213,142 @@ TEST_F(LayoutTest, ManyRequestsInAFrameMakeOneRebuildOfTheOutermostGroup)
     EXPECT_EQ(counter->vertical, before + 1);
     RunFrames(1);
     EXPECT_EQ(counter->horizontal, before + 1);
+}
+
+// Cells of 10 x 10; positions are the left and top edges of the children
+// from the group's top-left corner (y down).
+struct GridCase
+{
+    const char* name;
+    GridLayoutGroup::Constraint constraint;
+    int constraintCount;
+    GridLayoutGroup::Corner corner;
+    GridLayoutGroup::Axis axis;
+    TextAnchor alignment;
+    float spacing;
+    Vector2 size;
+    int children;
+    std::vector<std::pair<float, float>> expected;
+};
+
+using Constraint = GridLayoutGroup::Constraint;
+using Corner = GridLayoutGroup::Corner;
+using GridAxis = GridLayoutGroup::Axis;
+
+const GridCase kGridCases[] = {
+    {"FixedColumnsFillRows",
+     Constraint::FixedColumnCount,
+     3,
+     Corner::UpperLeft,
+     GridAxis::Horizontal,
+     TextAnchor::TopLeft,
+     0,
+     {30, 30},
+     7,
+     {{0, 0}, {10, 0}, {20, 0}, {0, 10}, {10, 10}, {20, 10}, {0, 20}}},
+    // floor((35 + 2 + 0.001) / 12) = 3 columns.
+    {"FlexibleColumnsFromTheWidth",
+     Constraint::Flexible,
+     0,
+     Corner::UpperLeft,
+     GridAxis::Horizontal,
+     TextAnchor::TopLeft,
+     2,
+     {35, 100},
+     4,
+     {{0, 0}, {12, 0}, {24, 0}, {0, 12}}},
+    {"UpperRightMirrorsColumns",
+     Constraint::FixedColumnCount,
+     3,
+     Corner::UpperRight,
+     GridAxis::Horizontal,
+     TextAnchor::TopLeft,
+     0,
+     {30, 30},
+     4,
+     {{20, 0}, {10, 0}, {0, 0}, {20, 10}}},
+    {"LowerLeftMirrorsRows",
+     Constraint::FixedColumnCount,
+     2,
+     Corner::LowerLeft,
+     GridAxis::Horizontal,
+     TextAnchor::TopLeft,
+     0,
+     {20, 20},
+     3,
+     {{0, 10}, {10, 10}, {0, 0}}},
+    {"VerticalStartFillsColumns",
+     Constraint::FixedRowCount,
+     2,
+     Corner::UpperLeft,
+     GridAxis::Vertical,
+     TextAnchor::TopLeft,
+     0,
+     {30, 20},
+     3,
+     {{0, 0}, {0, 10}, {10, 0}}},
+    // The block of 30 x 10 centred in 50 x 30.
+    {"AlignmentPlacesTheBlock",
+     Constraint::FixedColumnCount,
+     3,
+     Corner::UpperLeft,
+     GridAxis::Horizontal,
+     TextAnchor::Middle,
+     0,
+     {50, 30},
+     3,
+     {{10, 10}, {20, 10}, {30, 10}}},
+};
+
+TEST_F(LayoutTest, GridPlacesCellsFromTheStartCorner)
+{
+    for (const GridCase& c : kGridCases)
+    {
+        SCOPED_TRACE(c.name);
+        RectLayoutTransform* root = Make("Grid");
+        root->SetSizeDelta(c.size);
+        auto* grid = root->GetSceneObject()->AddComponent<GridLayoutGroup>();
+        grid->SetCellSize({10, 10});
+        grid->SetSpacing({c.spacing, c.spacing});
+        grid->SetConstraint(c.constraint);
+        grid->SetConstraintCount(c.constraintCount);
+        grid->SetStartCorner(c.corner);
+        grid->SetStartAxis(c.axis);
+        grid->SetChildAlignment(c.alignment);
+        for (int i = 0; i < c.children; ++i)
+            Make("C" + std::to_string(i), root);
+        LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+        ASSERT_EQ(root->ChildCount(), static_cast<int>(c.expected.size()));
+        for (int i = 0; i < root->ChildCount(); ++i)
+        {
+            const auto* child = dynamic_cast<const RectLayoutTransform*>(root->GetChild(i));
+            const Rect rect = child->GetRect();
+            EXPECT_EQ(rect.width, 10.0f);
+            EXPECT_EQ(rect.height, 10.0f);
+            EXPECT_NEAR(child->AnchoredPosition().x + rect.x, c.expected[i].first, 1e-4f) << i;
+            EXPECT_NEAR(-(child->AnchoredPosition().y + rect.YMax()), c.expected[i].second, 1e-4f) << i;
+        }
+        Object::DestroyImmediate(root->GetSceneObject());
+    }
+}
+
+TEST_F(LayoutTest, GridSizesFollowTheConstraint)
+{
+    RectLayoutTransform* root = Make("Grid");
+    root->SetSizeDelta({25, 25});
+    auto* grid = root->GetSceneObject()->AddComponent<GridLayoutGroup>();
+    grid->SetCellSize({10, 10});
+    grid->SetSpacing({2, 2});
+    grid->SetPadding({1, 1, 1, 1});
+    for (int i = 0; i < 5; ++i)
+        Make("C" + std::to_string(i), root);
+    LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+    // Flexible: one column at least, ceil(sqrt(5)) = 3 preferred; 25 wide
+    // fits 2 columns, so 3 rows.
+    EXPECT_FLOAT_EQ(grid->MinWidth(), 2 + 12 - 2);
+    EXPECT_FLOAT_EQ(grid->PreferredWidth(), 2 + 36 - 2);
+    EXPECT_FLOAT_EQ(grid->MinHeight(), 2 + 36 - 2);
+    EXPECT_FLOAT_EQ(grid->FlexibleWidth(), -1.0f);
 }
 
 } // namespace
