@@ -9,7 +9,10 @@
 #include "platform/canvas/EventSystem.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/GraphicRaycaster.h"
+#include "platform/canvas/GridLayoutGroup.h"
+#include "platform/canvas/HorizontalOrVerticalLayoutGroup.h"
 #include "platform/canvas/InputField.h"
+#include "platform/canvas/LayoutElement.h"
 #include "platform/canvas/ScrollRect.h"
 #include "platform/canvas/Scrollbar.h"
 #include "platform/canvas/Selectable.h"
@@ -69,6 +72,112 @@ void ConfigureCanvasGroup(Component& component, const Properties& properties)
             group.SetIgnoreParentGroups(TemplateComponents::ToBool(key, value));
         else
             throw std::invalid_argument("unknown CanvasGroup setting " + key);
+    }
+}
+
+void ConfigureLayoutElement(Component& component, const Properties& properties)
+{
+    auto& element = static_cast<LayoutElement&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "ignoreLayout")
+            element.SetIgnoreLayout(TemplateComponents::ToBool(key, value));
+        else if (key == "minWidth")
+            element.SetMinWidth(TemplateComponents::ToFloat(key, value));
+        else if (key == "minHeight")
+            element.SetMinHeight(TemplateComponents::ToFloat(key, value));
+        else if (key == "preferredWidth")
+            element.SetPreferredWidth(TemplateComponents::ToFloat(key, value));
+        else if (key == "preferredHeight")
+            element.SetPreferredHeight(TemplateComponents::ToFloat(key, value));
+        else if (key == "flexibleWidth")
+            element.SetFlexibleWidth(TemplateComponents::ToFloat(key, value));
+        else if (key == "flexibleHeight")
+            element.SetFlexibleHeight(TemplateComponents::ToFloat(key, value));
+        else if (key == "layoutPriority")
+            element.SetLayoutPriority(TemplateComponents::ToInt(key, value));
+        else
+            throw std::invalid_argument("unknown LayoutElement setting " + key);
+    }
+}
+
+// The settings every layout group takes; false for another key.
+bool ConfigureLayoutGroupBase(LayoutGroup& group, const std::string& key, const std::string& value)
+{
+    RectOffset padding = group.Padding();
+    if (key == "paddingLeft")
+        padding.left = TemplateComponents::ToInt(key, value);
+    else if (key == "paddingRight")
+        padding.right = TemplateComponents::ToInt(key, value);
+    else if (key == "paddingTop")
+        padding.top = TemplateComponents::ToInt(key, value);
+    else if (key == "paddingBottom")
+        padding.bottom = TemplateComponents::ToInt(key, value);
+    else if (key == "childAlignment")
+        group.SetChildAlignment(static_cast<TextAnchor>(EnumValue(key, value, 8)));
+    else
+        return false;
+    group.SetPadding(padding);
+    return true;
+}
+
+void ConfigureLinearGroup(Component& component, const Properties& properties)
+{
+    auto& group = static_cast<HorizontalOrVerticalLayoutGroup&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (ConfigureLayoutGroupBase(group, key, value))
+            continue;
+        if (key == "spacing")
+            group.SetSpacing(TemplateComponents::ToFloat(key, value));
+        else if (key == "childForceExpandWidth")
+            group.SetChildForceExpandWidth(TemplateComponents::ToBool(key, value));
+        else if (key == "childForceExpandHeight")
+            group.SetChildForceExpandHeight(TemplateComponents::ToBool(key, value));
+        else if (key == "childControlWidth")
+            group.SetChildControlWidth(TemplateComponents::ToBool(key, value));
+        else if (key == "childControlHeight")
+            group.SetChildControlHeight(TemplateComponents::ToBool(key, value));
+        else if (key == "childScaleWidth")
+            group.SetChildScaleWidth(TemplateComponents::ToBool(key, value));
+        else if (key == "childScaleHeight")
+            group.SetChildScaleHeight(TemplateComponents::ToBool(key, value));
+        else if (key == "reverseArrangement")
+            group.SetReverseArrangement(TemplateComponents::ToBool(key, value));
+        else
+            throw std::invalid_argument("unknown layout group setting " + key);
+    }
+}
+
+void ConfigureGridGroup(Component& component, const Properties& properties)
+{
+    auto& grid = static_cast<GridLayoutGroup&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (ConfigureLayoutGroupBase(grid, key, value))
+            continue;
+        Vector2 cell = grid.CellSize();
+        Vector2 spacing = grid.Spacing();
+        if (key == "cellWidth")
+            cell.x = TemplateComponents::ToFloat(key, value);
+        else if (key == "cellHeight")
+            cell.y = TemplateComponents::ToFloat(key, value);
+        else if (key == "spacingX")
+            spacing.x = TemplateComponents::ToFloat(key, value);
+        else if (key == "spacingY")
+            spacing.y = TemplateComponents::ToFloat(key, value);
+        else if (key == "startCorner")
+            grid.SetStartCorner(static_cast<GridLayoutGroup::Corner>(EnumValue(key, value, 3)));
+        else if (key == "startAxis")
+            grid.SetStartAxis(static_cast<GridLayoutGroup::Axis>(EnumValue(key, value, 1)));
+        else if (key == "constraint")
+            grid.SetConstraint(static_cast<GridLayoutGroup::Constraint>(EnumValue(key, value, 2)));
+        else if (key == "constraintCount")
+            grid.SetConstraintCount(TemplateComponents::ToInt(key, value));
+        else
+            throw std::invalid_argument("unknown GridLayoutGroup setting " + key);
+        grid.SetCellSize(cell);
+        grid.SetSpacing(spacing);
     }
 }
 
@@ -228,6 +337,14 @@ void UIPackage::Register()
     TemplateComponents::Register("Camera", ComponentType::Of<Camera>());
     TemplateComponents::Register("Canvas", ComponentType::Of<Canvas>(), &ConfigureCanvas);
     TemplateComponents::Register("CanvasGroup", ComponentType::Of<CanvasGroup>(), &ConfigureCanvasGroup);
+    TemplateComponents::Register("LayoutElement", ComponentType::Of<LayoutElement>(),
+                                 &ConfigureLayoutElement);
+    TemplateComponents::Register("HorizontalLayoutGroup", ComponentType::Of<HorizontalLayoutGroup>(),
+                                 &ConfigureLinearGroup);
+    TemplateComponents::Register("VerticalLayoutGroup", ComponentType::Of<VerticalLayoutGroup>(),
+                                 &ConfigureLinearGroup);
+    TemplateComponents::Register("GridLayoutGroup", ComponentType::Of<GridLayoutGroup>(),
+                                 &ConfigureGridGroup);
     TemplateComponents::Register("CanvasScaler", ComponentType::Of<CanvasScaler>(), &ConfigureScaler);
     TemplateComponents::Register("GraphicRaycaster", ComponentType::Of<GraphicRaycaster>());
     TemplateComponents::Register("EventSystem", ComponentType::Of<Events::EventSystem>());
