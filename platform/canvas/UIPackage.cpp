@@ -1,10 +1,12 @@
 // The UI package's classes for object templates.
 #include "platform/canvas/UIPackage.h"
 
+#include "platform/canvas/AspectRatioFitter.h"
 #include "platform/canvas/Camera.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/CanvasGroup.h"
 #include "platform/canvas/CanvasScaler.h"
+#include "platform/canvas/ContentSizeFitter.h"
 #include "platform/canvas/Dropdown.h"
 #include "platform/canvas/EventSystem.h"
 #include "platform/canvas/Graphic.h"
@@ -181,6 +183,34 @@ void ConfigureGridGroup(Component& component, const Properties& properties)
     }
 }
 
+void ConfigureContentSizeFitter(Component& component, const Properties& properties)
+{
+    auto& fitter = static_cast<ContentSizeFitter&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "horizontalFit")
+            fitter.SetHorizontalFit(static_cast<ContentSizeFitter::FitMode>(EnumValue(key, value, 2)));
+        else if (key == "verticalFit")
+            fitter.SetVerticalFit(static_cast<ContentSizeFitter::FitMode>(EnumValue(key, value, 2)));
+        else
+            throw std::invalid_argument("unknown ContentSizeFitter setting " + key);
+    }
+}
+
+void ConfigureAspectRatioFitter(Component& component, const Properties& properties)
+{
+    auto& fitter = static_cast<AspectRatioFitter&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "aspectMode")
+            fitter.SetAspectMode(static_cast<AspectRatioFitter::AspectMode>(EnumValue(key, value, 4)));
+        else if (key == "aspectRatio")
+            fitter.SetAspectRatio(TemplateComponents::ToFloat(key, value));
+        else
+            throw std::invalid_argument("unknown AspectRatioFitter setting " + key);
+    }
+}
+
 void ConfigureScaler(Component& component, const Properties& properties)
 {
     auto& scaler = static_cast<CanvasScaler&>(component);
@@ -345,6 +375,10 @@ void UIPackage::Register()
                                  &ConfigureLinearGroup);
     TemplateComponents::Register("GridLayoutGroup", ComponentType::Of<GridLayoutGroup>(),
                                  &ConfigureGridGroup);
+    TemplateComponents::Register("ContentSizeFitter", ComponentType::Of<ContentSizeFitter>(),
+                                 &ConfigureContentSizeFitter);
+    TemplateComponents::Register("AspectRatioFitter", ComponentType::Of<AspectRatioFitter>(),
+                                 &ConfigureAspectRatioFitter);
     TemplateComponents::Register("CanvasScaler", ComponentType::Of<CanvasScaler>(), &ConfigureScaler);
     TemplateComponents::Register("GraphicRaycaster", ComponentType::Of<GraphicRaycaster>());
     TemplateComponents::Register("EventSystem", ComponentType::Of<Events::EventSystem>());

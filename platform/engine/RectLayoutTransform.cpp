@@ -16,6 +16,20 @@ Rect RectLayoutTransform::GetRect() const
     return {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
 }
 
+void RectLayoutTransform::SetSizeWithCurrentAnchors(int axis, float size)
+{
+    Vector2 parentSize;
+    if (const auto* parent = dynamic_cast<const RectLayoutTransform*>(Parent()))
+    {
+        const Rect rect = parent->GetRect();
+        parentSize = {rect.width, rect.height};
+    }
+    if (axis == 0)
+        m_sizeDelta.x = size - parentSize.x * (m_anchorMax.x - m_anchorMin.x);
+    else
+        m_sizeDelta.y = size - parentSize.y * (m_anchorMax.y - m_anchorMin.y);
+}
+
 void RectLayoutTransform::GetLocalCorners(Vector3 (&corners)[4]) const
 {
     const Rect rect = GetRect();

@@ -74,6 +74,10 @@ public:
     // places the rectangle inset from it, size long on that axis.
     void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
 
+    // Gives the rectangle size along axis (0 or 1) with the anchors as
+    // they are, changing only the size difference.
+    void SetSizeWithCurrentAnchors(int axis, float size);
+
     // The local rotation as Euler angles in degrees.
     Vector3 LocalEulerAngles() const { return LocalRotation().EulerAngles(); }
     void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }

@@ -1,7 +1,9 @@
 // The layout system: sizes by element priority, rows and columns of the
 // horizontal and vertical groups against worked positions, and the rebuild
 // requests folding into one rebuild per frame.
+#include "platform/canvas/AspectRatioFitter.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/ContentSizeFitter.h"
 #include "platform/canvas/GridLayoutGroup.h"
 #include "platform/canvas/HorizontalOrVerticalLayoutGroup.h"
 #include "platform/canvas/LayoutElement.h"
@@ -349,6 +351,77 @@ TEST_F(LayoutTest, GridSizesFollowTheConstraint)
     EXPECT_FLOAT_EQ(grid->PreferredWidth(), 2 + 36 - 2);
     EXPECT_FLOAT_EQ(grid->MinHeight(), 2 + 36 - 2);
     EXPECT_FLOAT_EQ(grid->FlexibleWidth(), -1.0f);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(LayoutTest, ContentSizeFitterTakesTheMinimumOrPreferredSize)
+{
+    using Fit = ContentSizeFitter::FitMode;
+    struct Case
+    {
+        Fit horizontal;
+        Fit vertical;
+        Vector2 expected;
+    };
+    const Case cases[] = {
+        {Fit::Unconstrained, Fit::Unconstrained, {7, 9}},
+        {Fit::MinSize, Fit::Unconstrained, {10, 9}},
+        {Fit::PreferredSize, Fit::MinSize, {20, 10}},
+    };
+    for (const Case& c : cases)
+    {
+        RectLayoutTransform* parent = Make("Parent");
+        parent->SetSizeDelta({100, 100});
+        RectLayoutTransform* rect = Make("Fitted", parent);
+        rect->SetAnchorMin({0.0f, 0.0f});
+        rect->SetAnchorMax({0.5f, 0.0f});
+        rect->SetSizeDelta({7 - 50, 9});
+        Element(rect, 10, 20, 0);
+        auto* fitter = rect->GetSceneObject()->AddComponent<ContentSizeFitter>();
+        fitter->SetHorizontalFit(c.horizontal);
+        fitter->SetVerticalFit(c.vertical);
+        RunFrames(1);
+        EXPECT_FLOAT_EQ(rect->GetRect().width, c.expected.x);
+        EXPECT_FLOAT_EQ(rect->GetRect().height, c.expected.y);
+        Object::DestroyImmediate(parent->GetSceneObject());
+    }
+}
+
+TEST_F(LayoutTest, AspectRatioFitterKeepsTheRatio)
+{
+    using Mode = AspectRatioFitter::AspectMode;
+    struct Case
+    {
+        Mode mode;
+        Vector2 expected;
+    };
+    // Ratio 4 (width over height); a parent of 200 x 100, own 40 x 30.
+    const Case cases[] = {
+        {Mode::None, {40, 30}},
+        {Mode::WidthControlsHeight, {40, 10}},
+        {Mode::HeightControlsWidth, {120, 30}},
+        {Mode::FitInParent, {200, 50}},
+        {Mode::EnvelopeParent, {400, 100}},
+    };
+    for (const Case& c : cases)
+    {
+        RectLayoutTransform* parent = Make("Parent");
+        parent->SetSizeDelta({200, 100});
+        RectLayoutTransform* rect = Make("Fitted", parent);
+        rect->SetSizeDelta({40, 30});
+        auto* fitter = rect->GetSceneObject()->AddComponent<AspectRatioFitter>();
+        fitter->SetAspectRatio(4.0f);
+        fitter->SetAspectMode(c.mode);
+        fitter->SetAspectRatio(0.0f);
+        EXPECT_FLOAT_EQ(fitter->AspectRatio(), 4.0f);
+        EXPECT_FLOAT_EQ(rect->GetRect().width, c.expected.x) << static_cast<int>(c.mode);
+        EXPECT_FLOAT_EQ(rect->GetRect().height, c.expected.y) << static_cast<int>(c.mode);
+        Object::DestroyImmediate(parent->GetSceneObject());
+    }
 }
 
 } // namespace
