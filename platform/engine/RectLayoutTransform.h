@@ -58,7 +58,9 @@ public:
     }
     Rect GetRect() const;
     // The rectangle's four corners, bottom left, top left, top right and
-    // bottom right, in its own space (z 0) and in the world.
+    // bottom right, in its own space (z 0) and in the world. The world
+    // corners go through the transform's local placement (TransformPoint);
+    // the anchored position is kept apart from it and does not move them.
     void GetLocalCorners(Vector3 (&corners)[4]) const;
     void GetWorldCorners(Vector3 (&corners)[4]) const;
 
