@@ -15,6 +15,7 @@
 #include "platform/canvas/HorizontalOrVerticalLayoutGroup.h"
 #include "platform/canvas/InputField.h"
 #include "platform/canvas/LayoutElement.h"
+#include "platform/canvas/Mask.h"
 #include "platform/canvas/ScrollRect.h"
 #include "platform/canvas/Scrollbar.h"
 #include "platform/canvas/Selectable.h"
@@ -211,6 +212,38 @@ void ConfigureAspectRatioFitter(Component& component, const Properties& properti
     }
 }
 
+void ConfigureMask(Component& component, const Properties& properties)
+{
+    auto& mask = static_cast<Mask&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "showMaskGraphic")
+            mask.SetShowMaskGraphic(TemplateComponents::ToBool(key, value));
+        else
+            throw std::invalid_argument("unknown Mask setting " + key);
+    }
+}
+
+void ConfigureRectMask(Component& component, const Properties& properties)
+{
+    auto& mask = static_cast<RectMask2D&>(component);
+    Vector4 padding = mask.Padding();
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "paddingLeft")
+            padding.x = TemplateComponents::ToFloat(key, value);
+        else if (key == "paddingBottom")
+            padding.y = TemplateComponents::ToFloat(key, value);
+        else if (key == "paddingRight")
+            padding.z = TemplateComponents::ToFloat(key, value);
+        else if (key == "paddingTop")
+            padding.w = TemplateComponents::ToFloat(key, value);
+        else
+            throw std::invalid_argument("unknown RectMask2D setting " + key);
+    }
+    mask.SetPadding(padding);
+}
+
 void ConfigureScaler(Component& component, const Properties& properties)
 {
     auto& scaler = static_cast<CanvasScaler&>(component);
@@ -379,6 +412,8 @@ void UIPackage::Register()
                                  &ConfigureContentSizeFitter);
     TemplateComponents::Register("AspectRatioFitter", ComponentType::Of<AspectRatioFitter>(),
                                  &ConfigureAspectRatioFitter);
+    TemplateComponents::Register("Mask", ComponentType::Of<Mask>(), &ConfigureMask);
+    TemplateComponents::Register("RectMask2D", ComponentType::Of<RectMask2D>(), &ConfigureRectMask);
     TemplateComponents::Register("CanvasScaler", ComponentType::Of<CanvasScaler>(), &ConfigureScaler);
     TemplateComponents::Register("GraphicRaycaster", ComponentType::Of<GraphicRaycaster>());
     TemplateComponents::Register("EventSystem", ComponentType::Of<Events::EventSystem>());

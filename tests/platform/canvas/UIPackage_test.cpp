@@ -7,6 +7,7 @@
 #include "platform/canvas/EventSystem.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/HorizontalOrVerticalLayoutGroup.h"
+#include "platform/canvas/Mask.h"
 #include "platform/canvas/RectLayoutUtility.h"
 #include "platform/canvas/Selectable.h"
 #include "platform/canvas/Text.h"
@@ -78,7 +79,8 @@ BundleBody DialogBundle()
          {{"Image", {}},
           {"Button", {}},
           {"LayoutElement", {{"preferredWidth", "50"}}},
-          {"CanvasGroup", {{"blocksRaycasts", "0"}, {"alpha", "0.5"}}}}}};
+          {"CanvasGroup", {{"blocksRaycasts", "0"}, {"alpha", "0.5"}}}}},
+        {"A/Masked", true, true, {{"RectMask2D", {{"paddingLeft", "4"}, {"paddingTop", "2"}}}}}};
     BundleBody body;
     body.name = "builtin";
     body.assets.push_back(dialog);
@@ -167,6 +169,11 @@ TEST_F(UIPackageTest, LayoutGroupsAndCanvasGroupsComeFromTemplates)
     auto* canvasGroup = b->GetSceneObject()->GetComponent<UI::CanvasGroup>();
     ASSERT_NE(canvasGroup, nullptr);
     EXPECT_FLOAT_EQ(canvasGroup->GetAlpha(), 0.5f);
+    Transform* maskedNode = row->GetTransform()->Find("A/Masked");
+    ASSERT_NE(maskedNode, nullptr);
+    const auto* masked = maskedNode->GetSceneObject()->GetComponent<UI::RectMask2D>();
+    ASSERT_NE(masked, nullptr);
+    EXPECT_EQ(masked->Padding(), Vector4(4, 0, 0, 2));
     EXPECT_NE(ClickButton(*row, "A"), nullptr);
     EXPECT_EQ(ClickButton(*row, "B"), nullptr) << "the canvas group lets the click through";
 }
