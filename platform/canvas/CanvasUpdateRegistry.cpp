@@ -2,18 +2,37 @@
 #include "platform/canvas/CanvasUpdateRegistry.h"
 
 #include "platform/canvas/Graphic.h"
+#include "platform/canvas/LayoutRebuilder.h"
 #include "platform/engine/Engine.h"
 
 namespace Ostrel::UI
 {
 
-void CanvasUpdateRegistry::RegisterGraphicForRebuild(Graphic* graphic)
+void CanvasUpdateRegistry::Install()
 {
     if (!s_installed)
     {
         Engine::Instance().SetCanvasUpdateStep(&CanvasUpdateRegistry::PerformUpdate);
         s_installed = true;
     }
+}
+
+void CanvasUpdateRegistry::RegisterLayoutForRebuild(RectLayoutTransform* root)
+{
+    Install();
+    if (root == nullptr)
+        return;
+    for (const Handle<RectLayoutTransform>& queued : s_layoutQueue)
+    {
+        if (queued.Get() == root)
+            return;
+    }
+    s_layoutQueue.emplace_back(root);
+}
+
+void CanvasUpdateRegistry::RegisterGraphicForRebuild(Graphic* graphic)
+{
+    Install();
     if (graphic == nullptr || graphic->m_queued)
         return;
     graphic->m_queued = true;
@@ -29,10 +48,17 @@ void CanvasUpdateRegistry::PerformUpdate()
         Running() { s_rebuilding = true; }
         ~Running()
         {
+            s_layoutRunning.clear();
             s_running.clear();
             s_rebuilding = false;
         }
     } running;
+    s_layoutRunning.swap(s_layoutQueue);
+    for (const Handle<RectLayoutTransform>& handle : s_layoutRunning)
+    {
+        if (RectLayoutTransform* root = handle.Get())
+            LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+    }
     s_running.swap(s_queue);
     for (const Handle<Graphic>& handle : s_running)
     {

@@ -2,6 +2,7 @@
 #include "platform/canvas/GraphicRaycaster.h"
 
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasGroup.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/RectLayoutUtility.h"
 #include "platform/engine/Handle.h"
@@ -65,6 +66,8 @@ void GraphicRaycaster::Raycast(const Vector2& screenPosition,
             continue;
         const RectLayoutTransform* rect = graphic->GetRectTransform();
         if (rect == nullptr || !RectLayoutUtility::RectangleContainsScreenPoint(*rect, screenPosition))
+            continue;
+        if (!PassesRaycastFilters(*graphic->GetSceneObject(), screenPosition, EventCamera()))
             continue;
         Events::RaycastResult hit;
         hit.sceneObject = graphic->GetSceneObject();

@@ -1,14 +1,21 @@
 // The UI package's classes for object templates.
 #include "platform/canvas/UIPackage.h"
 
+#include "platform/canvas/AspectRatioFitter.h"
 #include "platform/canvas/Camera.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasGroup.h"
 #include "platform/canvas/CanvasScaler.h"
+#include "platform/canvas/ContentSizeFitter.h"
 #include "platform/canvas/Dropdown.h"
 #include "platform/canvas/EventSystem.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/GraphicRaycaster.h"
+#include "platform/canvas/GridLayoutGroup.h"
+#include "platform/canvas/HorizontalOrVerticalLayoutGroup.h"
 #include "platform/canvas/InputField.h"
+#include "platform/canvas/LayoutElement.h"
+#include "platform/canvas/Mask.h"
 #include "platform/canvas/ScrollRect.h"
 #include "platform/canvas/Scrollbar.h"
 #include "platform/canvas/Selectable.h"
@@ -51,6 +58,190 @@ void ConfigureCanvas(Component& component, const Properties& properties)
         else
             throw std::invalid_argument("unknown Canvas setting " + key);
     }
+}
+
+void ConfigureCanvasGroup(Component& component, const Properties& properties)
+{
+    auto& group = static_cast<CanvasGroup&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "alpha")
+            group.SetAlpha(TemplateComponents::ToFloat(key, value));
+        else if (key == "interactable")
+            group.SetInteractable(TemplateComponents::ToBool(key, value));
+        else if (key == "blocksRaycasts")
+            group.SetBlocksRaycasts(TemplateComponents::ToBool(key, value));
+        else if (key == "ignoreParentGroups")
+            group.SetIgnoreParentGroups(TemplateComponents::ToBool(key, value));
+        else
+            throw std::invalid_argument("unknown CanvasGroup setting " + key);
+    }
+}
+
+void ConfigureLayoutElement(Component& component, const Properties& properties)
+{
+    auto& element = static_cast<LayoutElement&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "ignoreLayout")
+            element.SetIgnoreLayout(TemplateComponents::ToBool(key, value));
+        else if (key == "minWidth")
+            element.SetMinWidth(TemplateComponents::ToFloat(key, value));
+        else if (key == "minHeight")
+            element.SetMinHeight(TemplateComponents::ToFloat(key, value));
+        else if (key == "preferredWidth")
+            element.SetPreferredWidth(TemplateComponents::ToFloat(key, value));
+        else if (key == "preferredHeight")
+            element.SetPreferredHeight(TemplateComponents::ToFloat(key, value));
+        else if (key == "flexibleWidth")
+            element.SetFlexibleWidth(TemplateComponents::ToFloat(key, value));
+        else if (key == "flexibleHeight")
+            element.SetFlexibleHeight(TemplateComponents::ToFloat(key, value));
+        else if (key == "layoutPriority")
+            element.SetLayoutPriority(TemplateComponents::ToInt(key, value));
+        else
+            throw std::invalid_argument("unknown LayoutElement setting " + key);
+    }
+}
+
+// The settings every layout group takes; false for another key.
+bool ConfigureLayoutGroupBase(LayoutGroup& group, const std::string& key, const std::string& value)
+{
+    RectOffset padding = group.Padding();
+    if (key == "paddingLeft")
+        padding.left = TemplateComponents::ToInt(key, value);
+    else if (key == "paddingRight")
+        padding.right = TemplateComponents::ToInt(key, value);
+    else if (key == "paddingTop")
+        padding.top = TemplateComponents::ToInt(key, value);
+    else if (key == "paddingBottom")
+        padding.bottom = TemplateComponents::ToInt(key, value);
+    else if (key == "childAlignment")
+        group.SetChildAlignment(static_cast<TextAnchor>(EnumValue(key, value, 8)));
+    else
+        return false;
+    group.SetPadding(padding);
+    return true;
+}
+
+void ConfigureLinearGroup(Component& component, const Properties& properties)
+{
+    auto& group = static_cast<HorizontalOrVerticalLayoutGroup&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (ConfigureLayoutGroupBase(group, key, value))
+            continue;
+        if (key == "spacing")
+            group.SetSpacing(TemplateComponents::ToFloat(key, value));
+        else if (key == "childForceExpandWidth")
+            group.SetChildForceExpandWidth(TemplateComponents::ToBool(key, value));
+        else if (key == "childForceExpandHeight")
+            group.SetChildForceExpandHeight(TemplateComponents::ToBool(key, value));
+        else if (key == "childControlWidth")
+            group.SetChildControlWidth(TemplateComponents::ToBool(key, value));
+        else if (key == "childControlHeight")
+            group.SetChildControlHeight(TemplateComponents::ToBool(key, value));
+        else if (key == "childScaleWidth")
+            group.SetChildScaleWidth(TemplateComponents::ToBool(key, value));
+        else if (key == "childScaleHeight")
+            group.SetChildScaleHeight(TemplateComponents::ToBool(key, value));
+        else if (key == "reverseArrangement")
+            group.SetReverseArrangement(TemplateComponents::ToBool(key, value));
+        else
+            throw std::invalid_argument("unknown layout group setting " + key);
+    }
+}
+
+void ConfigureGridGroup(Component& component, const Properties& properties)
+{
+    auto& grid = static_cast<GridLayoutGroup&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (ConfigureLayoutGroupBase(grid, key, value))
+            continue;
+        Vector2 cell = grid.CellSize();
+        Vector2 spacing = grid.Spacing();
+        if (key == "cellWidth")
+            cell.x = TemplateComponents::ToFloat(key, value);
+        else if (key == "cellHeight")
+            cell.y = TemplateComponents::ToFloat(key, value);
+        else if (key == "spacingX")
+            spacing.x = TemplateComponents::ToFloat(key, value);
+        else if (key == "spacingY")
+            spacing.y = TemplateComponents::ToFloat(key, value);
+        else if (key == "startCorner")
+            grid.SetStartCorner(static_cast<GridLayoutGroup::Corner>(EnumValue(key, value, 3)));
+        else if (key == "startAxis")
+            grid.SetStartAxis(static_cast<GridLayoutGroup::Axis>(EnumValue(key, value, 1)));
+        else if (key == "constraint")
+            grid.SetConstraint(static_cast<GridLayoutGroup::Constraint>(EnumValue(key, value, 2)));
+        else if (key == "constraintCount")
+            grid.SetConstraintCount(TemplateComponents::ToInt(key, value));
+        else
+            throw std::invalid_argument("unknown GridLayoutGroup setting " + key);
+        grid.SetCellSize(cell);
+        grid.SetSpacing(spacing);
+    }
+}
+
+void ConfigureContentSizeFitter(Component& component, const Properties& properties)
+{
+    auto& fitter = static_cast<ContentSizeFitter&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "horizontalFit")
+            fitter.SetHorizontalFit(static_cast<ContentSizeFitter::FitMode>(EnumValue(key, value, 2)));
+        else if (key == "verticalFit")
+            fitter.SetVerticalFit(static_cast<ContentSizeFitter::FitMode>(EnumValue(key, value, 2)));
+        else
+            throw std::invalid_argument("unknown ContentSizeFitter setting " + key);
+    }
+}
+
+void ConfigureAspectRatioFitter(Component& component, const Properties& properties)
+{
+    auto& fitter = static_cast<AspectRatioFitter&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "aspectMode")
+            fitter.SetAspectMode(static_cast<AspectRatioFitter::AspectMode>(EnumValue(key, value, 4)));
+        else if (key == "aspectRatio")
+            fitter.SetAspectRatio(TemplateComponents::ToFloat(key, value));
+        else
+            throw std::invalid_argument("unknown AspectRatioFitter setting " + key);
+    }
+}
+
+void ConfigureMask(Component& component, const Properties& properties)
+{
+    auto& mask = static_cast<Mask&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "showMaskGraphic")
+            mask.SetShowMaskGraphic(TemplateComponents::ToBool(key, value));
+        else
+            throw std::invalid_argument("unknown Mask setting " + key);
+    }
+}
+
+void ConfigureRectMask(Component& component, const Properties& properties)
+{
+    auto& mask = static_cast<RectMask2D&>(component);
+    Vector4 padding = mask.Padding();
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "paddingLeft")
+            padding.x = TemplateComponents::ToFloat(key, value);
+        else if (key == "paddingBottom")
+            padding.y = TemplateComponents::ToFloat(key, value);
+        else if (key == "paddingRight")
+            padding.z = TemplateComponents::ToFloat(key, value);
+        else if (key == "paddingTop")
+            padding.w = TemplateComponents::ToFloat(key, value);
+        else
+            throw std::invalid_argument("unknown RectMask2D setting " + key);
+    }
+    mask.SetPadding(padding);
 }
 
 void ConfigureScaler(Component& component, const Properties& properties)
@@ -208,6 +399,21 @@ void UIPackage::Register()
 {
     TemplateComponents::Register("Camera", ComponentType::Of<Camera>());
     TemplateComponents::Register("Canvas", ComponentType::Of<Canvas>(), &ConfigureCanvas);
+    TemplateComponents::Register("CanvasGroup", ComponentType::Of<CanvasGroup>(), &ConfigureCanvasGroup);
+    TemplateComponents::Register("LayoutElement", ComponentType::Of<LayoutElement>(),
+                                 &ConfigureLayoutElement);
+    TemplateComponents::Register("HorizontalLayoutGroup", ComponentType::Of<HorizontalLayoutGroup>(),
+                                 &ConfigureLinearGroup);
+    TemplateComponents::Register("VerticalLayoutGroup", ComponentType::Of<VerticalLayoutGroup>(),
+                                 &ConfigureLinearGroup);
+    TemplateComponents::Register("GridLayoutGroup", ComponentType::Of<GridLayoutGroup>(),
+                                 &ConfigureGridGroup);
+    TemplateComponents::Register("ContentSizeFitter", ComponentType::Of<ContentSizeFitter>(),
+                                 &ConfigureContentSizeFitter);
+    TemplateComponents::Register("AspectRatioFitter", ComponentType::Of<AspectRatioFitter>(),
+                                 &ConfigureAspectRatioFitter);
+    TemplateComponents::Register("Mask", ComponentType::Of<Mask>(), &ConfigureMask);
+    TemplateComponents::Register("RectMask2D", ComponentType::Of<RectMask2D>(), &ConfigureRectMask);
     TemplateComponents::Register("CanvasScaler", ComponentType::Of<CanvasScaler>(), &ConfigureScaler);
     TemplateComponents::Register("GraphicRaycaster", ComponentType::Of<GraphicRaycaster>());
     TemplateComponents::Register("EventSystem", ComponentType::Of<Events::EventSystem>());

@@ -4,6 +4,7 @@
 
 #include "platform/engine/AnimationPhase.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/FloatMath.h"
 #include "platform/engine/Lifecycle.h"
 #include "platform/engine/NameHash.h"
 #include "platform/engine/SceneObject.h"
@@ -151,12 +152,7 @@ void Animator::SetFloat(std::int32_t id, float value, float dampTime, float delt
     if (i < 0)
         return;
     ParameterValue& v = m_values[static_cast<std::size_t>(i)];
-    // The one-axis form of the vector spring.
-    Vector3 velocity(v.velocity, 0.0f, 0.0f);
-    const Vector3 next = Vector3::SmoothDamp(Vector3(v.floatValue, 0.0f, 0.0f), Vector3(value, 0.0f, 0.0f),
-                                             velocity, dampTime, deltaTime);
-    v.floatValue = next.x;
-    v.velocity = velocity.x;
+    v.floatValue = FloatMath::SmoothDamp(v.floatValue, value, v.velocity, dampTime, deltaTime);
 }
 
 int Animator::GetInteger(std::int32_t id) const

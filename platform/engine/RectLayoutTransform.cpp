@@ -1,4 +1,4 @@
-// The rectangle of a layout rectangle.
+// The rectangle of a layout rectangle and its corners.
 #include "platform/engine/RectLayoutTransform.h"
 
 namespace Ostrel
@@ -14,6 +14,38 @@ Rect RectLayoutTransform::GetRect() const
     }
     const Vector2 size = Vector2::Scale(parentSize, m_anchorMax - m_anchorMin) + m_sizeDelta;
     return {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
+}
+
+void RectLayoutTransform::SetSizeWithCurrentAnchors(int axis, float size)
+{
+    Vector2 parentSize;
+    if (const auto* parent = dynamic_cast<const RectLayoutTransform*>(Parent()))
+    {
+        const Rect rect = parent->GetRect();
+        parentSize = {rect.width, rect.height};
+    }
+    if (axis == 0)
+        m_sizeDelta.x = size - parentSize.x * (m_anchorMax.x - m_anchorMin.x);
+    else
+        m_sizeDelta.y = size - parentSize.y * (m_anchorMax.y - m_anchorMin.y);
+}
+
+void RectLayoutTransform::GetLocalCorners(Vector3 (&corners)[4]) const
+{
+    const Rect rect = GetRect();
+    const float right = rect.x + rect.width;
+    const float top = rect.y + rect.height;
+    corners[0] = {rect.x, rect.y, 0.0f};
+    corners[1] = {rect.x, top, 0.0f};
+    corners[2] = {right, top, 0.0f};
+    corners[3] = {right, rect.y, 0.0f};
+}
+
+void RectLayoutTransform::GetWorldCorners(Vector3 (&corners)[4]) const
+{
+    GetLocalCorners(corners);
+    for (Vector3& corner : corners)
+        corner = TransformPoint(corner);
 }
 
 void RectLayoutTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size)

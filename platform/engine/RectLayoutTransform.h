@@ -10,6 +10,7 @@
 #include "platform/engine/Rect.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector2.h"
+#include "platform/engine/Vector3.h"
 
 namespace Ostrel
 {
@@ -56,6 +57,12 @@ public:
         m_anchoredPosition += Vector2::Scale(shift, m_pivot);
     }
     Rect GetRect() const;
+    // The rectangle's four corners, bottom left, top left, top right and
+    // bottom right, in its own space (z 0) and in the world. The world
+    // corners go through the transform's local placement (TransformPoint);
+    // the anchored position is kept apart from it and does not move them.
+    void GetLocalCorners(Vector3 (&corners)[4]) const;
+    void GetWorldCorners(Vector3 (&corners)[4]) const;
 
     // The parent's edges, in the engine's order.
     enum class Edge
@@ -68,6 +75,10 @@ public:
     // Anchors both anchors of the edge's axis to that edge of the parent and
     // places the rectangle inset from it, size long on that axis.
     void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
+
+    // Gives the rectangle size along axis (0 or 1) with the anchors as
+    // they are, changing only the size difference.
+    void SetSizeWithCurrentAnchors(int axis, float size);
 
     // The local rotation as Euler angles in degrees.
     Vector3 LocalEulerAngles() const { return LocalRotation().EulerAngles(); }

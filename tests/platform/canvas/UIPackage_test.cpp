@@ -2,9 +2,12 @@
 // bundle bodies and instantiated; clicks through the event system, its ray
 // casters and the canvases' sorting; the scaler and the layout rectangles.
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasGroup.h"
 #include "platform/canvas/CanvasScaler.h"
 #include "platform/canvas/EventSystem.h"
 #include "platform/canvas/Graphic.h"
+#include "platform/canvas/HorizontalOrVerticalLayoutGroup.h"
+#include "platform/canvas/Mask.h"
 #include "platform/canvas/RectLayoutUtility.h"
 #include "platform/canvas/Selectable.h"
 #include "platform/canvas/Text.h"
@@ -12,6 +15,7 @@
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetBundleFormat.h"
 #include "platform/engine/EngineFixture.h"
+#include "platform/engine/FontStyle.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Screen.h"
@@ -55,9 +59,32 @@ BundleBody DialogBundle()
                     {"Group", true, true, {FullRect()}},
                     {"Group/Btn", true, true, {{"Image", {}}, {"Button", {}}, Rect("0,0", "200,100")}},
                     {"Group/Label", true, false, {{"Text", {{"text", "hello"}, {"fontSize", "20"}}}}}};
+    // A row of two buttons laid out by a group; the second under a canvas
+    // group that lets rays through.
+    BundleAssetRecord row;
+    row.kind = AssetKind::ObjectTemplate;
+    row.name = "ui/prefab/Row";
+    row.nodes = {
+        {"",
+         true,
+         true,
+         {DialogRoot(6).components[0],
+          {"GraphicRaycaster", {}},
+          Rect("0,0", "300,100"),
+          {"HorizontalLayoutGroup", {{"spacing", "20"}, {"paddingLeft", "10"}, {"childAlignment", "4"}}}}},
+        {"A", true, true, {{"Image", {}}, {"Button", {}}, {"LayoutElement", {{"preferredWidth", "50"}}}}},
+        {"B",
+         true,
+         true,
+         {{"Image", {}},
+          {"Button", {}},
+          {"LayoutElement", {{"preferredWidth", "50"}}},
+          {"CanvasGroup", {{"blocksRaycasts", "0"}, {"alpha", "0.5"}}}}},
+        {"A/Masked", true, true, {{"RectMask2D", {{"paddingLeft", "4"}, {"paddingTop", "2"}}}}}};
     BundleBody body;
     body.name = "builtin";
     body.assets.push_back(dialog);
+    body.assets.push_back(row);
     return body;
 }
 
@@ -122,6 +149,35 @@ TEST_F(UIPackageTest, TemplateBuildsItsTreeWithComponentsAndSettings)
     EXPECT_EQ(Resources::Load("ui/prefab/Missing"), nullptr);
 }
 
+TEST_F(UIPackageTest, LayoutGroupsAndCanvasGroupsComeFromTemplates)
+{
+    auto* original = dynamic_cast<ObjectTemplate*>(Resources::Load("ui/prefab/Row"));
+    ASSERT_NE(original, nullptr);
+    SceneObject* row = Instantiate(original, m_root, false);
+    ASSERT_NE(row, nullptr);
+    RunFrames(1);
+    auto* group = row->GetComponent<UI::HorizontalLayoutGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Spacing(), 20.0f);
+    EXPECT_EQ(group->Padding().left, 10);
+    EXPECT_EQ(group->ChildAlignment(), TextAnchor::Middle);
+    // Laid out in the frame: each button takes half of 300 - 10 - 20.
+    const auto* a = dynamic_cast<RectLayoutTransform*>(row->GetTransform()->Find("A"));
+    const auto* b = dynamic_cast<RectLayoutTransform*>(row->GetTransform()->Find("B"));
+    EXPECT_FLOAT_EQ(a->GetRect().width, 135.0f);
+    EXPECT_FLOAT_EQ(b->AnchoredPosition().x + b->GetRect().x, 10.0f + 135.0f + 20.0f);
+    auto* canvasGroup = b->GetSceneObject()->GetComponent<UI::CanvasGroup>();
+    ASSERT_NE(canvasGroup, nullptr);
+    EXPECT_FLOAT_EQ(canvasGroup->GetAlpha(), 0.5f);
+    Transform* maskedNode = row->GetTransform()->Find("A/Masked");
+    ASSERT_NE(maskedNode, nullptr);
+    const auto* masked = maskedNode->GetSceneObject()->GetComponent<UI::RectMask2D>();
+    ASSERT_NE(masked, nullptr);
+    EXPECT_EQ(masked->Padding(), Vector4(4, 0, 0, 2));
+    EXPECT_NE(ClickButton(*row, "A"), nullptr);
+    EXPECT_EQ(ClickButton(*row, "B"), nullptr) << "the canvas group lets the click through";
+}
+
 TEST_F(UIPackageTest, ButtonFoundByPathTakesTheClick)
 {
     SceneObject* dialog = Open();
@@ -180,7 +236,7 @@ TEST_F(UIPackageTest, TemplateBodiesRoundTripAndRefuseOrphans)
 {
     const BundleBody body = DialogBundle();
     const BundleBody read = AssetBundleFormat::Read(AssetBundleFormat::Write(body));
-    ASSERT_EQ(read.assets.size(), 1u);
+    ASSERT_EQ(read.assets.size(), 2u);
     ASSERT_EQ(read.assets[0].nodes.size(), 4u);
     EXPECT_EQ(read.assets[0].nodes[2].path, "Group/Btn");
     EXPECT_EQ(read.assets[0].nodes[3].components[0].properties[0].second, "hello");
