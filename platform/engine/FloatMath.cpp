@@ -91,11 +91,16 @@ float PerlinNoise(float x, float y)
     const float ry = y - fy;
     const float u = Fade(rx);
     const float v = Fade(ry);
+    // The corners' hashes as the three-dimensional form has them in the
+    // cell z = 0 (one more lookup for the z coordinate).
     const int a = Hash(xi) + yi;
     const int b = Hash(xi + 1) + yi;
-    const float n =
-        Lerp(Lerp(Gradient(Hash(a), rx, ry), Gradient(Hash(b), rx - 1.0f, ry), u),
-             Lerp(Gradient(Hash(a + 1), rx, ry - 1.0f), Gradient(Hash(b + 1), rx - 1.0f, ry - 1.0f), u), v);
+    const int aa = Hash(Hash(a));
+    const int ab = Hash(Hash(a + 1));
+    const int ba = Hash(Hash(b));
+    const int bb = Hash(Hash(b + 1));
+    const float n = Lerp(Lerp(Gradient(aa, rx, ry), Gradient(ba, rx - 1.0f, ry), u),
+                         Lerp(Gradient(ab, rx, ry - 1.0f), Gradient(bb, rx - 1.0f, ry - 1.0f), u), v);
     return std::clamp((n + 1.0f) * 0.5f, 0.0f, 1.0f);
 }
 

@@ -1,6 +1,6 @@
 // The scalar smooth-damp: the same steps as the vector one along one axis,
 // never past the target, and no step without time. The gradient noise:
-// values of the lattice noise worked out by hand from its three-dimensional
+// values of the lattice noise worked out apart from its three-dimensional
 // form at z = 0, 0.5 on the lattice, smooth, in [0, 1] and repeating.
 #include "platform/engine/FloatMath.h"
 #include "platform/engine/Vector3.h"
