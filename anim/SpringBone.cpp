@@ -40,10 +40,14 @@ void SpringBone::UpdateSpring(const SpringManager* updater)
 {
     if (!Enabled() || !m_hasTip)
         return;
+    // The rest pose: the bone's rest local rotation under its parent's
+    // current rotation. The bone's position does not depend on its own
+    // rotation, so the rest pose is set with the result, in one write.
     org = trs;
-    trs->SetLocalRotation(localRotation);
+    const Ostrel::Transform* parent = trs->Parent();
+    const Quaternion parentRotation = parent != nullptr ? parent->Rotation() : Quaternion::Identity();
+    const Quaternion restRotation = parentRotation * localRotation;
     const Vector3 bonePos = trs->Position();
-    const Quaternion restRotation = org->Rotation();
     const Vector3 restAxis = restRotation * boneAxis;
 
     // The Verlet step x' = 2x - x_prev + F dt² with the forces given per
@@ -72,7 +76,8 @@ void SpringBone::UpdateSpring(const SpringManager* updater)
     const Quaternion aim = Quaternion::FromToRotation(restAxis, currTipPos - bonePos);
     const SpringManager* ratioSource = managerRef.Get() != nullptr ? managerRef.Get() : updater;
     const float ratio = ratioSource != nullptr ? ratioSource->dynamicRatio : 0.0f;
-    trs->SetRotation(Quaternion::Lerp(restRotation, aim * restRotation, ratio));
+    const Quaternion blended = Quaternion::Lerp(restRotation, aim * restRotation, ratio);
+    trs->SetLocalRotation(parent != nullptr ? Quaternion::Inverse(parentRotation) * blended : blended);
 }
 
 float* SpringBone::FloatField(std::string_view name)
