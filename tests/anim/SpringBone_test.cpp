@@ -1,15 +1,18 @@
 // Spring bones on stand-in transforms: the ratio and threshold that leave
 // the animated pose, the spring length at start, the collider push-out, the
 // wind (and an inactive wind clearing every force), frames of no time, the
-// ratio of a bone without a manager above it, and the force curves spread
-// over the bones.
+// ratio of a bone without a manager above it, the force curves spread over
+// the bones, and the settings object templates give the classes.
+#include "anim/AnimTemplateComponents.h"
 #include "anim/RandomWind.h"
 #include "anim/SpringBone.h"
 #include "anim/SpringCollider.h"
 #include "anim/SpringManager.h"
+#include "platform/engine/Assets.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/FloatMath.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/TemplateComponents.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
@@ -343,6 +346,101 @@ TEST_F(SpringBoneTest, SpreadingByNameReachesEachFloatSettingAndNothingElse)
     EXPECT_FLOAT_EQ(bone->dragForce, 0.4f);
     EXPECT_EQ(bone->FloatField("stiffnessForce"), &bone->stiffnessForce);
     EXPECT_EQ(bone->FloatField("debug"), nullptr);
+}
+
+// A model template: the root with a manager and a wind, a hair bone whose
+// tip is its child node, and a head collider.
+std::vector<Ostrel::TemplateNode> ModelTemplate(Ostrel::TemplateComponents::Properties boneSettings)
+{
+    std::vector<Ostrel::TemplateNode> nodes(4);
+    nodes[0].components = {{"SpringManager",
+                            {{"dynamicRatio", "0.5"},
+                             {"stiffnessForce", "0.03"},
+                             {"dragForce", "0.2"},
+                             {"springBones", "Hair"}}},
+                           {"RandomWind", {{"isWindActive", "false"}, {"WindForce", "0.004"}}}};
+    nodes[1].path = "Hair";
+    nodes[1].components = {{"SpringBone", std::move(boneSettings)}};
+    nodes[2].path = "Hair/End";
+    nodes[3].path = "Head";
+    nodes[3].components = {{"SpringCollider", {{"radius", "0.2"}, {"debug", "0"}}}};
+    return nodes;
+}
+
+TEST_F(SpringBoneTest, TemplatesGiveEverySetting)
+{
+    RegisterAnimTemplateComponents();
+    const Ostrel::ObjectTemplate model("Model", ModelTemplate({{"child", "Hair/End"},
+                                                               {"child_offset", "0,-0.2,0"},
+                                                               {"boneAxis", "0,-1,0"},
+                                                               {"springForce", "0,-0.001,0"},
+                                                               {"radius", "0.07"},
+                                                               {"stiffnessForce", "0.02"},
+                                                               {"dragForce", "0.3"},
+                                                               {"threshold", "0.1"},
+                                                               {"isUseEachBoneForceSettings", "true"},
+                                                               {"debug", "false"},
+                                                               {"colliders", "Head"}}));
+    SceneObject* made = Ostrel::Instantiate(&model);
+    ASSERT_NE(made, nullptr);
+    auto* manager = made->GetComponent<SpringManager>();
+    auto* wind = made->GetComponent<RandomWind>();
+    SceneObject* hair = made->GetTransform()->Find("Hair")->GetSceneObject();
+    auto* bone = hair->GetComponent<SpringBone>();
+    auto* collider = made->GetTransform()->Find("Head")->GetSceneObject()->GetComponent<SpringCollider>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(wind, nullptr);
+    ASSERT_NE(bone, nullptr);
+    ASSERT_NE(collider, nullptr);
+    EXPECT_FLOAT_EQ(manager->dynamicRatio, 0.5f);
+    EXPECT_FLOAT_EQ(manager->stiffnessForce, 0.03f);
+    EXPECT_FLOAT_EQ(manager->dragForce, 0.2f);
+    ASSERT_EQ(manager->springBones.size(), 1u);
+    EXPECT_EQ(manager->springBones[0].Get(), bone);
+    EXPECT_FALSE(wind->isWindActive);
+    EXPECT_FLOAT_EQ(wind->WindForce, 0.004f);
+    EXPECT_EQ(bone->child.Get(), made->GetTransform()->Find("Hair/End"));
+    EXPECT_EQ(bone->child_offset, Vector3(0, -0.2f, 0));
+    EXPECT_EQ(bone->boneAxis, Vector3(0, -1, 0));
+    EXPECT_EQ(bone->springForce, Vector3(0, -0.001f, 0));
+    EXPECT_FLOAT_EQ(bone->radius, 0.07f);
+    EXPECT_FLOAT_EQ(bone->stiffnessForce, 0.02f);
+    EXPECT_FLOAT_EQ(bone->dragForce, 0.3f);
+    EXPECT_FLOAT_EQ(bone->threshold, 0.1f);
+    EXPECT_TRUE(bone->isUseEachBoneForceSettings);
+    EXPECT_FALSE(bone->debug);
+    ASSERT_EQ(bone->colliders.size(), 1u);
+    EXPECT_EQ(bone->colliders[0].Get(), collider);
+    EXPECT_FLOAT_EQ(collider->radius, 0.2f);
+    EXPECT_FALSE(collider->debug);
+    // The bone found the root's manager when the tree woke.
+    EXPECT_EQ(bone->managerRef.Get(), manager);
+    RunFrames(1);
+    // The inactive wind cleared the template's force.
+    EXPECT_EQ(bone->springForce, Vector3::Zero());
+    EXPECT_EQ(wind->springBones.size(), 1u);
+    Ostrel::Object::DestroyImmediate(made);
+}
+
+TEST_F(SpringBoneTest, ASettingThatDoesNotReadIsTheTemplatesError)
+{
+    RegisterAnimTemplateComponents();
+    const Ostrel::TemplateComponents::Properties cases[] = {
+        {{"springLength", "1"}}, {{"radius", "wide"}}, {{"child_offset", "1,2"}}, {{"debug", "maybe"}}};
+    for (const auto& settings : cases)
+    {
+        SCOPED_TRACE(settings[0].first);
+        m_logs.clear();
+        const Ostrel::ObjectTemplate model("Model", ModelTemplate(settings));
+        SceneObject* made = Ostrel::Instantiate(&model);
+        bool logged = false;
+        for (const auto& m : m_logs)
+            logged = logged ||
+                     (m.type == Ostrel::LogType::Error && m.condition.find("Model") != std::string::npos);
+        EXPECT_TRUE(logged);
+        if (made != nullptr)
+            Ostrel::Object::DestroyImmediate(made);
+    }
 }
 
 } // namespace
