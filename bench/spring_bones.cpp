@@ -1,11 +1,12 @@
 // A frame of 1,000 spring bones (100 models, each a manager over two chains
 // of five bones with a sphere collider per bone, under a little gravity)
-// against the same Verlet steps over
-// plain arrays: stiffness, drag and force, the length kept, the collider
-// push-out, the aim and the blend with the rest pose, for the same number of
-// bones. Both sides are timed alternately in each iteration. Reported:
+// against the same Verlet steps over plain arrays: stiffness, drag and
+// force, the length kept, the collider push-out, the aim and the blend with
+// the rest pose, for as many bones, whose positions and rest rotations stay
+// put. Both sides are timed alternately in each iteration. Reported:
 // microseconds per frame of each, their ratio (> 1: the components are
-// slower) and the components' allocations per frame after warm-up.
+// slower, the transforms' hierarchy included) and the components'
+// allocations per frame after warm-up.
 #include "anim/SpringBone.h"
 #include "anim/SpringCollider.h"
 #include "anim/SpringManager.h"
