@@ -11,6 +11,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 #include "ui/SpriteList.h"
+#include "ui/UIVideoPlayer.h"
 #include "util/StopGameCleaner.h"
 
 void GUIRoot::OGUIPreCreate()
@@ -19,6 +20,7 @@ void GUIRoot::OGUIPreCreate()
     (void)s_registered;
     Ostrel::UI::UIPackage::Register();
     SpriteList::RegisterTemplateType();
+    Ostrel::UI::UIVideoPlayer::RegisterTemplateType();
     if (m_oguiRoot)
         return;
     const int layer = Ostrel::LayerMask::NameToLayer("UI");
