@@ -64,6 +64,7 @@
 #include "ui/SpriteList.h"
 #include "ui/TextTyper.h"
 #include "ui/TextTypesetting.h"
+#include "ui/TrailMove.h"
 #include "ui/UIAdjustmentsByDevices.h"
 #include "ui/UIHelper.h"
 #include "ui/UIVideoPlayer.h"
@@ -405,7 +406,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"TarlinAnimation.TarlinAnimation_Rotation", nullptr},
     {"PlayUISound", &HostTypeOf<PlayUISound>::info},
     {"KTObjectTimer", &HostTypeOf<KTObjectTimer>::info},
-    {"TrailMove", nullptr},
+    {"TrailMove", &HostTypeOf<TrailMove>::info},
     {"Ostrel.UI.CanvasOrderFollow", nullptr},
 };
 
