@@ -35,6 +35,13 @@ lua_State* StateWithIdentity(std::uint64_t stateId)
     return L;
 }
 
+// A number that can be no callback reference (the registry's own slots, the
+// free list) counts as none, so that releasing it cannot harm the registry.
+int CallbackRefOrNone(int ref)
+{
+    return ref == LUA_REFNIL || ref > LUA_RIDX_LAST ? ref : UIVideoPlayer::NoRef;
+}
+
 void ReleaseIn(lua_State* L, int ref)
 {
     if (L != nullptr && ref != UIVideoPlayer::NoRef)
@@ -82,6 +89,8 @@ void UIVideoPlayer::Awake()
 
 void UIVideoPlayer::Play(int preparedCallbackRef, int finishedCallbackRef)
 {
+    preparedCallbackRef = CallbackRefOrNone(preparedCallbackRef);
+    finishedCallbackRef = CallbackRefOrNone(finishedCallbackRef);
     VideoPlayer* player = m_videoPlayer.Get();
     if (m_bStarted || !IsActiveAndEnabled() || player == nullptr)
     {

@@ -37,7 +37,8 @@ public:
     // Plays without callbacks.
     void Play() { Play(NoRef, NoRef); }
     // Only while not started and active and enabled; otherwise the two
-    // references are released at once.
+    // references are released at once. Numbers that can be no reference
+    // (0 to 2, below -2) count as none.
     void Play(int preparedCallbackRef, int finishedCallbackRef);
     // Only while started: stops the video, clears the picture and releases
     // the callbacks.

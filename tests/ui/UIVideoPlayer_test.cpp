@@ -334,6 +334,23 @@ TEST_F(UIVideoPlayerTest, PlayWithCallbacksRefusesAMissingPlayer)
     EXPECT_NE(Run("player:PlayWithCallbacks(print, print)"), "ok");
 }
 
+TEST_F(UIVideoPlayerTest, NumbersThatCanBeNoReferenceLeaveTheRegistryAlone)
+{
+    for (const char* chunk : {"player:Play_2(1, 2)", "player:Play_2(0, -7)"})
+    {
+        ASSERT_EQ(Run(chunk), "ok") << chunk;
+        EXPECT_TRUE(m_player->IsStarted()) << chunk;
+        Engine().RaisePrepared(4, 4);
+        ASSERT_EQ(Run("player:Stop()"), "ok") << chunk;
+        // The globals and the main thread are still in their registry slots.
+        EXPECT_EQ(
+            Run("assert(type(debug.getregistry()[1]) == 'thread') assert(debug.getregistry()[2] == _G)"),
+            "ok")
+            << chunk;
+        EXPECT_EQ(CountLogs(LogType::Error), 0) << (m_logs.empty() ? "" : m_logs.back().second);
+    }
+}
+
 TEST_F(UIVideoPlayerTest, CallbacksOfAReplacedLuaStateAreNeverCalled)
 {
     PlayWithRecorders("old ");
