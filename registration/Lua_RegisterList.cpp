@@ -64,7 +64,6 @@
 #include "ui/SpriteList.h"
 #include "ui/TextTyper.h"
 #include "ui/TextTypesetting.h"
-#include "ui/TrailMove.h"
 #include "ui/UIAdjustmentsByDevices.h"
 #include "ui/UIHelper.h"
 #include "ui/UIVideoPlayer.h"
@@ -406,7 +405,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"TarlinAnimation.TarlinAnimation_Rotation", nullptr},
     {"PlayUISound", &HostTypeOf<PlayUISound>::info},
     {"KTObjectTimer", &HostTypeOf<KTObjectTimer>::info},
-    {"TrailMove", &HostTypeOf<TrailMove>::info},
+    {"TrailMove", nullptr},
     {"Ostrel.UI.CanvasOrderFollow", nullptr},
 };
 

@@ -11,7 +11,6 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 #include "ui/SpriteList.h"
-#include "ui/TrailMove.h"
 #include "ui/UIVideoPlayer.h"
 #include "util/StopGameCleaner.h"
 
@@ -22,7 +21,6 @@ void GUIRoot::OGUIPreCreate()
     Ostrel::UI::UIPackage::Register();
     SpriteList::RegisterTemplateType();
     Ostrel::UI::UIVideoPlayer::RegisterTemplateType();
-    TrailMove::RegisterTemplateTypes();
     if (m_oguiRoot)
         return;
     const int layer = Ostrel::LayerMask::NameToLayer("UI");
