@@ -18,9 +18,9 @@ void GUIRoot::OGUIPreCreate()
 {
     static const bool s_registered = StopGameCleaner::Register(&GUIRoot::ClearStaticState);
     (void)s_registered;
+    Ostrel::UI::UIVideoPlayer::RegisterTemplateType();
     Ostrel::UI::UIPackage::Register();
     SpriteList::RegisterTemplateType();
-    Ostrel::UI::UIVideoPlayer::RegisterTemplateType();
     if (m_oguiRoot)
         return;
     const int layer = Ostrel::LayerMask::NameToLayer("UI");
