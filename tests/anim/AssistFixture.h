@@ -24,10 +24,14 @@ class AssistFixture : public EngineTesting::EngineFixture
 protected:
     void TearDown() override
     {
+        CloseLua();
+        EngineFixture::TearDown();
+    }
+    static void CloseLua()
+    {
         if (wLua::L != nullptr)
             wLua::L->ClearHLFuncs();
         wLua::L.reset();
-        EngineFixture::TearDown();
     }
 
     // Parameters Speed (float 0.5), Count (int 2), Grounded (bool true),
@@ -75,9 +79,10 @@ protected:
         return texts;
     }
 
-    // A Lua state in wLua with every registered class.
-    lua_State* OpenLua()
+    // A new Lua state in wLua with every registered class.
+    static lua_State* OpenLua()
     {
+        CloseLua();
         wLua::L = std::make_unique<LuaState>();
         lua_State* L = wLua::Current();
         LuaStatic::MakeObjectReferenceTable(L);
