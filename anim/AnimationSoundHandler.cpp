@@ -48,15 +48,15 @@ void AnimationSoundHandler::OnAnimationSound(const std::string& soundName)
     lua_State* L = wLua::Current();
     if (L != nullptr && m_callback != nullptr && m_callback->hasNonNilRef() && m_callback->BelongsTo(L))
     {
-        // The callback may clear or replace the handler, or destroy this
-        // component: the references stay alive for the call, and the record
-        // below is made only on a component that still lives.
-        const std::shared_ptr<LuaRegistryRef> callback = m_callback;
-        const std::shared_ptr<LuaRegistryRef> parameter = m_callbackParameter;
+        // Everything the call needs is pushed before it: the callback may
+        // clear or replace the handler (releasing these references) or
+        // destroy this component, and the record below is made only on a
+        // component that still lives.
         const Ostrel::Handle<AnimationSoundHandler> self(this);
-        callback->PushValue(L);
-        if (parameter != nullptr && parameter->BelongsTo(L))
-            parameter->PushValue(L);
+        m_callback->PushValue(L);
+        // Taken in the same call as the callback, so of the same state.
+        if (m_callbackParameter != nullptr && m_callbackParameter->hasRef())
+            m_callbackParameter->PushValue(L);
         else
             LuaDLL::lua_pushnil(L);
         LuaStatic::AddValue(L, soundName);

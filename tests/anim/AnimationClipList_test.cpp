@@ -2,8 +2,14 @@
 // names, copies, and the empty-clip report under its two switches.
 #include "AnimFixture.h"
 #include "AssistFixture.h"
+#include "anim/AnimTemplateComponents.h"
 #include "anim/AnimationClipList.h"
+#include "platform/engine/AssetBundle.h"
+#include "platform/engine/AssetBundleFormat.h"
 #include "platform/engine/AssetStore.h"
+#include "resources/BundleFileWriter.h"
+#include "resources/KTAssetBundleHeader.h"
+#include "util/MemoryStream.h"
 #include "util/StopGameCleaner.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +192,39 @@ TEST_F(AnimationClipListTest, TheGameStopLiftsTheQuietSwitchOnly)
     StopGameCleaner::ClearAll();
     EXPECT_FALSE(AnimationClipList::isSuppressLog);
     EXPECT_TRUE(AnimationClipList::LogEmptyClip);
+}
+
+TEST_F(AnimationClipListTest, ATemplateCarriesItsClipTable)
+{
+    RegisterAnimTemplateComponents();
+    auto bytes = std::make_shared<const MemoryStream::Buffer>(BundleFileWriter::FromDescription(
+        "name hero\nprefab hero\n"
+        "node . AnimationClipList{clips=Idle,jump;paths=walk:anim/walk.anim:1.5:1,fly:anim/fly.anim:2:0}\n"
+        "clip Idle 1 loop\nclip jump 0.5 once\n"));
+    MemoryStream stream(bytes, 0, static_cast<std::int64_t>(bytes->size()));
+    KTAssetBundleHeader header;
+    header.Load(stream);
+    Ostrel::AssetBundle* bundle = Ostrel::AssetBundle::LoadFromMemory(
+        std::span(*bytes).subspan(static_cast<std::size_t>(stream.Position())));
+    ASSERT_NE(bundle, nullptr);
+    auto* hero = dynamic_cast<Ostrel::ObjectTemplate*>(bundle->LoadAllAssets()[0]);
+    ASSERT_NE(hero, nullptr);
+    Ostrel::SceneObject* made = Ostrel::Instantiate(hero);
+    ASSERT_NE(made, nullptr);
+    auto* list = made->GetComponent<AnimationClipList>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->Find("idle"), nullptr);
+    EXPECT_EQ(list->Find("idle")->Name(), "Idle");
+    ASSERT_NE(list->Find("jump"), nullptr);
+    std::string path;
+    float length = 0.0f;
+    bool loop = false;
+    EXPECT_TRUE(list->FindPathInfo("walk", path, length, loop));
+    EXPECT_EQ(path, "anim/walk.anim");
+    EXPECT_FLOAT_EQ(length, 1.5f);
+    EXPECT_TRUE(loop);
+    EXPECT_TRUE(list->FindPathInfo("fly", path, length, loop));
+    EXPECT_FALSE(loop);
 }
 
 } // namespace
