@@ -3,6 +3,10 @@
 //   "LitAnimator"  machine: the machines as XML (LitAnimatorXml.h), clips
 //                  named as clip assets of the loaded bundles, the
 //                  template's own first
+//   "AnimationClipList"  clips: clip assets by name joined by ",";
+//                  paths: "name:path:length:loop" (loop 0 or 1) joined
+//                  by ","
+//   "AnimationEventTrigger", "AnimationSoundHandler"  no settings
 // A machine that does not read, or names a clip that is not loaded, is the
 // template's error: it is logged with the template's name and the component
 // keeps an empty machine. The spring classes come with them

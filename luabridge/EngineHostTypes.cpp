@@ -236,6 +236,12 @@ void RawSetBones(SkinnedMeshRenderer* self, const HostValue& bones)
     SkinnedMeshRendererExtension::RawSetBones(self, ArrayOrNone<TransformArray>(bones));
 }
 
+// The clip of a clip info (null for none).
+AnimationClip* ClipOfClipInfo(const AnimatorClipInfo& info)
+{
+    return info.clip;
+}
+
 // Animator.Play with the layer and the time left to their defaults.
 template <class Id> void PlayState(Animator& animator, Id state)
 {
@@ -446,6 +452,14 @@ KT_BIND_CLASS(Ostrel::AnimatorStateInfo, HostObject, "Ostrel.AnimatorStateInfo",
               LuaBind::Field<&AnimatorStateInfo::speedMultiplier>("speedMultiplier"),
               LuaBind::Method<&AnimatorStateInfo::IsName>("IsName"),
               LuaBind::Method<&AnimatorStateInfo::IsTag>("IsTag"));
+
+KT_BIND_CLASS(Ostrel::AnimatorClipInfo, HostObject, "Ostrel.AnimatorClipInfo", true,
+              LuaBind::Property<&ClipOfClipInfo, nullptr>("clip"),
+              LuaBind::Field<&AnimatorClipInfo::weight>("weight"));
+KT_BIND_CLASS(Ostrel::AnimationEvent, HostObject, "Ostrel.AnimationEvent", true,
+              LuaBind::Field<&AnimationEvent::time>("time"),
+              LuaBind::Field<&AnimationEvent::functionName>("functionName"),
+              LuaBind::Field<&AnimationEvent::stringParameter>("stringParameter"));
 
 KT_BIND_CLASS(Ostrel::AnimationClip, Ostrel::Object, "Ostrel.AnimationClip", true,
               LuaBind::Property<&AnimationClip::Length, nullptr>("length"));

@@ -5,7 +5,13 @@
 #include "registration/LuaStateWiring.h"
 
 #include "anim/AnimationBindings.h"
+#include "anim/AnimationClipList.h"
+#include "anim/AnimationEventTrigger.h"
+#include "anim/AnimationSoundHandler.h"
+#include "anim/AnimatorStateNotifier.h"
+#include "anim/AnimatorStateRecover.h"
 #include "anim/LitAnimatorState.h"
+#include "anim/UIAnimator.h"
 #include "fixtures/MyComponent.h"
 #include "fixtures/TestReflection.h"
 #include "host/AFilePackageDiffUtility.h"
@@ -178,10 +184,10 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Animation", &HostTypeOf<Ostrel::Animation>::info},
     {"Ostrel.AnimationState", &HostTypeOf<Ostrel::AnimationState>::info},
     {"Ostrel.AnimationClip", &HostTypeOf<Ostrel::AnimationClip>::info},
-    {"Ostrel.AnimationEvent", nullptr},
+    {"Ostrel.AnimationEvent", &HostTypeOf<Ostrel::AnimationEvent>::info},
     {"Ostrel.Animator", &HostTypeOf<Ostrel::Animator>::info},
     {"Ostrel.AnimatorStateInfo", &HostTypeOf<Ostrel::AnimatorStateInfo>::info},
-    {"Ostrel.AnimatorClipInfo", nullptr},
+    {"Ostrel.AnimatorClipInfo", &HostTypeOf<Ostrel::AnimatorClipInfo>::info},
     {"Ostrel.AnimatorController", nullptr},
     {"Ostrel.AnimatorOverrideController", &HostTypeOf<Ostrel::AnimatorOverrideController>::info},
     {"Ostrel.AudioClip", &HostTypeOf<Ostrel::AudioClip>::info},
@@ -255,9 +261,9 @@ constexpr Lua_Register::Entry kEntries[] = {
     // The client's own classes.
     {"LuaStringToTypeMapper", &HostTypeOf<LuaStringToTypeMapper>::info},
     {"ThreadJobForLua", &HostTypeOf<ThreadJobForLua>::info},
-    {"OstrelAssist.AnimatorStateRecover", nullptr},
-    {"OstrelAssist.AnimationClipList", nullptr},
-    {"AnimatorStateNotifier", nullptr},
+    {"OstrelAssist.AnimatorStateRecover", &HostTypeOf<OstrelAssist::AnimatorStateRecover>::info},
+    {"OstrelAssist.AnimationClipList", &HostTypeOf<OstrelAssist::AnimationClipList>::info},
+    {"AnimatorStateNotifier", &HostTypeOf<AnimatorStateNotifier>::info},
     {"LitAnimator", &HostTypeOf<LitAnimator>::info},
     {"LitAnimatorState", &HostTypeOf<LitAnimatorState>::info},
     {"OstrelAssist.HangPointList", nullptr},
@@ -289,8 +295,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"PhotoUtils", nullptr},
     {"Ostrel.UI.SubPanel", nullptr},
     {"SceneObjectCloner", nullptr},
-    {"OstrelAssist.AnimationEventTrigger", nullptr},
-    {"OstrelAssist.UIAnimator", nullptr},
+    {"OstrelAssist.AnimationEventTrigger", &HostTypeOf<OstrelAssist::AnimationEventTrigger>::info},
+    {"OstrelAssist.UIAnimator", &HostTypeOf<OstrelAssist::UIAnimator>::info},
     {"Ostrel.Events.BeginDragTrigger", &HostTypeOf<Ostrel::Events::BeginDragTrigger>::info},
     {"Ostrel.Events.CancelTrigger", &HostTypeOf<Ostrel::Events::CancelTrigger>::info},
     {"Ostrel.Events.DeselectTrigger", &HostTypeOf<Ostrel::Events::DeselectTrigger>::info},
@@ -317,7 +323,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"SpriteList", &HostTypeOf<SpriteList>::info},
     {"SpriteListAnimator", &HostTypeOf<SpriteListAnimator>::info},
     {"SoundOne", &HostTypeOf<SoundOne>::info},
-    {"OstrelAssist.AnimationSoundHandler", nullptr},
+    {"OstrelAssist.AnimationSoundHandler", &HostTypeOf<OstrelAssist::AnimationSoundHandler>::info},
     {"ByteArray", &HostTypeOf<ByteArray>::info},
     {"FxCacheMan", &HostTypeOf<FxCacheMan>::info},
     {"SoundCacheMan", &HostTypeOf<SoundCacheMan>::info},

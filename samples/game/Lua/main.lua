@@ -87,7 +87,7 @@ function StartGame()
 end
 
 -- Makes the hero from its template, prints each state its animator enters
--- and makes it jump.
+-- and what its clips' events say, and makes it jump.
 function MakeHero(template)
     local hero = package.loaded["Ostrel.Object"].Instantiate(template)
     local animator = hero and hero:GetComponent("LitAnimator")
@@ -98,6 +98,12 @@ function MakeHero(template)
     animator:AddEnterHandler(function(_, state)
         print(string.format("sample game: the hero entered %s", state.name))
     end)
+    local clipEvents = hero:GetComponent("OstrelAssist.AnimationEventTrigger")
+    if clipEvents then
+        clipEvents:AddOstrelEventListener(clipEvents.onTrigger, function(text)
+            print(string.format("sample game: the hero's clip says %s", text))
+        end)
+    end
     animator:SetTrigger("Jump")
 end
 
