@@ -3,6 +3,7 @@
 // Play before the first enabling, Stop, the options).
 #include "tests/luabridge/BridgeFixture.h"
 
+#include "anim/AnimTemplateComponents.h"
 #include "anim/TarlinAnimationComponents.h"
 #include "luabridge/LuaRegistryRef.h"
 #include "luabridge/Lua_Register.h"
@@ -324,6 +325,63 @@ TEST_F(TarlinComponentsTest, DisablingStopsAtTheEnd)
     p->SetEndPosition({4.0f, 0.0f, 0.0f});
     Frames(3);
     EXPECT_FLOAT_EQ(p->GetTransform()->Position().x, 2.0f);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(TarlinComponentsTest, TemplatesCarryTheOptions)
+{
+    RegisterAnimTemplateComponents();
+    Ostrel::TemplateNode node;
+    node.components = {
+        {"TarlinAnimation_Position",
+         {{"Duration", "2"},
+          {"DelayTime", "0.5"},
+          {"IsLoop", "true"},
+          {"LoopCount", "3"},
+          {"EaseType", "27"},
+          {"UpdaterTypeEnum", "0"},
+          {"EndValue", "1,2,3"},
+          {"IsLocal", "1"},
+          {"BezierP1", "0,1,0"},
+          {"CompleteAction", "1"},
+          {"IsAutoPlay", "false"}}},
+        {"TarlinAnimation_Color", {{"StartValue", "1,0,0,0.5"}}},
+    };
+    auto* tmpl = Ostrel::AssetStore::Instance().Adopt(
+        std::make_unique<Ostrel::ObjectTemplate>("Tweened", std::vector{node}));
+    SceneObject* obj = Ostrel::Instantiate(tmpl);
+    ASSERT_NE(obj, nullptr);
+    auto* p = obj->GetComponent<TarlinAnimation_Position>();
+    ASSERT_NE(p, nullptr);
+    const auto& data = *p->TarlinAnimationData;
+    EXPECT_EQ(data.Duration, 2.0f);
+    EXPECT_EQ(data.DelayTime, 0.5f);
+    EXPECT_TRUE(data.IsLoop);
+    EXPECT_EQ(data.LoopCount, 3);
+    EXPECT_EQ(data.EaseType, Core::TarlinEaseMethod::OutBounce);
+    EXPECT_EQ(data.UpdaterTypeEnum, Core::UpdaterTypeEnum::Update);
+    EXPECT_EQ(data.EndValue, (Vector3{1.0f, 2.0f, 3.0f}));
+    EXPECT_TRUE(p->IsLocal);
+    EXPECT_EQ(p->BezierP1, (Vector3{0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(p->CompleteAction, PlayEndAction::Disable);
+    EXPECT_FALSE(p->IsAutoPlay);
+    EXPECT_TRUE(p->IsInitialised());
+    auto* c = obj->GetComponent<TarlinAnimation_Color>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_FLOAT_EQ(c->TarlinAnimationData->StartValue.a, 0.5f);
+    EXPECT_FLOAT_EQ(c->mGetColor.r, 1.0f);
+
+    Ostrel::TemplateNode bad = node;
+    bad.components = {{"TarlinAnimation_Scale", {{"Nonsense", "1"}}}};
+    auto* badTmpl = Ostrel::AssetStore::Instance().Adopt(
+        std::make_unique<Ostrel::ObjectTemplate>("Bad", std::vector{bad}));
+    m_logs.clear();
+    Ostrel::Instantiate(badTmpl);
+    EXPECT_TRUE(Logged(Ostrel::LogType::Error, "Nonsense"));
 }
 
 } // namespace
