@@ -96,23 +96,32 @@ void BM_PausedTweens(benchmark::State& state)
     StopEngine();
 }
 
-// The plain side: the same linear interpolation a running tween applies,
-// written to the transform's world position.
+// The plain side: per transform, the same linear interpolation a running
+// tween applies (its own time, start and end), written to the transform's
+// world position.
+struct PlainMove
+{
+    Ostrel::Transform* transform = nullptr;
+    Ostrel::Vector3 start;
+    Ostrel::Vector3 end;
+    float time = 0.0f;
+};
+
 struct PlainMoves
 {
-    std::vector<Ostrel::Transform*> transforms;
-    float time = 0.0f;
+    std::vector<PlainMove> moves;
 
-    void Frame(float deltaTime, float duration, const Ostrel::Vector3& start, const Ostrel::Vector3& end)
+    void Frame(float deltaTime, float duration)
     {
-        const float p = std::clamp(time, 0.0f, duration) / duration;
-        const Ostrel::Vector3 v{start.x + (end.x - start.x) * p, start.y + (end.y - start.y) * p,
-                                start.z + (end.z - start.z) * p};
-        for (Ostrel::Transform* t : transforms)
-            t->SetPosition(v);
-        time += deltaTime;
-        if (time >= duration)
-            time = 0.0f;
+        for (PlainMove& m : moves)
+        {
+            const float p = std::clamp(m.time, 0.0f, duration) / duration;
+            m.transform->SetPosition({m.start.x + (m.end.x - m.start.x) * p, m.start.y + (m.end.y - m.start.y) * p,
+                                      m.start.z + (m.end.z - m.start.z) * p});
+            m.time += deltaTime;
+            if (m.time >= duration)
+                m.time = 0.0f;
+        }
     }
 };
 
@@ -141,7 +150,7 @@ void BM_RunningPositionTweens(benchmark::State& state)
     }
     PlainMoves plain;
     for (int i = 0; i < kTweens; ++i)
-        plain.transforms.push_back(Ostrel::SceneObject::Create("Plain")->GetTransform());
+        plain.moves.push_back({Ostrel::SceneObject::Create("Plain")->GetTransform(), start, end, 0.0f});
     for (int i = 0; i < 4; ++i)
         engine.RunFrame();
     std::size_t allocations = 0;
@@ -151,7 +160,7 @@ void BM_RunningPositionTweens(benchmark::State& state)
         drive->SetEnabled(false);
         const auto t0 = Clock::now();
         engine.RunFrame();
-        plain.Frame(kDelta, kDuration, start, end);
+        plain.Frame(kDelta, kDuration);
         const auto t1 = Clock::now();
         drive->SetEnabled(true);
         const std::size_t a0 = AllocationCounter::ThreadCount();
