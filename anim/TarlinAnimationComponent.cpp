@@ -130,8 +130,7 @@ template <class T> void TarlinAnimation_Base<T>::Initialise()
     std::shared_ptr<Data> data = DataPtr();
     if (AutoStartValue)
         data->StartValue = GetValue();
-    mTarlinTweener = std::make_unique<Core::TarlinTweener<T>>(
-        [this] { return GetValue(); }, [this](const T& value) { SetValue(value); }, data);
+    mTarlinTweener.emplace([this] { return GetValue(); }, [this](const T& value) { SetValue(value); }, data);
     mTarlinTweener->OnComplete = [this] { Completion(); };
     OnComplete = [this] { CallLuaCompletion(); };
     _isFristInit = false;

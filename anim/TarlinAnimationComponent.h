@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class LuaRegistryRef;
@@ -73,7 +74,7 @@ public:
     std::shared_ptr<Core::TarlinTweenOptions> GetOptions() const override { return DataPtr(); }
     void SetOptions(const Core::TarlinTweenOptions& options) override { DataPtr()->SetOptions(options); }
 
-    Core::TarlinTweener<T>* Tweener() const { return mTarlinTweener.get(); }
+    Core::TarlinTweener<T>* Tweener() { return mTarlinTweener ? &*mTarlinTweener : nullptr; }
     bool IsInitialised() const { return !_isFristInit; }
 
 protected:
@@ -89,7 +90,8 @@ protected:
     // Before the start value is read at initialisation.
     virtual void PrepareInit() {}
 
-    std::unique_ptr<Core::TarlinTweener<T>> mTarlinTweener;
+    // Kept in the component itself: a drive step touches one block less.
+    std::optional<Core::TarlinTweener<T>> mTarlinTweener;
     bool _isFristInit = true;
 
 private:

@@ -57,11 +57,15 @@ template <> struct TarlinHandlerOf<Ostrel::Color>
 template <class T> class TarlinTweenDataBase : public TarlinTweenOptions
 {
 public:
-    // The handler of T, made on first use.
+    // The handler of T, taken on first use. Handlers keep no state: every
+    // data of T shares one.
     const ITarlinTweenBehaviour<T>& Handler()
     {
         if (m_handler == nullptr)
-            m_handler = std::make_unique<typename TarlinHandlerOf<T>::type>();
+        {
+            static const typename TarlinHandlerOf<T>::type s_handler;
+            m_handler = &s_handler;
+        }
         return *m_handler;
     }
 
@@ -73,7 +77,7 @@ protected:
     void MakeHandler() { Handler(); }
 
 private:
-    std::unique_ptr<ITarlinTweenBehaviour<T>> m_handler;
+    const ITarlinTweenBehaviour<T>* m_handler = nullptr;
 };
 
 class TarlinAnimationDataFloat final : public TarlinTweenDataBase<float>
