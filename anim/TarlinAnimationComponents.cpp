@@ -102,7 +102,7 @@ Ostrel::Vector3 TarlinAnimation_Scale::GetValue()
 void TarlinAnimation_Scale::SetValue(const Ostrel::Vector3& value)
 {
     Ostrel::SceneObject* obj = GetSceneObject();
-    if (obj == nullptr || obj->IsDestroyed() || obj->IsMarkedForDestroy())
+    if (obj == nullptr || obj->IsDestroyed())
     {
         LogTraceback(false, std::string());
         return;

@@ -180,6 +180,12 @@ TEST_F(TarlinComponentsTest, ScaleRotationColourAndAlpha)
     EXPECT_EQ(renderer->GetMaterial(), own);
     EXPECT_FALSE(colour->AutoStartValue);
     EXPECT_FLOAT_EQ(group->GetAlpha(), 0.4f);
+
+    // Destroyed, the scale stops at its end value without a warning.
+    m_logs.clear();
+    Ostrel::Object::Destroy(scale->GetSceneObject());
+    Frames(1);
+    EXPECT_EQ(CountLogs(Ostrel::LogType::Warning), 0);
 }
 
 TEST_F(TarlinComponentsTest, CompleteActions)
