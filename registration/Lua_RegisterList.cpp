@@ -11,6 +11,7 @@
 #include "anim/AnimatorStateNotifier.h"
 #include "anim/AnimatorStateRecover.h"
 #include "anim/LitAnimatorState.h"
+#include "anim/TarlinAnimationComponents.h"
 #include "anim/UIAnimator.h"
 #include "fixtures/MyComponent.h"
 #include "fixtures/TestReflection.h"
@@ -402,13 +403,16 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"TestNamespace.TestReflection", &HostTypeOf<TestNamespace::TestReflection>::info},
     {"PointFollow", nullptr},
     {"AtlasLoader", &HostTypeOf<AtlasLoader>::info},
-    {"TarlinAnimation.TarlinAnimationComponent", nullptr},
-    {"TarlinAnimation.TarlinAnimation_Scale", nullptr},
-    {"TarlinAnimation.Core.TarlinTweenOptions", nullptr},
+    {"TarlinAnimation.TarlinAnimationComponent",
+     &HostTypeOf<TarlinAnimation::TarlinAnimationComponent>::info},
+    {"TarlinAnimation.TarlinAnimation_Scale", &HostTypeOf<TarlinAnimation::TarlinAnimation_Scale>::info},
+    {"TarlinAnimation.Core.TarlinTweenOptions", &HostTypeOf<TarlinAnimation::Core::TarlinTweenOptions>::info},
     {"Ostrel.UI.TextTyper", &HostTypeOf<Ostrel::UI::TextTyper>::info},
     {"SHA1Util", &HostTypeOf<SHA1Util>::info},
-    {"TarlinAnimation.TarlinAnimation_Position", nullptr},
-    {"TarlinAnimation.TarlinAnimation_Rotation", nullptr},
+    {"TarlinAnimation.TarlinAnimation_Position",
+     &HostTypeOf<TarlinAnimation::TarlinAnimation_Position>::info},
+    {"TarlinAnimation.TarlinAnimation_Rotation",
+     &HostTypeOf<TarlinAnimation::TarlinAnimation_Rotation>::info},
     {"PlayUISound", &HostTypeOf<PlayUISound>::info},
     {"KTObjectTimer", &HostTypeOf<KTObjectTimer>::info},
     {"TrailMove", nullptr},
