@@ -4,6 +4,8 @@
 #include "platform/engine/TemplateComponents.h"
 #include "world/FxDuration.h"
 #include "world/FxLOD.h"
+#include "world/FxLinkingEffect.h"
+#include "world/FxLinkingEffectMan.h"
 #include "world/FxMultiParts.h"
 
 void RegisterFxTemplateComponents()
@@ -13,4 +15,8 @@ void RegisterFxTemplateComponents()
     TemplateComponents::Register("FxDuration", ComponentType::Of<FxDuration>(), &FxDuration::Configure);
     TemplateComponents::Register("FxLOD", ComponentType::Of<FxLOD>(), &FxLOD::Configure);
     TemplateComponents::Register("FxMultiParts", ComponentType::Of<FxMultiParts>(), &FxMultiParts::Configure);
+    TemplateComponents::Register("FxLinkingEffect", ComponentType::Of<FxLinkingEffect>(),
+                                 &FxLinkingEffect::Configure);
+    TemplateComponents::Register("FxLinkingEffectMan", ComponentType::Of<FxLinkingEffectMan>(),
+                                 &FxLinkingEffectMan::Configure);
 }
