@@ -29,6 +29,10 @@ void FxLinkingEffectMan::SetCurrentCamera(Ostrel::Camera* cam)
 {
     curCam = cam;
     curCamTrans = cam != nullptr ? cam->GetTransform() : nullptr;
+    // A camera scripts give also serves the beams while they have none, so
+    // that a game without a main camera can show them.
+    if (cam != nullptr && FxLinkingEffect::CurrentCamera() == nullptr)
+        FxLinkingEffect::SetCurrentCamera(cam);
 }
 
 Ostrel::Camera* FxLinkingEffectMan::CurrentCamera()

@@ -38,7 +38,7 @@ public:
         return m_allLinkingEffects;
     }
 
-    // The driver's camera (not the beams').
+    // The driver's camera; also the beams' camera while they have none.
     static void SetCurrentCamera(Ostrel::Camera* cam);
     static Ostrel::Camera* CurrentCamera();
     static void ClearStaticState();

@@ -7,6 +7,7 @@
 #include "world/FxLinkingEffect.h"
 #include "world/FxLinkingEffectMan.h"
 #include "world/FxMultiParts.h"
+#include "world/Motor.h"
 
 void RegisterFxTemplateComponents()
 {
@@ -17,6 +18,8 @@ void RegisterFxTemplateComponents()
     TemplateComponents::Register("FxMultiParts", ComponentType::Of<FxMultiParts>(), &FxMultiParts::Configure);
     TemplateComponents::Register("FxLinkingEffect", ComponentType::Of<FxLinkingEffect>(),
                                  &FxLinkingEffect::Configure);
+    // A motor takes its flight from scripts (Projectile); templates only place it.
+    TemplateComponents::Register("ProjectileMotor", ComponentType::Of<ProjectileMotor>());
     TemplateComponents::Register("FxLinkingEffectMan", ComponentType::Of<FxLinkingEffectMan>(),
                                  &FxLinkingEffectMan::Configure);
 }

@@ -4,18 +4,22 @@
 // driver's stops and camera test, the level-of-detail stop, refused beams,
 // and the game-stop reset with beams live.
 #include "platform/engine/EngineFixture.h"
+#include "support/ReadWholeFile.h"
 
 #include "platform/canvas/Camera.h"
+#include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Mesh.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/Transform.h"
+#include "resources/BundleFileWriter.h"
 #include "util/StopGameCleaner.h"
 #include "world/FxLOD.h"
 #include "world/FxLinkingEffect.h"
 #include "world/FxLinkingEffectDrawCall.h"
 #include "world/FxLinkingEffectMan.h"
+#include "world/FxTemplateComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +356,55 @@ TEST_F(Beams, AGameStopWithBeamsLiveResetsTheSharedStateAndAReplayStartsAfresh)
     RunFrames(2);
     fx->Stop(true);
     next->Stop(true);
+}
+
+} // namespace
+
+namespace
+{
+
+// The sample game's beam template, from its bundle description: the typed
+// settings reach the beam and the template plays.
+TEST_F(Beams, TheSampleBeamTemplateCarriesItsTypedSettings)
+{
+    RegisterFxTemplateComponents();
+    const std::string description =
+        ReadWholeFile(std::string(KT_SOURCE_DIR) + "/samples/game/bundles/beam.bundle");
+    const std::vector<std::uint8_t> file = BundleFileWriter::FromDescription(description);
+    const char magic[] = {'O', 'S', 'T', 'B'};
+    const auto body = std::search(file.begin(), file.end(), std::begin(magic), std::end(magic));
+    ASSERT_NE(body, file.end());
+    AssetBundle* bundle = AssetBundle::LoadFromMemory(std::vector<std::uint8_t>(body, file.end()));
+    ASSERT_NE(bundle, nullptr);
+    ObjectTemplate* beamTemplate = nullptr;
+    for (Object* asset : bundle->LoadAllAssets())
+    {
+        if (auto* found = dynamic_cast<ObjectTemplate*>(asset))
+            beamTemplate = found;
+    }
+    ASSERT_NE(beamTemplate, nullptr);
+    SceneObject* made = Instantiate(beamTemplate);
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(Logged(LogType::Error, "template"));
+    auto* man = made->GetComponent<FxLinkingEffectMan>();
+    ASSERT_NE(man, nullptr);
+    ASSERT_EQ(man->AllLinkingEffects().size(), 1u);
+    FxLinkingEffect* strip = man->AllLinkingEffects()[0].Get();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->numSegments, 8);
+    EXPECT_EQ(strip->GetControlPointCount(), 3);
+    EXPECT_FLOAT_EQ(strip->widthCurve.Evaluate(0.5f), 0.5f);
+    ASSERT_EQ(strip->animSettings.size(), 2u);
+    EXPECT_FLOAT_EQ(strip->animSettings[1].vertexColorGradient.Evaluate(0.0f).r, 1.0f);
+    ASSERT_NE(strip->GetMaterial(), nullptr);
+    man->SetLinkingTransforms(m_from, m_to);
+    man->Play();
+    EXPECT_TRUE(strip->IsPlaying());
+    RunFrames(3);
+    ASSERT_NE(FxLinkingEffectDrawCall::Find("beam_glow"), nullptr);
+    EXPECT_FALSE(FxLinkingEffectDrawCall::Find("beam_glow")->indices().empty());
+    Object::DestroyImmediate(made);
+    bundle->Unload(true);
 }
 
 } // namespace
