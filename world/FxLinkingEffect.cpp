@@ -576,7 +576,8 @@ void FxLinkingEffect::UpdateSegmentPositions(bool nextRandomFrame)
                                                                   (node.posRatio + wave.speed * time));
         node.pos = node.originPos + node.up * offset;
     }
-    if (nextRandomFrame)
+    // A randomFreq of 0 or less switches the jitter off.
+    if (nextRandomFrame && randomFreq > 0.0f)
         GenerateRandomSegments(0, static_cast<int>(segmentData->size()) - 1);
     if (randomFreq > 0.0f)
         nextRandomTime = 1.0f / randomFreq;
@@ -662,9 +663,15 @@ void FxLinkingEffect::UpdateSegmentDataDetail(SEGMENT_DATA& node) const
     node.u = r * display.uvTiling.x + display.uvOffset.x;
     node.startV = display.uvOffset.y;
     node.endV = display.uvTiling.y + display.uvOffset.y;
-    const Ostrel::Color current = display.vertexColorGradient.Evaluate(r);
-    const Ostrel::Color next = display.nextVertexColorGradient.Evaluate(r);
-    node.color = Ostrel::Color32::FromColor(current * (1.0f - display.lerpRatio) + next * display.lerpRatio);
+    // Only a blend between two settings evaluates both gradients.
+    const float blend = display.lerpRatio;
+    if (blend <= 0.0f)
+        node.color = Ostrel::Color32::FromColor(display.vertexColorGradient.Evaluate(r));
+    else if (blend >= 1.0f)
+        node.color = Ostrel::Color32::FromColor(display.nextVertexColorGradient.Evaluate(r));
+    else
+        node.color = Ostrel::Color32::FromColor(display.vertexColorGradient.Evaluate(r) * (1.0f - blend) +
+                                                display.nextVertexColorGradient.Evaluate(r) * blend);
     const float w = widthCurve.Evaluate(r);
     node.v1 = node.pos + node.up * (w / 2.0f);
     node.v2 = node.pos - node.up * (w / 2.0f);
