@@ -408,3 +408,38 @@ TEST_F(Beams, TheSampleBeamTemplateCarriesItsTypedSettings)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Beams, ControlPointEditsStayInsideTheListAndGradientsCopyTheirKeys)
+{
+    FxLinkingEffect* fx = MakeBeam(3);
+    EXPECT_EQ(fx->GetControlPoint(-1), Vector3::Zero());
+    EXPECT_EQ(fx->GetControlPoint(2), Vector3::Zero());
+    fx->SetControlPoint(2, {9, 9, 9});
+    fx->AddControlPoint(5);
+    fx->RemoveControlPoint(-1);
+    EXPECT_EQ(fx->GetControlPointCount(), 2);
+    EXPECT_TRUE(Logged(LogType::Warning, "Not a valid index. Please check if select the correct index."));
+    fx->AddControlPoint(1);
+    fx->SetControlPoint(1, {0, 2, 2});
+    EXPECT_EQ(fx->GetControlPointCount(), 3);
+    fx->RemoveControlPoint(0);
+    fx->RemoveControlPoint(0);
+    EXPECT_EQ(fx->GetControlPointCount(), 2) << "two points always remain";
+
+    GradientWrapper red;
+    red.SetKeys({{Color(1, 0, 0), 0.0f}}, {{0.5f, 0.0f}});
+    const GradientWrapper copy = red.Clone();
+    red.SetKeys({{Color(0, 1, 0), 0.0f}}, {});
+    EXPECT_FLOAT_EQ(copy.Evaluate(0.5f).r, 1.0f);
+    EXPECT_FLOAT_EQ(copy.Evaluate(0.5f).a, 0.5f);
+    EXPECT_FLOAT_EQ(red.Evaluate(0.5f).g, 1.0f);
+    GradientWrapper none;
+    none.SetGradientData(nullptr);
+    EXPECT_EQ(none.GradientData(), nullptr);
+    EXPECT_FLOAT_EQ(none.Evaluate(0.3f).r, 1.0f) << "white without a gradient";
+}
+
+} // namespace
