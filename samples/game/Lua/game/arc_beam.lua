@@ -23,9 +23,10 @@ function ArcBeam.new(host)
     return self
 end
 
--- Starts the flight and the beam once their templates have been made.
+-- Starts the flight and the beam once their templates have been made; an
+-- effect whose bundle could not be loaded is gone (isnil) and starts nothing.
 function ArcBeam:Tick()
-    if not self.orb or not self.beam then
+    if not self.orb or not self.beam or self.orb.isnil or self.beam.isnil then
         return
     end
     local V = _Vector3Ctor_
