@@ -194,8 +194,6 @@ public:
     bool useOriginDirection = false;
     ProjectileCurve m_projectileCurve;
 
-    static constexpr float m_minChangingThreshold = 0.01f;
-
 protected:
     void OnDisable(Ostrel::DisableReason reason) override;
     void OnDestroy() override;

@@ -194,9 +194,9 @@ void FxLinkingEffectDrawCall::UpdateDrawCallMesh(const FxLinkingEffect& fx, cons
     }
 }
 
-void FxLinkingEffectDrawCall::UpdateMeshIndexInfo(MESH_INDEX_INFO& info) const
+void FxLinkingEffectDrawCall::UpdateMeshIndexInfo(const MESH_INDEX_INFO& info)
 {
-    auto& indices = const_cast<std::vector<int>&>(mIndices);
+    std::vector<int>& indices = mIndices;
     const int segments = info.indicesLength / 6;
     const int s = info.indicesStartSegIndexOffset;
     const int e = info.indicesEndSegIndexOffset;

@@ -83,7 +83,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    void UpdateMeshIndexInfo(MESH_INDEX_INFO& info) const;
+    void UpdateMeshIndexInfo(const MESH_INDEX_INFO& info);
     // True when the entry is finished.
     bool DrawFadeOut(FADE_OUT_INFO& entry, float dt);
     void ReleaseResource();
