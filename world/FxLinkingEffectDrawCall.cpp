@@ -28,6 +28,12 @@ bool BothOffScreen(const Ostrel::Camera& camera, const Ostrel::Vector3& first, c
            (a.y < 0.0f && b.y < 0.0f) || (a.y > 1.0f && b.y > 1.0f);
 }
 
+// Centred at zero, 100000000 on each axis.
+Ostrel::Bounds HugeBounds()
+{
+    return Ostrel::Bounds(Ostrel::Vector3::Zero(), Ostrel::Vector3(1e8f, 1e8f, 1e8f));
+}
+
 } // namespace
 
 FxLinkingEffectDrawCall* FxLinkingEffectDrawCall::Find(const std::string& materialName)
@@ -66,7 +72,7 @@ FxLinkingEffectDrawCall* FxLinkingEffectDrawCall::RegisterDrawCall(FxLinkingEffe
     Ostrel::MeshFilter* filter = obj->AddComponent<Ostrel::MeshFilter>();
     Ostrel::Mesh* mesh = Ostrel::Mesh::Create(name);
     mesh->MarkDynamic();
-    mesh->SetBounds(Ostrel::Bounds(Ostrel::Vector3::Zero(), Ostrel::Vector3(1e8f, 1e8f, 1e8f)));
+    mesh->SetBounds(HugeBounds());
     filter->SetSharedMesh(mesh);
     call->mFilter = filter;
     call->mMesh = mesh;
@@ -287,6 +293,9 @@ void FxLinkingEffectDrawCall::LateUpdate()
             mesh->SetUv(mUVs);
             mesh->SetColors32(mColors);
             mesh->SetTriangles(mIndices, 0);
+            // Setting triangles fits the bounds to the vertices; the shared
+            // mesh keeps its huge bounds so that it is never culled.
+            mesh->SetBounds(HugeBounds());
             mesh->UploadMeshData(false);
         }
         return;

@@ -211,6 +211,10 @@ TEST_F(Beams, TenBeamsShareOneMeshAndRemovingTheMiddleOneShiftsTheRest)
     EXPECT_EQ(call->indices().size(), static_cast<std::size_t>(6 * segments));
     EXPECT_EQ(call->GetMesh()->Triangles().size(), call->indices().size());
     EXPECT_EQ(call->GetMesh()->Vertices().size(), static_cast<std::size_t>(2 * segments + 20));
+    EXPECT_TRUE(call->GetMesh()->IsDynamic());
+    EXPECT_FLOAT_EQ(call->GetMesh()->GetBounds().extents.x, 5e7f) << "never culled";
+    EXPECT_EQ(call->GetSceneObject()->Layer(), 10);
+    EXPECT_EQ(call->GetRenderer()->ShadowCasting(), ShadowCastingMode::Off);
 
     const MESH_INDEX_INFO before = *call->InfoOf(*beams[6]);
     const MESH_INDEX_INFO removed = *call->InfoOf(*beams[5]);
