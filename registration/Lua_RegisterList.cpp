@@ -80,6 +80,7 @@
 #include "util/KTOstrelHelper.h"
 #include "world/FxCacheMan.h"
 #include "world/FxLOD.h"
+#include "world/FxLinkingEffectMan.h"
 #include "world/FxMotorController.h"
 #include "world/FxMultiParts.h"
 #include "world/FxOne.h"
@@ -328,7 +329,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"ByteArray", &HostTypeOf<ByteArray>::info},
     {"FxCacheMan", &HostTypeOf<FxCacheMan>::info},
     {"SoundCacheMan", &HostTypeOf<SoundCacheMan>::info},
-    {"FxLinkingEffectMan", nullptr},
+    {"FxLinkingEffectMan", &HostTypeOf<FxLinkingEffectMan>::info},
     {"HUDFollowTarget", &HostTypeOf<HUDFollowTarget>::info},
     {"KTPateTextComponent", &HostTypeOf<KTPateTextComponent>::info},
     {"AFilePackageDiffUtility", &HostTypeOf<AFilePackageDiffUtility>::info},

@@ -4,7 +4,10 @@
 #include "platform/engine/TemplateComponents.h"
 #include "world/FxDuration.h"
 #include "world/FxLOD.h"
+#include "world/FxLinkingEffect.h"
+#include "world/FxLinkingEffectMan.h"
 #include "world/FxMultiParts.h"
+#include "world/Motor.h"
 
 void RegisterFxTemplateComponents()
 {
@@ -13,4 +16,10 @@ void RegisterFxTemplateComponents()
     TemplateComponents::Register("FxDuration", ComponentType::Of<FxDuration>(), &FxDuration::Configure);
     TemplateComponents::Register("FxLOD", ComponentType::Of<FxLOD>(), &FxLOD::Configure);
     TemplateComponents::Register("FxMultiParts", ComponentType::Of<FxMultiParts>(), &FxMultiParts::Configure);
+    TemplateComponents::Register("FxLinkingEffect", ComponentType::Of<FxLinkingEffect>(),
+                                 &FxLinkingEffect::Configure);
+    // A motor takes its flight from scripts (Projectile); templates only place it.
+    TemplateComponents::Register("ProjectileMotor", ComponentType::Of<ProjectileMotor>());
+    TemplateComponents::Register("FxLinkingEffectMan", ComponentType::Of<FxLinkingEffectMan>(),
+                                 &FxLinkingEffectMan::Configure);
 }

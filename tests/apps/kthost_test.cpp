@@ -205,6 +205,17 @@ TEST(Kthost, SampleGameQuitsByItself)
     EXPECT_THAT(run.output, HasSubstr("sample game: playing the effect arts/spark.rzbext as \"fx\""));
 }
 
+TEST(Kthost, SampleGameFliesAnOrbFromItsHostLinkedByABeam)
+{
+    const RunResult run = RunHost(kSampleGame + " --quit-after 2 --fps 200 --frames 5000");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("sample game: the orb flies along an arc from the host"));
+    EXPECT_THAT(run.output, HasSubstr("sample game: a beam links the host and the orb"));
+    EXPECT_THAT(run.output, HasSubstr("sample game: the orb landed"));
+    EXPECT_THAT(run.output, Not(HasSubstr("template beam:")));
+    EXPECT_THAT(run.output, Not(HasSubstr("Error:")));
+}
+
 TEST(Kthost, ShowsTheStartUpStepsAndRestartsOnce)
 {
     const RunResult run =

@@ -10,7 +10,8 @@
 -- level (a floor and a wall of box colliders) from a template the same way
 -- and prints what its ray casts hit, and plays its spark effect on the
 -- level (GameUtil.PlayFx), whose scorch mark the effect keeps on the floor.
--- When
+-- It flies an orb from its host object along an arc and links the two with
+-- a beam (game/arc_beam.lua). When
 -- game/server_config.lua names a game
 -- server, the sample logs in to it, prints what it receives and logs out
 -- when it is released or quits. It also tells which resource version its
@@ -23,6 +24,7 @@ local Clock = require "game.clock"
 local Walker = require "game.walker"
 local Net = require "game.net"
 local Greeting = require "game.greeting"
+local ArcBeam = require "game.arc_beam"
 require "game.input"
 
 local DEFAULT_QUIT_AFTER = 5
@@ -40,6 +42,7 @@ local quitAfter
 local quitRequested = false
 local engineMessages = {}
 local net
+local arcBeam
 
 -- The device description that the login sends to the game server.
 function GenerateDeviceInfo()
@@ -81,7 +84,7 @@ function StartGame()
             print(string.format("sample game: could not load %s", LEVEL_BUNDLE))
         end
     end)
-    Greeting.Start()
+    arcBeam = ArcBeam.new(Greeting.Start())
     net = Net.new(require "game.server_config")
     net:Connect()
 end
@@ -151,6 +154,7 @@ end
 function TickGame(deltaTime)
     walker:Step(deltaTime)
     walkerComponent.transform.localPosition = walker.position
+    arcBeam:Tick()
     net:Tick(deltaTime)
     if net.loggedIn then
         walkerComponent.hostMoveSync:SyncMove(true, walker:Speed())
