@@ -75,6 +75,7 @@
 #include "world/FxMotorController.h"
 #include "world/FxMultiParts.h"
 #include "world/FxOne.h"
+#include "world/Followers.h"
 #include "world/HUDFollowTarget.h"
 #include "world/HUDText2.h"
 #include "world/ID_FILTER.h"
@@ -83,10 +84,12 @@
 #include "world/KTObjectMoveSync.h"
 #include "world/KTObjectTimer.h"
 #include "world/KTPateTextComponent.h"
+#include "world/LookAndTransform.h"
 #include "world/ModelParam.h"
 #include "world/Motor.h"
 #include "world/MultiPointMotor.h"
 #include "world/PlayUISound.h"
+#include "world/SimpleTrail.h"
 #include "world/SoundCacheMan.h"
 
 namespace
@@ -352,7 +355,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"ModelParam", &HostTypeOf<ModelParam>::info},
     {"ComponentEventLogger", &HostTypeOf<ComponentEventLogger>::info},
     {"QoxBloom", nullptr},
-    {"SimpleTrail", nullptr},
+    {"SimpleTrail", &HostTypeOf<SimpleTrail>::info},
     {"CcPsRenderer", nullptr},
     {"LuaQProfiler", &HostTypeOf<LuaQProfiler>::info},
     {"Ostrel.UI.CenterOnChild", nullptr},
@@ -373,7 +376,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"ColliderClickComponent", &HostTypeOf<ColliderClickComponent>::info},
     {"QoxBloom.Settings", nullptr},
     {"LongPress", &HostTypeOf<LongPress>::info},
-    {"SpringArm", nullptr},
+    {"SpringArm", &HostTypeOf<SpringArm>::info},
     {"FileDownloaderForLua", &HostTypeOf<FileDownloaderForLua>::info},
     {"FileMd5ForLua", &HostTypeOf<FileMd5ForLua>::info},
     {"ExtractZipFileForLua", &HostTypeOf<ExtractZipFileForLua>::info},
@@ -383,7 +386,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"ProgressBarSlowDecrease", nullptr},
     {"ScrollRectController", nullptr},
     {"Ostrel.UI.ScrollLayoutElement", nullptr},
-    {"LookAndTransform", nullptr},
+    {"LookAndTransform", &HostTypeOf<LookAndTransform>::info},
     {"PlatformConfig", &HostTypeOf<PlatformConfig>::info},
     {"ObjectsCounter", &HostTypeOf<ObjectsCounter>::info},
     {"Follow", nullptr},
@@ -393,7 +396,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"OstrelDebugHelper", &HostTypeOf<OstrelDebugHelper>::info},
     {"Ostrel.UI.UIVideoPlayer", nullptr},
     {"TestNamespace.TestReflection", &HostTypeOf<TestNamespace::TestReflection>::info},
-    {"PointFollow", nullptr},
+    {"PointFollow", &HostTypeOf<PointFollow>::info},
     {"AtlasLoader", &HostTypeOf<AtlasLoader>::info},
     {"TarlinAnimation.TarlinAnimationComponent", nullptr},
     {"TarlinAnimation.TarlinAnimation_Scale", nullptr},

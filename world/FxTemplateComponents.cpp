@@ -5,6 +5,8 @@
 #include "world/FxDuration.h"
 #include "world/FxLOD.h"
 #include "world/FxMultiParts.h"
+#include "world/Followers.h"
+#include "world/SimpleTrail.h"
 
 void RegisterFxTemplateComponents()
 {
@@ -13,4 +15,7 @@ void RegisterFxTemplateComponents()
     TemplateComponents::Register("FxDuration", ComponentType::Of<FxDuration>(), &FxDuration::Configure);
     TemplateComponents::Register("FxLOD", ComponentType::Of<FxLOD>(), &FxLOD::Configure);
     TemplateComponents::Register("FxMultiParts", ComponentType::Of<FxMultiParts>(), &FxMultiParts::Configure);
+    TemplateComponents::Register("SimpleTrail", ComponentType::Of<SimpleTrail>(), &SimpleTrail::Configure);
+    TemplateComponents::Register("SpringArm", ComponentType::Of<SpringArm>(), &SpringArm::Configure);
+    TemplateComponents::Register("PointFollow", ComponentType::Of<PointFollow>(), &PointFollow::Configure);
 }

@@ -1,0 +1,223 @@
+// The followers and orienters: the spring arm's placement, clamp and
+// rotation lag; the look-at rig's frame, its turn-only mode and its
+// invalidation event; the direction aligner; the point follower's axes and
+// reset; the yaw canceller; zero look directions.
+#include "platform/engine/EngineFixture.h"
+
+#include "platform/engine/Transform.h"
+#include "world/Followers.h"
+#include "world/LookAndTransform.h"
+
+#include <gtest/gtest.h>
+
+using Ostrel::Quaternion;
+using Ostrel::Vector3;
+
+namespace
+{
+
+class FollowersTest : public EngineTesting::EngineFixture
+{
+protected:
+    static Ostrel::Transform* MakeObject(const char* name, const Vector3& position = Vector3::Zero())
+    {
+        Ostrel::Transform* t = Ostrel::SceneObject::Create(name)->GetTransform();
+        t->SetPosition(position);
+        return t;
+    }
+};
+
+struct SpringCase
+{
+    float speed;
+    float maxLen;
+};
+
+TEST_F(FollowersTest, TheSpringArmStartsAtItsGoalAndStaysWithinMaxLenOfIt)
+{
+    const SpringCase cases[] = {{0.1f, 5.0f}, {3.0f, 5.0f}, {0.1f, 1.0f}};
+    for (const SpringCase& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        Ostrel::Transform* target = MakeObject("Target", {1, 0, 0});
+        target->SetRotation(Quaternion::Euler(0, 90, 0));
+        target->SetLocalScale({2, 2, 2});
+        auto* arm = Ostrel::SceneObject::Create("Arm")->AddComponent<SpringArm>();
+        arm->SetTarget(target);
+        arm->offset = {1, 0, 0};
+        arm->speed = c.speed;
+        arm->maxLen = c.maxLen;
+        RunFrames(1);
+        // The offset is scaled and turned by the target: x becomes -2z.
+        EXPECT_EQ(arm->GetTransform()->Rotation(), target->Rotation());
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            target->SetPosition(target->Position() + Vector3(10, 0, 0));
+            RunFrames(1);
+            const Vector3 now = target->Position() + Vector3(0, 0, -2);
+            EXPECT_LE(Vector3::Distance(arm->GetTransform()->Position(), now), c.maxLen + 1e-4f);
+        }
+        Ostrel::Object::DestroyImmediate(target->GetSceneObject());
+        RunFrames(1); // a destroyed target leaves the arm alone
+    }
+}
+
+TEST_F(FollowersTest, TheSpringArmLagsItsRotationOnlyWhenAsked)
+{
+    m_clock->SetFrameDelta(0.25f);
+    Ostrel::Transform* target = MakeObject("Target");
+    auto* arm = Ostrel::SceneObject::Create("Arm")->AddComponent<SpringArm>();
+    arm->SetTarget(target);
+    arm->angleSpeed = 2.0f; // half the way per 0.25 s frame
+    RunFrames(1);
+    target->SetRotation(Quaternion::Euler(0, 90, 0));
+    RunFrames(1);
+    EXPECT_EQ(arm->GetTransform()->Rotation(), Quaternion::Identity());
+    arm->enableRotaionLag = true;
+    RunFrames(1);
+    EXPECT_EQ(arm->GetTransform()->Rotation(), Quaternion::Euler(0, 45, 0));
+}
+
+class LookAndTransformTest : public FollowersTest
+{
+protected:
+    void SetUp() override
+    {
+        FollowersTest::SetUp();
+        m_base = MakeObject("Base", {1, 0, 1});
+        m_lookAt = MakeObject("LookAt", {1, 5, 4});
+        m_rig = Ostrel::SceneObject::Create("Rig")->AddComponent<LookAndTransform>();
+        m_rig->SetBaseObj(m_base->GetSceneObject());
+        m_rig->SetLookAtObj(m_lookAt->GetSceneObject());
+        m_rig->OnLookAtInvalidate().AddListener([this] { ++m_invalidated; });
+    }
+
+    Ostrel::Transform* m_base = nullptr;
+    Ostrel::Transform* m_lookAt = nullptr;
+    LookAndTransform* m_rig = nullptr;
+    int m_invalidated = 0;
+};
+
+TEST_F(LookAndTransformTest, AnIdentityMatrixSitsAtTheBaseAndLooksAlongTheDirection)
+{
+    m_rig->m_isHorizontal = true;
+    RunFrames(1);
+    EXPECT_EQ(m_rig->GetTransform()->Position(), Vector3(1, 0, 1));
+    EXPECT_EQ(m_rig->GetTransform()->Forward(), Vector3(0, 0, 1));
+    // The matrix places the object in the frame: one unit up and two ahead.
+    m_rig->m_transformMatrix = Ostrel::Matrix4x4::Translate({0, 1, 2});
+    m_rig->m_isHorizontal = false;
+    RunFrames(1);
+    const Vector3 along = Vector3(0, 5, 3).Normalized();
+    EXPECT_EQ(m_rig->GetTransform()->Forward(), along);
+    const Vector3 up = Vector3::Cross(along, Vector3(1, 0, 0));
+    EXPECT_EQ(m_rig->GetTransform()->Position(), Vector3(1, 0, 1) + up + along * 2.0f);
+    // Looking along the base's forward needs no look-at object.
+    m_rig->SetLookAtObj(nullptr);
+    m_rig->m_isLookForward = true;
+    m_rig->m_transformMatrix = Ostrel::Matrix4x4::Identity();
+    m_base->SetRotation(Quaternion::Euler(0, 90, 0));
+    RunFrames(1);
+    EXPECT_EQ(m_rig->GetTransform()->Forward(), Vector3(1, 0, 0));
+    EXPECT_EQ(m_invalidated, 0);
+}
+
+TEST_F(LookAndTransformTest, ChangeTypeOneOnlyTurnsAndAZeroDirectionGivesTheIdentity)
+{
+    m_rig->m_TransformChangeType = 1;
+    m_rig->GetTransform()->SetPosition({7, 7, 7});
+    RunFrames(1);
+    EXPECT_EQ(m_rig->GetTransform()->Position(), Vector3(7, 7, 7));
+    EXPECT_EQ(m_rig->GetTransform()->Forward(), Vector3(0, 5, 3).Normalized());
+    m_lookAt->SetPosition(m_base->Position());
+    RunFrames(1);
+    EXPECT_EQ(m_rig->GetTransform()->Rotation(), Quaternion::Identity());
+    m_rig->m_TransformChangeType = 0;
+    m_rig->GetTransform()->SetRotation(Quaternion::Euler(0, 30, 0));
+    RunFrames(1);
+    EXPECT_EQ(m_rig->GetTransform()->Position(), m_base->Position());
+    EXPECT_EQ(m_rig->GetTransform()->Rotation(), Quaternion::Identity());
+}
+
+TEST_F(LookAndTransformTest, ADeactivatedLookAtObjectFiresTheEventOncePerLoss)
+{
+    RunFrames(1);
+    m_lookAt->GetSceneObject()->SetActive(false);
+    RunFrames(3);
+    EXPECT_EQ(m_invalidated, 1);
+    m_lookAt->GetSceneObject()->SetActive(true);
+    RunFrames(2);
+    EXPECT_EQ(m_invalidated, 1);
+    m_base->GetSceneObject()->SetActive(false);
+    RunFrames(2);
+    EXPECT_EQ(m_invalidated, 2);
+}
+
+TEST_F(FollowersTest, RotateToDirectionAlignsAlongADirectionOrTowardsATarget)
+{
+    auto* aligner = Ostrel::SceneObject::Create("Aligner")->AddComponent<RotateToDirection>();
+    Ostrel::Transform* own = aligner->GetTransform();
+    ASSERT_EQ(aligner->transforms.size(), 1u);
+    EXPECT_EQ(own->Rotation(), Quaternion::Identity());
+    aligner->direction = {1, 1, 0};
+    RunFrames(1);
+    EXPECT_EQ(own->Forward(), Vector3(1, 0, 0));
+    aligner->direction = {0, 1, 0}; // nothing left once flattened
+    RunFrames(1);
+    EXPECT_EQ(own->Rotation(), Quaternion::Identity());
+
+    // Towards a target, and nothing without one.
+    aligner->alignType = RotateToDirection::AlignType::Transform;
+    own->SetRotation(Quaternion::Euler(0, 30, 0));
+    RunFrames(1);
+    EXPECT_EQ(own->Rotation(), Quaternion::Euler(0, 30, 0));
+    aligner->target = MakeObject("Target", {-3, 4, 0});
+    RunFrames(1);
+    EXPECT_EQ(own->Forward(), Vector3(-1, 0, 0));
+    aligner->onlyYAxis = false;
+    RunFrames(1);
+    EXPECT_EQ(own->Forward(), Vector3(-0.6f, 0.8f, 0));
+}
+
+TEST_F(FollowersTest, PointFollowFollowsTheChosenAxesAndResets)
+{
+    Ostrel::Transform* target = MakeObject("Target", {3, 4, 5});
+    auto* follower = Ostrel::SceneObject::Create("Follower")->AddComponent<PointFollow>();
+    follower->GetTransform()->SetPosition({0, 1, 2});
+    follower->followYPosition = false;
+    follower->offset = {0, 0, 1};
+    follower->SetTarget(target->GetSceneObject());
+    RunFrames(1);
+    EXPECT_EQ(follower->GetTransform()->Position(), Vector3(3, 1, 6));
+    follower->followYPosition = true;
+    follower->followZPosition = false;
+    follower->offset = Vector3::Zero();
+    target->SetPosition({-1, -2, -3});
+    follower->FollowTarget();
+    EXPECT_EQ(follower->GetTransform()->Position(), Vector3(-1, -2, 6));
+    follower->SetEnabled(false);
+    target->SetPosition({9, 9, 9});
+    follower->FollowTarget();
+    EXPECT_EQ(follower->GetTransform()->Position(), Vector3(-1, -2, 6));
+
+    follower->Reset();
+    EXPECT_EQ(follower->GetTarget(), nullptr);
+    EXPECT_TRUE(follower->followYPosition);
+    EXPECT_TRUE(follower->followZPosition);
+}
+
+TEST_F(FollowersTest, TheYawCancelerKeepsTheTiltAndRemovesTheTurn)
+{
+    auto* canceler = Ostrel::SceneObject::Create("Yaw")->AddComponent<YawCanceler>();
+    Ostrel::Transform* own = canceler->GetTransform();
+    own->SetRotation(Quaternion::Euler(0, 70, 0));
+    RunFrames(1);
+    EXPECT_EQ(own->Rotation(), Quaternion::Identity());
+    own->SetRotation(Quaternion::Euler(30, 70, 0));
+    const Vector3 up = own->Up();
+    RunFrames(1);
+    EXPECT_EQ(own->Up(), up);
+    EXPECT_EQ(own->Rotation(), Quaternion::FromToRotation(Vector3::Up(), up));
+}
+
+} // namespace
