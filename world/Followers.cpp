@@ -42,7 +42,8 @@ void SpringArm::LateUpdate()
         own.SetRotation(Quaternion::Lerp(own.Rotation(), followed->Rotation(), dt * angleSpeed));
 }
 
-void SpringArm::Configure(Ostrel::Component& component, const Ostrel::TemplateComponents::Properties& properties,
+void SpringArm::Configure(Ostrel::Component& component,
+                          const Ostrel::TemplateComponents::Properties& properties,
                           const Ostrel::TemplateContext& context)
 {
     using Ostrel::TemplateComponents;
@@ -98,7 +99,8 @@ void RotateToDirection::Align()
     {
         const Quaternion rotation = Quaternion::LookRotation(Flattened(direction), Vector3::Up());
         for (const auto& handle : transforms)
-            if (Ostrel::Transform* turned = handle.Get(); turned != nullptr && (alwaysUpdate || turned->HasChanged()))
+            if (Ostrel::Transform* turned = handle.Get();
+                turned != nullptr && (alwaysUpdate || turned->HasChanged()))
                 turned->SetRotation(rotation);
         return;
     }
@@ -137,7 +139,8 @@ void PointFollow::FollowTarget()
     own.SetPosition(position + offset);
 }
 
-void PointFollow::Configure(Ostrel::Component& component, const Ostrel::TemplateComponents::Properties& properties,
+void PointFollow::Configure(Ostrel::Component& component,
+                            const Ostrel::TemplateComponents::Properties& properties,
                             const Ostrel::TemplateContext& context)
 {
     using Ostrel::TemplateComponents;

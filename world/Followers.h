@@ -28,7 +28,8 @@ public:
     Ostrel::Transform* GetTarget() const { return target.Get(); }
     void SetTarget(Ostrel::Transform* value) { target = value; }
 
-    static void Configure(Ostrel::Component& component, const Ostrel::TemplateComponents::Properties& properties,
+    static void Configure(Ostrel::Component& component,
+                          const Ostrel::TemplateComponents::Properties& properties,
                           const Ostrel::TemplateContext& context);
 
     Ostrel::Handle<Ostrel::Transform> target;
@@ -89,7 +90,8 @@ public:
     // plus offset.
     void FollowTarget();
 
-    static void Configure(Ostrel::Component& component, const Ostrel::TemplateComponents::Properties& properties,
+    static void Configure(Ostrel::Component& component,
+                          const Ostrel::TemplateComponents::Properties& properties,
                           const Ostrel::TemplateContext& context);
 
     bool followZPosition = true;

@@ -2,10 +2,10 @@
 #include "world/FxTemplateComponents.h"
 
 #include "platform/engine/TemplateComponents.h"
+#include "world/Followers.h"
 #include "world/FxDuration.h"
 #include "world/FxLOD.h"
 #include "world/FxMultiParts.h"
-#include "world/Followers.h"
 #include "world/SimpleTrail.h"
 
 void RegisterFxTemplateComponents()

@@ -11,8 +11,8 @@ namespace
 {
 
 constexpr std::array<std::string_view, 5> kDirectionNames{"Left", "TopLeft", "TopRight", "Right", "Bottom"};
-constexpr std::array<std::string_view, Fx_Bonus::kQualityCount> kQualityNames{"White", "Blue", "Yellow", "Green",
-                                                                             "Purple"};
+constexpr std::array<std::string_view, Fx_Bonus::kQualityCount> kQualityNames{"White", "Blue", "Yellow",
+                                                                              "Green", "Purple"};
 
 std::string_view NameOf(SubFxDirection dir)
 {

@@ -73,7 +73,7 @@ void LineMesh::MatchSegmentObjects(int count)
     {
         if (m_segmentObjects[k].Get() == nullptr)
         {
-            Ostrel::Object::DestroyImmediate(m_segmentMeshes[k].Get());
+            Ostrel::DestroyImmediate(m_segmentMeshes[k].Get(), true);
             m_segmentObjects.erase(m_segmentObjects.begin() + static_cast<std::ptrdiff_t>(k));
             m_segmentMeshes.erase(m_segmentMeshes.begin() + static_cast<std::ptrdiff_t>(k));
         }
@@ -93,7 +93,7 @@ void LineMesh::MatchSegmentObjects(int count)
     while (static_cast<int>(m_segmentObjects.size()) > count)
     {
         Ostrel::Object::DestroyImmediate(m_segmentObjects.back().Get());
-        Ostrel::Object::DestroyImmediate(m_segmentMeshes.back().Get());
+        Ostrel::DestroyImmediate(m_segmentMeshes.back().Get(), true);
         m_segmentObjects.pop_back();
         m_segmentMeshes.pop_back();
     }
@@ -128,7 +128,8 @@ void LineMesh::RepaintMesh()
         for (int g = 0; g < curves; ++g)
         {
             const auto index = static_cast<std::size_t>(g);
-            m_segmentObjects[index]->GetComponent<Ostrel::MeshRenderer>()->SetSharedMaterial(m_material.Get());
+            m_segmentObjects[index]->GetComponent<Ostrel::MeshRenderer>()->SetSharedMaterial(
+                m_material.Get());
             Ostrel::Mesh& mesh = *m_segmentMeshes[index].Get();
             mesh.Clear();
             m_vertices.clear();

@@ -72,11 +72,12 @@ Ostrel::Events::PersistentEventBase* LookAtInvalidate(LookAndTransform& rig)
 
 } // namespace
 
-KT_BIND_CLASS(LookAndTransform, LuaOstrelEventHandler, "LookAndTransform", true,
-              LuaBind::Field<&LookAndTransform::m_isHorizontal>("isHorizontal"),
-              LuaBind::Property<&LookAndTransform::GetBaseObj, &LookAndTransform::SetBaseObj>("baseObj"),
-              LuaBind::Field<&LookAndTransform::m_isLookForward>("isLookForward"),
-              LuaBind::Property<&LookAndTransform::GetLookAtObj, &LookAndTransform::SetLookAtObj>("lookAtObj"),
-              LuaBind::Field<&LookAndTransform::m_transformMatrix>("transformMatrix"),
-              LuaBind::Property<&LookAtInvalidate, nullptr>("onLookAtInvalidate"),
-              LuaBind::Field<&LookAndTransform::m_TransformChangeType>("transformChangeType"));
+KT_BIND_CLASS(
+    LookAndTransform, LuaOstrelEventHandler, "LookAndTransform", true,
+    LuaBind::Field<&LookAndTransform::m_isHorizontal>("isHorizontal"),
+    LuaBind::Property<&LookAndTransform::GetBaseObj, &LookAndTransform::SetBaseObj>("baseObj"),
+    LuaBind::Field<&LookAndTransform::m_isLookForward>("isLookForward"),
+    LuaBind::Property<&LookAndTransform::GetLookAtObj, &LookAndTransform::SetLookAtObj>("lookAtObj"),
+    LuaBind::Field<&LookAndTransform::m_transformMatrix>("transformMatrix"),
+    LuaBind::Property<&LookAtInvalidate, nullptr>("onLookAtInvalidate"),
+    LuaBind::Field<&LookAndTransform::m_TransformChangeType>("transformChangeType"));

@@ -2,6 +2,7 @@
 // builds from them and its Lua description.
 #include "world/SimpleTrail.h"
 
+#include "luabridge/EffectHostTypes.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/LuaBind.h"
 #include "platform/engine/AnimationCurve.h"
@@ -12,8 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 using Ostrel::Vector2;
 using Ostrel::Vector3;
@@ -74,7 +75,7 @@ void SimpleTrail::OnDisable(Ostrel::DisableReason /*reason*/)
 
 void SimpleTrail::OnDestroy()
 {
-    Ostrel::Object::DestroyImmediate(mesh.Get());
+    Ostrel::DestroyImmediate(mesh.Get(), true);
     mesh = nullptr;
 }
 
@@ -103,8 +104,7 @@ void SimpleTrail::RecordSample(float threshold)
     const Vector3 velocity = span > 0.0f ? (position - positionB) / span : Vector3::Zero();
     const float distance = Vector3::Distance(position, positionB);
     const Vector3 forward = transform.Forward();
-    const int n =
-        std::min(maxInterpolationCount, static_cast<int>(std::floor(distance / minVertexDistance)));
+    const int n = std::min(maxInterpolationCount, static_cast<int>(std::floor(distance / minVertexDistance)));
     if (n <= 0)
     {
         WriteSample(position, forward.Normalized(), now, velocity);
@@ -158,8 +158,7 @@ void SimpleTrail::SetCapacity(int newCapacity)
 {
     if (newCapacity <= capacity)
     {
-        Ostrel::EngineLog::LogError(
-            "SetCapacity newCapacity: " + std::to_string(newCapacity) +
+        Ostrel::EngineLog::LogError("SetCapacity newCapacity: " + std::to_string(newCapacity) +
                                     "  oriCapacity: " + std::to_string(capacity));
         return;
     }
@@ -241,7 +240,8 @@ void SimpleTrail::UploadMesh()
         renderer->SetSharedMaterial(material.Get());
 }
 
-void SimpleTrail::Configure(Ostrel::Component& component, const Ostrel::TemplateComponents::Properties& properties,
+void SimpleTrail::Configure(Ostrel::Component& component,
+                            const Ostrel::TemplateComponents::Properties& properties,
                             const Ostrel::TemplateContext& context)
 {
     using Ostrel::TemplateComponents;
@@ -261,8 +261,8 @@ void SimpleTrail::Configure(Ostrel::Component& component, const Ostrel::Template
         else if (key == "maxInterpolationCount")
             trail.maxInterpolationCount = TemplateComponents::ToInt(key, value);
         else if (key == "material")
-            trail.material = static_cast<Ostrel::Material*>(
-                context.AssetNamed(key, value, Ostrel::AssetKind::Material));
+            trail.material =
+                static_cast<Ostrel::Material*>(context.AssetNamed(key, value, Ostrel::AssetKind::Material));
         else
             throw std::invalid_argument("unknown SimpleTrail setting " + key);
     }

@@ -44,7 +44,8 @@ public:
     const std::vector<float>& LastTimes() const { return lastTimes; }
     const std::vector<int>& Triangles() const { return mTrianggles; }
 
-    static void Configure(Ostrel::Component& component, const Ostrel::TemplateComponents::Properties& properties,
+    static void Configure(Ostrel::Component& component,
+                          const Ostrel::TemplateComponents::Properties& properties,
                           const Ostrel::TemplateContext& context);
 
     Ostrel::Handle<Ostrel::Material> material;

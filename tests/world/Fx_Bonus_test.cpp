@@ -52,12 +52,6 @@ protected:
         }
     }
 
-    void TearDown() override
-    {
-        Ostrel::Random::Reset();
-        EngineFixture::TearDown();
-    }
-
     static void AddChild(SceneObject& parent, const std::string& name)
     {
         SceneObject* child = SceneObject::Create(name);
@@ -96,24 +90,23 @@ protected:
 
 TEST_F(FxBonusTest, TheStartKeyShowsTheDirectionsAfterTheirWaits)
 {
+    EXPECT_EQ(m_bonus->delay, 0.6f);
+    EXPECT_EQ(m_bonus->eachDirectionDelay, (std::vector<float>{0.4f, 0.3f, 0.1f, 0.1f}));
+    // Waits that frames of 1/8 s meet exactly: 0.5 s, then 0.25, 0.5,
+    // 0.125 and 0.125 s after the directions; none after the last.
+    m_clock->SetFrameDelta(0.125f);
+    m_bonus->delay = 0.5f;
+    m_bonus->eachDirectionDelay = {0.25f, 0.5f, 0.125f, 0.125f};
     RunFrames(1);
     EXPECT_TRUE(m_background->ActiveSelf());
     Press(Ostrel::KeyCode::T);
     EXPECT_TRUE(m_fx1->ActiveSelf());
     EXPECT_FALSE(m_background->ActiveSelf());
-    // Waits of 0.6, then 0.4, 0.3, 0.1 and 0.1 s; the fifth direction
-    // follows the fourth at once. Looked at between those moments, in
-    // frames of 0.05 s from the press: 0.5, 0.8, 1.15, 1.35 and 1.5 s.
-    struct Step
+    const int shownAfterFrame[] = {0, 0, 0, 1, 1, 2, 2, 2, 2, 3, 4, 5, 5};
+    for (std::size_t frame = 0; frame < std::size(shownAfterFrame); ++frame)
     {
-        int frames;
-        int shown;
-    };
-    const Step steps[] = {{10, 0}, {6, 1}, {7, 2}, {4, 3}, {3, 5}};
-    for (const Step& step : steps)
-    {
-        RunFrames(step.frames);
-        EXPECT_EQ(Shown(), step.shown) << "after " << step.frames;
+        RunFrames(1);
+        EXPECT_EQ(Shown(), shownAfterFrame[frame]) << "frame " << frame + 1 << " after the press";
     }
     // Each shown direction shows one quality's effect child.
     for (const SceneObject* dir : m_directions)

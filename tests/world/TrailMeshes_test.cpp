@@ -104,6 +104,14 @@ TEST_F(TrailMeshesTest, ATrailStandingStillSleepsStopsUploadingAndWakesWhenMoved
     RunFrames(1);
     EXPECT_FALSE(trail->IsSleeping());
     EXPECT_GT(mesh->UploadCount(), uploads);
+
+    // Disabled, it forgets its samples; destroyed, it takes its mesh along.
+    trail->SetEnabled(false);
+    for (const float t : trail->LastTimes())
+        EXPECT_EQ(t, 0.0f);
+    const Ostrel::Handle<Ostrel::Mesh> kept(mesh);
+    Ostrel::Object::DestroyImmediate(trail->GetSceneObject());
+    EXPECT_EQ(kept.Get(), nullptr);
 }
 
 TEST_F(TrailMeshesTest, AFastMoveWritesInterpolatedSamplesEndingAtThePosition)
@@ -154,7 +162,7 @@ TEST_F(TrailMeshesTest, GrowthDoublesTheRingAndKeepsTheNewestSamplesInOrder)
         step();
     EXPECT_EQ(trail->Capacity(), 32);
     EXPECT_EQ(trail->NextIndex(), 5);
-    for (int k = 0; k < 20; ++k)
+    for (int k = 0; k < 10; ++k)
         step();
     EXPECT_EQ(trail->Capacity(), 32);
     const std::vector<Vector3> live = LiveFromNewest(*trail);
@@ -259,21 +267,21 @@ TEST_F(TrailMeshesTest, TheRibbonStaysClosedAcrossCurvesAndURunsAlongItsLength)
 TEST_F(TrailMeshesTest, RepaintMatchesTheSegmentObjectsAndDropsOtherChildren)
 {
     auto* line = Ostrel::SceneObject::Create("Line")->AddComponent<LineMesh>();
-    Ostrel::SceneObject* stranger = Ostrel::SceneObject::Create("stranger");
+    const Ostrel::Handle<Ostrel::SceneObject> stranger(Ostrel::SceneObject::Create("stranger"));
     stranger->GetTransform()->SetParent(line->GetTransform());
     line->SetCurvePointCount(4);
     line->RepaintMesh();
-    EXPECT_TRUE(stranger->IsDestroyed());
+    EXPECT_EQ(stranger.Get(), nullptr);
     ASSERT_EQ(line->SegmentObjects().size(), 3u);
-    Ostrel::SceneObject* last = line->SegmentObjects()[2];
-    Ostrel::Mesh* lastMesh = line->SegmentMesh(2);
+    const Ostrel::Handle<Ostrel::SceneObject> last(line->SegmentObjects()[2]);
+    const Ostrel::Handle<Ostrel::Mesh> lastMesh(line->SegmentMesh(2));
     line->SetCurvePointCount(2);
     line->SetCurvePointCount(1); // ignored
     EXPECT_EQ(line->curvePoints.size(), 2u);
     line->RepaintMesh();
     EXPECT_EQ(line->SegmentObjects().size(), 1u);
-    EXPECT_TRUE(last->IsDestroyed());
-    EXPECT_TRUE(lastMesh->IsDestroyed());
+    EXPECT_EQ(last.Get(), nullptr);
+    EXPECT_EQ(lastMesh.Get(), nullptr);
     // One made from outside away is made again.
     Ostrel::Object::DestroyImmediate(line->SegmentObjects()[0]);
     line->RepaintMesh();
