@@ -5,6 +5,8 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Transform.h"
 
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace
@@ -43,7 +45,10 @@ SubFxQuality Fx_Bonus::RandomQuality()
 Ostrel::SceneObject* Fx_Bonus::DirectionObject(SubFxDirection dir) const
 {
     const auto index = static_cast<std::size_t>(dir);
-    return index < directionObjs.size() ? directionObjs[index].Get() : nullptr;
+    if (index >= directionObjs.size())
+        throw std::out_of_range("Fx_Bonus: direction " + std::to_string(static_cast<int>(dir)) +
+                                " outside directionObjs");
+    return directionObjs[index].Get();
 }
 
 void Fx_Bonus::Start()
@@ -78,9 +83,12 @@ Ostrel::Routine Fx_Bonus::Show()
 
 void Fx_Bonus::PlaySubFx(SubFxDirection dir, SubFxQuality quality)
 {
-    Ostrel::SceneObject* obj = DirectionObject(dir);
     const auto q = static_cast<std::size_t>(quality);
-    if (obj == nullptr || q >= missleObjectName.size())
+    if (q >= missleObjectName.size())
+        throw std::out_of_range("Fx_Bonus: quality " + std::to_string(static_cast<int>(quality)) +
+                                " outside the qualities");
+    Ostrel::SceneObject* obj = DirectionObject(dir);
+    if (obj == nullptr)
         return;
     obj->SetActive(true);
     const std::string names = std::string(NameOf(dir)) + "   " + std::string(kQualityNames[q]);

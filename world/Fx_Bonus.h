@@ -42,8 +42,9 @@ public:
     Fx_Bonus() = default;
 
     // Shows the direction object and its missile and effect children of
-    // the quality; a missing child is warned about. A direction outside
-    // directionObjs, or one without an object, shows nothing.
+    // the quality; a missing child is warned about, a direction without an
+    // object shows nothing. std::out_of_range for a direction outside
+    // directionObjs or a quality outside the five.
     void PlaySubFx(SubFxDirection dir, SubFxQuality quality);
     // Hides every direction's children and the directions, restores their
     // recorded positions and goes back to the background effect.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -125,10 +126,15 @@ TEST_F(FxBonusTest, AMissingMissileIsWarnedAboutAndTheEffectStillShows)
     EXPECT_EQ(Warnings(), std::vector<std::string>{"can't find missle Right   Green"});
     EXPECT_TRUE(m_directions[3]->ActiveSelf());
     EXPECT_TRUE(m_directions[3]->GetTransform()->Find("green")->GetSceneObject()->ActiveSelf());
-    // A direction without an object shows nothing.
-    m_bonus->directionObjs.resize(2);
+    // A direction without an object shows nothing; indexes outside the
+    // lists are errors.
+    m_bonus->directionObjs[4] = nullptr;
     m_bonus->PlaySubFx(SubFxDirection::Bottom, SubFxQuality::White);
     EXPECT_FALSE(m_directions[4]->ActiveSelf());
+    m_bonus->directionObjs.resize(2);
+    EXPECT_THROW(m_bonus->PlaySubFx(SubFxDirection::Bottom, SubFxQuality::White), std::out_of_range);
+    EXPECT_THROW(m_bonus->PlaySubFx(SubFxDirection::Left, static_cast<SubFxQuality>(5)), std::out_of_range);
+    EXPECT_FALSE(m_directions[0]->ActiveSelf());
 }
 
 TEST_F(FxBonusTest, TwoQuickPressesOverlapAndTheResetKeyRestoresEverything)
