@@ -7,6 +7,7 @@
 #include "luabridge/LuaBind.h"
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/Matrix4x4.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -190,6 +191,13 @@ bool SimpleTrail::BuildMeshData()
     }
     const Ostrel::Transform& transform = *GetTransform();
     const float scaleZ = transform.LossyScale().z;
+    // One inverse for all the points; a flattened object (no inverse) takes
+    // the transform's own zero-scale rule.
+    const Ostrel::Matrix4x4 toWorld = transform.LocalToWorldMatrix();
+    const bool invertible = toWorld.Determinant() != 0.0f;
+    const Ostrel::Matrix4x4 toLocal = invertible ? toWorld.Inverse() : Ostrel::Matrix4x4::Identity();
+    const auto local = [&](const Vector3& p)
+    { return invertible ? toLocal.MultiplyPoint3x4(p) : transform.InverseTransformPoint(p); };
     const float near = flipUV ? 0.0f : 1.0f;
     for (int i = 0; i < live; ++i)
     {
@@ -200,8 +208,8 @@ bool SimpleTrail::BuildMeshData()
         const Vector3 shift = forward * (curveBia * width * (1.0f - c));
         const Vector3& position = lastPositions[slot];
         const auto vertex = static_cast<std::size_t>(2 * i);
-        mVerts[vertex] = transform.InverseTransformPoint(position + shift);
-        mVerts[vertex + 1] = transform.InverseTransformPoint(position + forward * (c * width) + shift);
+        mVerts[vertex] = local(position + shift);
+        mVerts[vertex + 1] = local(position + forward * (c * width) + shift);
         const float u = std::min(t, 0.95f);
         mUVs[vertex] = Vector2(u, near);
         mUVs[vertex + 1] = Vector2(u, 1.0f - near);

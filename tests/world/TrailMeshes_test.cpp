@@ -192,6 +192,17 @@ TEST_F(TrailMeshesTest, TheRibbonWidthFollowsTheCurveAndTheBias)
     EXPECT_EQ(mesh.Uv()[0], Vector2(0, 1));
     EXPECT_EQ(mesh.Uv()[1], Vector2(0, 0));
     EXPECT_EQ(mesh.Uv()[4], Vector2(0.95f, 1));
+
+    // An object flattened on x has no inverse: its local points read 0
+    // there, and nothing is NaN.
+    m_trailObject->SetLocalScale({0, 1, 1});
+    MoveTo({4, 0, 0});
+    RunFrames(1);
+    for (const Vector3& v : trail->GetMesh()->Vertices())
+    {
+        EXPECT_EQ(v.x, 0.0f);
+        EXPECT_FALSE(std::isnan(v.z));
+    }
 }
 
 // ---- Line ribbons ----
