@@ -1,14 +1,19 @@
 // The followers and orienters: the spring arm's placement, clamp and
 // rotation lag; the look-at rig's frame, its turn-only mode and its
 // invalidation event; the direction aligner; the point follower's axes and
-// reset; the yaw canceller; zero look directions.
+// reset; the yaw canceller; zero look directions; the template settings of
+// the arm, the follower and the trail.
 #include "platform/engine/EngineFixture.h"
 
 #include "platform/engine/Transform.h"
 #include "world/Followers.h"
 #include "world/LookAndTransform.h"
+#include "world/SimpleTrail.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 using Ostrel::Quaternion;
 using Ostrel::Vector3;
@@ -218,6 +223,75 @@ TEST_F(FollowersTest, TheYawCancelerKeepsTheTiltAndRemovesTheTurn)
     RunFrames(1);
     EXPECT_EQ(own->Up(), up);
     EXPECT_EQ(own->Rotation(), Quaternion::FromToRotation(Vector3::Up(), up));
+}
+
+} // namespace
+
+namespace
+{
+
+struct SettingCase
+{
+    const char* name;
+    Ostrel::TemplateComponents::Properties properties;
+    bool accepted;
+};
+
+TEST_F(FollowersTest, TemplateSettingsConfigureTheTrailTheArmAndTheFollower)
+{
+    Ostrel::SceneObject* root = Ostrel::SceneObject::Create("Root");
+    Ostrel::SceneObject* target = Ostrel::SceneObject::Create("Target");
+    const std::map<std::string, Ostrel::SceneObject*> nodes{{".", root}, {"Target", target}};
+    const Ostrel::TemplateContext context(nodes, nullptr);
+
+    auto* arm = root->AddComponent<SpringArm>();
+    SpringArm::Configure(*arm,
+                         {{"target", "Target"},
+                          {"offset", "1,2,3"},
+                          {"speed", "4"},
+                          {"maxLen", "7"},
+                          {"enableRotaionLag", "true"},
+                          {"angleSpeed", "0.5"}},
+                         context);
+    EXPECT_EQ(arm->GetTarget(), target->GetTransform());
+    EXPECT_EQ(arm->offset, Vector3(1, 2, 3));
+    EXPECT_EQ(arm->speed, 4.0f);
+    EXPECT_EQ(arm->maxLen, 7.0f);
+    EXPECT_TRUE(arm->enableRotaionLag);
+    EXPECT_EQ(arm->angleSpeed, 0.5f);
+
+    auto* follower = root->AddComponent<PointFollow>();
+    PointFollow::Configure(
+        *follower,
+        {{"target", "Target"}, {"offset", "0,1,0"}, {"followYPosition", "0"}, {"followZPosition", "false"}},
+        context);
+    EXPECT_EQ(follower->GetTarget(), target);
+    EXPECT_FALSE(follower->followYPosition);
+    EXPECT_FALSE(follower->followZPosition);
+
+    auto* trail = root->AddComponent<SimpleTrail>();
+    SimpleTrail::Configure(*trail,
+                           {{"time", "0.5"},
+                            {"minVertexDistance", "0.1"},
+                            {"width", "3"},
+                            {"flipUV", "1"},
+                            {"curveBia", "0.25"},
+                            {"maxInterpolationCount", "2"}},
+                           context);
+    EXPECT_EQ(trail->time, 0.5f);
+    EXPECT_EQ(trail->width, 3.0f);
+    EXPECT_TRUE(trail->flipUV);
+    EXPECT_EQ(trail->maxInterpolationCount, 2);
+
+    const SettingCase refused[] = {
+        {"unknown arm key", {{"lenght", "1"}}, false},
+        {"arm number", {{"speed", "fast"}}, false},
+        {"missing node", {{"target", "Nobody"}}, false},
+    };
+    for (const SettingCase& c : refused)
+        EXPECT_ANY_THROW(SpringArm::Configure(*arm, c.properties, context)) << c.name;
+    EXPECT_ANY_THROW(PointFollow::Configure(*follower, {{"follow", "1"}}, context));
+    EXPECT_ANY_THROW(SimpleTrail::Configure(*trail, {{"colour", "red"}}, context));
 }
 
 } // namespace
