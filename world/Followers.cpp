@@ -117,6 +117,43 @@ void RotateToDirection::Align()
     }
 }
 
+void RotateToDirection::Configure(Ostrel::Component& component,
+                                  const Ostrel::TemplateComponents::Properties& properties,
+                                  const Ostrel::TemplateContext& context)
+{
+    using Ostrel::TemplateComponents;
+    auto& aligner = static_cast<RotateToDirection&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "alignType")
+        {
+            const int type = TemplateComponents::ToInt(key, value);
+            if (type != 0 && type != 1)
+                throw std::invalid_argument("RotateToDirection alignType must be 0 or 1");
+            aligner.alignType = static_cast<AlignType>(type);
+        }
+        else if (key == "onlyYAxis")
+            aligner.onlyYAxis = TemplateComponents::ToBool(key, value);
+        else if (key == "transforms")
+        {
+            aligner.transforms.clear();
+            for (Ostrel::SceneObject* node : context.Objects(key, value))
+                aligner.transforms.emplace_back(node->GetTransform());
+        }
+        else if (key == "direction")
+            aligner.direction = TemplateComponents::ToVector3(key, value);
+        else if (key == "target")
+        {
+            Ostrel::SceneObject* found = context.Object(key, value);
+            aligner.target = found != nullptr ? found->GetTransform() : nullptr;
+        }
+        else if (key == "alwaysUpdate")
+            aligner.alwaysUpdate = TemplateComponents::ToBool(key, value);
+        else
+            throw std::invalid_argument("unknown RotateToDirection setting " + key);
+    }
+}
+
 void PointFollow::Reset()
 {
     target = nullptr;
@@ -157,6 +194,31 @@ void PointFollow::Configure(Ostrel::Component& component,
             follower.followZPosition = TemplateComponents::ToBool(key, value);
         else
             throw std::invalid_argument("unknown PointFollow setting " + key);
+    }
+}
+
+void CkSlotConfig::Configure(Ostrel::Component& component,
+                             const Ostrel::TemplateComponents::Properties& properties)
+{
+    using Ostrel::TemplateComponents;
+    auto& slot = static_cast<CkSlotConfig&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "CookType")
+        {
+            const int type = TemplateComponents::ToInt(key, value);
+            if (type < static_cast<int>(COOKTYPE::NONE) || type > static_cast<int>(COOKTYPE::COUNTER))
+                throw std::invalid_argument("CkSlotConfig CookType must be 0 to 6");
+            slot.CookType = static_cast<COOKTYPE>(type);
+        }
+        else if (key == "Id")
+            slot.Id = TemplateComponents::ToInt(key, value);
+        else if (key == "WayPointId")
+            slot.WayPointId = TemplateComponents::ToInt(key, value);
+        else if (key == "CanClick")
+            slot.CanClick = TemplateComponents::ToBool(key, value);
+        else
+            throw std::invalid_argument("unknown CkSlotConfig setting " + key);
     }
 }
 

@@ -5,8 +5,11 @@
 // (removes the turn about the up axis) and CkSlotConfig, the data-only
 // marker of cooking slots. Template settings: SpringArm "target" (a node
 // path), "offset" ("x,y,z"), "speed", "maxLen", "enableRotaionLag",
-// "angleSpeed"; PointFollow "target", "offset", "followYPosition",
-// "followZPosition". A zero look direction gives the identity rotation.
+// "angleSpeed"; RotateToDirection "alignType" (0 or 1), "onlyYAxis",
+// "transforms" (node paths), "direction", "target", "alwaysUpdate";
+// PointFollow "target", "offset", "followYPosition", "followZPosition";
+// CkSlotConfig "CookType" (0 to 6), "Id", "WayPointId", "CanClick";
+// YawCanceler none. A zero look direction gives the identity rotation.
 // Main thread only.
 #pragma once
 
@@ -58,6 +61,10 @@ public:
     };
 
     RotateToDirection() = default;
+
+    static void Configure(Ostrel::Component& component,
+                          const Ostrel::TemplateComponents::Properties& properties,
+                          const Ostrel::TemplateContext& context);
 
     AlignType alignType = AlignType::Direction;
     bool onlyYAxis = true;
@@ -128,6 +135,9 @@ public:
     };
 
     CkSlotConfig() = default;
+
+    static void Configure(Ostrel::Component& component,
+                          const Ostrel::TemplateComponents::Properties& properties);
 
     COOKTYPE CookType = COOKTYPE::NONE;
     int Id = 0;

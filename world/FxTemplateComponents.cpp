@@ -18,4 +18,8 @@ void RegisterFxTemplateComponents()
     TemplateComponents::Register("SimpleTrail", ComponentType::Of<SimpleTrail>(), &SimpleTrail::Configure);
     TemplateComponents::Register("SpringArm", ComponentType::Of<SpringArm>(), &SpringArm::Configure);
     TemplateComponents::Register("PointFollow", ComponentType::Of<PointFollow>(), &PointFollow::Configure);
+    TemplateComponents::Register("RotateToDirection", ComponentType::Of<RotateToDirection>(),
+                                 &RotateToDirection::Configure);
+    TemplateComponents::Register("YawCanceler", ComponentType::Of<YawCanceler>());
+    TemplateComponents::Register("CkSlotConfig", ComponentType::Of<CkSlotConfig>(), &CkSlotConfig::Configure);
 }

@@ -2,7 +2,7 @@
 // rotation lag; the look-at rig's frame, its turn-only mode and its
 // invalidation event; the direction aligner; the point follower's axes and
 // reset; the yaw canceller; zero look directions; the template settings of
-// the arm, the follower and the trail.
+// the trail and the followers.
 #include "platform/engine/EngineFixture.h"
 
 #include "platform/engine/Transform.h"
@@ -237,11 +237,11 @@ struct SettingCase
     bool accepted;
 };
 
-TEST_F(FollowersTest, TemplateSettingsConfigureTheTrailTheArmAndTheFollower)
+TEST_F(FollowersTest, TemplateSettingsConfigureTheTrailAndTheFollowers)
 {
     Ostrel::SceneObject* root = Ostrel::SceneObject::Create("Root");
     Ostrel::SceneObject* target = Ostrel::SceneObject::Create("Target");
-    const std::map<std::string, Ostrel::SceneObject*> nodes{{".", root}, {"Target", target}};
+    const std::map<std::string, Ostrel::SceneObject*> nodes{{"", root}, {"Target", target}};
     const Ostrel::TemplateContext context(nodes, nullptr);
 
     auto* arm = root->AddComponent<SpringArm>();
@@ -291,6 +291,29 @@ TEST_F(FollowersTest, TemplateSettingsConfigureTheTrailTheArmAndTheFollower)
     for (const SettingCase& c : refused)
         EXPECT_ANY_THROW(SpringArm::Configure(*arm, c.properties, context)) << c.name;
     EXPECT_ANY_THROW(PointFollow::Configure(*follower, {{"follow", "1"}}, context));
+
+    auto* aligner = root->AddComponent<RotateToDirection>();
+    RotateToDirection::Configure(*aligner,
+                                 {{"alignType", "1"},
+                                  {"onlyYAxis", "false"},
+                                  {"transforms", "Target,."},
+                                  {"direction", "1,0,0"},
+                                  {"target", "Target"},
+                                  {"alwaysUpdate", "true"}},
+                                 context);
+    EXPECT_EQ(aligner->alignType, RotateToDirection::AlignType::Transform);
+    ASSERT_EQ(aligner->transforms.size(), 2u);
+    EXPECT_EQ(aligner->transforms[1].Get(), root->GetTransform());
+    EXPECT_EQ(aligner->target.Get(), target->GetTransform());
+    EXPECT_ANY_THROW(RotateToDirection::Configure(*aligner, {{"alignType", "2"}}, context));
+
+    auto* slot = root->AddComponent<CkSlotConfig>();
+    CkSlotConfig::Configure(*slot, {{"CookType", "6"}, {"Id", "12"}, {"WayPointId", "3"}, {"CanClick", "1"}});
+    EXPECT_EQ(slot->CookType, CkSlotConfig::COOKTYPE::COUNTER);
+    EXPECT_EQ(slot->Id, 12);
+    EXPECT_EQ(slot->WayPointId, 3);
+    EXPECT_TRUE(slot->CanClick);
+    EXPECT_ANY_THROW(CkSlotConfig::Configure(*slot, {{"CookType", "7"}}));
     EXPECT_ANY_THROW(SimpleTrail::Configure(*trail, {{"colour", "red"}}, context));
 }
 
