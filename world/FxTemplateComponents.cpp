@@ -6,6 +6,7 @@
 #include "world/FxDuration.h"
 #include "world/FxLOD.h"
 #include "world/FxMultiParts.h"
+#include "world/LookAndTransform.h"
 #include "world/SimpleTrail.h"
 
 void RegisterFxTemplateComponents()
@@ -20,6 +21,8 @@ void RegisterFxTemplateComponents()
     TemplateComponents::Register("PointFollow", ComponentType::Of<PointFollow>(), &PointFollow::Configure);
     TemplateComponents::Register("RotateToDirection", ComponentType::Of<RotateToDirection>(),
                                  &RotateToDirection::Configure);
+    TemplateComponents::Register("LookAndTransform", ComponentType::Of<LookAndTransform>(),
+                                 &LookAndTransform::Configure);
     TemplateComponents::Register("YawCanceler", ComponentType::Of<YawCanceler>());
     TemplateComponents::Register("CkSlotConfig", ComponentType::Of<CkSlotConfig>(), &CkSlotConfig::Configure);
 }

@@ -1,6 +1,6 @@
 // The effect classes that object templates may name: "FxDuration",
 // "FxLOD" and "FxMultiParts", and the trail and follower classes
-// "SimpleTrail", "SpringArm", "RotateToDirection", "PointFollow",
+// "SimpleTrail", "SpringArm", "LookAndTransform", "RotateToDirection", "PointFollow",
 // "YawCanceler" and "CkSlotConfig" (their headers give the settings). Called
 // once at start-up, before the first effect template is made.
 #pragma once

@@ -7,6 +7,9 @@
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Transform.h"
 
+#include <stdexcept>
+#include <string>
+
 using Ostrel::Matrix4x4;
 using Ostrel::Quaternion;
 using Ostrel::Vector3;
@@ -60,6 +63,43 @@ void LookAndTransform::LateUpdate()
     const Vector3 lookAt = frame.MultiplyPoint(m_transformMatrix.MultiplyPoint(Vector3::Forward()));
     const Vector3 up = frame.MultiplyPoint(m_transformMatrix.MultiplyPoint(Vector3::Up())) - position;
     own.SetPositionAndRotation(position, Quaternion::LookRotation(lookAt - position, up));
+}
+
+void LookAndTransform::Configure(Ostrel::Component& component,
+                                 const Ostrel::TemplateComponents::Properties& properties,
+                                 const Ostrel::TemplateContext& context)
+{
+    using Ostrel::TemplateComponents;
+    auto& rig = static_cast<LookAndTransform&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "isHorizontal")
+            rig.m_isHorizontal = TemplateComponents::ToBool(key, value);
+        else if (key == "isLookForward")
+            rig.m_isLookForward = TemplateComponents::ToBool(key, value);
+        else if (key == "baseObj")
+            rig.m_baseObj = context.Object(key, value);
+        else if (key == "lookAtObj")
+            rig.m_lookAtObj = context.Object(key, value);
+        else if (key == "transformChangeType")
+            rig.m_TransformChangeType = TemplateComponents::ToInt(key, value);
+        else if (key == "transformMatrix")
+        {
+            Matrix4x4 matrix;
+            std::size_t start = 0;
+            for (int k = 0; k < 16; ++k)
+            {
+                const std::size_t end = value.find(',', start);
+                if ((k < 15) == (end == std::string::npos))
+                    throw std::invalid_argument("template setting " + key + " is not 16 numbers: " + value);
+                matrix(k / 4, k % 4) = TemplateComponents::ToFloat(key, value.substr(start, end - start));
+                start = end + 1;
+            }
+            rig.m_transformMatrix = matrix;
+        }
+        else
+            throw std::invalid_argument("unknown LookAndTransform setting " + key);
+    }
 }
 
 namespace

@@ -4,7 +4,9 @@
 // base that looks along the direction (or only turns it, for change type
 // 1); the frame the rig stops being valid it fires onLookAtInvalidate, to
 // which scripts attach Lua handlers. A zero look direction gives the
-// identity rotation. Main thread only.
+// identity rotation. Template settings: "isHorizontal", "isLookForward"
+// (flags), "baseObj", "lookAtObj" (node paths), "transformChangeType" and
+// "transformMatrix" (16 numbers, row after row). Main thread only.
 #pragma once
 
 #include "luabridge/CustomOstrelEvent.h"
@@ -13,6 +15,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Matrix4x4.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/TemplateComponents.h"
 
 class LookAndTransform : public LuaOstrelEventHandler
 {
@@ -26,6 +29,10 @@ public:
     Ostrel::SceneObject* GetLookAtObj() const { return m_lookAtObj.Get(); }
     void SetLookAtObj(Ostrel::SceneObject* value) { m_lookAtObj = value; }
     LookAtInvalidateEvent& OnLookAtInvalidate() { return m_onLookAtInvalidate; }
+
+    static void Configure(Ostrel::Component& component,
+                          const Ostrel::TemplateComponents::Properties& properties,
+                          const Ostrel::TemplateContext& context);
 
     bool m_isHorizontal = false;
     Ostrel::Handle<Ostrel::SceneObject> m_baseObj;

@@ -314,6 +314,23 @@ TEST_F(FollowersTest, TemplateSettingsConfigureTheTrailAndTheFollowers)
     EXPECT_EQ(slot->WayPointId, 3);
     EXPECT_TRUE(slot->CanClick);
     EXPECT_ANY_THROW(CkSlotConfig::Configure(*slot, {{"CookType", "7"}}));
+
+    auto* rig = root->AddComponent<LookAndTransform>();
+    LookAndTransform::Configure(*rig,
+                                {{"isHorizontal", "1"},
+                                 {"isLookForward", "0"},
+                                 {"baseObj", "."},
+                                 {"lookAtObj", "Target"},
+                                 {"transformChangeType", "1"},
+                                 {"transformMatrix", "1,0,0,4,0,1,0,5,0,0,1,6,0,0,0,1"}},
+                                context);
+    EXPECT_TRUE(rig->m_isHorizontal);
+    EXPECT_EQ(rig->GetBaseObj(), root);
+    EXPECT_EQ(rig->GetLookAtObj(), target);
+    EXPECT_EQ(rig->m_TransformChangeType, 1);
+    EXPECT_EQ(rig->m_transformMatrix, Ostrel::Matrix4x4::Translate({4, 5, 6}));
+    for (const char* bad : {"1,2,3", "1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1,9"})
+        EXPECT_ANY_THROW(LookAndTransform::Configure(*rig, {{"transformMatrix", bad}}, context)) << bad;
     EXPECT_ANY_THROW(SimpleTrail::Configure(*trail, {{"colour", "red"}}, context));
 }
 
