@@ -105,7 +105,11 @@ void SimpleTrail::RecordSample(float threshold)
     const Vector3 velocity = span > 0.0f ? (position - positionB) / span : Vector3::Zero();
     const float distance = Vector3::Distance(position, positionB);
     const Vector3 forward = transform.Forward();
-    const int n = std::min(maxInterpolationCount, static_cast<int>(std::floor(distance / minVertexDistance)));
+    // Compared as floats: a minimum distance a script set to 0 gives the
+    // most samples, not an integer overflow.
+    const float steps = std::floor(distance / minVertexDistance);
+    const int n =
+        steps < static_cast<float>(maxInterpolationCount) ? static_cast<int>(steps) : maxInterpolationCount;
     if (n <= 0)
     {
         WriteSample(position, forward.Normalized(), now, velocity);

@@ -137,6 +137,12 @@ TEST_F(TrailMeshesTest, AFastMoveWritesInterpolatedSamplesEndingAtThePosition)
     MoveTo({2.1f, 0, 0});
     RunFrames(1);
     EXPECT_EQ(trail->NextIndex(), 10);
+    // A minimum distance set to 0 afterwards writes the most samples.
+    trail->minVertexDistance = 0.0f;
+    MoveTo({2.2f, 0, 0});
+    RunFrames(1);
+    EXPECT_EQ(trail->NextIndex(), 15);
+    EXPECT_EQ(trail->LastPositions()[14], Vector3(2.2f, 0, 0));
 }
 
 TEST_F(TrailMeshesTest, GrowthDoublesTheRingAndKeepsTheNewestSamplesInOrder)
