@@ -73,6 +73,7 @@
 #include "world/Followers.h"
 #include "world/FxCacheMan.h"
 #include "world/FxLOD.h"
+#include "world/FxLinkingEffectMan.h"
 #include "world/FxMotorController.h"
 #include "world/FxMultiParts.h"
 #include "world/FxOne.h"
@@ -323,7 +324,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"ByteArray", &HostTypeOf<ByteArray>::info},
     {"FxCacheMan", &HostTypeOf<FxCacheMan>::info},
     {"SoundCacheMan", &HostTypeOf<SoundCacheMan>::info},
-    {"FxLinkingEffectMan", nullptr},
+    {"FxLinkingEffectMan", &HostTypeOf<FxLinkingEffectMan>::info},
     {"HUDFollowTarget", &HostTypeOf<HUDFollowTarget>::info},
     {"KTPateTextComponent", &HostTypeOf<KTPateTextComponent>::info},
     {"AFilePackageDiffUtility", &HostTypeOf<AFilePackageDiffUtility>::info},

@@ -75,6 +75,93 @@ template <class Fail> Ostrel::Vector3 ToVector3(const std::string& text, const F
     return v;
 }
 
+// The numbers of text between ",", exactly count of them, each finite.
+template <class Fail>
+std::vector<float> ToNumbers(const std::string& text, std::size_t count, const Fail& fail)
+{
+    const std::vector<std::string> parts = Split(text, ',');
+    if (parts.size() != count)
+        throw fail();
+    std::vector<float> numbers;
+    for (const std::string& part : parts)
+    {
+        numbers.push_back(ToNumber<float>(part, fail));
+        if (!std::isfinite(numbers.back()))
+            throw fail();
+    }
+    return numbers;
+}
+
+// A typed setting "KEY:KIND=VALUE" of a component, KIND one of
+//   curve     T,V[,IN,OUT]|...   keys by rising time, tangents 0 when left out
+//   gradient  [fixed/]R,G,B,T|.../A,T|...   colour keys, then alpha keys
+//   points    X,Y,Z|...
+// checked as the bundle reader checks them.
+template <class Fail>
+void ReadTypedSetting(Ostrel::TemplateComponent& component, std::string key, const std::string& kind,
+                      const std::string& value, const Fail& fail)
+{
+    try
+    {
+        if (kind == "curve")
+        {
+            std::vector<Ostrel::Keyframe> keys;
+            for (const std::string& item : Split(value, '|'))
+            {
+                const std::size_t numbers = Split(item, ',').size();
+                const std::vector<float> k = ToNumbers(item, numbers == 4 ? 4 : 2, fail);
+                keys.emplace_back(k[0], k[1], numbers == 4 ? k[2] : 0.0f, numbers == 4 ? k[3] : 0.0f);
+            }
+            Ostrel::AssetBundleFormat::CheckCurveKeys(keys);
+            component.curves.emplace_back(std::move(key), Ostrel::AnimationCurve(std::move(keys)));
+        }
+        else if (kind == "gradient")
+        {
+            std::vector<std::string> parts = Split(value, '/');
+            Ostrel::GradientMode mode = Ostrel::GradientMode::Blend;
+            if (parts.size() == 3 && parts[0] == "fixed")
+            {
+                mode = Ostrel::GradientMode::Fixed;
+                parts.erase(parts.begin());
+            }
+            if (parts.size() == 1)
+                parts.emplace_back();
+            if (parts.size() != 2)
+                throw fail();
+            std::vector<Ostrel::GradientColorKey> colorKeys;
+            for (const std::string& item : Split(parts[0], '|'))
+            {
+                const std::vector<float> k = ToNumbers(item, 4, fail);
+                colorKeys.push_back({Ostrel::Color(k[0], k[1], k[2]), k[3]});
+            }
+            std::vector<Ostrel::GradientAlphaKey> alphaKeys;
+            for (const std::string& item : Split(parts[1], '|'))
+            {
+                const std::vector<float> k = ToNumbers(item, 2, fail);
+                alphaKeys.push_back({k[0], k[1]});
+            }
+            Ostrel::AssetBundleFormat::CheckGradientKeys(colorKeys, alphaKeys);
+            Ostrel::Gradient gradient;
+            gradient.SetKeys(std::move(colorKeys), std::move(alphaKeys));
+            gradient.SetMode(mode);
+            component.gradients.emplace_back(std::move(key), std::move(gradient));
+        }
+        else if (kind == "points")
+        {
+            std::vector<Ostrel::Vector3> points;
+            for (const std::string& item : Split(value, '|'))
+                points.push_back(ToVector3(item, fail));
+            component.pointLists.emplace_back(std::move(key), std::move(points));
+        }
+        else
+            throw fail();
+    }
+    catch (const Ostrel::BundleFormatError&)
+    {
+        throw fail();
+    }
+}
+
 // "mesh NAME X,Y,Z;... A,B,C;... [CX,CY,CZ EX,EY,EZ]", after the name. The
 // engine's mesh checks the indices and makes the bounds left out.
 template <class Fail>
@@ -120,7 +207,7 @@ void ReadMesh(std::istringstream& words, Ostrel::BundleAssetRecord& record, cons
 
 // "node PATH [rect] [inactive] [static] [layer=N] TYPE{KEY=VALUE;...}...",
 // after the word; a setting KEY<FILE takes the whole file, found in folder,
-// as its value.
+// as its value, and KEY:KIND=VALUE is a typed setting (ReadTypedSetting).
 template <class Fail>
 Ostrel::TemplateNode ReadNode(std::istringstream& words, const std::string& folder, const Fail& fail)
 {
@@ -167,6 +254,13 @@ Ostrel::TemplateNode ReadNode(std::istringstream& words, const std::string& fold
                 if (equals == std::string::npos)
                     throw fail();
                 std::string value = setting.substr(equals + 1);
+                std::string key = setting.substr(0, equals);
+                if (const std::size_t colon = key.find(':');
+                    colon != std::string::npos && setting[equals] == '=')
+                {
+                    ReadTypedSetting(component, key.substr(0, colon), key.substr(colon + 1), value, fail);
+                    continue;
+                }
                 if (setting[equals] == '<')
                 {
                     const std::string path =
@@ -176,7 +270,7 @@ Ostrel::TemplateNode ReadNode(std::istringstream& words, const std::string& fold
                         throw std::invalid_argument("bundle description: cannot read setting file " + path);
                     value = std::move(*file);
                 }
-                component.properties.emplace_back(setting.substr(0, equals), std::move(value));
+                component.properties.emplace_back(std::move(key), std::move(value));
             }
         }
         if (component.type.empty())

@@ -29,7 +29,12 @@
 //                                nodes of the prefab by path, or a mesh or
 //                                material by name); a setting KEY<FILE
 //                                takes the text of FILE, beside the
-//                                description, as its value
+//                                description, as its value; typed
+//                                settings KEY:curve=T,V[,IN,OUT]|...,
+//                                KEY:gradient=[fixed/]R,G,B,T|.../A,T|...
+//                                (colour keys, then alpha keys) and
+//                                KEY:points=X,Y,Z|... give a curve, a
+//                                colour gradient or a list of points
 // The pack tool's "bundle" command and the tests use it.
 #pragma once
 

@@ -14,6 +14,7 @@
 #include "platform/engine/Transform.h"
 #include "util/OstrelExtensions.h"
 #include "util/StopGameCleaner.h"
+#include "world/FxLinkingEffect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,8 @@ void FxLOD::Configure(Ostrel::Component& component, const Ostrel::TemplateCompon
             lod.costLevels = Numbers<float>(key, value);
         else if (key == "particleSystems")
             lod.particleSystems = ComponentHandles<Ostrel::ParticleSystem>(context, key, value);
+        else if (key == "linkingEffects")
+            lod.linkingEffects = ComponentHandles<FxLinkingEffect>(context, key, value);
         else if (key == "trailRenderers")
             lod.trailRenderers = ComponentHandles<Ostrel::TrailRenderer>(context, key, value);
         else if (key == "oriTrailStartSize")
@@ -347,6 +350,11 @@ void FxLOD::Stop()
     {
         if (renderer)
             renderer->SetEnabled(false);
+    }
+    for (const auto& fx : linkingEffects)
+    {
+        if (fx)
+            fx->Stop(false);
     }
 }
 

@@ -14,7 +14,7 @@
 //   m_sizeInfoRecorded, billboardScaleProperty, suddenDisappearRenderers,
 //   oriHiddenSuddenDisappearRenderers, alignGroundTransforms,
 //   alignGroundLocalPosition, alignGroundLocalRotation (Euler angles in
-//   degrees); without the two pose lists the parts' poses when made are
+//   degrees), linkingEffects; without the two pose lists the parts' poses when made are
 //   the authored ones. generation, costLevel, oriParticlesSize,
 //   billboardOffsetProperty, bRandomX and bRandomY are read and not used.
 #pragma once
@@ -45,6 +45,8 @@ enum class SceneobjectFlags : int
     EnemyOnly = 2,
 };
 
+class FxLinkingEffect;
+
 class FxLOD : public Ostrel::Behaviour
 {
 public:
@@ -56,8 +58,8 @@ public:
     static constexpr float distanceThreshold = 1.0f;
 
     void TurnEnable(bool enable, int threshold, float scale, int enableFlags);
-    // Stops emitting (existing particles live on) and hides the parts that
-    // vanish at once.
+    // Stops emitting (existing particles live on), hides the parts that
+    // vanish at once and lets the beams fade out.
     void Stop();
     float GetParticleSystemsMaxLifeTime() const;
     bool CheckEnableFlags(int index, int enableFlags) const;
@@ -96,6 +98,7 @@ public:
     std::vector<Ostrel::Handle<Ostrel::Transform>> alignGroundTransforms;
     std::vector<Ostrel::Vector3> alignGroundLocalPosition;
     std::vector<Ostrel::Quaternion> alignGroundLocalRotation;
+    std::vector<Ostrel::Handle<FxLinkingEffect>> linkingEffects;
 
 protected:
     void Awake() override;

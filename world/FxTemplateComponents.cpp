@@ -5,6 +5,8 @@
 #include "world/Followers.h"
 #include "world/FxDuration.h"
 #include "world/FxLOD.h"
+#include "world/FxLinkingEffect.h"
+#include "world/FxLinkingEffectMan.h"
 #include "world/FxMultiParts.h"
 #include "world/LookAndTransform.h"
 #include "world/SimpleTrail.h"
@@ -25,4 +27,8 @@ void RegisterFxTemplateComponents()
                                  &LookAndTransform::Configure);
     TemplateComponents::Register("YawCanceler", ComponentType::Of<YawCanceler>());
     TemplateComponents::Register("CkSlotConfig", ComponentType::Of<CkSlotConfig>(), &CkSlotConfig::Configure);
+    TemplateComponents::Register("FxLinkingEffect", ComponentType::Of<FxLinkingEffect>(),
+                                 &FxLinkingEffect::Configure);
+    TemplateComponents::Register("FxLinkingEffectMan", ComponentType::Of<FxLinkingEffectMan>(),
+                                 &FxLinkingEffectMan::Configure);
 }

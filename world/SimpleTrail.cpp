@@ -252,13 +252,20 @@ void SimpleTrail::UploadMesh()
         renderer->SetSharedMaterial(material.Get());
 }
 
-void SimpleTrail::Configure(Ostrel::Component& component,
-                            const Ostrel::TemplateComponents::Properties& properties,
+void SimpleTrail::Configure(Ostrel::Component& component, const Ostrel::TemplateComponent& settings,
                             const Ostrel::TemplateContext& context)
 {
     using Ostrel::TemplateComponents;
     auto& trail = static_cast<SimpleTrail&>(component);
-    for (const auto& [key, value] : properties)
+    if (!settings.gradients.empty() || !settings.pointLists.empty())
+        throw std::invalid_argument("SimpleTrail takes no gradient or point list");
+    for (const auto& [key, curve] : settings.curves)
+    {
+        if (key != "curve")
+            throw std::invalid_argument("unknown SimpleTrail curve " + key);
+        trail.curve = std::make_shared<BoundAnimationCurve>(curve);
+    }
+    for (const auto& [key, value] : settings.properties)
     {
         if (key == "time")
             trail.time = TemplateComponents::ToFloat(key, value);

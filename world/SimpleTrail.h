@@ -5,7 +5,8 @@
 // the object's local space; a trail with fewer than two live samples sleeps
 // and stops uploading. Template settings: "time", "minVertexDistance",
 // "width", "flipUV", "curveBia", "maxInterpolationCount" (numbers and
-// flags) and "material" (a material's name). Main thread only.
+// flags), "material" (a material's name) and the curve "curve". Main
+// thread only.
 #pragma once
 
 #include "luabridge/AudioHostTypes.h"
@@ -44,8 +45,7 @@ public:
     const std::vector<float>& LastTimes() const { return lastTimes; }
     const std::vector<int>& Triangles() const { return mTrianggles; }
 
-    static void Configure(Ostrel::Component& component,
-                          const Ostrel::TemplateComponents::Properties& properties,
+    static void Configure(Ostrel::Component& component, const Ostrel::TemplateComponent& settings,
                           const Ostrel::TemplateContext& context);
 
     Ostrel::Handle<Ostrel::Material> material;

@@ -73,7 +73,16 @@ void PutText(std::vector<std::uint8_t>& out, const std::string& text)
     out.insert(out.end(), text.begin(), text.end());
 }
 
-std::vector<TemplateNode> ReadNodes(Reader& reader)
+// Kinds of typed template settings.
+constexpr std::uint8_t kCurveSetting = 1;
+constexpr std::uint8_t kGradientSetting = 2;
+constexpr std::uint8_t kPointListSetting = 3;
+
+// A typed setting's value after its key and kind, checked as
+// AssetBundleFormat::Check... say.
+void ReadTypedSetting(Reader& reader, TemplateComponent& component, std::string key);
+
+std::vector<TemplateNode> ReadNodes(Reader& reader, bool typedSettings)
 {
     const std::uint32_t count = reader.U32();
     // A node takes at least its path length, flags and component count.
@@ -123,6 +132,14 @@ std::vector<TemplateNode> ReadNodes(Reader& reader)
                 std::string key = reader.Text();
                 component.properties.emplace_back(std::move(key), reader.Text());
             }
+            if (!typedSettings)
+                continue;
+            const std::uint32_t typed = reader.U32();
+            // A typed setting takes at least its key's length, kind and count.
+            if (typed > reader.Left() / 9)
+                throw BundleFormatError("template typed setting count too large");
+            for (std::uint32_t k = 0; k < typed; ++k)
+                ReadTypedSetting(reader, component, reader.Text());
         }
     }
     return nodes;
@@ -168,6 +185,83 @@ void ReadMesh(Reader& reader, BundleAssetRecord& record)
     record.bounds.extents = ReadVector3(reader);
 }
 
+float CheckedF32(Reader& reader)
+{
+    const float value = reader.F32();
+    if (!std::isfinite(value))
+        throw BundleFormatError("template setting number not finite");
+    return value;
+}
+
+void ReadTypedSetting(Reader& reader, TemplateComponent& component, std::string key)
+{
+    const std::uint8_t kind = reader.U8();
+    if (kind == kCurveSetting)
+    {
+        const std::uint32_t n = reader.U32();
+        if (n > reader.Left() / 16)
+            throw BundleFormatError("curve key count too large");
+        std::vector<Keyframe> keys(n);
+        for (Keyframe& frame : keys)
+        {
+            frame.time = CheckedF32(reader);
+            frame.value = CheckedF32(reader);
+            frame.inTangent = CheckedF32(reader);
+            frame.outTangent = CheckedF32(reader);
+        }
+        AssetBundleFormat::CheckCurveKeys(keys);
+        component.curves.emplace_back(std::move(key), AnimationCurve(std::move(keys)));
+    }
+    else if (kind == kGradientSetting)
+    {
+        const std::uint8_t mode = reader.U8();
+        if (mode > 1)
+            throw BundleFormatError("unknown gradient mode");
+        std::uint32_t n = reader.U32();
+        if (n > Gradient::MaxKeys)
+            throw BundleFormatError("gradient with more than 8 colour keys");
+        std::vector<GradientColorKey> colorKeys(n);
+        for (GradientColorKey& colorKey : colorKeys)
+        {
+            colorKey.color.r = CheckedF32(reader);
+            colorKey.color.g = CheckedF32(reader);
+            colorKey.color.b = CheckedF32(reader);
+            colorKey.color.a = CheckedF32(reader);
+            colorKey.time = CheckedF32(reader);
+        }
+        n = reader.U32();
+        if (n > Gradient::MaxKeys)
+            throw BundleFormatError("gradient with more than 8 alpha keys");
+        std::vector<GradientAlphaKey> alphaKeys(n);
+        for (GradientAlphaKey& alphaKey : alphaKeys)
+        {
+            alphaKey.alpha = CheckedF32(reader);
+            alphaKey.time = CheckedF32(reader);
+        }
+        AssetBundleFormat::CheckGradientKeys(colorKeys, alphaKeys);
+        Gradient gradient;
+        gradient.SetKeys(std::move(colorKeys), std::move(alphaKeys));
+        gradient.SetMode(static_cast<GradientMode>(mode));
+        component.gradients.emplace_back(std::move(key), std::move(gradient));
+    }
+    else if (kind == kPointListSetting)
+    {
+        const std::uint32_t n = reader.U32();
+        if (n > reader.Left() / 12)
+            throw BundleFormatError("point count too large");
+        std::vector<Vector3> points(n);
+        for (Vector3& point : points)
+        {
+            point.x = CheckedF32(reader);
+            point.y = CheckedF32(reader);
+            point.z = CheckedF32(reader);
+        }
+        component.pointLists.emplace_back(std::move(key), std::move(points));
+    }
+    else
+        throw BundleFormatError("unknown template setting kind");
+}
+
 void PutF32(std::vector<std::uint8_t>& out, float value)
 {
     std::uint32_t bits = 0;
@@ -194,7 +288,55 @@ void PutMesh(std::vector<std::uint8_t>& out, const BundleAssetRecord& record)
     PutVector3(out, record.bounds.extents);
 }
 
-void PutNodes(std::vector<std::uint8_t>& out, const std::vector<TemplateNode>& nodes)
+void PutTypedSettings(std::vector<std::uint8_t>& out, const TemplateComponent& component)
+{
+    PutU32(out, static_cast<std::uint32_t>(component.curves.size() + component.gradients.size() +
+                                           component.pointLists.size()));
+    for (const auto& [key, curve] : component.curves)
+    {
+        PutText(out, key);
+        out.push_back(kCurveSetting);
+        PutU32(out, static_cast<std::uint32_t>(curve.Keys().size()));
+        for (const Keyframe& frame : curve.Keys())
+        {
+            PutF32(out, frame.time);
+            PutF32(out, frame.value);
+            PutF32(out, frame.inTangent);
+            PutF32(out, frame.outTangent);
+        }
+    }
+    for (const auto& [key, gradient] : component.gradients)
+    {
+        PutText(out, key);
+        out.push_back(kGradientSetting);
+        out.push_back(static_cast<std::uint8_t>(gradient.Mode()));
+        PutU32(out, static_cast<std::uint32_t>(gradient.ColorKeys().size()));
+        for (const GradientColorKey& colorKey : gradient.ColorKeys())
+        {
+            PutF32(out, colorKey.color.r);
+            PutF32(out, colorKey.color.g);
+            PutF32(out, colorKey.color.b);
+            PutF32(out, colorKey.color.a);
+            PutF32(out, colorKey.time);
+        }
+        PutU32(out, static_cast<std::uint32_t>(gradient.AlphaKeys().size()));
+        for (const GradientAlphaKey& alphaKey : gradient.AlphaKeys())
+        {
+            PutF32(out, alphaKey.alpha);
+            PutF32(out, alphaKey.time);
+        }
+    }
+    for (const auto& [key, points] : component.pointLists)
+    {
+        PutText(out, key);
+        out.push_back(kPointListSetting);
+        PutU32(out, static_cast<std::uint32_t>(points.size()));
+        for (const Vector3& point : points)
+            PutVector3(out, point);
+    }
+}
+
+void PutNodes(std::vector<std::uint8_t>& out, const std::vector<TemplateNode>& nodes, bool typedSettings)
 {
     PutU32(out, static_cast<std::uint32_t>(nodes.size()));
     for (const TemplateNode& node : nodes)
@@ -215,6 +357,8 @@ void PutNodes(std::vector<std::uint8_t>& out, const std::vector<TemplateNode>& n
                 PutText(out, key);
                 PutText(out, value);
             }
+            if (typedSettings)
+                PutTypedSettings(out, component);
         }
     }
 }
@@ -267,7 +411,8 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
     body.streamedScene = (bodyFlags & 1) != 0;
     const bool clipWrapModes = (bodyFlags & 2) != 0;
     const bool clipEvents = (bodyFlags & 4) != 0;
-    if ((bodyFlags & ~7u) != 0)
+    const bool typedSettings = (bodyFlags & 8) != 0;
+    if ((bodyFlags & ~15u) != 0)
         throw BundleFormatError("unknown bundle body flag");
     const std::uint32_t count = reader.U32();
     // Every record takes at least its kind and its name's length.
@@ -283,7 +428,7 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
         switch (record.kind)
         {
         case AssetKind::ObjectTemplate:
-            record.nodes = ReadNodes(reader);
+            record.nodes = ReadNodes(reader, typedSettings);
             break;
         case AssetKind::Texture2D:
             record.width = static_cast<std::int32_t>(reader.U32());
@@ -359,6 +504,57 @@ BundleBody AssetBundleFormat::Read(std::span<const std::uint8_t> bytes)
     return body;
 }
 
+void AssetBundleFormat::CheckCurveKeys(const std::vector<Keyframe>& keys)
+{
+    for (std::size_t i = 0; i < keys.size(); ++i)
+    {
+        const Keyframe& key = keys[i];
+        if (!std::isfinite(key.time) || !std::isfinite(key.value) || !std::isfinite(key.inTangent) ||
+            !std::isfinite(key.outTangent))
+            throw BundleFormatError("curve number not finite");
+        if (i > 0 && !(keys[i - 1].time < key.time))
+            throw BundleFormatError("curve key times not rising");
+    }
+}
+
+void AssetBundleFormat::CheckGradientKeys(const std::vector<GradientColorKey>& colorKeys,
+                                          const std::vector<GradientAlphaKey>& alphaKeys)
+{
+    if (colorKeys.size() > Gradient::MaxKeys || alphaKeys.size() > Gradient::MaxKeys)
+        throw BundleFormatError("gradient with more than 8 keys of a kind");
+    const auto checkTime = [](float time, float previous)
+    {
+        if (!(time >= 0.0f && time <= 1.0f) || time < previous)
+            throw BundleFormatError("gradient key time outside 0..1 or falling");
+    };
+    float previous = 0.0f;
+    for (const GradientColorKey& key : colorKeys)
+    {
+        if (!std::isfinite(key.color.r) || !std::isfinite(key.color.g) || !std::isfinite(key.color.b) ||
+            !std::isfinite(key.color.a))
+            throw BundleFormatError("gradient colour not finite");
+        checkTime(key.time, previous);
+        previous = key.time;
+    }
+    previous = 0.0f;
+    for (const GradientAlphaKey& key : alphaKeys)
+    {
+        if (!std::isfinite(key.alpha))
+            throw BundleFormatError("gradient alpha not finite");
+        checkTime(key.time, previous);
+        previous = key.time;
+    }
+}
+
+void AssetBundleFormat::CheckPoints(const std::vector<Vector3>& points)
+{
+    for (const Vector3& point : points)
+    {
+        if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+            throw BundleFormatError("point not finite");
+    }
+}
+
 std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
 {
     std::vector<std::uint8_t> out(kMagic, kMagic + 4);
@@ -374,8 +570,20 @@ std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
         std::any_of(body.assets.begin(), body.assets.end(),
                     [](const BundleAssetRecord& record)
                     { return record.kind == AssetKind::AnimationClip && !record.events.empty(); });
+    const bool typedSettings = std::any_of(
+        body.assets.begin(), body.assets.end(),
+        [](const BundleAssetRecord& record)
+        {
+            return std::any_of(record.nodes.begin(), record.nodes.end(),
+                               [](const TemplateNode& node)
+                               {
+                                   return std::any_of(node.components.begin(), node.components.end(),
+                                                      [](const TemplateComponent& component)
+                                                      { return component.HasTypedSettings(); });
+                               });
+        });
     out.push_back(static_cast<std::uint8_t>((body.streamedScene ? 1 : 0) | (clipWrapModes ? 2 : 0) |
-                                            (clipEvents ? 4 : 0)));
+                                            (clipEvents ? 4 : 0) | (typedSettings ? 8 : 0)));
     PutU32(out, static_cast<std::uint32_t>(body.assets.size()));
     for (const BundleAssetRecord& record : body.assets)
     {
@@ -384,7 +592,7 @@ std::vector<std::uint8_t> AssetBundleFormat::Write(const BundleBody& body)
         switch (record.kind)
         {
         case AssetKind::ObjectTemplate:
-            PutNodes(out, record.nodes);
+            PutNodes(out, record.nodes, typedSettings);
             break;
         case AssetKind::Texture2D:
             PutU32(out, static_cast<std::uint32_t>(record.width));

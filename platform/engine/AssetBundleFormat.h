@@ -4,7 +4,8 @@
 // bundle step, read by the engine's bundle creation. Layout, little-endian:
 //   "OSTB", uint32 body length (all bytes of the body, these 8 included),
 //   text bundle name, uint8 flags (1: streamed scene, 2: clips carry a wrap
-//   mode, 4: clips carry events), uint32 asset count,
+//   mode, 4: clips carry events, 8: template components carry typed
+//   settings), uint32 asset count,
 //   per asset: uint8 kind (AssetKind), text name, then by kind:
 //     Texture2D int32 width, int32 height; Sprite text texture, text
 //     alpha-split texture (names of textures of the same bundle, "" for
@@ -22,7 +23,14 @@
 //     layer follows; other bits are refused), with flag 8 uint8 layer
 //     (0 to 31; 0 without the flag), uint32 component count, per
 //     component: text type name, uint32 property count, per property: text
-//     key, text value;
+//     key, text value; with body flag 8 then uint32 typed setting count,
+//     per setting: text key, uint8 kind (1 curve, 2 gradient, 3 point
+//     list) and by kind: a curve uint32 n, n keys of float32 time, value,
+//     in tangent, out tangent (times rising strictly); a gradient uint8
+//     mode (0 blend, 1 fixed), uint32 n (at most 8), n colour keys of
+//     float32 r, g, b, a, time, uint32 m (at most 8), m alpha keys of
+//     float32 alpha, time (times within 0..1, never falling); a point list
+//     uint32 n, n points of float32 x, y, z;
 //     Mesh uint32 vertex count, per vertex float32 x, y, z; uint32 index
 //     count (a multiple of 3), per index uint32 (below the vertex count);
 //     bounds float32 centre x, y, z and extents x, y, z. Every float is
@@ -34,8 +42,10 @@
 // A text is a uint32 byte length followed by that many bytes of UTF-8.
 #pragma once
 
+#include "platform/engine/AnimationCurve.h"
 #include "platform/engine/AnimationEvent.h"
 #include "platform/engine/Bounds.h"
+#include "platform/engine/Gradient.h"
 #include "platform/engine/Vector3.h"
 
 #include <cstdint>
@@ -76,11 +86,17 @@ public:
 };
 
 // One component of a template node: the name its class is registered under
-// (TemplateComponents) and its settings as texts.
+// (TemplateComponents), its settings as texts and its typed settings (curves,
+// colour gradients and point lists), each list by key.
 struct TemplateComponent
 {
     std::string type;
     std::vector<std::pair<std::string, std::string>> properties;
+    std::vector<std::pair<std::string, AnimationCurve>> curves{};
+    std::vector<std::pair<std::string, Gradient>> gradients{};
+    std::vector<std::pair<std::string, std::vector<Vector3>>> pointLists{};
+
+    bool HasTypedSettings() const { return !curves.empty() || !gradients.empty() || !pointLists.empty(); }
 };
 
 // One scene object of an object template.
@@ -143,6 +159,15 @@ public:
     // lacks, or a mesh with a stray index or a non-finite number.
     static BundleBody Read(std::span<const std::uint8_t> bytes);
     static std::vector<std::uint8_t> Write(const BundleBody& body);
+
+    // The reader's checks of a typed template setting, for writers that want
+    // to refuse what the reader would: every number finite; curve times
+    // rising strictly; at most 8 keys of either gradient kind, their times
+    // within 0..1 and never falling. BundleFormatError otherwise.
+    static void CheckCurveKeys(const std::vector<Keyframe>& keys);
+    static void CheckGradientKeys(const std::vector<GradientColorKey>& colorKeys,
+                                  const std::vector<GradientAlphaKey>& alphaKeys);
+    static void CheckPoints(const std::vector<Vector3>& points);
 };
 
 } // namespace Ostrel

@@ -116,26 +116,33 @@ std::map<std::string, TemplateComponents::Entry, std::less<>>& TemplateComponent
 {
     // The engine's own classes are known from the start.
     static std::map<std::string, Entry, std::less<>> s_entries{
-        {"Animator", Entry{&ComponentType::Of<Animator>(), nullptr, &ConfigureAnimator}},
-        {"BoxCollider", Entry{&ComponentType::Of<BoxCollider>(), &ConfigureBox, nullptr}},
-        {"MeshCollider", Entry{&ComponentType::Of<MeshCollider>(), nullptr, &ConfigureMeshCollider}},
-        {"MeshFilter", Entry{&ComponentType::Of<MeshFilter>(), nullptr, &ConfigureMeshFilter}},
-        {"MeshRenderer", Entry{&ComponentType::Of<MeshRenderer>(), nullptr, &ConfigureMeshRenderer}},
-        {"Animation", Entry{&ComponentType::Of<Animation>(), nullptr, &ConfigureAnimation}},
-        {"ParticleSystem", Entry{&ComponentType::Of<ParticleSystem>(), &ParticleSystem::Configure, nullptr}},
-        {"TrailRenderer", Entry{&ComponentType::Of<TrailRenderer>(), nullptr, &TrailRenderer::Configure}},
+        {"Animator", Entry{&ComponentType::Of<Animator>(), nullptr, &ConfigureAnimator, nullptr}},
+        {"BoxCollider", Entry{&ComponentType::Of<BoxCollider>(), &ConfigureBox, nullptr, nullptr}},
+        {"MeshCollider", Entry{&ComponentType::Of<MeshCollider>(), nullptr, &ConfigureMeshCollider, nullptr}},
+        {"MeshFilter", Entry{&ComponentType::Of<MeshFilter>(), nullptr, &ConfigureMeshFilter, nullptr}},
+        {"MeshRenderer", Entry{&ComponentType::Of<MeshRenderer>(), nullptr, &ConfigureMeshRenderer, nullptr}},
+        {"Animation", Entry{&ComponentType::Of<Animation>(), nullptr, &ConfigureAnimation, nullptr}},
+        {"ParticleSystem",
+         Entry{&ComponentType::Of<ParticleSystem>(), &ParticleSystem::Configure, nullptr, nullptr}},
+        {"TrailRenderer",
+         Entry{&ComponentType::Of<TrailRenderer>(), nullptr, &TrailRenderer::Configure, nullptr}},
     };
     return s_entries;
 }
 
 void TemplateComponents::Register(std::string typeName, const ComponentType& type, Configure configure)
 {
-    Entries()[std::move(typeName)] = Entry{&type, configure, nullptr};
+    Entries()[std::move(typeName)] = Entry{&type, configure, nullptr, nullptr};
 }
 
 void TemplateComponents::Register(std::string typeName, const ComponentType& type, ConfigureInTree configure)
 {
-    Entries()[std::move(typeName)] = Entry{&type, nullptr, configure};
+    Entries()[std::move(typeName)] = Entry{&type, nullptr, configure, nullptr};
+}
+
+void TemplateComponents::Register(std::string typeName, const ComponentType& type, ConfigureTyped configure)
+{
+    Entries()[std::move(typeName)] = Entry{&type, nullptr, nullptr, configure};
 }
 
 bool TemplateComponents::IsRegistered(std::string_view typeName)
@@ -295,10 +302,17 @@ void TemplateComponents::Apply(Component& made, const TemplateComponent& compone
         const auto found = Entries().find(component.type);
         if (found == Entries().end())
             return;
+        if (found->second.configureTyped != nullptr)
+        {
+            found->second.configureTyped(made, component, context);
+            return;
+        }
         if (found->second.configure != nullptr)
             found->second.configure(made, component.properties);
         else if (found->second.configureInTree != nullptr)
             found->second.configureInTree(made, component.properties, context);
+        if (component.HasTypedSettings())
+            throw std::invalid_argument(component.type + " takes no curve, gradient or point list settings");
     }
     catch (const std::invalid_argument& e)
     {

@@ -97,10 +97,15 @@ public:
     // For classes whose settings name nodes of the template or assets.
     using ConfigureInTree = void (*)(Component& component, const Properties& properties,
                                      const TemplateContext& context);
+    // For classes that also take typed settings (curves, gradients, point
+    // lists): the whole component record.
+    using ConfigureTyped = void (*)(Component& component, const TemplateComponent& settings,
+                                    const TemplateContext& context);
 
     // Registering a name again replaces its entry.
     static void Register(std::string typeName, const ComponentType& type, Configure configure = nullptr);
     static void Register(std::string typeName, const ComponentType& type, ConfigureInTree configure);
+    static void Register(std::string typeName, const ComponentType& type, ConfigureTyped configure);
     static bool IsRegistered(std::string_view typeName);
     // The first pass: adds the component to obj without its settings (for
     // "RectLayoutTransform", returns obj's transform); null (after a warning
@@ -108,7 +113,8 @@ public:
     static Component* Add(SceneObject& obj, const TemplateComponent& component,
                           std::string_view templateName);
     // The second pass: applies the settings to what Add returned. A setting
-    // that does not read is logged as an error and the rest are not applied;
+    // that does not read is logged as an error and the rest are not applied
+    // (typed settings for a class that takes none are such a setting);
     // TemplateReferenceError (naming the class) passes through.
     static void Apply(Component& made, const TemplateComponent& component, const TemplateContext& context,
                       std::string_view templateName);
@@ -127,6 +133,7 @@ private:
         const ComponentType* type;
         Configure configure;
         ConfigureInTree configureInTree;
+        ConfigureTyped configureTyped;
     };
     static std::map<std::string, Entry, std::less<>>& Entries();
 };

@@ -84,6 +84,17 @@ TEST(BundleFileWriterTest, MalformedMeshAndNodeLinesAreRefusedByNumber)
         "prefab p\nnode . layer=one",
         "clip c 1 forever",
         "clip c 1 loop extra",
+        "prefab p\nnode . T{w:curve=0,1|0,2}",
+        "prefab p\nnode . T{w:curve=0,1,2}",
+        "prefab p\nnode . T{w:curve=0,inf}",
+        "prefab p\nnode . T{g:gradient=1,0,0,0.5|1,1,1,0.25}",
+        "prefab p\nnode . T{g:gradient=1,0,0,1.5}",
+        "prefab p\nnode . T{g:gradient=1,0,0,0/1}",
+        "prefab p\nnode . T{g:gradient=1,0,0,0/1,0/2/3}",
+        "prefab p\nnode . "
+        "T{g:gradient=0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,1}",
+        "prefab p\nnode . T{p:points=0,0|1,1,1}",
+        "prefab p\nnode . T{p:vectors=0,0,0}",
     };
     for (const char* line : bad)
     {
@@ -132,6 +143,33 @@ TEST(BundleFileWriterTest, ClipsTakeAWrapModeAndSettingsAFileBesideTheDescriptio
         EXPECT_NE(std::string(e.what()).find("cannot read setting file"), std::string::npos) << e.what();
     }
     std::filesystem::remove_all(folder);
+}
+
+TEST(BundleFileWriterTest, TypedSettingsReadIntoTheBodyBesideTheTexts)
+{
+    const Ostrel::BundleBody body =
+        BodyOf("name b\nprefab p\n"
+               "node . Beam{numSegments=3;widthCurve:curve=0,1|1,0.5,-0.5,-0.5;"
+               "tint:gradient=fixed/1,0,0,0|0,0,1,1/1,0|0,1;ctrl:points=0,0,0|0,0,5;empty:points=}\n");
+    const Ostrel::TemplateComponent& beam = body.assets.at(0).nodes.at(0).components.at(0);
+    ASSERT_EQ(beam.properties.size(), 1u);
+    EXPECT_EQ(beam.properties[0].first, "numSegments");
+    ASSERT_EQ(beam.curves.size(), 1u);
+    EXPECT_EQ(beam.curves[0].first, "widthCurve");
+    ASSERT_EQ(beam.curves[0].second.Length(), 2);
+    EXPECT_FLOAT_EQ(beam.curves[0].second.Keys()[1].value, 0.5f);
+    EXPECT_FLOAT_EQ(beam.curves[0].second.Keys()[1].inTangent, -0.5f);
+    EXPECT_FLOAT_EQ(beam.curves[0].second.Keys()[0].outTangent, 0.0f);
+    ASSERT_EQ(beam.gradients.size(), 1u);
+    const Ostrel::Gradient& tint = beam.gradients[0].second;
+    EXPECT_EQ(tint.Mode(), Ostrel::GradientMode::Fixed);
+    ASSERT_EQ(tint.ColorKeys().size(), 2u);
+    EXPECT_FLOAT_EQ(tint.ColorKeys()[1].color.b, 1.0f);
+    ASSERT_EQ(tint.AlphaKeys().size(), 2u);
+    EXPECT_FLOAT_EQ(tint.AlphaKeys()[1].alpha, 0.0f);
+    ASSERT_EQ(beam.pointLists.size(), 2u);
+    EXPECT_EQ(beam.pointLists[0].second, (std::vector<Vector3>{{0, 0, 0}, {0, 0, 5}}));
+    EXPECT_TRUE(beam.pointLists[1].second.empty());
 }
 
 } // namespace

@@ -270,18 +270,25 @@ TEST_F(FollowersTest, TemplateSettingsConfigureTheTrailAndTheFollowers)
     EXPECT_FALSE(follower->followZPosition);
 
     auto* trail = root->AddComponent<SimpleTrail>();
-    SimpleTrail::Configure(*trail,
-                           {{"time", "0.5"},
-                            {"minVertexDistance", "0.1"},
-                            {"width", "3"},
-                            {"flipUV", "1"},
-                            {"curveBia", "0.25"},
-                            {"maxInterpolationCount", "2"}},
-                           context);
+    Ostrel::TemplateComponent settings{"SimpleTrail",
+                                       {{"time", "0.5"},
+                                        {"minVertexDistance", "0.1"},
+                                        {"width", "3"},
+                                        {"flipUV", "1"},
+                                        {"curveBia", "0.25"},
+                                        {"maxInterpolationCount", "2"}},
+                                       {{"curve", Ostrel::AnimationCurve::Linear(0, 1, 1, 0.5f)}}};
+    SimpleTrail::Configure(*trail, settings, context);
     EXPECT_EQ(trail->time, 0.5f);
     EXPECT_EQ(trail->width, 3.0f);
     EXPECT_TRUE(trail->flipUV);
     EXPECT_EQ(trail->maxInterpolationCount, 2);
+    EXPECT_EQ(trail->GetCurve()->Evaluate(1.0f), 0.5f);
+    settings.curves = {{"width", Ostrel::AnimationCurve()}};
+    EXPECT_ANY_THROW(SimpleTrail::Configure(*trail, settings, context));
+    settings.curves.clear();
+    settings.pointLists = {{"curve", {}}};
+    EXPECT_ANY_THROW(SimpleTrail::Configure(*trail, settings, context));
 
     const SettingCase refused[] = {
         {"unknown arm key", {{"lenght", "1"}}, false},
@@ -331,7 +338,7 @@ TEST_F(FollowersTest, TemplateSettingsConfigureTheTrailAndTheFollowers)
     EXPECT_EQ(rig->m_transformMatrix, Ostrel::Matrix4x4::Translate({4, 5, 6}));
     for (const char* bad : {"1,2,3", "1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1,9"})
         EXPECT_ANY_THROW(LookAndTransform::Configure(*rig, {{"transformMatrix", bad}}, context)) << bad;
-    EXPECT_ANY_THROW(SimpleTrail::Configure(*trail, {{"colour", "red"}}, context));
+    EXPECT_ANY_THROW(SimpleTrail::Configure(*trail, {"SimpleTrail", {{"colour", "red"}}}, context));
 }
 
 } // namespace
