@@ -659,7 +659,10 @@ KT_BIND_CLASS(Ostrel::MeshFilter, Ostrel::Component, "Ostrel.MeshFilter", true,
               LuaBind::Property<&MeshFilter::SharedMesh, &MeshFilter::SetSharedMesh>("sharedMesh"));
 KT_BIND_CLASS(Ostrel::Mesh, Ostrel::Object, "Ostrel.Mesh", true,
               LuaBind::Property<&Mesh::GetBounds, &Mesh::SetBounds>("bounds"),
-              LuaBind::Method<&Mesh::RecalculateBounds>("RecalculateBounds"));
+              LuaBind::Method<&Mesh::RecalculateBounds>("RecalculateBounds"),
+              LuaBind::Property<&Mesh::VertexCount, nullptr>("vertexCount"),
+              LuaBind::Method<&Mesh::Clear>("Clear"), LuaBind::Method<&Mesh::MarkDynamic>("MarkDynamic"),
+              LuaBind::Method<&Mesh::UploadMeshData>("UploadMeshData"));
 KT_BIND_CLASS(Ostrel::Texture2D, Ostrel::Object, "Ostrel.Texture2D", true,
               LuaBind::Property<&Texture2D::Width, nullptr>("width"),
               LuaBind::Property<&Texture2D::Height, nullptr>("height"),

@@ -78,6 +78,7 @@
 #include "update/FileDownloaderForLua.h"
 #include "update/PlatformConfig.h"
 #include "util/KTOstrelHelper.h"
+#include "world/Followers.h"
 #include "world/FxCacheMan.h"
 #include "world/FxLOD.h"
 #include "world/FxLinkingEffectMan.h"
@@ -92,10 +93,12 @@
 #include "world/KTObjectMoveSync.h"
 #include "world/KTObjectTimer.h"
 #include "world/KTPateTextComponent.h"
+#include "world/LookAndTransform.h"
 #include "world/ModelParam.h"
 #include "world/Motor.h"
 #include "world/MultiPointMotor.h"
 #include "world/PlayUISound.h"
+#include "world/SimpleTrail.h"
 #include "world/SoundCacheMan.h"
 
 namespace
@@ -361,7 +364,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"ModelParam", &HostTypeOf<ModelParam>::info},
     {"ComponentEventLogger", &HostTypeOf<ComponentEventLogger>::info},
     {"QoxBloom", nullptr},
-    {"SimpleTrail", nullptr},
+    {"SimpleTrail", &HostTypeOf<SimpleTrail>::info},
     {"CcPsRenderer", nullptr},
     {"LuaQProfiler", &HostTypeOf<LuaQProfiler>::info},
     {"Ostrel.UI.CenterOnChild", nullptr},
@@ -382,7 +385,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"ColliderClickComponent", &HostTypeOf<ColliderClickComponent>::info},
     {"QoxBloom.Settings", nullptr},
     {"LongPress", &HostTypeOf<LongPress>::info},
-    {"SpringArm", nullptr},
+    {"SpringArm", &HostTypeOf<SpringArm>::info},
     {"FileDownloaderForLua", &HostTypeOf<FileDownloaderForLua>::info},
     {"FileMd5ForLua", &HostTypeOf<FileMd5ForLua>::info},
     {"ExtractZipFileForLua", &HostTypeOf<ExtractZipFileForLua>::info},
@@ -392,7 +395,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"ProgressBarSlowDecrease", nullptr},
     {"ScrollRectController", nullptr},
     {"Ostrel.UI.ScrollLayoutElement", nullptr},
-    {"LookAndTransform", nullptr},
+    {"LookAndTransform", &HostTypeOf<LookAndTransform>::info},
     {"PlatformConfig", &HostTypeOf<PlatformConfig>::info},
     {"ObjectsCounter", &HostTypeOf<ObjectsCounter>::info},
     {"Follow", nullptr},
@@ -402,7 +405,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"OstrelDebugHelper", &HostTypeOf<OstrelDebugHelper>::info},
     {"Ostrel.UI.UIVideoPlayer", &HostTypeOf<Ostrel::UI::UIVideoPlayer>::info},
     {"TestNamespace.TestReflection", &HostTypeOf<TestNamespace::TestReflection>::info},
-    {"PointFollow", nullptr},
+    {"PointFollow", &HostTypeOf<PointFollow>::info},
     {"AtlasLoader", &HostTypeOf<AtlasLoader>::info},
     {"TarlinAnimation.TarlinAnimationComponent",
      &HostTypeOf<TarlinAnimation::TarlinAnimationComponent>::info},

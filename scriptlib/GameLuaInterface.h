@@ -411,6 +411,9 @@ public:
     static int AddRegion(lua_State* L);
     static int ClearRegions(lua_State* L);
     static int EnableHudText(lua_State* L);
+    // (handle, table of vectors): the fence band through the points into
+    // the object's mesh.
+    static int CreateFencingMesh(lua_State* L);
     // (reference object or nil, position table): the support height.
     static int GetSupportPlaneHeight(lua_State* L);
     static int SetMoveIgnoreHeight(lua_State* L);

@@ -135,7 +135,7 @@ constexpr std::array<GameLuaEntry, 254> kEntries = {{
     {"AddResCache", LuaCFunction<&GameLuaInterface::AddResCache>},
     {"RemoveAllResCache", LuaCFunction<&GameLuaInterface::RemoveAllResCache>},
     {"GetResCacheCount", LuaCFunction<&GameLuaInterface::GetResCacheCount>},
-    {"CreateFencingMesh", nullptr},
+    {"CreateFencingMesh", LuaCFunction<&GameLuaInterface::CreateFencingMesh>},
     {"CreateDirectoryForFile", LuaCFunction<&GameLuaInterface::CreateDirectoryForFile>},
     {"ListDir", LuaCFunction<&GameLuaInterface::ListDir>},
     // 111-120

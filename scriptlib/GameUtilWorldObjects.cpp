@@ -10,11 +10,13 @@
 #include "scriptlib/GameLuaConventions.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "util/KTUtility.h"
+#include "world/KTFenceingMesh.h"
 #include "world/KTObjectComponent.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -107,6 +109,27 @@ int GameLuaInterface::ClearRegions(lua_State* L)
 int GameLuaInterface::EnableHudText(lua_State* L)
 {
     KTObjectComponent::EnableHudText = LuaDLL::lua_toboolean(L, 1);
+    return 0;
+}
+
+int GameLuaInterface::CreateFencingMesh(lua_State* L)
+{
+    Ostrel::SceneObject* obj = HandleSceneObject(L, 1, "CreateFencingMesh");
+    if (obj == nullptr)
+        LuaStatic::ThrowWithTraceback(L, "Lua traceback:");
+    std::vector<Ostrel::Vector3> points;
+    if (LuaDLL::lua_istable(L, 2))
+    {
+        const auto count = static_cast<int>(LuaDLL::lua_rawlen(L, 2));
+        points.reserve(static_cast<std::size_t>(count));
+        for (int k = 1; k <= count; ++k)
+        {
+            LuaDLL::lua_rawgeti(L, 2, k);
+            points.push_back(LuaStatic::ReadVector3FromLua(L, LuaDLL::lua_gettop(L)));
+            LuaDLL::lua_pop(L, 1);
+        }
+    }
+    KTFenceingMesh::CreateMesh(obj, points);
     return 0;
 }
 

@@ -2,12 +2,15 @@
 #include "world/FxTemplateComponents.h"
 
 #include "platform/engine/TemplateComponents.h"
+#include "world/Followers.h"
 #include "world/FxDuration.h"
 #include "world/FxLOD.h"
 #include "world/FxLinkingEffect.h"
 #include "world/FxLinkingEffectMan.h"
 #include "world/FxMultiParts.h"
+#include "world/LookAndTransform.h"
 #include "world/Motor.h"
+#include "world/SimpleTrail.h"
 
 void RegisterFxTemplateComponents()
 {
@@ -16,6 +19,15 @@ void RegisterFxTemplateComponents()
     TemplateComponents::Register("FxDuration", ComponentType::Of<FxDuration>(), &FxDuration::Configure);
     TemplateComponents::Register("FxLOD", ComponentType::Of<FxLOD>(), &FxLOD::Configure);
     TemplateComponents::Register("FxMultiParts", ComponentType::Of<FxMultiParts>(), &FxMultiParts::Configure);
+    TemplateComponents::Register("SimpleTrail", ComponentType::Of<SimpleTrail>(), &SimpleTrail::Configure);
+    TemplateComponents::Register("SpringArm", ComponentType::Of<SpringArm>(), &SpringArm::Configure);
+    TemplateComponents::Register("PointFollow", ComponentType::Of<PointFollow>(), &PointFollow::Configure);
+    TemplateComponents::Register("RotateToDirection", ComponentType::Of<RotateToDirection>(),
+                                 &RotateToDirection::Configure);
+    TemplateComponents::Register("LookAndTransform", ComponentType::Of<LookAndTransform>(),
+                                 &LookAndTransform::Configure);
+    TemplateComponents::Register("YawCanceler", ComponentType::Of<YawCanceler>());
+    TemplateComponents::Register("CkSlotConfig", ComponentType::Of<CkSlotConfig>(), &CkSlotConfig::Configure);
     TemplateComponents::Register("FxLinkingEffect", ComponentType::Of<FxLinkingEffect>(),
                                  &FxLinkingEffect::Configure);
     // A motor takes its flight from scripts (Projectile); templates only place it.

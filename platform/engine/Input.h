@@ -31,6 +31,8 @@ enum class KeyCode : int
 {
     None = 0,
     Escape = 27,
+    R = 114,
+    T = 116,
     Insert = 277,
     Mouse0 = 323,
     Mouse6 = 329,

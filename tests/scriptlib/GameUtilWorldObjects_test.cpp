@@ -3,6 +3,8 @@
 // reference of a failed bind, and the results of the math.
 #include "world/WorldObjectFixture.h"
 
+#include "platform/engine/Mesh.h"
+#include "platform/engine/MeshFilter.h"
 #include "support/LuaText.h"
 #include "util/KTUtility.h"
 
@@ -128,6 +130,27 @@ TEST_F(GameUtilWorldObjectsTest, ComponentsAreBoundAndConfigured)
     EXPECT_THAT(Calls(), ElementsAre("OnChangeRegion 6"));
     Run("G.EnableHudText(1)");
     EXPECT_TRUE(KTObjectComponent::EnableHudText);
+}
+
+TEST_F(GameUtilWorldObjectsTest, CreateFencingMeshWritesTheBandIntoTheObjectsMesh)
+{
+    Ostrel::SceneObject* fence = Ostrel::SceneObject::Create("fence");
+    m_objects.push_back(fence);
+    Ostrel::Mesh* mesh = Ostrel::Mesh::Create("fence");
+    fence->AddComponent<Ostrel::MeshFilter>()->SetSharedMesh(mesh);
+    Run("fence = SceneObject.Find('fence') "
+        "G.CreateFencingMesh(fence, { _Vector3Ctor_(0, 0, 0), _Vector3Ctor_(5, 0, 0), _Vector3Ctor_(5, 0, 5) "
+        "})");
+    ASSERT_EQ(mesh->VertexCount(), 6);
+    EXPECT_EQ(mesh->Vertices()[5], Ostrel::Vector3(5, 2, 5));
+    EXPECT_FLOAT_EQ(mesh->Uv()[4].x, 2.0f);
+    EXPECT_EQ(mesh->TriangleCount(), 6);
+    // One point, or no table, leaves the mesh alone; a gone object is the
+    // handle error.
+    Run("G.CreateFencingMesh(fence, { _Vector3Ctor_(1, 1, 1) }) G.CreateFencingMesh(fence, nil)");
+    EXPECT_EQ(mesh->VertexCount(), 6);
+    EXPECT_THAT(Error("G.CreateFencingMesh(gone, {})"), HasSubstr("Lua traceback:"));
+    EXPECT_THAT(Error("G.CreateFencingMesh(nil, {})"), HasSubstr("Lua traceback:"));
 }
 
 TEST_F(GameUtilWorldObjectsTest, VectorMathAndMovementSettings)
