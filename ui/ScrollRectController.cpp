@@ -115,6 +115,16 @@ void ScrollRectController::Hide(ScrollLayoutElement& element)
     ForgetVisible(element);
 }
 
+void ScrollRectController::ForgetVisible(ScrollLayoutElement& element)
+{
+    if (!element.m_inVisibleSet)
+        return;
+    element.m_inVisibleSet = false;
+    const auto found = std::find(m_visibleScrollElementSet.begin(), m_visibleScrollElementSet.end(), &element);
+    if (found != m_visibleScrollElementSet.end())
+        m_visibleScrollElementSet.erase(found);
+}
+
 void ScrollRectController::SetElementVisible(ScrollLayoutElement& element, bool isShow)
 {
     if (isShow && !element.m_inVisibleSet)
