@@ -1,5 +1,5 @@
 // The placeholder rows of a virtualised list: showing, hiding, their Lua
-// callbacks and their object-template settings.
+// callbacks and their copies.
 #include "ui/ScrollLayoutElement.h"
 
 #include "luabridge/LuaBind.h"
@@ -8,11 +8,9 @@
 #include "luabridge/LuaState.h"
 #include "platform/canvas/LayoutElement.h"
 #include "platform/canvas/RectLayoutUtility.h"
-#include "platform/engine/TemplateComponents.h"
 #include "platform/engine/Transform.h"
 #include "ui/ScrollRectController.h"
 
-#include <stdexcept>
 
 using Ostrel::RectLayoutTransform;
 using Ostrel::SceneObject;
@@ -151,21 +149,6 @@ std::unique_ptr<Ostrel::Component> ScrollLayoutElement::CloneFor(const Ostrel::C
 namespace
 {
 
-void ConfigureElement(Ostrel::Component& component, const Ostrel::TemplateComponents::Properties& properties,
-                      const Ostrel::TemplateContext& context)
-{
-    auto& element = static_cast<ScrollLayoutElement&>(component);
-    for (const auto& [key, value] : properties)
-    {
-        if (key == "template")
-            element.m_template = context.Object(key, value);
-        else if (key == "scrollRectController")
-            element.m_scrollRectController = context.ComponentAt<ScrollRectController>(key, value);
-        else
-            throw std::invalid_argument("unknown ScrollLayoutElement setting " + key);
-    }
-}
-
 bool OverlapsFromLua(ScrollLayoutElement& element, Ostrel::RectLayoutTransform* rectTransform)
 {
     if (rectTransform == nullptr)
@@ -174,14 +157,6 @@ bool OverlapsFromLua(ScrollLayoutElement& element, Ostrel::RectLayoutTransform* 
 }
 
 } // namespace
-
-void ScrollLayoutElement::RegisterTemplateType()
-{
-    Ostrel::TemplateComponents::Register("ScrollLayoutElement", Ostrel::ComponentType::Of<ScrollLayoutElement>(),
-                                         &ConfigureElement);
-    Ostrel::TemplateComponents::Register("ScrollRectController",
-                                         Ostrel::ComponentType::Of<ScrollRectController>());
-}
 
 KT_BIND_CLASS(ScrollLayoutElement, Ostrel::Events::UIBehaviour, "Ostrel.UI.ScrollLayoutElement", true,
               LuaBind::Method<&ScrollLayoutElement::SetOnShowFunction>("SetOnShowFunction"),

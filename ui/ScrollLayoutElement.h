@@ -9,6 +9,7 @@
 // and the list goes on. Main thread only.
 #pragma once
 
+#include "luabridge/CanvasHostTypes.h"
 #include "luabridge/HostType.h"
 #include "luabridge/LuaRegistryRef.h"
 #include "platform/canvas/UIBehaviour.h"
@@ -37,7 +38,6 @@ public:
     bool IsRectTransformOverlaps(const Ostrel::RectLayoutTransform& rectTransform) const;
 
     std::unique_ptr<Ostrel::Component> CloneFor(const Ostrel::CloneMap& map) const override;
-    static void RegisterTemplateType();
 
     Ostrel::Handle<Ostrel::SceneObject> m_template;
     Ostrel::Handle<ScrollRectController> m_scrollRectController;
