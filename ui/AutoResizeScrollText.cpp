@@ -106,7 +106,8 @@ int AutoResizeScrollText::Measure(const std::string& paragraph)
 void AutoResizeScrollText::Add(const std::string& text)
 {
     Init();
-    if (paragraphHistory >= 0 && static_cast<int>(mParagraphs.size()) >= paragraphHistory && !mParagraphs.empty())
+    if (paragraphHistory >= 0 && static_cast<int>(mParagraphs.size()) >= paragraphHistory &&
+        !mParagraphs.empty())
     {
         mParagraphs.pop_front();
         mParagraphLineCounts.pop_front();
@@ -254,7 +255,8 @@ void AddWithFlag(AutoResizeScrollText& log, const std::string& text, bool /*igno
 KT_BIND_CLASS(AutoResizeScrollText, Ostrel::Events::UIBehaviour, "Ostrel.UI.AutoResizeScrollText", true,
               LuaBind::Property<&AutoResizeScrollText::scrollValue, &AutoResizeScrollText::SetScrollValue>(
                   "scrollValue"),
-              LuaBind::Property<&TextOf, &SetTextOf>("m_Text"), LuaBind::Property<&StyleOf, &SetStyleOf>("style"),
+              LuaBind::Property<&TextOf, &SetTextOf>("m_Text"),
+              LuaBind::Property<&StyleOf, &SetStyleOf>("style"),
               LuaBind::Field<&AutoResizeScrollText::paragraphHistory>("paragraphHistory"),
               LuaBind::Method<&AutoResizeScrollText::Clear>("Clear"),
               LuaBind::Method<&AutoResizeScrollText::Add>("Add"), LuaBind::Extension<&AddWithFlag>("Add"));

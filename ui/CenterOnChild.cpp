@@ -57,8 +57,8 @@ bool CenterOnChild::ValidIndex(int index) const
     const int children = ChildCount();
     if (index >= 0 && index < children)
         return true;
-    Ostrel::EngineLog::LogWarning("invalid curChildIndex " + std::to_string(index) + ", value should >= 0 and < " +
-                                  std::to_string(children));
+    Ostrel::EngineLog::LogWarning("invalid curChildIndex " + std::to_string(index) +
+                                  ", value should >= 0 and < " + std::to_string(children));
     return false;
 }
 
@@ -112,8 +112,8 @@ void CenterOnChild::MoveNext()
         if (m_curChildIndex > n && MoveCount != 0)
         {
             // The part of a full step really moved.
-            realAdjustTime = adjustTime * static_cast<float>(children - m_curChildIndex) /
-                             static_cast<float>(MoveCount);
+            realAdjustTime =
+                adjustTime * static_cast<float>(children - m_curChildIndex) / static_cast<float>(MoveCount);
             m_curChildIndex = n;
         }
     }
@@ -167,7 +167,8 @@ void CenterOnChild::OnEndDrag(PointerEventData& eventData)
     if (n > 0)
     {
         // Halves to even, as the default rounding mode does.
-        const auto step = static_cast<int>(std::nearbyint((p - m_targetNormalizePosition) * static_cast<float>(n)));
+        const auto step =
+            static_cast<int>(std::nearbyint((p - m_targetNormalizePosition) * static_cast<float>(n)));
         m_curChildIndex = std::clamp(m_curChildIndex + step, 0, n);
     }
     else
@@ -238,18 +239,18 @@ void EndDragFromLua(CenterOnChild& center, PointerEventData* eventData)
 
 } // namespace
 
-KT_BIND_CLASS(CenterOnChild, Ostrel::Events::UIBehaviour, "Ostrel.UI.CenterOnChild", true,
-              LuaBind::Property<&CenterOnChild::curChildIndex, &CenterOnChild::SetCurChildIndex>("curChildIndex"),
-              LuaBind::Property<&CenterChangeOf, nullptr>("onCenterChange"),
-              LuaBind::Property<&AdjustEndOf, nullptr>("onAdjustEnd"),
-              LuaBind::Field<&CenterOnChild::MoveCount>("MoveCount"),
-              LuaBind::Field<&CenterOnChild::dampTime>("dampTime"),
-              LuaBind::Field<&CenterOnChild::nextChildThreshold>("nextChildThreshold"),
-              LuaBind::Field<&CenterOnChild::adjustTime>("adjustTime"),
-              LuaBind::Field<&CenterOnChild::m_Velocity>("m_Velocity"),
-              LuaBind::Method<&CenterOnChild::ForceCenter>("ForceCenter"),
-              LuaBind::Method<&CenterOnChild::ForceCenterImmediately>("ForceCenterImmediately"),
-              LuaBind::Method<&CenterOnChild::MoveNext>("MoveNext"),
-              LuaBind::Method<&CenterOnChild::MovePrev>("MovePrev"),
-              LuaBind::Extension<&BeginDragFromLua>("OnBeginDrag"),
-              LuaBind::Extension<&EndDragFromLua>("OnEndDrag"));
+KT_BIND_CLASS(
+    CenterOnChild, Ostrel::Events::UIBehaviour, "Ostrel.UI.CenterOnChild", true,
+    LuaBind::Property<&CenterOnChild::curChildIndex, &CenterOnChild::SetCurChildIndex>("curChildIndex"),
+    LuaBind::Property<&CenterChangeOf, nullptr>("onCenterChange"),
+    LuaBind::Property<&AdjustEndOf, nullptr>("onAdjustEnd"),
+    LuaBind::Field<&CenterOnChild::MoveCount>("MoveCount"),
+    LuaBind::Field<&CenterOnChild::dampTime>("dampTime"),
+    LuaBind::Field<&CenterOnChild::nextChildThreshold>("nextChildThreshold"),
+    LuaBind::Field<&CenterOnChild::adjustTime>("adjustTime"),
+    LuaBind::Field<&CenterOnChild::m_Velocity>("m_Velocity"),
+    LuaBind::Method<&CenterOnChild::ForceCenter>("ForceCenter"),
+    LuaBind::Method<&CenterOnChild::ForceCenterImmediately>("ForceCenterImmediately"),
+    LuaBind::Method<&CenterOnChild::MoveNext>("MoveNext"),
+    LuaBind::Method<&CenterOnChild::MovePrev>("MovePrev"),
+    LuaBind::Extension<&BeginDragFromLua>("OnBeginDrag"), LuaBind::Extension<&EndDragFromLua>("OnEndDrag"));

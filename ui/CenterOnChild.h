@@ -8,8 +8,8 @@
 // are along the view's scroll axis (horizontal first). Main thread only.
 #pragma once
 
-#include "luabridge/CustomOstrelEvent.h"
 #include "luabridge/CanvasHostTypes.h"
+#include "luabridge/CustomOstrelEvent.h"
 #include "luabridge/HostType.h"
 #include "platform/canvas/EventHandlers.h"
 #include "platform/canvas/ScrollRect.h"

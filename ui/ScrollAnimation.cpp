@@ -34,7 +34,8 @@ void ScrollAnimation::OnEnable()
     }
     if (scroll->Viewport() == nullptr || scroll->Content() == nullptr)
     {
-        Ostrel::EngineLog::LogWarning("Scroll rect have no viewport or content set: " + GetSceneObject()->Name());
+        Ostrel::EngineLog::LogWarning("Scroll rect have no viewport or content set: " +
+                                      GetSceneObject()->Name());
         SetEnabled(false);
         return;
     }
@@ -42,7 +43,8 @@ void ScrollAnimation::OnEnable()
     {
         if (Ostrel::UI::ScrollRect* old = m_listened.Get())
             old->OnValueChanged().RemoveListener(m_listener);
-        m_listener = scroll->OnValueChanged().AddListener([this](const Ostrel::Vector2&) { UpdateAnimations(); });
+        m_listener =
+            scroll->OnValueChanged().AddListener([this](const Ostrel::Vector2&) { UpdateAnimations(); });
         m_listened = scroll;
     }
     UpdateAnimations();

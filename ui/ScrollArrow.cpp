@@ -27,9 +27,10 @@ void Follow(Ostrel::SceneObject* arrow, bool free, bool hideNow, bool showNow)
 
 void ScrollArrow::Start()
 {
-    if (auto* scroll = GetSceneObject()->GetComponent<Ostrel::UI::ScrollRect>(); scroll != nullptr && m_listener == 0)
-        m_listener = scroll->OnValueChanged().AddListener(
-            [this](const Ostrel::Vector2& position) { OnScrollValueChanged(position); });
+    if (auto* scroll = GetSceneObject()->GetComponent<Ostrel::UI::ScrollRect>();
+        scroll != nullptr && m_listener == 0)
+        m_listener = scroll->OnValueChanged().AddListener([this](const Ostrel::Vector2& position)
+                                                          { OnScrollValueChanged(position); });
     UpdateArrows();
 }
 
@@ -68,7 +69,7 @@ void ScrollArrow::OnScrollValueChanged(const Ostrel::Vector2& position)
     }
     const float x = position.x;
     const float y = position.y;
-    Follow(m_LeftArrow.Get(), horizontalFree, x < kEpsilon, x > kEpsilon);
+    Follow(m_LeftArrow.Get(), horizontalFree, x<kEpsilon, x> kEpsilon);
     Follow(m_RightArrow.Get(), horizontalFree, x - 1.0f > -kEpsilon, x - 1.0f < -kEpsilon);
     Follow(m_TopArrow.Get(), verticalFree, y <= kEpsilon, y > kEpsilon);
     Follow(m_BottomArrow.Get(), verticalFree, y - 1.0f > -kEpsilon, y - 1.0f < -kEpsilon);
@@ -90,12 +91,11 @@ void SetArrow(ScrollArrow& arrow, Ostrel::SceneObject* obj)
 
 } // namespace
 
-KT_BIND_CLASS(ScrollArrow, Ostrel::Events::UIBehaviour, "Ostrel.UI.ScrollArrow", true,
-              LuaBind::Property<&ArrowOf<&ScrollArrow::m_LeftArrow>, &SetArrow<&ScrollArrow::m_LeftArrow>>(
-                  "LeftArrow"),
-              LuaBind::Property<&ArrowOf<&ScrollArrow::m_RightArrow>, &SetArrow<&ScrollArrow::m_RightArrow>>(
-                  "RightArrow"),
-              LuaBind::Property<&ArrowOf<&ScrollArrow::m_TopArrow>, &SetArrow<&ScrollArrow::m_TopArrow>>(
-                  "TopArrow"),
-              LuaBind::Property<&ArrowOf<&ScrollArrow::m_BottomArrow>, &SetArrow<&ScrollArrow::m_BottomArrow>>(
-                  "BottomArrow"));
+KT_BIND_CLASS(
+    ScrollArrow, Ostrel::Events::UIBehaviour, "Ostrel.UI.ScrollArrow", true,
+    LuaBind::Property<&ArrowOf<&ScrollArrow::m_LeftArrow>, &SetArrow<&ScrollArrow::m_LeftArrow>>("LeftArrow"),
+    LuaBind::Property<&ArrowOf<&ScrollArrow::m_RightArrow>, &SetArrow<&ScrollArrow::m_RightArrow>>(
+        "RightArrow"),
+    LuaBind::Property<&ArrowOf<&ScrollArrow::m_TopArrow>, &SetArrow<&ScrollArrow::m_TopArrow>>("TopArrow"),
+    LuaBind::Property<&ArrowOf<&ScrollArrow::m_BottomArrow>, &SetArrow<&ScrollArrow::m_BottomArrow>>(
+        "BottomArrow"));

@@ -11,7 +11,6 @@
 #include "platform/engine/Transform.h"
 #include "ui/ScrollRectController.h"
 
-
 using Ostrel::RectLayoutTransform;
 using Ostrel::SceneObject;
 

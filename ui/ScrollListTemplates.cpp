@@ -75,7 +75,8 @@ void ConfigureAnimation(Component& component, const Properties& properties, cons
     for (const auto& [key, value] : properties)
     {
         if (key == "animClip")
-            animation.m_animClip = Ostrel::AssetRef(context.AssetNamed(key, value, Ostrel::AssetKind::AnimationClip));
+            animation.m_animClip =
+                Ostrel::AssetRef(context.AssetNamed(key, value, Ostrel::AssetKind::AnimationClip));
         else if (key == "animStateName")
             animation.m_animStateName = value;
         else if (key == "defaultClipName")
@@ -94,7 +95,7 @@ void ConfigureLog(Component& component, const Properties& properties, const Temp
             log.m_Text = context.ComponentAt<Ostrel::UI::Text>(key, value);
         else if (key == "style")
             log.style = TemplateComponents::ToInt(key, value) == 1 ? AutoResizeScrollText::Style::Chat
-                                                                    : AutoResizeScrollText::Style::Text;
+                                                                   : AutoResizeScrollText::Style::Text;
         else if (key == "paragraphHistory")
             log.paragraphHistory = TemplateComponents::ToInt(key, value);
         else
@@ -108,9 +109,12 @@ void ScrollListTemplates::Register()
 {
     using Ostrel::ComponentType;
     TemplateComponents::Register("ScrollRectController", ComponentType::Of<ScrollRectController>());
-    TemplateComponents::Register("ScrollLayoutElement", ComponentType::Of<ScrollLayoutElement>(), &ConfigureElement);
+    TemplateComponents::Register("ScrollLayoutElement", ComponentType::Of<ScrollLayoutElement>(),
+                                 &ConfigureElement);
     TemplateComponents::Register("CenterOnChild", ComponentType::Of<CenterOnChild>(), &ConfigureCenter);
     TemplateComponents::Register("ScrollArrow", ComponentType::Of<ScrollArrow>(), &ConfigureArrow);
-    TemplateComponents::Register("ScrollAnimation", ComponentType::Of<ScrollAnimation>(), &ConfigureAnimation);
-    TemplateComponents::Register("AutoResizeScrollText", ComponentType::Of<AutoResizeScrollText>(), &ConfigureLog);
+    TemplateComponents::Register("ScrollAnimation", ComponentType::Of<ScrollAnimation>(),
+                                 &ConfigureAnimation);
+    TemplateComponents::Register("AutoResizeScrollText", ComponentType::Of<AutoResizeScrollText>(),
+                                 &ConfigureLog);
 }

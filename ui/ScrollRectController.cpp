@@ -89,7 +89,8 @@ void ScrollRectController::SetDestroy()
 
 void ScrollRectController::Register(ScrollLayoutElement& element)
 {
-    if (std::find(m_scrollElementList.begin(), m_scrollElementList.end(), &element) == m_scrollElementList.end())
+    if (std::find(m_scrollElementList.begin(), m_scrollElementList.end(), &element) ==
+        m_scrollElementList.end())
         m_scrollElementList.push_back(&element);
 }
 
@@ -120,7 +121,8 @@ void ScrollRectController::ForgetVisible(ScrollLayoutElement& element)
     if (!element.m_inVisibleSet)
         return;
     element.m_inVisibleSet = false;
-    const auto found = std::find(m_visibleScrollElementSet.begin(), m_visibleScrollElementSet.end(), &element);
+    const auto found =
+        std::find(m_visibleScrollElementSet.begin(), m_visibleScrollElementSet.end(), &element);
     if (found != m_visibleScrollElementSet.end())
         m_visibleScrollElementSet.erase(found);
 }
@@ -202,8 +204,9 @@ ScrollElementCache* ScrollRectController::CacheFor(std::map<Key, Ostrel::Handle<
     }
     if (root.Get() == nullptr)
         root = MakeRoot(rootName);
-    SceneObject* obj = SceneObject::Create(prefix + std::to_string(pool.size() - (found != pool.end() ? 1 : 0)),
-                                           Ostrel::TransformKind::RectLayout);
+    SceneObject* obj =
+        SceneObject::Create(prefix + std::to_string(pool.size() - (found != pool.end() ? 1 : 0)),
+                            Ostrel::TransformKind::RectLayout);
     auto* cache = obj->AddComponent<ScrollElementCache>();
     obj->SetActive(false);
     Transform* t = obj->GetTransform();
@@ -232,8 +235,8 @@ void ScrollRectController::CacheViewInstance(SceneObject* obj, SceneObject* temp
     if (obj == nullptr || templateObject == nullptr)
         return;
     const SceneObject* key = templateObject;
-    CacheFor(m_viewInstanceCachePool, key, m_viewInstanceCacheRoot, "view_instance_cache", "view_instance_cache_",
-             templateObject)
+    CacheFor(m_viewInstanceCachePool, key, m_viewInstanceCacheRoot, "view_instance_cache",
+             "view_instance_cache_", templateObject)
         ->GiveBack(obj);
 }
 
@@ -252,8 +255,8 @@ SceneObject* ScrollRectController::RequestScrollElement(const std::string& name)
     ScrollLayoutElement* found = FindTemplate(name);
     if (found == nullptr)
         return nullptr;
-    SceneObject* obj = CacheFor(m_scrollElementCachePool, name, m_scrollElementCacheRoot, "scroll_element_cache",
-                                "scroll_element_cache_", found->GetSceneObject())
+    SceneObject* obj = CacheFor(m_scrollElementCachePool, name, m_scrollElementCacheRoot,
+                                "scroll_element_cache", "scroll_element_cache_", found->GetSceneObject())
                            ->Take();
     if (obj == nullptr)
         return nullptr;
@@ -277,12 +280,12 @@ void ScrollRectController::CacheScrollElement(SceneObject* obj, const std::strin
         Unregister(*element);
 }
 
-KT_BIND_CLASS(ScrollRectController, LuaOstrelEventHandler, "ScrollRectController", true,
-              LuaBind::Method<&ScrollRectController::RequestScrollElement>("RequestScrollElement"),
-              LuaBind::Method<&ScrollRectController::CacheScrollElement>("CacheScrollElement"),
-              LuaBind::Method<&ScrollRectController::RequestViewInstance>("RequestViewInstance"),
-              LuaBind::Method<&ScrollRectController::CacheViewInstance>("CacheViewInstance"),
-              LuaBind::Method<&ScrollRectController::UpdateScrollElementVisibility>(
-                  "UpdateScrollElementVisibility"),
-              LuaBind::Method<&ScrollRectController::ScrollToBottom>("ScrollToBottom"),
-              LuaBind::Method<&ScrollRectController::SetDestroy>("SetDestroy"));
+KT_BIND_CLASS(
+    ScrollRectController, LuaOstrelEventHandler, "ScrollRectController", true,
+    LuaBind::Method<&ScrollRectController::RequestScrollElement>("RequestScrollElement"),
+    LuaBind::Method<&ScrollRectController::CacheScrollElement>("CacheScrollElement"),
+    LuaBind::Method<&ScrollRectController::RequestViewInstance>("RequestViewInstance"),
+    LuaBind::Method<&ScrollRectController::CacheViewInstance>("CacheViewInstance"),
+    LuaBind::Method<&ScrollRectController::UpdateScrollElementVisibility>("UpdateScrollElementVisibility"),
+    LuaBind::Method<&ScrollRectController::ScrollToBottom>("ScrollToBottom"),
+    LuaBind::Method<&ScrollRectController::SetDestroy>("SetDestroy"));

@@ -70,7 +70,8 @@ float ScrollRect::AxisPosition(int axis) const
     Vector2 contentMin, contentMax, viewMin, viewMax;
     if (!Bounds(contentMin, contentMax, viewMin, viewMax))
         return At(m_storedPosition, axis);
-    const float hidden = (At(contentMax, axis) - At(contentMin, axis)) - (At(viewMax, axis) - At(viewMin, axis));
+    const float hidden =
+        (At(contentMax, axis) - At(contentMin, axis)) - (At(viewMax, axis) - At(viewMin, axis));
     if (hidden <= 0.0001f)
         return At(viewMin, axis) > At(contentMin, axis) + 0.001f ? 1.0f : 0.0f;
     return Clamp01((At(viewMin, axis) - At(contentMin, axis)) / hidden);
@@ -90,7 +91,8 @@ void ScrollRect::PlaceAxis(int axis, float value)
         At(m_storedPosition, axis) = value;
         return;
     }
-    const float hidden = (At(contentMax, axis) - At(contentMin, axis)) - (At(viewMax, axis) - At(viewMin, axis));
+    const float hidden =
+        (At(contentMax, axis) - At(contentMin, axis)) - (At(viewMax, axis) - At(viewMin, axis));
     if (hidden <= 0.0001f)
         return;
     const float shift = (At(viewMin, axis) - value * hidden) - At(contentMin, axis);
@@ -139,8 +141,15 @@ void ScrollRect::SetVerticalScrollbar(Scrollbar* scrollbar)
     if (scrollbar == nullptr)
         return;
     scrollbar->SetValueWithoutNotify(VerticalNormalizedPosition());
-    m_scrollbarListener =
-        scrollbar->OnValueChanged().AddListener([this](const float& value) { SetVerticalNormalizedPosition(value); });
+    m_scrollbarListener = scrollbar->OnValueChanged().AddListener([this](const float& value)
+                                                                  { SetVerticalNormalizedPosition(value); });
+}
+
+void ScrollRect::OnEnable()
+{
+    m_toldPosition = NormalizedPosition();
+    if (Scrollbar* bar = m_verticalScrollbar.Get())
+        bar->SetValueWithoutNotify(m_toldPosition.y);
 }
 
 void ScrollRect::LateUpdate()

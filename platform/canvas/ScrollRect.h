@@ -66,6 +66,8 @@ public:
     ScrollRectEvent& OnValueChanged() { return m_onValueChanged; }
 
 protected:
+    // Takes the position the settings made as the one told.
+    void OnEnable() override;
     void LateUpdate() override;
     void OnDestroy() override;
 
