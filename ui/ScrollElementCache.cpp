@@ -24,6 +24,7 @@ void ScrollElementCache::GiveBack(SceneObject* obj)
     if (obj == nullptr)
         return;
     obj->SetActive(false);
-    obj->SetName(GetSceneObject()->Name());
+    if (obj->Name() != GetSceneObject()->Name())
+        obj->SetName(GetSceneObject()->Name());
     obj->GetTransform()->SetParent(GetTransform(), false);
 }

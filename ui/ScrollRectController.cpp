@@ -89,6 +89,7 @@ void ScrollRectController::SetDestroy()
 
 void ScrollRectController::Register(ScrollLayoutElement& element)
 {
+    element.m_rectTransform = dynamic_cast<RectLayoutTransform*>(element.GetTransform());
     if (std::find(m_scrollElementList.begin(), m_scrollElementList.end(), &element) ==
         m_scrollElementList.end())
         m_scrollElementList.push_back(&element);
@@ -143,6 +144,7 @@ void ScrollRectController::UpdateScrollElementVisibility()
     const float scale = viewport != nullptr ? Ostrel::RectLayoutUtility::ScreenScale(*viewport) : 0.0f;
     // Placeholders are mostly siblings: their parent's rectangle is found once.
     const Transform* lastParent = nullptr;
+    bool lastParentIsRect = false;
     Ostrel::Rect parentRect;
     // A show or hide callback may change the list: walk by index, over the
     // placeholders there were at the start.
@@ -151,22 +153,22 @@ void ScrollRectController::UpdateScrollElementVisibility()
     {
         ScrollLayoutElement* element = m_scrollElementList[i];
         bool show = false;
-        const auto* rect = static_cast<const RectLayoutTransform*>(element->GetTransform());
-        if (viewport != nullptr && element->GetSceneObject()->ActiveInHierarchy())
+        const SceneObject* obj = element->GetSceneObject();
+        const RectLayoutTransform* rect = element->m_rectTransform.Get();
+        if (viewport != nullptr && rect != nullptr && obj->ActiveInHierarchy())
         {
-            const auto* parent = dynamic_cast<const RectLayoutTransform*>(rect->Parent());
-            Ostrel::Rect screen;
-            if (parent == nullptr)
-                screen = Ostrel::RectLayoutUtility::ScreenRect(*rect);
-            else
+            const Transform* parent = rect->Parent();
+            if (parent != lastParent)
             {
-                if (parent != lastParent)
-                {
-                    parentRect = Ostrel::RectLayoutUtility::ScreenRect(*parent);
-                    lastParent = parent;
-                }
-                screen = Ostrel::RectLayoutUtility::ChildScreenRect(parentRect, *rect, scale);
+                lastParent = parent;
+                const auto* parentLayout = dynamic_cast<const RectLayoutTransform*>(parent);
+                lastParentIsRect = parentLayout != nullptr;
+                if (lastParentIsRect)
+                    parentRect = Ostrel::RectLayoutUtility::ScreenRect(*parentLayout);
             }
+            const Ostrel::Rect screen =
+                lastParentIsRect ? Ostrel::RectLayoutUtility::ChildScreenRect(parentRect, *rect, scale)
+                                 : Ostrel::RectLayoutUtility::ScreenRect(*rect);
             show = screen.Overlaps(view);
         }
         SetElementVisible(*element, show);
