@@ -399,6 +399,12 @@ TEST_F(CenterOnChildTest, CentringSmoothsToTheTargetAndAnnounces)
     Engine::Instance().RunFrame();
     EXPECT_EQ(m_scroll->HorizontalNormalizedPosition(), 1.0f);
     EXPECT_EQ(Log(), "center7 end");
+    // Through Lua: the index as a property, the steps as methods.
+    EXPECT_EQ(Run("center.curChildIndex = 1 assert(center.curChildIndex == 1) center:MoveNext() "
+                  "assert(center.curChildIndex == 4) center.MoveCount = 1 center:MovePrev() "
+                  "assert(center.curChildIndex == 3)"),
+              "ok");
+    EXPECT_EQ(Log(), "center1 center4 center3");
 }
 
 TEST_F(CenterOnChildTest, DragsSnapToTheNearestIndex)
@@ -602,6 +608,14 @@ TEST_F(ScrollTextTest, KeepsTheNewestParagraphsAndStartsAtItsStyle)
     EXPECT_EQ(text->m_Text.Get()->Alignment(), TextAnchor::TopLeft);
     text->Clear();
     EXPECT_EQ(text->m_Text.Get()->GetText(), "");
+    // Through Lua: a second argument of Add has no effect.
+    // A history made smaller drops one paragraph an Add, the oldest.
+    SetGlobal("text", text);
+    EXPECT_EQ(Run("text:Add('one') text:Add('two', true) text.paragraphHistory = 1 text:Add('three') "
+                  "text.scrollValue = 0.5 assert(text.scrollValue == 0.5) assert(text.style == 0)"),
+              "ok");
+    EXPECT_EQ(text->ParagraphCount(), 2);
+    EXPECT_EQ(text->m_Text.Get()->GetText(), "two\nthree\n");
 }
 
 TEST_F(ScrollTextTest, ShowsOnlyTheParagraphsInView)
