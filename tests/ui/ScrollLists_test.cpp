@@ -10,6 +10,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/EventSystem.h"
 #include "platform/canvas/LayoutElement.h"
+#include "platform/canvas/LayoutInterfaces.h"
 #include "platform/canvas/ScrollRect.h"
 #include "platform/canvas/Scrollbar.h"
 #include "platform/canvas/Text.h"
@@ -122,6 +123,15 @@ BundleBody ListBundle()
     return body;
 }
 
+// A group that only counts its layout passes.
+class PassCountingGroup final : public Behaviour, public UI::ILayoutGroup
+{
+public:
+    void SetLayoutHorizontal() override { ++passes; }
+    void SetLayoutVertical() override {}
+    int passes = 0;
+};
+
 class ScrollListsTest : public BridgeFixtureBase
 {
 protected:
@@ -226,6 +236,24 @@ TEST_F(ScrollListsTest, RowsFollowTheViewAndRecycleTheirContents)
     EXPECT_EQ(layout->PreferredHeight(), 40.0f);
     EXPECT_TRUE(layout->Enabled());
     EXPECT_FALSE(Row(*list, 0)->GetSceneObject()->GetComponent<UI::LayoutElement>()->Enabled());
+}
+
+TEST_F(ScrollListsTest, ManyRowChangesRequestOneRebuildAFrame)
+{
+    SceneObject* list = Open("ui/prefab/List");
+    ASSERT_NE(list, nullptr);
+    auto* group =
+        list->GetTransform()->Find("Viewport/Content")->GetSceneObject()->AddComponent<PassCountingGroup>();
+    MakeRows(*list, 10);
+    list->GetComponent<ScrollRectController>()->UpdateScrollElementVisibility();
+    Engine::Instance().RunFrame();
+    group->passes = 0;
+    // Ten rows change: their layout elements are switched and resized.
+    list->GetComponent<UI::ScrollRect>()->SetVerticalNormalizedPosition(0.0f);
+    Engine::Instance().RunFrame();
+    EXPECT_EQ(group->passes, 1);
+    Engine::Instance().RunFrame();
+    EXPECT_EQ(group->passes, 1);
 }
 
 TEST_F(ScrollListsTest, OneRowOutAndBackKeepsItsContent)
