@@ -3,6 +3,7 @@
 
 #include "anim/LitAnimator.h"
 #include "anim/LitAnimatorXml.h"
+#include "anim/SpringTemplateSettings.h"
 #include "platform/engine/TemplateComponents.h"
 
 #include <stdexcept>
@@ -46,4 +47,5 @@ void RegisterAnimTemplateComponents()
 {
     Ostrel::TemplateComponents::Register("LitAnimator", Ostrel::ComponentType::Of<LitAnimator>(),
                                          &ConfigureLitAnimator);
+    RegisterSpringTemplateComponents();
 }

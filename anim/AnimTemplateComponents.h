@@ -5,7 +5,8 @@
 //                  template's own first
 // A machine that does not read, or names a clip that is not loaded, is the
 // template's error: it is logged with the template's name and the component
-// keeps an empty machine.
+// keeps an empty machine. The spring classes come with them
+// (SpringTemplateSettings.h).
 #pragma once
 
 void RegisterAnimTemplateComponents();

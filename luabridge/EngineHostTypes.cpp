@@ -7,6 +7,7 @@
 // destroyed object's handle.
 #include "luabridge/EngineHostTypes.h"
 
+#include "luabridge/AnimatorOverrideLuaFunctions.h"
 #include "luabridge/AudioHostTypes.h"
 #include "luabridge/HostObject.h"
 #include "luabridge/LuaBind.h"
@@ -452,7 +453,8 @@ KT_HOST_TYPE_INFO(Ostrel::RuntimeAnimatorController, Ostrel::Object, "Ostrel.Run
                   false);
 
 // Override controllers: made over a base controller; the clip members are
-// the extension forms, which test their target themselves ("self").
+// the extension forms, which test their target themselves ("self"), and the
+// batch setter from a table.
 KT_BIND_CLASS(Ostrel::AnimatorOverrideController, Ostrel::RuntimeAnimatorController,
               "Ostrel.AnimatorOverrideController", true, LuaBind::Constructor<&CreateOverrideController>(),
               LuaBind::Property<&AnimatorOverrideController::BaseController,
@@ -462,7 +464,9 @@ KT_BIND_CLASS(Ostrel::AnimatorOverrideController, Ostrel::RuntimeAnimatorControl
               LuaBind::Extension<&AOCE::setOverridedClip>("setOverridedClip"),
               LuaBind::Extension<&AOCE::setOverridedClipByName>("setOverridedClipByName"),
               LuaBind::Extension<&AOCE::assignOverrideClips>("assignOverrideClips"),
-              LuaBind::Extension<&AOCE::resetOverrideClips>("resetOverrideClips"));
+              LuaBind::Extension<&AOCE::resetOverrideClips>("resetOverrideClips"),
+              LuaBind::Function("setMultiOverridedClips",
+                                &LuaCFunction<&AnimatorOverrideLuaFunctions::setMultiOverridedClips>));
 
 KT_BIND_CLASS(Ostrel::AudioSource, Ostrel::Behaviour, "Ostrel.AudioSource", true,
               LuaBind::Method<&AudioSource::Play>("Play"), LuaBind::Method<&AudioSource::Stop>("Stop"),

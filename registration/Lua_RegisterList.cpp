@@ -71,6 +71,7 @@
 #include "ui/TextTypesetting.h"
 #include "ui/UIAdjustmentsByDevices.h"
 #include "ui/UIHelper.h"
+#include "ui/UIVideoPlayer.h"
 #include "ui/UninteractableClick.h"
 #include "update/FileDownloaderForLua.h"
 #include "update/PlatformConfig.h"
@@ -396,7 +397,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"LuaCodeSampler", &HostTypeOf<LuaCodeSampler>::info},
     {"Ostrel.UI.CanvasSortingOrderHelper", &HostTypeOf<Ostrel::UI::CanvasSortingOrderHelper>::info},
     {"OstrelDebugHelper", &HostTypeOf<OstrelDebugHelper>::info},
-    {"Ostrel.UI.UIVideoPlayer", nullptr},
+    {"Ostrel.UI.UIVideoPlayer", &HostTypeOf<Ostrel::UI::UIVideoPlayer>::info},
     {"TestNamespace.TestReflection", &HostTypeOf<TestNamespace::TestReflection>::info},
     {"PointFollow", nullptr},
     {"AtlasLoader", &HostTypeOf<AtlasLoader>::info},

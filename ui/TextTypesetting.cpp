@@ -431,10 +431,13 @@ int TextTypesetting::WrapTextItems(const std::string& text, const Ostrel::TextGe
         if (isSpace && lastIsBreak)
         {
             sb.push_back(' ');
+            // The break moves past one character, whole: the space, or the
+            // character the chance came before.
             if (breakPos >= 0)
             {
-                ++breakPos;
-                ++breakUnits;
+                std::size_t past = static_cast<std::size_t>(breakPos);
+                breakUnits += UnitsOf(Utf8Codec::DecodeCodePoint(sb, past));
+                breakPos = static_cast<long long>(past);
             }
             lineWidth = widthAtBreak = newWidth;
             lastIsBreak = true;

@@ -1,7 +1,8 @@
 // Page typesetting over one-line grids of a synthetic font: a text that
 // fits, a page cut at the last space, a new line at the page end, side
 // images narrowing their rows, no font and a scale of 0; and the line
-// alignment on a line after spaces.
+// alignment on a line after spaces; a soft break after a CJK opening mark
+// and a space, between whole characters.
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/Text.h"
 #include "platform/engine/EngineFixture.h"
@@ -165,6 +166,20 @@ TEST_F(TextTypesettingTest, NoFontOrAScaleOf0PlacesNothing)
         EXPECT_EQ(page->WrapTextItems("some text", settings, sb), 0) << scale;
         EXPECT_EQ(sb, "") << scale;
     }
+}
+
+// A space after a CJK opening mark moves the break chance before the mark
+// past the whole mark: the soft break that a following closing mark forces
+// goes between characters, never inside the mark's three bytes.
+TEST_F(TextTypesettingTest, ASoftBreakAfterAnOpeningMarkAndASpaceSplitsNoCharacter)
+{
+    TextTypesetting* page = MakePage(35.0f, 3, m_font);
+    const TextGenerationSettings settings = page->GetGenerationSettings(35.0f, 3.0f * m_line);
+    std::string sb;
+    const std::string text = "\u4e2d\u300c \u3002";
+    EXPECT_EQ(page->WrapTextItems(text, settings, sb), 4);
+    const std::string soft(1, TextGeneratorEx::SoftLineBreakChar);
+    EXPECT_EQ(sb, "\u4e2d\u300c" + soft + " \u3002");
 }
 
 TEST_F(TextTypesettingTest, LineAlignFindsTheLinesFirstDrawnGlyph)
