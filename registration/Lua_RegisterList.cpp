@@ -55,7 +55,9 @@
 #include "resources/ResourceManagerBinding.h"
 #include "resources/SHA1Util.h"
 #include "resources/StreamingAssetHelper.h"
+#include "ui/AutoResizeScrollText.h"
 #include "ui/CanvasSortingOrderHelper.h"
+#include "ui/CenterOnChild.h"
 #include "ui/ColliderClickComponent.h"
 #include "ui/EventTriggers.h"
 #include "ui/GUIRoot.h"
@@ -68,6 +70,9 @@
 #include "ui/OrientationTransform.h"
 #include "ui/RectContent.h"
 #include "ui/ScreenOrientationSelector.h"
+#include "ui/ScrollArrow.h"
+#include "ui/ScrollLayoutElement.h"
+#include "ui/ScrollRectController.h"
 #include "ui/SpriteList.h"
 #include "ui/TextTyper.h"
 #include "ui/TextTypesetting.h"
@@ -291,7 +296,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"FxMotorController", &HostTypeOf<FxMotorController>::info},
     {"LightmapSavingData", nullptr},
     {"Ostrel.UI.LinearLayoutGroup", nullptr},
-    {"Ostrel.UI.AutoResizeScrollText", nullptr},
+    {"Ostrel.UI.AutoResizeScrollText", &HostTypeOf<AutoResizeScrollText>::info},
     {"Ostrel.UI.ImageSpriteSelector", nullptr},
     {"LuaOstrelEventHandler", &HostTypeOf<LuaOstrelEventHandler>::info},
     {"MyComponent", &HostTypeOf<MyComponent>::info},
@@ -356,7 +361,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.ResizedSnap", nullptr},
     {"Ostrel.UI.ModelView", nullptr},
     {"Ostrel.UI.ModelViewEnhance", nullptr},
-    {"Ostrel.UI.ScrollArrow", nullptr},
+    {"Ostrel.UI.ScrollArrow", &HostTypeOf<ScrollArrow>::info},
     {"PreviewServerUtility", &HostTypeOf<PreviewServerUtility>::info},
     {"KTObjectComponent", &HostTypeOf<KTObjectComponent>::info},
     {"KTObjectMoveSync", &HostTypeOf<KTObjectMoveSync>::info},
@@ -367,7 +372,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"SimpleTrail", &HostTypeOf<SimpleTrail>::info},
     {"CcPsRenderer", nullptr},
     {"LuaQProfiler", &HostTypeOf<LuaQProfiler>::info},
-    {"Ostrel.UI.CenterOnChild", nullptr},
+    {"Ostrel.UI.CenterOnChild", &HostTypeOf<CenterOnChild>::info},
     {"Ostrel.UI.CooldownButton", nullptr},
     {"OstrelAssist.ScreenOrientationSelector", &HostTypeOf<OstrelAssist::ScreenOrientationSelector>::info},
     {"AssetUtility.ResourceManager", &HostTypeOf<ResourceManager>::info},
@@ -393,8 +398,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Hold", &HostTypeOf<Hold>::info},
     {"Hold2", &HostTypeOf<Hold2>::info},
     {"ProgressBarSlowDecrease", nullptr},
-    {"ScrollRectController", nullptr},
-    {"Ostrel.UI.ScrollLayoutElement", nullptr},
+    {"ScrollRectController", &HostTypeOf<ScrollRectController>::info},
+    {"Ostrel.UI.ScrollLayoutElement", &HostTypeOf<ScrollLayoutElement>::info},
     {"LookAndTransform", &HostTypeOf<LookAndTransform>::info},
     {"PlatformConfig", &HostTypeOf<PlatformConfig>::info},
     {"ObjectsCounter", &HostTypeOf<ObjectsCounter>::info},

@@ -4,8 +4,10 @@
 #include "platform/canvas/CanvasUpdateRegistry.h"
 #include "platform/canvas/LayoutInterfaces.h"
 #include "platform/canvas/LayoutUtility.h"
+#include "platform/engine/ComponentType.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/ScratchList.h"
 
 #include <vector>
 
@@ -17,7 +19,10 @@ namespace
 
 template <class T> bool HasActive(const Transform& t)
 {
-    for (Component* component : t.GetSceneObject()->GetComponents<Component>())
+    // A borrowed list: layout requests come at every scroll step.
+    ScratchList<Component*> components;
+    t.GetSceneObject()->GetComponents(ComponentType::Of<Component>(), *components);
+    for (Component* component : *components)
     {
         if (dynamic_cast<T*>(component) != nullptr && LayoutUtility::IsInForce(component))
             return true;

@@ -3,8 +3,10 @@
 
 #include "platform/canvas/LayoutInterfaces.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/ComponentType.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/ScratchList.h"
 
 #include <algorithm>
 
@@ -19,7 +21,9 @@ bool LayoutUtility::IsInForce(const Component* component)
 
 bool LayoutUtility::IgnoresLayout(const RectLayoutTransform& rect)
 {
-    for (Component* component : rect.GetSceneObject()->GetComponents<Component>())
+    ScratchList<Component*> components;
+    rect.GetSceneObject()->GetComponents(ComponentType::Of<Component>(), *components);
+    for (Component* component : *components)
     {
         if (const auto* ignorer = dynamic_cast<const ILayoutIgnorer*>(component);
             ignorer != nullptr && IsInForce(component) && ignorer->IgnoreLayout())
@@ -34,7 +38,9 @@ float LayoutUtility::GetLayoutProperty(const RectLayoutTransform& rect, Property
         return 0.0f;
     float value = defaultValue;
     int priority = -2147483647 - 1;
-    for (Component* component : rect.GetSceneObject()->GetComponents<Component>())
+    ScratchList<Component*> components;
+    rect.GetSceneObject()->GetComponents(ComponentType::Of<Component>(), *components);
+    for (Component* component : *components)
     {
         const auto* element = dynamic_cast<const ILayoutElement*>(component);
         if (element == nullptr || !IsInForce(component))

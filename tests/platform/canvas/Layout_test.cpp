@@ -11,6 +11,7 @@
 #include "platform/canvas/LayoutUtility.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/RectLayoutTransform.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -422,6 +423,54 @@ TEST_F(LayoutTest, AspectRatioFitterKeepsTheRatio)
         EXPECT_FLOAT_EQ(rect->GetRect().height, c.expected.y) << static_cast<int>(c.mode);
         Object::DestroyImmediate(parent->GetSceneObject());
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(LayoutTest, CopiesKeepTheirRectanglesAndElementsAndRequestsAllocateNothing)
+{
+    RectLayoutTransform* row = Make("Row");
+    row->SetAnchorMin({0.0f, 1.0f});
+    row->SetAnchorMax({1.0f, 1.0f});
+    row->SetPivot({0.0f, 1.0f});
+    row->SetAnchoredPosition({3.0f, -40.0f});
+    row->SetSizeDelta({-10.0f, 40.0f});
+    RectLayoutTransform* cell = Make("Cell", row);
+    cell->SetSizeDelta({120.0f, 40.0f});
+    Element(cell, 5.0f, 120.0f, 1.0f)->SetLayoutPriority(3);
+    SceneObject* copy = Instantiate(row->GetSceneObject(), nullptr, false);
+    ASSERT_NE(copy, nullptr);
+    const auto* copied = dynamic_cast<RectLayoutTransform*>(copy->GetTransform());
+    EXPECT_EQ(copied->AnchorMin(), row->AnchorMin());
+    EXPECT_EQ(copied->AnchorMax(), row->AnchorMax());
+    EXPECT_EQ(copied->Pivot(), row->Pivot());
+    EXPECT_EQ(copied->AnchoredPosition(), row->AnchoredPosition());
+    EXPECT_EQ(copied->SizeDelta(), row->SizeDelta());
+    const auto* copiedCell = dynamic_cast<RectLayoutTransform*>(copied->GetChild(0));
+    EXPECT_EQ(copiedCell->SizeDelta(), Vector2(120.0f, 40.0f));
+    const auto* element = copiedCell->GetSceneObject()->GetComponent<LayoutElement>();
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->PreferredWidth(), 120.0f);
+    EXPECT_EQ(element->MinHeight(), 5.0f);
+    EXPECT_EQ(element->FlexibleWidth(), 1.0f);
+    EXPECT_EQ(element->LayoutPriority(), 3);
+
+    // Changing a size under a group requests a rebuild and reads the sizes
+    // without allocating, once warm.
+    auto* group = row->GetSceneObject()->AddComponent<HorizontalLayoutGroup>();
+    (void)group;
+    auto* own = cell->GetSceneObject()->GetComponent<LayoutElement>();
+    for (int i = 0; i < 3; ++i)
+        own->SetPreferredWidth(static_cast<float>(100 + i));
+    const AllocationCounter counter;
+    own->SetPreferredWidth(90.0f);
+    own->SetEnabled(false);
+    own->SetEnabled(true);
+    EXPECT_EQ(LayoutUtility::GetPreferredWidth(*cell), 90.0f);
+    EXPECT_EQ(counter.Count(), 0u);
 }
 
 } // namespace
