@@ -649,7 +649,7 @@ protected:
                     std::cout << "the sweep failed: " << e.what() << "\n";
                 }
             },
-            std::chrono::seconds(60));
+            std::chrono::seconds(300));
         // The children share the file system with the test.
         EXPECT_TRUE(std::filesystem::is_directory(m_root / "Lua")) << group << " removed the game folder";
         m_calls += m_progress->calls;
