@@ -2,6 +2,7 @@
 #include "platform/canvas/Canvas.h"
 
 #include "platform/canvas/CanvasUpdateRegistry.h"
+#include "platform/engine/Lifecycle.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 
@@ -12,6 +13,21 @@ void Canvas::ForceUpdateCanvases()
 {
     ++s_forceUpdateCount;
     UI::CanvasUpdateRegistry::PerformUpdate();
+}
+
+void Canvas::OnEnable()
+{
+    Lifecycle::SendCanvasHierarchyChanged(GetSceneObject());
+}
+
+void Canvas::OnDisable(DisableReason /*reason*/)
+{
+    Lifecycle::SendCanvasHierarchyChanged(GetSceneObject());
+}
+
+void Canvas::OnTransformParentChanged()
+{
+    Lifecycle::SendCanvasHierarchyChanged(GetSceneObject());
 }
 
 void Canvas::SetScaleFactor(float factor)

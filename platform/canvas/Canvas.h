@@ -64,6 +64,13 @@ public:
     static void ForceUpdateCanvases();
     static int ForceUpdateCount() { return s_forceUpdateCount; }
 
+protected:
+    // Each tells the behaviours here and below that the canvas hierarchy
+    // changed.
+    void OnEnable() override;
+    void OnDisable(DisableReason reason) override;
+    void OnTransformParentChanged() override;
+
 private:
     // The nearest enabled canvas on an ancestor, or null.
     Canvas* ParentCanvas() const;
