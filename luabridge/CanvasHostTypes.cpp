@@ -167,4 +167,9 @@ KT_BIND_CLASS(
                       &UI::ScrollRect::SetHorizontalNormalizedPosition>("horizontalNormalizedPosition"),
     LuaBind::Property<&UI::ScrollRect::VerticalNormalizedPosition,
                       &UI::ScrollRect::SetVerticalNormalizedPosition>("verticalNormalizedPosition"),
+    LuaBind::Property<&UI::ScrollRect::Content, &UI::ScrollRect::SetContent>("content"),
+    LuaBind::Property<&UI::ScrollRect::Viewport, &UI::ScrollRect::SetViewport>("viewport"),
+    LuaBind::Property<&UI::ScrollRect::Velocity, &UI::ScrollRect::SetVelocity>("velocity"),
+    LuaBind::Property<&UI::ScrollRect::VerticalScrollbar, &UI::ScrollRect::SetVerticalScrollbar>(
+        "verticalScrollbar"),
     LuaBind::Property<&OnValueChangedOf<UI::ScrollRect>, nullptr>("onValueChanged"));

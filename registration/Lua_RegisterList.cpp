@@ -48,7 +48,9 @@
 #include "resources/ResourceManagerBinding.h"
 #include "resources/SHA1Util.h"
 #include "resources/StreamingAssetHelper.h"
+#include "ui/AutoResizeScrollText.h"
 #include "ui/CanvasSortingOrderHelper.h"
+#include "ui/CenterOnChild.h"
 #include "ui/ColliderClickComponent.h"
 #include "ui/EventTriggers.h"
 #include "ui/GUIRoot.h"
@@ -61,6 +63,9 @@
 #include "ui/OrientationTransform.h"
 #include "ui/RectContent.h"
 #include "ui/ScreenOrientationSelector.h"
+#include "ui/ScrollArrow.h"
+#include "ui/ScrollLayoutElement.h"
+#include "ui/ScrollRectController.h"
 #include "ui/SpriteList.h"
 #include "ui/TextTyper.h"
 #include "ui/TextTypesetting.h"
@@ -279,7 +284,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"FxMotorController", &HostTypeOf<FxMotorController>::info},
     {"LightmapSavingData", nullptr},
     {"Ostrel.UI.LinearLayoutGroup", nullptr},
-    {"Ostrel.UI.AutoResizeScrollText", nullptr},
+    {"Ostrel.UI.AutoResizeScrollText", &HostTypeOf<AutoResizeScrollText>::info},
     {"Ostrel.UI.ImageSpriteSelector", nullptr},
     {"LuaOstrelEventHandler", &HostTypeOf<LuaOstrelEventHandler>::info},
     {"MyComponent", &HostTypeOf<MyComponent>::info},
@@ -344,7 +349,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.ResizedSnap", nullptr},
     {"Ostrel.UI.ModelView", nullptr},
     {"Ostrel.UI.ModelViewEnhance", nullptr},
-    {"Ostrel.UI.ScrollArrow", nullptr},
+    {"Ostrel.UI.ScrollArrow", &HostTypeOf<ScrollArrow>::info},
     {"PreviewServerUtility", &HostTypeOf<PreviewServerUtility>::info},
     {"KTObjectComponent", &HostTypeOf<KTObjectComponent>::info},
     {"KTObjectMoveSync", &HostTypeOf<KTObjectMoveSync>::info},
@@ -355,7 +360,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"SimpleTrail", nullptr},
     {"CcPsRenderer", nullptr},
     {"LuaQProfiler", &HostTypeOf<LuaQProfiler>::info},
-    {"Ostrel.UI.CenterOnChild", nullptr},
+    {"Ostrel.UI.CenterOnChild", &HostTypeOf<CenterOnChild>::info},
     {"Ostrel.UI.CooldownButton", nullptr},
     {"OstrelAssist.ScreenOrientationSelector", &HostTypeOf<OstrelAssist::ScreenOrientationSelector>::info},
     {"AssetUtility.ResourceManager", &HostTypeOf<ResourceManager>::info},
@@ -381,8 +386,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Hold", &HostTypeOf<Hold>::info},
     {"Hold2", &HostTypeOf<Hold2>::info},
     {"ProgressBarSlowDecrease", nullptr},
-    {"ScrollRectController", nullptr},
-    {"Ostrel.UI.ScrollLayoutElement", nullptr},
+    {"ScrollRectController", &HostTypeOf<ScrollRectController>::info},
+    {"Ostrel.UI.ScrollLayoutElement", &HostTypeOf<ScrollLayoutElement>::info},
     {"LookAndTransform", nullptr},
     {"PlatformConfig", &HostTypeOf<PlatformConfig>::info},
     {"ObjectsCounter", &HostTypeOf<ObjectsCounter>::info},

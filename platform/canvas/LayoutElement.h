@@ -1,10 +1,13 @@
 // LayoutElement: sizes set by hand for the layout of its object; a negative
 // size gives none (the other elements or 0 decide). Changing any setting,
-// enabling, disabling and a new parent request a layout rebuild.
+// enabling, disabling and a new parent request a layout rebuild. Copied
+// with its object.
 #pragma once
 
 #include "platform/canvas/LayoutInterfaces.h"
 #include "platform/canvas/UIBehaviour.h"
+
+#include <memory>
 
 namespace Ostrel::UI
 {
@@ -32,6 +35,8 @@ public:
     void SetFlexibleHeight(float value) { Set(m_flexibleHeight, value); }
     int LayoutPriority() const override { return m_layoutPriority; }
     void SetLayoutPriority(int value) { Set(m_layoutPriority, value); }
+
+    std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
 
 protected:
     void OnEnable() override { SetDirty(); }

@@ -21,15 +21,25 @@ Rect CanvasUnits(const Transform& t, const Transform& canvas, const Vector2& siz
     const auto* rect = dynamic_cast<const RectLayoutTransform*>(&t);
     if (&t == &canvas || rect == nullptr || t.Parent() == nullptr)
         return Rect(0.0f, 0.0f, size.x, size.y);
-    const Rect parent = CanvasUnits(*t.Parent(), canvas, size);
-    const Vector2 origin{parent.x, parent.y};
-    const Vector2 extent{parent.width, parent.height};
-    const Vector2 min = origin + Vector2::Scale(extent, rect->AnchorMin()) + rect->OffsetMin();
-    const Vector2 max = origin + Vector2::Scale(extent, rect->AnchorMax()) + rect->OffsetMax();
-    return Rect::MinMaxRect(min.x, min.y, max.x, max.y);
+    return RectLayoutUtility::ChildScreenRect(CanvasUnits(*t.Parent(), canvas, size), *rect, 1.0f);
 }
 
 } // namespace
+
+Rect RectLayoutUtility::ChildScreenRect(const Rect& parentRect, const RectLayoutTransform& child, float scale)
+{
+    const Vector2 origin{parentRect.x, parentRect.y};
+    const Vector2 extent{parentRect.width, parentRect.height};
+    const Vector2 min = origin + Vector2::Scale(extent, child.AnchorMin()) + child.OffsetMin() * scale;
+    const Vector2 max = origin + Vector2::Scale(extent, child.AnchorMax()) + child.OffsetMax() * scale;
+    return Rect::MinMaxRect(min.x, min.y, max.x, max.y);
+}
+
+float RectLayoutUtility::ScreenScale(const RectLayoutTransform& rect)
+{
+    Canvas* canvas = rect.GetSceneObject()->GetComponentInParent<Canvas>(true);
+    return canvas != nullptr ? canvas->RootCanvas()->ScaleFactor() : 0.0f;
+}
 
 Rect RectLayoutUtility::ScreenRect(const RectLayoutTransform& rect)
 {

@@ -21,6 +21,12 @@ public:
     // The element's rectangle in screen pixels, origin at the lower left;
     // an empty rectangle when it is not under a canvas.
     static Rect ScreenRect(const RectLayoutTransform& rect);
+    // The rectangle of child inside its parent's rectangle parentRect, both
+    // in screen pixels, scale pixels to the unit (ScreenScale): so a list
+    // of siblings needs their parent's rectangle once.
+    static Rect ChildScreenRect(const Rect& parentRect, const RectLayoutTransform& child, float scale);
+    // The root canvas's scale factor; 0 when not under a canvas.
+    static float ScreenScale(const RectLayoutTransform& rect);
     static bool RectangleContainsScreenPoint(const RectLayoutTransform& rect, const Vector2& screenPoint);
     // The ray through a screen point: for no camera (a screen-space
     // overlay) from 100 units before the screen straight into it.

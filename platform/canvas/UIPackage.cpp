@@ -22,6 +22,8 @@
 #include "platform/canvas/Text.h"
 #include "platform/canvas/Toggle.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/RectLayoutTransform.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/TemplateComponents.h"
 
 #include <stdexcept>
@@ -393,6 +395,33 @@ void ConfigureToggleGroup(Component& component, const Properties& properties)
     }
 }
 
+void ConfigureScrollRect(Component& component, const Properties& properties, const TemplateContext& context)
+{
+    auto& scroll = static_cast<ScrollRect&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "horizontal")
+            scroll.SetHorizontal(TemplateComponents::ToBool(key, value));
+        else if (key == "vertical")
+            scroll.SetVertical(TemplateComponents::ToBool(key, value));
+        else if (key == "content" || key == "viewport")
+        {
+            SceneObject* node = context.Object(key, value);
+            auto* rect = node != nullptr ? dynamic_cast<RectLayoutTransform*>(node->GetTransform()) : nullptr;
+            if (node != nullptr && rect == nullptr)
+                throw std::invalid_argument("ScrollRect setting " + key + " names no layout rectangle");
+            if (key == "content")
+                scroll.SetContent(rect);
+            else
+                scroll.SetViewport(rect);
+        }
+        else if (key == "verticalScrollbar")
+            scroll.SetVerticalScrollbar(context.ComponentAt<Scrollbar>(key, value));
+        else
+            throw std::invalid_argument("unknown ScrollRect setting " + key);
+    }
+}
+
 } // namespace
 
 void UIPackage::Register()
@@ -428,7 +457,7 @@ void UIPackage::Register()
     TemplateComponents::Register("InputField", ComponentType::Of<InputField>());
     TemplateComponents::Register("Scrollbar", ComponentType::Of<Scrollbar>());
     TemplateComponents::Register("Dropdown", ComponentType::Of<Dropdown>());
-    TemplateComponents::Register("ScrollRect", ComponentType::Of<ScrollRect>());
+    TemplateComponents::Register("ScrollRect", ComponentType::Of<ScrollRect>(), &ConfigureScrollRect);
 }
 
 } // namespace Ostrel::UI

@@ -12,8 +12,10 @@
 //   Slider          interactable, minValue, maxValue, wholeNumbers, value
 //   Toggle          interactable, isOn
 //   ToggleGroup     allowSwitchOff
+//   ScrollRect      horizontal, vertical, content and viewport (node paths),
+//                   verticalScrollbar (the node of a Scrollbar)
 //   Camera, GraphicRaycaster, EventSystem, StandaloneInputModule,
-//   InputField, Scrollbar, Dropdown, ScrollRect: none
+//   InputField, Scrollbar, Dropdown: none
 // Register may be called any number of times; the UI root calls it.
 #pragma once
 

@@ -15,6 +15,7 @@
 
 #include "platform/engine/OwnedObject.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +53,7 @@ protected:
     // The listeners at the start of an invocation; a slot whose function
     // has become null was removed meanwhile.
     SlotList Snapshot() const { return m_slots; }
+    const SlotList& Slots() const { return m_slots; }
 
 private:
     SlotList m_slots;
@@ -75,12 +77,32 @@ public:
     void Invoke(const A&... args)
     {
         const auto life = Life();
-        for (const std::shared_ptr<Slot>& slot : Snapshot())
+        // The snapshot of a few listeners lives on the stack, so that an
+        // event raised at every scroll step allocates nothing.
+        if (Slots().size() <= kInlineSnapshot)
+        {
+            std::shared_ptr<Slot> snapshot[kInlineSnapshot];
+            const std::size_t count = Slots().size();
+            std::copy(Slots().begin(), Slots().end(), snapshot);
+            CallAll(life, snapshot, snapshot + count, args...);
+            return;
+        }
+        const SlotList snapshot = Snapshot();
+        CallAll(life, snapshot.data(), snapshot.data() + snapshot.size(), args...);
+    }
+
+private:
+    static constexpr std::size_t kInlineSnapshot = 4;
+
+    static void CallAll(const std::shared_ptr<const ObjectLife>& life, const std::shared_ptr<Slot>* begin,
+                        const std::shared_ptr<Slot>* end, const A&... args)
+    {
+        for (const std::shared_ptr<Slot>* slot = begin; slot != end; ++slot)
         {
             if (!life->alive)
                 return;
             // A copy, so that removal by the listener itself does not free it.
-            const std::shared_ptr<void> function = slot->function;
+            const std::shared_ptr<void> function = (*slot)->function;
             if (function != nullptr)
                 (*static_cast<const Listener*>(function.get()))(args...);
         }

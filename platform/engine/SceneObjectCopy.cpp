@@ -11,6 +11,25 @@
 namespace Ostrel
 {
 
+namespace
+{
+
+// A layout rectangle's own settings, which its local placement does not hold.
+void CopyRectSettings(const Transform& from, Transform& to)
+{
+    const auto* source = dynamic_cast<const RectLayoutTransform*>(&from);
+    auto* target = dynamic_cast<RectLayoutTransform*>(&to);
+    if (source == nullptr || target == nullptr)
+        return;
+    target->SetAnchorMin(source->AnchorMin());
+    target->SetAnchorMax(source->AnchorMax());
+    target->SetAnchoredPosition(source->AnchoredPosition());
+    target->SetSizeDelta(source->SizeDelta());
+    target->SetPivot(source->Pivot());
+}
+
+} // namespace
+
 SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool instantiateInWorldSpace)
 {
     if (original == nullptr || original->IsDestroyed())
@@ -27,6 +46,7 @@ SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool in
     CloneMap map;
     std::vector<std::pair<const SceneObject*, SceneObject*>> made{{original, root}};
     map.Add(source, root->GetTransform());
+    CopyRectSettings(*source, *root->GetTransform());
     for (std::size_t i = 0; i < made.size(); ++i)
     {
         const auto [from, to] = made[i];
@@ -46,6 +66,7 @@ SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool in
             copy->GetTransform()->SetLocalPosition(child->LocalPosition());
             copy->GetTransform()->SetLocalRotation(child->LocalRotation());
             copy->GetTransform()->SetLocalScale(child->LocalScale());
+            CopyRectSettings(*child, *copy->GetTransform());
             copy->SetActive(childObject->ActiveSelf());
             map.Add(child, copy->GetTransform());
             made.emplace_back(childObject, copy);
