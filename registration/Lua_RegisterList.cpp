@@ -75,6 +75,7 @@
 #include "ui/SyncCanvasVisibility.h"
 #include "ui/TextTyper.h"
 #include "ui/TextTypesetting.h"
+#include "ui/TrailMove.h"
 #include "ui/UIAdjustmentsByDevices.h"
 #include "ui/UIHelper.h"
 #include "ui/UninteractableClick.h"
@@ -415,7 +416,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"TarlinAnimation.TarlinAnimation_Rotation", nullptr},
     {"PlayUISound", &HostTypeOf<PlayUISound>::info},
     {"KTObjectTimer", &HostTypeOf<KTObjectTimer>::info},
-    {"TrailMove", nullptr},
+    {"TrailMove", &HostTypeOf<TrailMove>::info},
     {"Ostrel.UI.CanvasOrderFollow", nullptr},
 };
 
