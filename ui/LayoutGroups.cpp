@@ -105,7 +105,7 @@ void AlignmentGridLayoutGroup::SetLayoutVertical()
 using Ostrel::UI::LinearLayoutGroup;
 
 KT_BIND_CLASS(
-    LinearLayoutGroup, Ostrel::Events::UIBehaviour, "Ostrel.UI.LinearLayoutGroup", true,
+    LinearLayoutGroup, Ostrel::UI::LayoutGroup, "Ostrel.UI.LinearLayoutGroup", true,
     LuaBind::Property<&LinearLayoutGroup::Orientation, &LinearLayoutGroup::SetOrientation>("Orientation"),
     LuaBind::Property<&LinearLayoutGroup::SplitSetting, &LinearLayoutGroup::SetSplitSetting>("SplitSetting"),
     LuaBind::Property<&LinearLayoutGroup::HorizontalSpacing, &LinearLayoutGroup::SetHorizontalSpacing>(

@@ -315,4 +315,70 @@ TEST_F(LayoutHelpersTest, RectContentTellsMovesBeyondAHundredth)
     EXPECT_EQ(changes, 1);
 }
 
+// A group that counts its layouts.
+class CountingGroup final : public UI::LayoutGroup
+{
+public:
+    void CalculateLayoutInputVertical() override {}
+    void SetLayoutHorizontal() override { ++layouts; }
+    void SetLayoutVertical() override {}
+    int layouts = 0;
+};
+
+TEST_F(LayoutHelpersTest, ManyContentChangesMakeOneLayoutAFrame)
+{
+    RectLayoutTransform* root = Rect("Root", nullptr, {300, 300});
+    auto* group = root->GetSceneObject()->AddComponent<CountingGroup>();
+    RectLayoutTransform* child = Rect("Child", root, {10, 10});
+    auto* element = child->GetSceneObject()->AddComponent<UI::ReferLayoutElement>();
+    RectLayoutTransform* content = Rect("Content", nullptr, {10, 10});
+    auto* referred = content->GetSceneObject()->AddComponent<UI::RectContent>();
+    element->SetReferRectContent(referred);
+    RunFrames(2);
+    group->layouts = 0;
+    for (int i = 0; i < 10; ++i)
+        referred->onChanged().Invoke();
+    RunFrames(1);
+    EXPECT_EQ(group->layouts, 1);
+    RunFrames(1);
+    EXPECT_EQ(group->layouts, 1);
+    // Disabled, it no longer listens.
+    element->SetEnabled(false);
+    RunFrames(1);
+    group->layouts = 0;
+    referred->onChanged().Invoke();
+    RunFrames(1);
+    EXPECT_EQ(group->layouts, 0);
+}
+
+TEST_F(LayoutHelpersTest, EdgeAnchorUpdateModes)
+{
+    const std::pair<UI::EdgeAnchor::AnchorUpdate, bool> cases[] = {
+        {UI::EdgeAnchor::AnchorUpdate::OnEnable, false},
+        {UI::EdgeAnchor::AnchorUpdate::OnUpdate, true},
+        {UI::EdgeAnchor::AnchorUpdate::OnStart, false},
+    };
+    for (const auto& [mode, follows] : cases)
+    {
+        RectLayoutTransform* target = Rect("Target", nullptr, {20, 20});
+        RectLayoutTransform* own = Rect("Own", nullptr, {10, 10});
+        auto* anchor = own->GetSceneObject()->AddComponent<UI::EdgeAnchor>();
+        anchor->updateAnchors = mode;
+        anchor->leftAnchor = {Handle<RectLayoutTransform>(target), 0.0f, 0};
+        RunFrames(1);
+        EXPECT_NEAR(own->LocalPosition().x - own->SizeDelta().x / 2, -10.0f, 1e-4f);
+        target->SetLocalPosition({-30, 0, 0});
+        RunFrames(1);
+        const float left = own->LocalPosition().x - own->SizeDelta().x / 2;
+        EXPECT_NEAR(left, follows ? -40.0f : -10.0f, 1e-4f) << static_cast<int>(mode);
+        // Enabling again updates once in every mode.
+        anchor->SetEnabled(false);
+        anchor->SetEnabled(true);
+        RunFrames(1);
+        EXPECT_NEAR(own->LocalPosition().x - own->SizeDelta().x / 2, -40.0f, 1e-4f) << static_cast<int>(mode);
+        Object::DestroyImmediate(target->GetSceneObject());
+        Object::DestroyImmediate(own->GetSceneObject());
+    }
+}
+
 } // namespace
