@@ -25,6 +25,8 @@ public:
     int ItemCount() const { return m_itemCount; }
     // Resizes when the count differs or before the first resize.
     void SetItemCount(int count);
+    // The count a template gives, before the first resize (at start).
+    void SetInitialItemCount(int count) { m_itemCount = count; }
     bool IsDestroyDisappearedItems() const { return m_isDestroyDisappearedItems; }
     void SetIsDestroyDisappearedItems(bool value) { m_isDestroyDisappearedItems = value; }
     Ostrel::SceneObject* Template() const { return m_Template.Get(); }

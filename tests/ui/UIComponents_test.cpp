@@ -7,10 +7,16 @@
 #include "platform/canvas/Mask.h"
 #include "platform/canvas/StencilMaterial.h"
 #include "platform/canvas/Toggle.h"
+#include "platform/canvas/UIPackage.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/AssetBundle.h"
+#include "platform/engine/AssetBundleFormat.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/RectLayoutTransform.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Screen.h"
+#include "ui/LayoutGroups.h"
+#include "ui/LayoutHelperTemplates.h"
 #include "ui/SceneObjectCloner.h"
 #include "ui/SmallComponents.h"
 #include "ui/SyncCanvasVisibility.h"
@@ -303,6 +309,48 @@ TEST_F(UIComponentsTest, RectDebuggerLogsOnlyChanges)
     EXPECT_EQ(warnings(), 2);
     EXPECT_NE(obj->GetComponent<UI::RectTransformDebugger>()->Info().find("\r\nsizeDelta = "),
               std::string::npos);
+}
+
+TEST_F(UIComponentsTest, TemplatesFromABundleCarryTheSettings)
+{
+    UI::UIPackage::Register();
+    LayoutHelperTemplates::Register();
+    BundleAssetRecord panel;
+    panel.kind = AssetKind::ObjectTemplate;
+    panel.name = "ui/prefab/Panel";
+    panel.nodes = {
+        {"", true, true, {}},
+        {"List",
+         true,
+         true,
+         {{"SceneObjectCloner", {{"Template", "List/Item"}, {"ItemCount", "2"}}},
+          {"LinearLayoutGroup", {{"Orientation", "3"}, {"SplitSetting", "1"}, {"verticalSpacing", "7"}}}}},
+        {"List/Item", true, true, {{"CoverImage", {{"raycastTarget", "0"}}}}},
+        {"Flat",
+         true,
+         true,
+         {{"RectLayoutTransform", {{"sizeDelta", "0,0"}}},
+          {"ScaledSnap", {{"Target", "List"}, {"RunOnlyOnce", "0"}}}}},
+    };
+    BundleBody body;
+    body.name = "panels";
+    body.assets.push_back(panel);
+    Resources::AddBundle(AssetBundle::LoadFromMemory(AssetBundleFormat::Write(body)));
+    auto* original = dynamic_cast<ObjectTemplate*>(Resources::Load("ui/prefab/Panel"));
+    ASSERT_NE(original, nullptr);
+    SceneObject* made = Instantiate(original);
+    ASSERT_NE(made, nullptr);
+    RunFrames(2);
+    SceneObject* list = made->GetTransform()->Find("List")->GetSceneObject();
+    EXPECT_TRUE(list->GetComponent<UI::LinearLayoutGroup>()->IsVertical());
+    EXPECT_EQ(list->GetComponent<UI::LinearLayoutGroup>()->Spacing(), 7.0f);
+    EXPECT_EQ(ChildNames(list), (std::vector<std::string>{"Item-", "item_1+", "item_2+"}));
+    auto* cover = list->GetTransform()->GetChild(0)->GetSceneObject()->GetComponent<UI::CoverImage>();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_FALSE(cover->RaycastTarget());
+    // The zero-size snap warns every frame it runs and keeps its scale.
+    EXPECT_EQ(Logged(LogType::Warning, "ScaledSnap on 'Flat' self size is zero"), 2);
+    EXPECT_EQ(made->GetTransform()->Find("Flat")->LocalScale(), Vector3(1, 1, 1));
 }
 
 } // namespace
