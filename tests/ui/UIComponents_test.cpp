@@ -12,6 +12,7 @@
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/AssetBundleFormat.h"
 #include "platform/engine/EngineFixture.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Screen.h"
@@ -20,6 +21,7 @@
 #include "ui/SceneObjectCloner.h"
 #include "ui/SmallComponents.h"
 #include "ui/SyncCanvasVisibility.h"
+#include "ui/TrailMove.h"
 #include "ui/UIHelper.h"
 
 #include <gtest/gtest.h>
@@ -351,6 +353,40 @@ TEST_F(UIComponentsTest, TemplatesFromABundleCarryTheSettings)
     // The zero-size snap warns every frame it runs and keeps its scale.
     EXPECT_EQ(Logged(LogType::Warning, "ScaledSnap on 'Flat' self size is zero"), 2);
     EXPECT_EQ(made->GetTransform()->Find("Flat")->LocalScale(), Vector3(1, 1, 1));
+}
+
+TEST_F(UIComponentsTest, TrailMoveFollowsTheFirstTouchUntilItEnds)
+{
+    Screen::SetSize(800, 600);
+    SceneObject* root = Child("Root", nullptr);
+    root->AddComponent<Canvas>();
+    SceneObject* trail = Child("Trail", root);
+    trail->AddComponent<TrailMove>();
+    RunFrames(1);
+    struct Step
+    {
+        TouchPhase phase;
+        Vector2 at;
+        bool active;
+    };
+    const Step steps[] = {
+        {TouchPhase::Began, {300, 200}, true},
+        {TouchPhase::Moved, {310, 250}, true},
+        {TouchPhase::Ended, {310, 250}, false},
+    };
+    for (const Step& step : steps)
+    {
+        Touch touch;
+        touch.phase = step.phase;
+        touch.position = step.at;
+        Input::AddTouch(touch);
+        RunFrames(1);
+        EXPECT_EQ(trail->ActiveSelf(), step.active) << static_cast<int>(step.phase);
+        if (step.active)
+        {
+            EXPECT_EQ(trail->GetTransform()->Position(), Vector3(step.at.x, step.at.y, 0));
+        }
+    }
 }
 
 } // namespace
