@@ -7,6 +7,7 @@
 // destroyed object's handle.
 #include "luabridge/EngineHostTypes.h"
 
+#include "luabridge/AnimatorOverrideLuaFunctions.h"
 #include "luabridge/AudioHostTypes.h"
 #include "luabridge/HostObject.h"
 #include "luabridge/LuaBind.h"
@@ -235,6 +236,12 @@ void RawSetBones(SkinnedMeshRenderer* self, const HostValue& bones)
     SkinnedMeshRendererExtension::RawSetBones(self, ArrayOrNone<TransformArray>(bones));
 }
 
+// The clip of a clip info (null for none).
+AnimationClip* ClipOfClipInfo(const AnimatorClipInfo& info)
+{
+    return info.clip;
+}
+
 // Animator.Play with the layer and the time left to their defaults.
 template <class Id> void PlayState(Animator& animator, Id state)
 {
@@ -446,13 +453,22 @@ KT_BIND_CLASS(Ostrel::AnimatorStateInfo, HostObject, "Ostrel.AnimatorStateInfo",
               LuaBind::Method<&AnimatorStateInfo::IsName>("IsName"),
               LuaBind::Method<&AnimatorStateInfo::IsTag>("IsTag"));
 
+KT_BIND_CLASS(Ostrel::AnimatorClipInfo, HostObject, "Ostrel.AnimatorClipInfo", true,
+              LuaBind::Property<&ClipOfClipInfo, nullptr>("clip"),
+              LuaBind::Field<&AnimatorClipInfo::weight>("weight"));
+KT_BIND_CLASS(Ostrel::AnimationEvent, HostObject, "Ostrel.AnimationEvent", true,
+              LuaBind::Field<&AnimationEvent::time>("time"),
+              LuaBind::Field<&AnimationEvent::functionName>("functionName"),
+              LuaBind::Field<&AnimationEvent::stringParameter>("stringParameter"));
+
 KT_BIND_CLASS(Ostrel::AnimationClip, Ostrel::Object, "Ostrel.AnimationClip", true,
               LuaBind::Property<&AnimationClip::Length, nullptr>("length"));
 KT_HOST_TYPE_INFO(Ostrel::RuntimeAnimatorController, Ostrel::Object, "Ostrel.RuntimeAnimatorController",
                   false);
 
 // Override controllers: made over a base controller; the clip members are
-// the extension forms, which test their target themselves ("self").
+// the extension forms, which test their target themselves ("self"), and the
+// batch setter from a table.
 KT_BIND_CLASS(Ostrel::AnimatorOverrideController, Ostrel::RuntimeAnimatorController,
               "Ostrel.AnimatorOverrideController", true, LuaBind::Constructor<&CreateOverrideController>(),
               LuaBind::Property<&AnimatorOverrideController::BaseController,
@@ -462,7 +478,9 @@ KT_BIND_CLASS(Ostrel::AnimatorOverrideController, Ostrel::RuntimeAnimatorControl
               LuaBind::Extension<&AOCE::setOverridedClip>("setOverridedClip"),
               LuaBind::Extension<&AOCE::setOverridedClipByName>("setOverridedClipByName"),
               LuaBind::Extension<&AOCE::assignOverrideClips>("assignOverrideClips"),
-              LuaBind::Extension<&AOCE::resetOverrideClips>("resetOverrideClips"));
+              LuaBind::Extension<&AOCE::resetOverrideClips>("resetOverrideClips"),
+              LuaBind::Function("setMultiOverridedClips",
+                                &LuaCFunction<&AnimatorOverrideLuaFunctions::setMultiOverridedClips>));
 
 KT_BIND_CLASS(Ostrel::AudioSource, Ostrel::Behaviour, "Ostrel.AudioSource", true,
               LuaBind::Method<&AudioSource::Play>("Play"), LuaBind::Method<&AudioSource::Stop>("Stop"),

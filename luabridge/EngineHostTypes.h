@@ -6,7 +6,9 @@
 #pragma once
 
 #include "luabridge/HostType.h"
+#include "platform/engine/AnimationEvent.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/AnimatorClipInfo.h"
 #include "platform/engine/AnimatorController.h"
 #include "platform/engine/AnimatorStateInfo.h"
 #include "platform/engine/Assets.h"
@@ -79,5 +81,7 @@ KT_HOST_TYPE(Ostrel::SceneHandle);
 KT_HOST_TYPE(Ostrel::Ray);
 KT_HOST_TYPE(Ostrel::RaycastHit);
 KT_HOST_TYPE(Ostrel::AnimatorStateInfo);
+KT_HOST_TYPE(Ostrel::AnimatorClipInfo);
+KT_HOST_TYPE(Ostrel::AnimationEvent);
 KT_HOST_TYPE(Ostrel::MaterialArray);
 KT_HOST_TYPE(Ostrel::TransformArray);

@@ -5,7 +5,14 @@
 #include "registration/LuaStateWiring.h"
 
 #include "anim/AnimationBindings.h"
+#include "anim/AnimationClipList.h"
+#include "anim/AnimationEventTrigger.h"
+#include "anim/AnimationSoundHandler.h"
+#include "anim/AnimatorStateNotifier.h"
+#include "anim/AnimatorStateRecover.h"
 #include "anim/LitAnimatorState.h"
+#include "anim/TarlinAnimationComponents.h"
+#include "anim/UIAnimator.h"
 #include "fixtures/MyComponent.h"
 #include "fixtures/TestReflection.h"
 #include "host/AFilePackageDiffUtility.h"
@@ -78,6 +85,7 @@
 #include "ui/TrailMove.h"
 #include "ui/UIAdjustmentsByDevices.h"
 #include "ui/UIHelper.h"
+#include "ui/UIVideoPlayer.h"
 #include "ui/UninteractableClick.h"
 #include "update/FileDownloaderForLua.h"
 #include "update/PlatformConfig.h"
@@ -189,10 +197,10 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Animation", &HostTypeOf<Ostrel::Animation>::info},
     {"Ostrel.AnimationState", &HostTypeOf<Ostrel::AnimationState>::info},
     {"Ostrel.AnimationClip", &HostTypeOf<Ostrel::AnimationClip>::info},
-    {"Ostrel.AnimationEvent", nullptr},
+    {"Ostrel.AnimationEvent", &HostTypeOf<Ostrel::AnimationEvent>::info},
     {"Ostrel.Animator", &HostTypeOf<Ostrel::Animator>::info},
     {"Ostrel.AnimatorStateInfo", &HostTypeOf<Ostrel::AnimatorStateInfo>::info},
-    {"Ostrel.AnimatorClipInfo", nullptr},
+    {"Ostrel.AnimatorClipInfo", &HostTypeOf<Ostrel::AnimatorClipInfo>::info},
     {"Ostrel.AnimatorController", nullptr},
     {"Ostrel.AnimatorOverrideController", &HostTypeOf<Ostrel::AnimatorOverrideController>::info},
     {"Ostrel.AudioClip", &HostTypeOf<Ostrel::AudioClip>::info},
@@ -266,9 +274,9 @@ constexpr Lua_Register::Entry kEntries[] = {
     // The client's own classes.
     {"LuaStringToTypeMapper", &HostTypeOf<LuaStringToTypeMapper>::info},
     {"ThreadJobForLua", &HostTypeOf<ThreadJobForLua>::info},
-    {"OstrelAssist.AnimatorStateRecover", nullptr},
-    {"OstrelAssist.AnimationClipList", nullptr},
-    {"AnimatorStateNotifier", nullptr},
+    {"OstrelAssist.AnimatorStateRecover", &HostTypeOf<OstrelAssist::AnimatorStateRecover>::info},
+    {"OstrelAssist.AnimationClipList", &HostTypeOf<OstrelAssist::AnimationClipList>::info},
+    {"AnimatorStateNotifier", &HostTypeOf<AnimatorStateNotifier>::info},
     {"LitAnimator", &HostTypeOf<LitAnimator>::info},
     {"LitAnimatorState", &HostTypeOf<LitAnimatorState>::info},
     {"OstrelAssist.HangPointList", nullptr},
@@ -300,8 +308,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"PhotoUtils", nullptr},
     {"Ostrel.UI.SubPanel", &HostTypeOf<Ostrel::UI::SubPanel>::info},
     {"SceneObjectCloner", &HostTypeOf<SceneObjectCloner>::info},
-    {"OstrelAssist.AnimationEventTrigger", nullptr},
-    {"OstrelAssist.UIAnimator", nullptr},
+    {"OstrelAssist.AnimationEventTrigger", &HostTypeOf<OstrelAssist::AnimationEventTrigger>::info},
+    {"OstrelAssist.UIAnimator", &HostTypeOf<OstrelAssist::UIAnimator>::info},
     {"Ostrel.Events.BeginDragTrigger", &HostTypeOf<Ostrel::Events::BeginDragTrigger>::info},
     {"Ostrel.Events.CancelTrigger", &HostTypeOf<Ostrel::Events::CancelTrigger>::info},
     {"Ostrel.Events.DeselectTrigger", &HostTypeOf<Ostrel::Events::DeselectTrigger>::info},
@@ -328,7 +336,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"SpriteList", &HostTypeOf<SpriteList>::info},
     {"SpriteListAnimator", &HostTypeOf<SpriteListAnimator>::info},
     {"SoundOne", &HostTypeOf<SoundOne>::info},
-    {"OstrelAssist.AnimationSoundHandler", nullptr},
+    {"OstrelAssist.AnimationSoundHandler", &HostTypeOf<OstrelAssist::AnimationSoundHandler>::info},
     {"ByteArray", &HostTypeOf<ByteArray>::info},
     {"FxCacheMan", &HostTypeOf<FxCacheMan>::info},
     {"SoundCacheMan", &HostTypeOf<SoundCacheMan>::info},
@@ -403,17 +411,20 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"LuaCodeSampler", &HostTypeOf<LuaCodeSampler>::info},
     {"Ostrel.UI.CanvasSortingOrderHelper", &HostTypeOf<Ostrel::UI::CanvasSortingOrderHelper>::info},
     {"OstrelDebugHelper", &HostTypeOf<OstrelDebugHelper>::info},
-    {"Ostrel.UI.UIVideoPlayer", nullptr},
+    {"Ostrel.UI.UIVideoPlayer", &HostTypeOf<Ostrel::UI::UIVideoPlayer>::info},
     {"TestNamespace.TestReflection", &HostTypeOf<TestNamespace::TestReflection>::info},
     {"PointFollow", nullptr},
     {"AtlasLoader", &HostTypeOf<AtlasLoader>::info},
-    {"TarlinAnimation.TarlinAnimationComponent", nullptr},
-    {"TarlinAnimation.TarlinAnimation_Scale", nullptr},
-    {"TarlinAnimation.Core.TarlinTweenOptions", nullptr},
+    {"TarlinAnimation.TarlinAnimationComponent",
+     &HostTypeOf<TarlinAnimation::TarlinAnimationComponent>::info},
+    {"TarlinAnimation.TarlinAnimation_Scale", &HostTypeOf<TarlinAnimation::TarlinAnimation_Scale>::info},
+    {"TarlinAnimation.Core.TarlinTweenOptions", &HostTypeOf<TarlinAnimation::Core::TarlinTweenOptions>::info},
     {"Ostrel.UI.TextTyper", &HostTypeOf<Ostrel::UI::TextTyper>::info},
     {"SHA1Util", &HostTypeOf<SHA1Util>::info},
-    {"TarlinAnimation.TarlinAnimation_Position", nullptr},
-    {"TarlinAnimation.TarlinAnimation_Rotation", nullptr},
+    {"TarlinAnimation.TarlinAnimation_Position",
+     &HostTypeOf<TarlinAnimation::TarlinAnimation_Position>::info},
+    {"TarlinAnimation.TarlinAnimation_Rotation",
+     &HostTypeOf<TarlinAnimation::TarlinAnimation_Rotation>::info},
     {"PlayUISound", &HostTypeOf<PlayUISound>::info},
     {"KTObjectTimer", &HostTypeOf<KTObjectTimer>::info},
     {"TrailMove", &HostTypeOf<TrailMove>::info},

@@ -270,6 +270,20 @@ std::vector<std::uint8_t> BundleFileWriter::FromDescription(const std::string& d
             body.assets.back().nodes.push_back(ReadNode(words, folder, fail));
             continue;
         }
+        if (word == "event")
+        {
+            if (body.assets.empty() || body.assets.back().kind != Ostrel::AssetKind::AnimationClip)
+                throw fail();
+            Ostrel::AnimationEvent event;
+            if (!(words >> event.time >> event.functionName) || !std::isfinite(event.time) ||
+                event.time < 0.0f)
+                throw fail();
+            words >> event.stringParameter;
+            if (std::string extra; words >> extra)
+                throw fail();
+            body.assets.back().events.push_back(std::move(event));
+            continue;
+        }
         if (!(words >> record.name))
             throw fail();
         if (word == "prefab")

@@ -11,6 +11,8 @@
 //   atlas NAME SPRITE... | material NAME SHADER
 //   clip NAME LENGTH [default|once|loop|pingpong|clampforever]
 //                                a clip and its wrap mode (default without)
+//   event TIME METHOD [TEXT]     an event of the clip before it: at TIME
+//                                seconds the method is called with TEXT
 //   generic NAME TEXT...         an asset, in order
 //   audio NAME LENGTH            an audio clip of LENGTH seconds
 //   mixer NAME GROUP...          an audio mixer and its group paths

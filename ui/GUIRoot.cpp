@@ -13,12 +13,14 @@
 #include "ui/LayoutHelperTemplates.h"
 #include "ui/ScrollListTemplates.h"
 #include "ui/SpriteList.h"
+#include "ui/UIVideoPlayer.h"
 #include "util/StopGameCleaner.h"
 
 void GUIRoot::OGUIPreCreate()
 {
     static const bool s_registered = StopGameCleaner::Register(&GUIRoot::ClearStaticState);
     (void)s_registered;
+    Ostrel::UI::UIVideoPlayer::RegisterTemplateType();
     Ostrel::UI::UIPackage::Register();
     SpriteList::RegisterTemplateType();
     ScrollListTemplates::Register();

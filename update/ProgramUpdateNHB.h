@@ -25,7 +25,7 @@
 #include <memory>
 #include <string>
 
-class ProgramUpdateNHB : public Ostrel::MessageReceiver
+class ProgramUpdateNHB : public Ostrel::Behaviour, public Ostrel::MessageReceiver
 {
 public:
     // The SDK's numbers.

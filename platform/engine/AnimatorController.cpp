@@ -163,6 +163,7 @@ void AnimatorOverrideController::GetOverrides(std::vector<ClipPair>& pairs) cons
 
 void AnimatorOverrideController::ApplyOverrides(const std::vector<ClipPair>& pairs)
 {
+    ++m_applyOverridesCount;
     for (const ClipPair& pair : pairs)
         Set(pair.first, pair.second);
 }

@@ -135,8 +135,10 @@ public:
     // Fills pairs with every clip of the base and its replacement (null for
     // none), in the base's clip order.
     void GetOverrides(std::vector<ClipPair>& pairs) const;
-    // Applies each pair whose first clip is one of the base's.
+    // Applies each pair whose first clip is one of the base's, in one batch.
     void ApplyOverrides(const std::vector<ClipPair>& pairs);
+    // How many batches were applied (for tests).
+    int ApplyOverridesCount() const { return m_applyOverridesCount; }
 
     std::vector<AnimationClip*> AnimationClips() const override;
     AnimatorController* Definition() const override;
@@ -157,6 +159,7 @@ private:
 
     // Keyed by the base's clip; replacements are held strongly.
     std::vector<Override> m_overrides;
+    int m_applyOverridesCount = 0;
 };
 
 } // namespace Ostrel

@@ -24,6 +24,15 @@ Sprite* Sprite::Create(Texture2D* texture, const Rect& rect, const Vector2& pivo
     return AssetStore::Instance().Adopt(std::move(sprite));
 }
 
+Material* Material::CreateCopy(std::string name) const
+{
+    auto copy = std::make_unique<Material>(std::move(name), m_shader);
+    copy->m_mainTexture = m_mainTexture;
+    copy->m_color = m_color;
+    copy->m_floats = m_floats;
+    return AssetStore::Instance().Adopt(std::move(copy));
+}
+
 Asset::Asset(AssetKind kind, std::string name) : Object(std::move(name)), m_kind(kind) {}
 
 AssetBundle* Asset::LoadedFrom() const

@@ -10,6 +10,7 @@
 
 #include "platform/engine/AnimationEvent.h"
 #include "platform/engine/AssetBundleFormat.h"
+#include "platform/engine/Color.h"
 #include "platform/engine/Color32.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Rect.h"
@@ -228,9 +229,18 @@ public:
     float GetFloat(std::string_view name) const { return GetFloat(PropertyToID(name)); }
     void SetFloat(int id, float value);
     void SetFloat(std::string_view name, float value) { SetFloat(PropertyToID(name), value); }
+    // The main colour, opaque white on a new material.
+    const Color& GetColor() const { return m_color; }
+    void SetColor(const Color& color) { m_color = color; }
+
+    // A new engine-owned material at run time with this one's shader,
+    // texture, colour and floats, named name (destroyed as Sprite::Create's
+    // sprites are).
+    Material* CreateCopy(std::string name) const;
 
 private:
     std::string m_shader;
+    Color m_color = Color::White();
     Handle<Texture2D> m_mainTexture;
     // Few per material: a flat list keeps lookups cheap.
     std::vector<std::pair<int, float>> m_floats;

@@ -57,6 +57,9 @@ protected:
     virtual void OnEnable() {}
     // Before the first Update.
     virtual void Start() {}
+    // Once per fixed step, before Update; a frame runs as many fixed steps
+    // as its game time asks (none, one or several).
+    virtual void FixedUpdate() {}
     virtual void Update() {}
     virtual void LateUpdate() {}
     virtual void OnDisable(DisableReason /*reason*/) {}

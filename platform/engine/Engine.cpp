@@ -159,6 +159,17 @@ void Engine::RunUpdatePhase()
             m_behaviours.SetAllStarted();
         }
     }
+    while (Time::NextFixedStep())
+    {
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            Behaviour* b = m_behaviours.At(i);
+            if (b != nullptr && b->m_started && Lifecycle::IsFrameCallable(b))
+            {
+                InvokeInFrame([b] { b->FixedUpdate(); });
+            }
+        }
+    }
     for (std::size_t i = 0; i < count; ++i)
     {
         Behaviour* b = m_behaviours.At(i);

@@ -1,7 +1,8 @@
 // The frame driver and owner of every scene object. One frame, in order:
 //   input (time step, screen changes, keys, log messages from other threads,
 //   running web requests),
-//   Start where due and Update, in execution order,
+//   Start where due, the fixed steps the game time asks for (FixedUpdate,
+//   in execution order, each step), Update, in execution order,
 //   routines whose wait ended,
 //   the animation step (AnimationPhase: animators and clip players advance),
 //   LateUpdate, in execution order,

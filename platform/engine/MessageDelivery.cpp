@@ -15,12 +15,13 @@ bool MessageDelivery::Deliver(SceneObject& target, const std::string& method, co
     // A receiver may destroy others (or itself) while it handles the
     // message: each is looked at through a handle.
     bool received = false;
-    std::vector<Handle<MessageReceiver>> receivers;
-    for (MessageReceiver* receiver : target.GetComponents<MessageReceiver>())
-        receivers.emplace_back(receiver);
-    for (const Handle<MessageReceiver>& receiver : receivers)
-        if (MessageReceiver* live = receiver.Get(); live != nullptr && live->Enabled())
-            received = live->ReceiveMessage(method, text) || received;
+    std::vector<Handle<Behaviour>> receivers;
+    for (Behaviour* behaviour : target.GetComponents<Behaviour>())
+        if (dynamic_cast<MessageReceiver*>(behaviour) != nullptr)
+            receivers.emplace_back(behaviour);
+    for (const Handle<Behaviour>& receiver : receivers)
+        if (Behaviour* live = receiver.Get(); live != nullptr && live->Enabled())
+            received = dynamic_cast<MessageReceiver*>(live)->ReceiveMessage(method, text) || received;
     return received;
 }
 

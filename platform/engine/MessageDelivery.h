@@ -15,10 +15,12 @@ namespace Ostrel
 
 class SceneObject;
 
-// A behaviour that takes delivered messages.
-class MessageReceiver : public Behaviour
+// What a behaviour that takes delivered messages adds (a class derives from
+// Behaviour, or from a Behaviour subclass, and from this).
+class MessageReceiver
 {
 public:
+    virtual ~MessageReceiver() = default;
     // Handles the message when this receiver has the method; says whether
     // it had.
     virtual bool ReceiveMessage(const std::string& method, const std::string& text) = 0;

@@ -2,6 +2,7 @@
 // inversion, normalisation and vector rotation.
 #include "platform/engine/Quaternion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <ostream>
@@ -127,6 +128,15 @@ Quaternion Quaternion::Normalize(const Quaternion& q)
         return Identity();
     }
     return {q.x / mag, q.y / mag, q.z / mag, q.w / mag};
+}
+
+Quaternion Quaternion::Lerp(const Quaternion& a, const Quaternion& b, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float sign = Dot(a, b) < 0.0f ? -1.0f : 1.0f;
+    const float u = 1.0f - t;
+    return Normalize({u * a.x + t * sign * b.x, u * a.y + t * sign * b.y, u * a.z + t * sign * b.z,
+                      u * a.w + t * sign * b.w});
 }
 
 Vector3 Quaternion::EulerAngles() const

@@ -38,6 +38,9 @@ struct Quaternion
     static Quaternion FromToRotation(const Vector3& from, const Vector3& to);
     static Quaternion Inverse(const Quaternion& q);
     static Quaternion Normalize(const Quaternion& q);
+    // The component-wise blend from a to b at t (clamped to [0, 1]), taken
+    // the short way round and normalised.
+    static Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);
     static constexpr float Dot(const Quaternion& a, const Quaternion& b)
     {
         return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;

@@ -1,7 +1,8 @@
-// Renderers: the first shared material and the copies made when a live
-// scene object is instantiated.
+// Renderers: the first shared material, the renderer's own material copy
+// and the copies made when a live scene object is instantiated.
 #include "platform/engine/Renderer.h"
 
+#include "platform/engine/AssetStore.h"
 #include "platform/engine/Transform.h"
 
 namespace Ostrel
@@ -17,6 +18,22 @@ void Renderer::SetSharedMaterial(Material* material)
     m_sharedMaterials.items.clear();
     if (material != nullptr)
         m_sharedMaterials.items.emplace_back(material);
+}
+
+Material* Renderer::GetMaterial()
+{
+    Material* shared = SharedMaterial();
+    if (shared != nullptr && shared == m_ownMaterial.Get())
+        return shared;
+    const std::string name = (shared != nullptr ? shared->Name() : std::string()) + " (Instance)";
+    Material* own = shared != nullptr ? shared->CreateCopy(name)
+                                      : AssetStore::Instance().Adopt(std::make_unique<Material>(name, ""));
+    if (m_sharedMaterials.items.empty())
+        m_sharedMaterials.items.emplace_back(own);
+    else
+        m_sharedMaterials.items.front() = own;
+    m_ownMaterial = own;
+    return own;
 }
 
 void Renderer::CopySettingsTo(Renderer& copy) const

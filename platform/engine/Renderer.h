@@ -1,6 +1,6 @@
 // Renderers: the component base of everything drawn (an enabled flag that
 // says whether it is drawn, the shared materials and the renderer's own
-// property block), and the two kinds the scripts list, the mesh renderer and
+// property block, its own material copy), and the two kinds the scripts list, the mesh renderer and
 // the skinned mesh renderer (with its bones). Nothing is drawn; the settings
 // are kept, the shadow settings among them. The material and bone lists also cross as whole arrays
 // (MaterialArray, TransformArray), which the scripts hold as opaque values.
@@ -57,6 +57,11 @@ public:
     // uses it.
     MaterialArray SharedMaterials() const { return m_sharedMaterials; }
     void SetSharedMaterials(MaterialArray materials) { m_sharedMaterials = std::move(materials); }
+    // The renderer's own material: on first use a copy of the first shared
+    // material (a new white one of no shader when there is none), named
+    // "<name> (Instance)", which then stands first among the shared
+    // materials; later calls return that copy while it stays there.
+    Material* GetMaterial();
 
     // Copies the renderer's block into block (cleared first).
     void GetPropertyBlock(MaterialPropertyBlock& block) const { block = m_propertyBlock; }
@@ -74,6 +79,7 @@ private:
     bool m_receiveShadows = true;
     MaterialArray m_sharedMaterials;
     MaterialPropertyBlock m_propertyBlock;
+    Handle<Material> m_ownMaterial;
 };
 
 class MeshRenderer : public Renderer

@@ -20,6 +20,8 @@ struct TimeState
     double unscaledTime = 0.0;
     int frameCount = 0;
     float timeScale = 1.0f;
+    float fixedDeltaTime = 0.02f;
+    double fixedTime = 0.0;
 };
 
 TimeState s_time;
@@ -62,6 +64,25 @@ double Time::RealtimeSinceStartupAsDouble()
 {
     return Engine::Instance().GetClock().RealTimeSinceStart();
 }
+float Time::FixedDeltaTime()
+{
+    return s_time.fixedDeltaTime;
+}
+
+void Time::SetFixedDeltaTime(float seconds)
+{
+    if (!(seconds > 0.0f) || std::isinf(seconds))
+    {
+        throw std::out_of_range("Fixed delta time must be a finite number > 0");
+    }
+    s_time.fixedDeltaTime = seconds;
+}
+
+float Time::FixedTime()
+{
+    return static_cast<float>(s_time.fixedTime);
+}
+
 float Time::TimeScale()
 {
     return s_time.timeScale;
@@ -88,6 +109,20 @@ void Time::BeginFrame(float unscaledDelta)
     s_time.unscaledTime += unscaledDelta;
     s_time.scaledTime += s_time.deltaTime;
     ++s_time.frameCount;
+}
+
+bool Time::NextFixedStep()
+{
+    // The tolerance keeps a step whose time equals the frame's game time
+    // from being lost to rounding of the two sums.
+    constexpr double kTolerance = 1e-6;
+    const double next = s_time.fixedTime + s_time.fixedDeltaTime;
+    if (next > s_time.scaledTime + kTolerance)
+    {
+        return false;
+    }
+    s_time.fixedTime = next;
+    return true;
 }
 
 } // namespace Ostrel

@@ -1,6 +1,7 @@
 // Frame time as the engine keeps it. Game time advances by the unscaled
 // frame length times the time scale; unscaled time by the frame length;
-// real time is the clock's, read when asked. Values are taken at the start
+// real time is the clock's, read when asked. Fixed steps follow game time
+// in steps of the fixed delta. Values are taken at the start
 // of each frame. Main thread only.
 #pragma once
 
@@ -24,6 +25,13 @@ public:
     static float RealtimeSinceStartup();
     static double RealtimeSinceStartupAsDouble();
 
+    // Seconds of game time between two fixed steps (0.02 at start-up) and
+    // the game time of the fixed step that ran last (0 before the first).
+    static float FixedDeltaTime();
+    // seconds must be finite and > 0.
+    static void SetFixedDeltaTime(float seconds);
+    static float FixedTime();
+
     static float TimeScale();
     // scale must be finite and >= 0; takes effect with the next frame.
     static void SetTimeScale(float scale);
@@ -33,6 +41,9 @@ private:
 
     static void Reset();
     static void BeginFrame(float unscaledDelta);
+    // Moves the fixed time one step on when the frame's game time has
+    // reached it; false when no step is due.
+    static bool NextFixedStep();
 };
 
 } // namespace Ostrel

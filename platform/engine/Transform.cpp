@@ -334,6 +334,16 @@ Vector3 Transform::TransformDirection(const Vector3& d) const
     return Rotation() * d;
 }
 
+Vector3 Transform::TransformVector(const Vector3& v) const
+{
+    Vector3 result = v;
+    for (const Transform* t = this; t != nullptr; t = t->m_parent)
+    {
+        result = t->m_localRotation * Vector3::Scale(result, t->m_localScale);
+    }
+    return result;
+}
+
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const
 {
     ScratchList<const Transform*> chain;

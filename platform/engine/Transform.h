@@ -101,6 +101,8 @@ public:
     Vector3 TransformPoint(const Vector3& p) const;
     // Rotation only.
     Vector3 TransformDirection(const Vector3& d) const;
+    // Scale and rotation, no translation.
+    Vector3 TransformVector(const Vector3& v) const;
     // A zero scale on an axis gives 0 on that axis.
     Vector3 InverseTransformPoint(const Vector3& p) const;
     Vector3 InverseTransformDirection(const Vector3& d) const;

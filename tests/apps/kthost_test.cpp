@@ -194,6 +194,11 @@ TEST(Kthost, SampleGameQuitsByItself)
     EXPECT_THAT(run.output, HasSubstr("sample game: loaded arts/hero.rzbext, the hero template \"hero\""));
     // Its hero's animator entered the state of the trigger the script set.
     EXPECT_THAT(run.output, HasSubstr("sample game: the hero entered Jump"));
+    // The jump clip's event reached the script's onTrigger listener.
+    EXPECT_THAT(run.output, HasSubstr("sample game: the hero's clip says take-off"));
+    // A position tween moved it and called its completion function.
+    EXPECT_THAT(run.output,
+                HasSubstr("sample game: the hero moved to 2.00, 0.00, 0.00 by its position tween"));
     // Its level's floor and wall came from a template of box colliders.
     EXPECT_THAT(run.output, HasSubstr("sample game: the ray down hit Floor at 1.00, 0.00, 1.00 after 5.00"));
     EXPECT_THAT(run.output, HasSubstr("sample game: the ray ahead hit Wall after 2.50"));

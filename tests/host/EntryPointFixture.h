@@ -23,6 +23,7 @@
 #include "resources/AFileWrapper.h"
 #include "resources/StreamingAssetHelper.h"
 #include "support/LauncherBundle.h"
+#include "support/LuaText.h"
 #include "update/PlatformConfig.h"
 #include "util/KTUtility.h"
 #include "util/StopGameCleaner.h"
@@ -166,16 +167,7 @@ function LateTickGame() end
     }
 
     // The value of a Lua expression as tostring gives it.
-    std::string Eval(const std::string& expression) const
-    {
-        lua_State* L = wLua::L->L();
-        const int top = LuaDLL::lua_gettop(L);
-        std::string text = "<error>";
-        if (LuaDLL::luaL_dostring(L, "return tostring(" + expression + ")") == LUA_OK)
-            text = *LuaDLL::lua_tostring(L, -1);
-        LuaDLL::lua_settop(L, top);
-        return text;
-    }
+    std::string Eval(const std::string& expression) const { return LuaTostring(wLua::L->L(), expression); }
 
     // Information messages since the last clear, "LUA: " removed.
     std::vector<std::string> Trace() const

@@ -3,8 +3,10 @@
 // or the missing argument; reparenting to a destroyed object, ancestry,
 // out-of-range children, the animator's SetBool and SetFloat through their
 // extension forms, the state-info out values, override controllers made
-// and changed from Lua, and the raw array setters' invalid cast.
+// and changed from Lua, the batch override from a table, and the raw array
+// setters' invalid cast.
 #include "BridgeFixture.h"
+#include "luabridge/AnimatorOverrideLuaFunctions.h"
 #include "luabridge/EngineHostTypes.h"
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/NameHash.h"
@@ -211,6 +213,81 @@ TEST_F(ExtensionBindings, OverrideControllersFromLua)
         assert(over.overridesCount == 0 and over:getOverridedClip('walk') == walk)
         assert(ani:GetCurrentAnimatorStateInfo(0).length == 1 and copy.overridesCount == 2))"),
               "ok");
+}
+
+TEST_F(ExtensionBindings, SetMultiOverridedClipsAppliesOnlyTheChangedPairsInOneBatch)
+{
+    MakeAnimator();
+    auto* over = Ostrel::AnimatorOverrideController::Create(
+        Ostrel::SceneObject::Find("hero")->GetComponent<Ostrel::Animator>()->GetRuntimeAnimatorController());
+    SetGlobal("over", over);
+    const struct
+    {
+        const char* table;
+        int batches;
+        const char* idleOverride;
+        const char* walkOverride;
+    } cases[] = {
+        // Every pair in force already: the base's own clips, then the
+        // overrides just made.
+        {"{[idle] = idle, [walk] = walk}", 0, "idle", "walk"}, {"{}", 0, "idle", "walk"},
+        {"{[idle] = limp, [walk] = walk}", 1, "limp", "walk"}, {"{[idle] = limp}", 1, "limp", "walk"},
+        {"{[idle] = limp, [walk] = limp}", 2, "limp", "limp"}, {"{[walk] = walk}", 3, "limp", "walk"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(Run(std::string("over:setMultiOverridedClips(") + c.table + ")"), "ok") << c.table;
+        EXPECT_EQ(over->ApplyOverridesCount(), c.batches) << c.table;
+        EXPECT_EQ(over->Get("idle")->Name(), c.idleOverride) << c.table;
+        EXPECT_EQ(over->Get("walk")->Name(), c.walkOverride) << c.table;
+        EXPECT_TRUE(AnimatorOverrideLuaFunctions::s_setMultiOverridedClips_buffer.empty()) << c.table;
+    }
+}
+
+TEST_F(ExtensionBindings, SetMultiOverridedClipsWithABadPairAppliesNothingNowOrLater)
+{
+    MakeAnimator();
+    auto* over = Ostrel::AnimatorOverrideController::Create(
+        Ostrel::SceneObject::Find("hero")->GetComponent<Ostrel::Animator>()->GetRuntimeAnimatorController());
+    SetGlobal("over", over);
+    // Eight keys, one of them with a bad value, in tables laid out alike:
+    // the traversal meets the keys in one order, so in all but one of the
+    // tables some good pairs are read before the bad one.
+    for (int i = 1; i <= 6; ++i)
+    {
+        const std::string name = "extra" + std::to_string(i);
+        SetGlobal(name.c_str(), Clip(name.c_str(), 1.0f));
+    }
+    ASSERT_EQ(Run(R"(
+        local extras = {extra1, extra2, extra3, extra4, extra5, extra6}
+        bad = {}
+        for i = 1, 6 do
+            local t = {[idle] = limp, [walk] = limp}
+            for j = 1, 6 do t[extras[j]] = j == i and 42 or limp end
+            bad[i] = t
+        end
+        bad[7] = {[idle] = limp, [walk] = limp, [42] = walk}
+        bad[8] = {[idle] = limp, [walk] = over, [extra1] = limp}
+        bad[9] = {[idle] = limp, [walk] = limp, name = walk})"),
+              "ok");
+    for (int i = 1; i <= 9; ++i)
+    {
+        const std::string chunk = "over:setMultiOverridedClips(bad[" + std::to_string(i) + "])";
+        EXPECT_THAT(Run(chunk), HasSubstr(i == 8 ? "AnimationClip expected" : "bad argument #")) << chunk;
+        EXPECT_TRUE(AnimatorOverrideLuaFunctions::s_setMultiOverridedClips_buffer.empty()) << chunk;
+        EXPECT_EQ(over->ApplyOverridesCount(), 0) << chunk;
+        EXPECT_EQ(over->OverridesCount(), 0) << chunk;
+    }
+    // The next call applies its own pairs only.
+    ASSERT_EQ(Run("over:setMultiOverridedClips({[walk] = limp})"), "ok");
+    EXPECT_EQ(over->ApplyOverridesCount(), 1);
+    EXPECT_EQ(over->Get("idle")->Name(), "idle");
+    EXPECT_EQ(over->Get("walk")->Name(), "limp");
+    for (const char* chunk : {"over:setMultiOverridedClips(nil)", "over:setMultiOverridedClips(idle)",
+                              "AnimatorOverrideController.setMultiOverridedClips(nil, {})",
+                              "AnimatorOverrideController.setMultiOverridedClips(idle, {})"})
+        EXPECT_THAT(Run(chunk), HasSubstr("bad argument")) << chunk;
+    EXPECT_EQ(over->ApplyOverridesCount(), 1);
 }
 
 TEST_F(ExtensionBindings, RawArraysAreOpaqueAndOtherObjectsAreInvalidCasts)

@@ -24,6 +24,7 @@
 #include "support/AllocationCounter.h"
 #include "support/FullListener.h"
 #include "support/GameServer.h"
+#include "support/LuaText.h"
 #include "util/KTUtility.h"
 #include "util/StopGameCleaner.h"
 
@@ -167,24 +168,8 @@ protected:
             });
         return found;
     }
-    std::string Run(const std::string& chunk)
-    {
-        const int top = LuaDLL::lua_gettop(L);
-        std::string result = "ok";
-        if (LuaDLL::luaL_dostring(L, chunk) != LUA_OK)
-            result = *LuaDLL::lua_tostring(L, -1);
-        LuaDLL::lua_settop(L, top);
-        return result;
-    }
-    std::string Eval(const std::string& expression)
-    {
-        const int top = LuaDLL::lua_gettop(L);
-        std::string result;
-        if (LuaDLL::luaL_dostring(L, "return tostring(" + expression + ")") == LUA_OK)
-            result = *LuaDLL::lua_tostring(L, -1);
-        LuaDLL::lua_settop(L, top);
-        return result;
-    }
+    std::string Run(const std::string& chunk) { return LuaRun(L, chunk); }
+    std::string Eval(const std::string& expression) { return LuaTostring(L, expression); }
     // Also the lines of other threads, delivered with the next frame.
     bool LoggedSomething(const std::string& text)
     {

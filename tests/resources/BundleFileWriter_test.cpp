@@ -84,6 +84,12 @@ TEST(BundleFileWriterTest, MalformedMeshAndNodeLinesAreRefusedByNumber)
         "prefab p\nnode . layer=one",
         "clip c 1 forever",
         "clip c 1 loop extra",
+        "event 0.5 Execute",
+        "prefab p\nevent 0.5 Execute",
+        "clip c 1\nevent -1 Execute",
+        "clip c 1\nevent nan Execute",
+        "clip c 1\nevent 0.5",
+        "clip c 1\nevent 0.5 Execute text extra",
     };
     for (const char* line : bad)
     {
@@ -111,6 +117,16 @@ TEST(BundleFileWriterTest, ClipsTakeAWrapModeAndSettingsAFileBesideTheDescriptio
     EXPECT_EQ(body.assets[1].wrapMode, 2);
     EXPECT_EQ(body.assets[2].wrapMode, 8);
     EXPECT_EQ(body.assets[2].length, 3.0f);
+
+    const Ostrel::BundleBody withEvents =
+        BodyOf("name b\nclip act 1\nevent 0.25 Execute swing\nevent 0.5 OnAnimationSound\n");
+    ASSERT_EQ(withEvents.assets.size(), 1u);
+    ASSERT_EQ(withEvents.assets[0].events.size(), 2u);
+    EXPECT_EQ(withEvents.assets[0].events[0].time, 0.25f);
+    EXPECT_EQ(withEvents.assets[0].events[0].functionName, "Execute");
+    EXPECT_EQ(withEvents.assets[0].events[0].stringParameter, "swing");
+    EXPECT_EQ(withEvents.assets[0].events[1].functionName, "OnAnimationSound");
+    EXPECT_EQ(withEvents.assets[0].events[1].stringParameter, "");
 
     const std::filesystem::path folder =
         std::filesystem::path(::testing::TempDir()) / "kt_bundle_setting_file";

@@ -15,6 +15,7 @@
 #include "resources/AMemoryStream.h"
 #include "scriptlib/GameLuaInterface.h"
 
+#include "support/LuaText.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "tests/support/ManualTimeSource.h"
 
@@ -135,15 +136,7 @@ protected:
 
     void Run(const std::string& chunk) { ASSERT_TRUE(wLua::L->DoString(chunk, true)) << chunk; }
 
-    std::string Eval(const std::string& expression)
-    {
-        LuaDLL::lua_settop(L, 0);
-        const std::string chunk = "return tostring(" + expression + ")";
-        EXPECT_EQ(LuaDLL::luaL_dostring(L, chunk.c_str()), LUA_OK) << *LuaDLL::lua_tostring(L, -1);
-        const KTString text = LuaDLL::lua_tostring(L, -1);
-        LuaDLL::lua_settop(L, 0);
-        return text != nullptr ? *text : "?";
-    }
+    std::string Eval(const std::string& expression) { return LuaTostring(L, expression); }
 
     // Decodes the command through decode(); the error text, or "" when it
     // succeeds.

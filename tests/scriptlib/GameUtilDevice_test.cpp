@@ -9,6 +9,7 @@
 #include "platform/services/ServiceRecorder.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "support/GameUtilState.h"
+#include "support/LuaText.h"
 #include "util/SleepTimeoutManager.h"
 
 #include <gmock/gmock.h>
@@ -50,23 +51,8 @@ protected:
         }
     }
     // The results of an expression as text, joined by ",".
-    std::string Eval(const std::string& expression)
-    {
-        Run("local r = table.pack(" + expression +
-            ") local t = {} for i = 1, r.n do t[i] = tostring(r[i]) end result = table.concat(t, ',')");
-        LuaDLL::lua_getglobal(m_L, "result");
-        std::string text = *LuaDLL::lua_tostring(m_L, -1);
-        LuaDLL::lua_pop(m_L, 1);
-        return text;
-    }
-    std::string Error(const std::string& chunk)
-    {
-        if (LuaDLL::luaL_dostring(m_L, chunk) == LUA_OK)
-            return "<no error>";
-        std::string text = *LuaDLL::lua_tostring(m_L, -1);
-        LuaDLL::lua_pop(m_L, 1);
-        return text;
-    }
+    std::string Eval(const std::string& expression) { return EvalGameUtilExpression(m_L, expression); }
+    std::string Error(const std::string& chunk) { return LuaError(m_L, chunk); }
 
     lua_State* m_L = nullptr;
 };

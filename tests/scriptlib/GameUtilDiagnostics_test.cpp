@@ -17,6 +17,7 @@
 #include "platform/native/LuaQProfilerExports.h"
 #include "platform/services/ServiceRecorder.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "support/GameUtilState.h"
 
 #include <gtest/gtest.h>
 
@@ -59,17 +60,7 @@ protected:
 
     // The results of a chunk's return as text joined by ",", or "error: "
     // and the message.
-    std::string Eval(const std::string& chunk)
-    {
-        LuaDLL::lua_settop(L, 0);
-        const std::string code = "local r = table.pack(" + chunk +
-                                 ") local t = {} for i = 1, r.n do t[i] = tostring(r[i]) end "
-                                 "return table.concat(t, ',')";
-        const int status = LuaDLL::luaL_dostring(L, code.c_str());
-        const KTString text = LuaDLL::lua_tostring(L, -1);
-        LuaDLL::lua_settop(L, 0);
-        return (status == LUA_OK ? "" : "error: ") + (text != nullptr ? *text : std::string("?"));
-    }
+    std::string Eval(const std::string& chunk) { return EvalGameUtilExpression(L, chunk); }
     std::string Run(const std::string& chunk)
     {
         const int status = LuaDLL::luaL_dostring(L, chunk.c_str());

@@ -17,6 +17,7 @@
 #include "world/FxCacheMan.h"
 #include "world/FxOne.h"
 
+#include "support/LuaText.h"
 #include "tests/resources/ResourceFixture.h"
 
 #include <gmock/gmock.h>
@@ -68,23 +69,8 @@ protected:
     {
         ASSERT_TRUE(wLua::L->DoString(chunk, true)) << chunk << (m_log.empty() ? "" : m_log.back().second);
     }
-    std::string Error(const std::string& chunk)
-    {
-        LuaDLL::lua_settop(L, 0);
-        const int status = LuaDLL::luaL_dostring(L, chunk.c_str());
-        const KTString text = LuaDLL::lua_tostring(L, -1);
-        LuaDLL::lua_settop(L, 0);
-        return status == LUA_OK ? "no error" : (text != nullptr ? *text : "?");
-    }
-    std::string Eval(const std::string& expression)
-    {
-        LuaDLL::lua_settop(L, 0);
-        const std::string chunk = "return tostring(" + expression + ")";
-        EXPECT_EQ(LuaDLL::luaL_dostring(L, chunk.c_str()), LUA_OK) << expression;
-        const KTString text = LuaDLL::lua_tostring(L, -1);
-        LuaDLL::lua_settop(L, 0);
-        return text != nullptr ? *text : "?";
-    }
+    std::string Error(const std::string& chunk) { return LuaError(L, chunk); }
+    std::string Eval(const std::string& expression) { return LuaTostring(L, expression); }
 
     static FxOne* Newest()
     {

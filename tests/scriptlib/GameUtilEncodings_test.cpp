@@ -34,7 +34,7 @@ protected:
         GameLuaInterface::ClearStaticState();
     }
 
-    std::string Run(const std::string& chunk) { return RunGameUtilChunk(m_L, chunk); }
+    std::string Run(const std::string& chunk) { return LuaRun(m_L, chunk); }
     // The results of an expression as text, joined by ",".
     std::string Eval(const std::string& expression) { return EvalGameUtilExpression(m_L, expression); }
 
@@ -151,7 +151,7 @@ protected:
         GameLuaInterface::ClearStaticState();
     }
 
-    std::string Run(const std::string& chunk) { return RunGameUtilChunk(m_L, chunk); }
+    std::string Run(const std::string& chunk) { return LuaRun(m_L, chunk); }
     std::string Eval(const std::string& expression) { return EvalGameUtilExpression(m_L, expression); }
     // Sets the global name to a ByteArray of the bytes.
     void SetByteArray(const char* name, const LuaDLL::Bytes& bytes)

@@ -68,7 +68,7 @@ protected:
     }
 
     // "ok", or the error text of the chunk.
-    std::string Run(const std::string& chunk) { return RunGameUtilChunk(L, chunk); }
+    std::string Run(const std::string& chunk) { return LuaRun(L, chunk); }
     // The results of an expression as text, joined by ",".
     std::string Eval(const std::string& expression) { return EvalGameUtilExpression(L, expression); }
 

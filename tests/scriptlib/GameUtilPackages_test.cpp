@@ -39,7 +39,7 @@ protected:
         StandardStack::Reset();
     }
 
-    std::string Run(const std::string& chunk) { return RunGameUtilChunk(m_L, chunk); }
+    std::string Run(const std::string& chunk) { return LuaRun(m_L, chunk); }
     // The results of an expression as text, joined by ",".
     std::string Eval(const std::string& expression) { return EvalGameUtilExpression(m_L, expression); }
 

@@ -66,7 +66,7 @@ TEST_F(GameUtilSoundTest, ArgumentErrorsInOrder)
     };
     for (const Case& c : cases)
     {
-        const std::string result = RunGameUtilChunk(L, std::string("GameUtil.") + c.call);
+        const std::string result = LuaRun(L, std::string("GameUtil.") + c.call);
         EXPECT_EQ(result.rfind(c.error, 0), 0u) << c.call << " -> " << result;
     }
     // Nothing started: the manager was not made.
@@ -76,11 +76,11 @@ TEST_F(GameUtilSoundTest, ArgumentErrorsInOrder)
 TEST_F(GameUtilSoundTest, MuteAndCountReachTheManager)
 {
     EXPECT_EQ(EvalGameUtilExpression(L, "GameUtil.GetSoundMute('ui')"), "false");
-    EXPECT_EQ(RunGameUtilChunk(L, "GameUtil.SetSoundMute('ui', true)"), "ok");
+    EXPECT_EQ(LuaRun(L, "GameUtil.SetSoundMute('ui', true)"), "ok");
     EXPECT_EQ(EvalGameUtilExpression(L, "GameUtil.GetSoundMute('ui')"), "true");
-    EXPECT_EQ(RunGameUtilChunk(L, "GameUtil.SetSoundMute(2, false, false)"), "ok");
+    EXPECT_EQ(LuaRun(L, "GameUtil.SetSoundMute(2, false, false)"), "ok");
     EXPECT_EQ(EvalGameUtilExpression(L, "GameUtil.GetSoundMute('2')"), "false");
-    EXPECT_EQ(RunGameUtilChunk(L, "GameUtil.SetSoundMaxCount('ui', '3')"), "ok");
+    EXPECT_EQ(LuaRun(L, "GameUtil.SetSoundMaxCount('ui', '3')"), "ok");
     EXPECT_EQ(SoundCacheMan::Instance()->FindType("ui")->m_maxCount, 3);
     EXPECT_EQ(EvalGameUtilExpression(L, "GameUtil.SetSoundMaxCount('ui', 4)"), "");
 }

@@ -6,6 +6,7 @@
 #include "luabridge/LuaProtectedCall.h"
 #include "scriptlib/GameLuaInterface.h"
 
+#include "support/LuaText.h"
 #include "support/ManualTimeSource.h"
 
 #include <gtest/gtest.h>
@@ -46,14 +47,7 @@ protected:
     }
 
     // The chunk's result converted by tostring, or its error text.
-    std::string Eval(const std::string& expression)
-    {
-        const std::string chunk = "return tostring(" + expression + ")";
-        const int status = LuaDLL::luaL_dostring(L, chunk.c_str());
-        std::string text = *LuaDLL::lua_tostring(L, -1);
-        LuaDLL::lua_settop(L, 0);
-        return status == LUA_OK ? text : "error: " + text;
-    }
+    std::string Eval(const std::string& expression) { return LuaTostring(L, expression); }
 
     // The results of a call, as text: "a b c", each with its math.type.
     std::string Results(const std::string& call)

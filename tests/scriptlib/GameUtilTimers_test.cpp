@@ -9,6 +9,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "support/LuaText.h"
 #include "util/TaskQueue.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
@@ -40,14 +41,7 @@ protected:
     }
 
     // The error text of a chunk that must fail.
-    static std::string Error(const std::string& chunk)
-    {
-        if (LuaDLL::luaL_dostring(L(), chunk) == LUA_OK)
-            return "<no error>";
-        std::string text = *LuaDLL::lua_tostring(L(), -1);
-        LuaDLL::lua_pop(L(), 1);
-        return text;
-    }
+    static std::string Error(const std::string& chunk) { return LuaError(L(), chunk); }
 };
 
 TEST_F(GameUtilTimersTest, RemovalByACallbackSkipsTheLaterTimerOnly)

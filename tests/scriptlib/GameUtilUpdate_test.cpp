@@ -44,7 +44,7 @@ protected:
     }
 
     // "ok", or the error text of the chunk.
-    static std::string Run(const std::string& chunk) { return RunGameUtilChunk(wLua::L->L(), chunk); }
+    static std::string Run(const std::string& chunk) { return LuaRun(wLua::L->L(), chunk); }
     // The results of a call, each through tostring, joined by ",".
     std::string Results(const std::string& call) const
     {

@@ -3,6 +3,7 @@
 // reference of a failed bind, and the results of the math.
 #include "world/WorldObjectFixture.h"
 
+#include "support/LuaText.h"
 #include "util/KTUtility.h"
 
 #include <gmock/gmock.h>
@@ -40,14 +41,7 @@ protected:
     }
 
     // The error text of a chunk that must fail.
-    static std::string Error(const std::string& chunk)
-    {
-        if (LuaDLL::luaL_dostring(L(), chunk) == LUA_OK)
-            return "<no error>";
-        std::string text = *LuaDLL::lua_tostring(L(), -1);
-        LuaDLL::lua_pop(L(), 1);
-        return text;
-    }
+    static std::string Error(const std::string& chunk) { return LuaError(L(), chunk); }
 
     // The printed results of a Lua expression.
     std::string Eval(const std::string& expression)

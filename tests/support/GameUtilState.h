@@ -5,6 +5,7 @@
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "support/LuaText.h"
 
 #include <string>
 
@@ -21,24 +22,11 @@ inline lua_State* NewGameUtilState()
     return L;
 }
 
-// Runs chunk: "ok", or the error text. The stack is left empty.
-inline std::string RunGameUtilChunk(lua_State* L, const std::string& chunk)
-{
-    if (LuaDLL::luaL_dostring(L, chunk) == LUA_OK)
-    {
-        LuaDLL::lua_settop(L, 0);
-        return "ok";
-    }
-    std::string text = *LuaDLL::lua_tostring(L, -1);
-    LuaDLL::lua_settop(L, 0);
-    return text;
-}
-
 // The results of expression as text, joined by ","; "error: " and the error
 // text when it fails.
 inline std::string EvalGameUtilExpression(lua_State* L, const std::string& expression)
 {
-    const std::string error = RunGameUtilChunk(
+    const std::string error = LuaRun(
         L, "local r = table.pack(" + expression +
                ") local t = {} for i = 1, r.n do t[i] = tostring(r[i]) end result = table.concat(t, ',')");
     if (error != "ok")

@@ -11,6 +11,7 @@
 #include "luabridge/Lua_Register.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
+#include "support/LuaText.h"
 #include "support/NginxServer.h"
 #include "support/ReadWholeFile.h"
 #include "update/FileDownloaderForLua.h"
@@ -97,29 +98,10 @@ protected:
     }
 
     // "ok" when the chunk runs, else its error text.
-    std::string Run(const std::string& chunk)
-    {
-        const int top = LuaDLL::lua_gettop(L);
-        std::string result = "ok";
-        if (LuaDLL::luaL_dostring(L, chunk) != LUA_OK)
-            result = *LuaDLL::lua_tostring(L, -1);
-        LuaDLL::lua_settop(L, top);
-        return result;
-    }
+    std::string Run(const std::string& chunk) { return LuaRun(L, chunk); }
 
     // The text of the expression's value.
-    std::string Eval(const std::string& expression)
-    {
-        const int top = LuaDLL::lua_gettop(L);
-        std::string result = Run("evaluated = tostring(" + expression + ")");
-        if (result == "ok")
-        {
-            LuaDLL::lua_getglobal(L, "evaluated");
-            result = *LuaDLL::lua_tostring(L, -1);
-        }
-        LuaDLL::lua_settop(L, top);
-        return result;
-    }
+    std::string Eval(const std::string& expression) { return LuaTostring(L, expression); }
 
     // Runs frames until done() holds, for at most 30 seconds.
     bool RunFramesUntil(const std::function<bool()>& done)

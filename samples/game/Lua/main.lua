@@ -87,7 +87,8 @@ function StartGame()
 end
 
 -- Makes the hero from its template, prints each state its animator enters
--- and makes it jump.
+-- and what its clips' events say, makes it jump and moves it by a position
+-- tween, printing where the tween left it.
 function MakeHero(template)
     local hero = package.loaded["Ostrel.Object"].Instantiate(template)
     local animator = hero and hero:GetComponent("LitAnimator")
@@ -98,7 +99,22 @@ function MakeHero(template)
     animator:AddEnterHandler(function(_, state)
         print(string.format("sample game: the hero entered %s", state.name))
     end)
+    local clipEvents = hero:GetComponent("OstrelAssist.AnimationEventTrigger")
+    if clipEvents then
+        clipEvents:AddOstrelEventListener(clipEvents.onTrigger, function(text)
+            print(string.format("sample game: the hero's clip says %s", text))
+        end)
+    end
     animator:SetTrigger("Jump")
+    local tween = hero:AddComponent("TarlinAnimation.TarlinAnimation_Position")
+    tween.IsLocal = true
+    local options = tween:GetOptions()
+    options.Duration = 0.05
+    tween:SetEndPosition(_Vector3Ctor_(2, 0, 0))
+    tween:Play(function()
+        local p = hero.transform.localPosition
+        print(string.format("sample game: the hero moved to %.2f, %.2f, %.2f by its position tween", p.x, p.y, p.z))
+    end)
 end
 
 -- Makes the floor and the wall of the level template and prints what a ray

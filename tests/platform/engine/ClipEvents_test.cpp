@@ -24,7 +24,7 @@ namespace
 {
 
 // Takes "Hit" and "Step"; "Hit" with the text "die" destroys the object.
-class EventListener : public MessageReceiver
+class EventListener : public Behaviour, public MessageReceiver
 {
 public:
     std::vector<std::string> heard;

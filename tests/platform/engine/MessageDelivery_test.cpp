@@ -15,7 +15,7 @@ namespace
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class Listener : public Ostrel::MessageReceiver
+class Listener : public Ostrel::Behaviour, public Ostrel::MessageReceiver
 {
 public:
     bool ReceiveMessage(const std::string& method, const std::string& text) override

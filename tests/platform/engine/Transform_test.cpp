@@ -48,6 +48,9 @@ TEST_F(TransformTest, WorldValuesComeFromTheParentsRotationAndScale)
     EXPECT_EQ(p->TransformPoint({0, 0, 1}), Vector3(3, 2, 3));
     EXPECT_EQ(p->InverseTransformPoint({3, 2, 3}), Vector3(0, 0, 1));
     EXPECT_EQ(p->TransformDirection({1, 0, 0}), Vector3(0, 0, -1));
+    // A vector takes the scale and the rotation, never the position.
+    EXPECT_EQ(p->TransformVector({1, 0, 0}), Vector3(0, 0, -2));
+    EXPECT_EQ(c->TransformVector({0, 0, 0}), Vector3::Zero());
     EXPECT_EQ(p->InverseTransformDirection({0, 0, -1}), Vector3(1, 0, 0));
     EXPECT_EQ(c->LocalToWorldMatrix().MultiplyPoint3x4(Vector3::Zero()), Vector3(1, 2, 1));
     EXPECT_EQ(c->WorldToLocalMatrix() * c->LocalToWorldMatrix(), Matrix4x4::Identity());

@@ -93,6 +93,22 @@ TEST(ValueTypesTest, QuaternionAlgebra)
     EXPECT_FALSE(Quaternion(-q.x, -q.y, -q.z, -q.w) == q);
 }
 
+TEST(ValueTypesTest, QuaternionLerpClampsTakesTheShortWayAndNormalises)
+{
+    const Quaternion a = Quaternion::Identity();
+    const Quaternion b = Quaternion::Euler(0, 90, 0);
+    EXPECT_EQ(Quaternion::Lerp(a, b, 0.0f), a);
+    EXPECT_EQ(Quaternion::Lerp(a, b, 1.0f), b);
+    EXPECT_EQ(Quaternion::Lerp(a, b, 2.0f), b);
+    EXPECT_EQ(Quaternion::Lerp(a, b, -1.0f), a);
+    EXPECT_EQ(Quaternion::Lerp(a, b, 0.5f), Quaternion::Euler(0, 45, 0));
+    // The negated end is the same rotation: the blend does not go the long way.
+    const Quaternion negated(-b.x, -b.y, -b.z, -b.w);
+    const Quaternion half = Quaternion::Lerp(a, negated, 0.5f);
+    EXPECT_NEAR(std::sqrt(Quaternion::Dot(half, half)), 1.0f, 1e-6f);
+    EXPECT_EQ(half * Vector3::Forward(), Quaternion::Euler(0, 45, 0) * Vector3::Forward());
+}
+
 TEST(ValueTypesTest, MatrixTransformsAndInversion)
 {
     const Matrix4x4 m = Matrix4x4::TRS({1, 2, 3}, Quaternion::Euler(0, 90, 0), {2, 2, 2});
