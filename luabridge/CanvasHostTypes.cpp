@@ -29,7 +29,65 @@ Events::PersistentEventBase* InputFieldOnEndEdit(UI::InputField& field)
     return &field.OnEndEdit();
 }
 
+// The settings of the layout groups, on each bound group class.
+template <class G> TextAnchor ChildAlignmentOf(G& g)
+{
+    return g.ChildAlignment();
+}
+template <class G> void SetChildAlignmentOf(G& g, TextAnchor value)
+{
+    g.SetChildAlignment(value);
+}
+template <class G> float SpacingOf(G& g)
+{
+    return g.Spacing();
+}
+template <class G> void SetSpacingOf(G& g, float value)
+{
+    g.SetSpacing(value);
+}
+template <class G> bool ForceExpandWidthOf(G& g)
+{
+    return g.ChildForceExpandWidth();
+}
+template <class G> void SetForceExpandWidthOf(G& g, bool value)
+{
+    g.SetChildForceExpandWidth(value);
+}
+template <class G> bool ForceExpandHeightOf(G& g)
+{
+    return g.ChildForceExpandHeight();
+}
+template <class G> void SetForceExpandHeightOf(G& g, bool value)
+{
+    g.SetChildForceExpandHeight(value);
+}
+template <class G> bool ControlWidthOf(G& g)
+{
+    return g.ChildControlWidth();
+}
+template <class G> void SetControlWidthOf(G& g, bool value)
+{
+    g.SetChildControlWidth(value);
+}
+template <class G> bool ControlHeightOf(G& g)
+{
+    return g.ChildControlHeight();
+}
+template <class G> void SetControlHeightOf(G& g, bool value)
+{
+    g.SetChildControlHeight(value);
+}
+
 } // namespace
+
+#define KT_LINE_GROUP_MEMBERS(G)                                                                             \
+    LuaBind::Property<&ChildAlignmentOf<G>, &SetChildAlignmentOf<G>>("childAlignment"),                      \
+        LuaBind::Property<&SpacingOf<G>, &SetSpacingOf<G>>("spacing"),                                       \
+        LuaBind::Property<&ForceExpandWidthOf<G>, &SetForceExpandWidthOf<G>>("childForceExpandWidth"),       \
+        LuaBind::Property<&ForceExpandHeightOf<G>, &SetForceExpandHeightOf<G>>("childForceExpandHeight"),    \
+        LuaBind::Property<&ControlWidthOf<G>, &SetControlWidthOf<G>>("childControlWidth"),                   \
+        LuaBind::Property<&ControlHeightOf<G>, &SetControlHeightOf<G>>("childControlHeight")
 
 KT_HOST_TYPE_INFO(ILuaOstrelEventHandler, HostObject, "ILuaOstrelEventHandler", false);
 
@@ -173,3 +231,45 @@ KT_BIND_CLASS(
     LuaBind::Property<&UI::ScrollRect::VerticalScrollbar, &UI::ScrollRect::SetVerticalScrollbar>(
         "verticalScrollbar"),
     LuaBind::Property<&OnValueChangedOf<UI::ScrollRect>, nullptr>("onValueChanged"));
+
+KT_BIND_CLASS(UI::LayoutGroup, Events::UIBehaviour, "Ostrel.UI.LayoutGroup", true,
+              LuaBind::Property<&ChildAlignmentOf<UI::LayoutGroup>, &SetChildAlignmentOf<UI::LayoutGroup>>(
+                  "childAlignment"));
+KT_BIND_CLASS(UI::VerticalLayoutGroup, UI::LayoutGroup, "Ostrel.UI.VerticalLayoutGroup", true,
+              KT_LINE_GROUP_MEMBERS(UI::VerticalLayoutGroup));
+KT_BIND_CLASS(UI::HorizontalLayoutGroup, UI::LayoutGroup, "Ostrel.UI.HorizontalLayoutGroup", true,
+              KT_LINE_GROUP_MEMBERS(UI::HorizontalLayoutGroup));
+KT_BIND_CLASS(
+    UI::GridLayoutGroup, UI::LayoutGroup, "Ostrel.UI.GridLayoutGroup", true,
+    LuaBind::Property<&UI::GridLayoutGroup::CellSize, &UI::GridLayoutGroup::SetCellSize>("cellSize"),
+    LuaBind::Property<&UI::GridLayoutGroup::Spacing, &UI::GridLayoutGroup::SetSpacing>("spacing"),
+    LuaBind::Property<&UI::GridLayoutGroup::GetConstraint, &UI::GridLayoutGroup::SetConstraint>("constraint"),
+    LuaBind::Property<&UI::GridLayoutGroup::ConstraintCount, &UI::GridLayoutGroup::SetConstraintCount>(
+        "constraintCount"),
+    LuaBind::Property<&UI::GridLayoutGroup::StartCorner, &UI::GridLayoutGroup::SetStartCorner>("startCorner"),
+    LuaBind::Property<&UI::GridLayoutGroup::StartAxis, &UI::GridLayoutGroup::SetStartAxis>("startAxis"));
+KT_BIND_CLASS(UI::ContentSizeFitter, Events::UIBehaviour, "Ostrel.UI.ContentSizeFitter", true,
+              LuaBind::Property<&UI::ContentSizeFitter::HorizontalFit,
+                                &UI::ContentSizeFitter::SetHorizontalFit>("horizontalFit"),
+              LuaBind::Property<&UI::ContentSizeFitter::VerticalFit, &UI::ContentSizeFitter::SetVerticalFit>(
+                  "verticalFit"));
+KT_BIND_CLASS(UI::AspectRatioFitter, Events::UIBehaviour, "Ostrel.UI.AspectRatioFitter", true,
+              LuaBind::Property<&UI::AspectRatioFitter::GetAspectMode, &UI::AspectRatioFitter::SetAspectMode>(
+                  "aspectMode"),
+              LuaBind::Property<&UI::AspectRatioFitter::AspectRatio, &UI::AspectRatioFitter::SetAspectRatio>(
+                  "aspectRatio"));
+KT_BIND_CLASS(
+    UI::LayoutElement, Events::UIBehaviour, "Ostrel.UI.LayoutElement", true,
+    LuaBind::Property<&UI::LayoutElement::IgnoreLayout, &UI::LayoutElement::SetIgnoreLayout>("ignoreLayout"),
+    LuaBind::Property<&UI::LayoutElement::MinWidth, &UI::LayoutElement::SetMinWidth>("minWidth"),
+    LuaBind::Property<&UI::LayoutElement::MinHeight, &UI::LayoutElement::SetMinHeight>("minHeight"),
+    LuaBind::Property<&UI::LayoutElement::PreferredWidth, &UI::LayoutElement::SetPreferredWidth>(
+        "preferredWidth"),
+    LuaBind::Property<&UI::LayoutElement::PreferredHeight, &UI::LayoutElement::SetPreferredHeight>(
+        "preferredHeight"),
+    LuaBind::Property<&UI::LayoutElement::FlexibleWidth, &UI::LayoutElement::SetFlexibleWidth>(
+        "flexibleWidth"),
+    LuaBind::Property<&UI::LayoutElement::FlexibleHeight, &UI::LayoutElement::SetFlexibleHeight>(
+        "flexibleHeight"),
+    LuaBind::Property<&UI::LayoutElement::LayoutPriority, &UI::LayoutElement::SetLayoutPriority>(
+        "layoutPriority"));

@@ -6,15 +6,21 @@
 
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/HostType.h"
+#include "platform/canvas/AspectRatioFitter.h"
 #include "platform/canvas/Camera.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/CanvasScaler.h"
+#include "platform/canvas/ContentSizeFitter.h"
 #include "platform/canvas/Dropdown.h"
 #include "platform/canvas/EventSystem.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/GraphicRaycaster.h"
+#include "platform/canvas/GridLayoutGroup.h"
+#include "platform/canvas/HorizontalOrVerticalLayoutGroup.h"
 #include "platform/canvas/ILuaOstrelEventHandler.h"
 #include "platform/canvas/InputField.h"
+#include "platform/canvas/LayoutElement.h"
+#include "platform/canvas/LayoutGroup.h"
 #include "platform/canvas/ScrollRect.h"
 #include "platform/canvas/Scrollbar.h"
 #include "platform/canvas/Selectable.h"
@@ -47,3 +53,10 @@ KT_HOST_TYPE(Ostrel::UI::InputField);
 KT_HOST_TYPE(Ostrel::UI::Dropdown);
 KT_HOST_TYPE(Ostrel::UI::Scrollbar);
 KT_HOST_TYPE(Ostrel::UI::ScrollRect);
+KT_HOST_TYPE(Ostrel::UI::LayoutGroup);
+KT_HOST_TYPE(Ostrel::UI::VerticalLayoutGroup);
+KT_HOST_TYPE(Ostrel::UI::HorizontalLayoutGroup);
+KT_HOST_TYPE(Ostrel::UI::GridLayoutGroup);
+KT_HOST_TYPE(Ostrel::UI::ContentSizeFitter);
+KT_HOST_TYPE(Ostrel::UI::AspectRatioFitter);
+KT_HOST_TYPE(Ostrel::UI::LayoutElement);

@@ -66,16 +66,23 @@
 #include "ui/InputEx.h"
 #include "ui/KTInputFilter.h"
 #include "ui/KTUIFingerSimulateManager.h"
+#include "ui/LayoutGroups.h"
 #include "ui/LongPress.h"
 #include "ui/OrientationTransform.h"
 #include "ui/RectContent.h"
+#include "ui/RectSnaps.h"
+#include "ui/ReferLayoutElement.h"
+#include "ui/SceneObjectCloner.h"
 #include "ui/ScreenOrientationSelector.h"
 #include "ui/ScrollArrow.h"
 #include "ui/ScrollLayoutElement.h"
 #include "ui/ScrollRectController.h"
+#include "ui/SmallComponents.h"
 #include "ui/SpriteList.h"
+#include "ui/SyncCanvasVisibility.h"
 #include "ui/TextTyper.h"
 #include "ui/TextTypesetting.h"
+#include "ui/TrailMove.h"
 #include "ui/UIAdjustmentsByDevices.h"
 #include "ui/UIHelper.h"
 #include "ui/UIVideoPlayer.h"
@@ -219,13 +226,13 @@ constexpr Lua_Register::Entry kEntries[] = {
     // The engine's UI package.
     {"Ostrel.UI.Dropdown+OptionData", nullptr},
     {"Ostrel.Events.Physics2DRaycaster", nullptr},
-    {"Ostrel.UI.LayoutGroup", nullptr},
-    {"Ostrel.UI.VerticalLayoutGroup", nullptr},
-    {"Ostrel.UI.HorizontalLayoutGroup", nullptr},
-    {"Ostrel.UI.GridLayoutGroup", nullptr},
-    {"Ostrel.UI.ContentSizeFitter", nullptr},
-    {"Ostrel.UI.AspectRatioFitter", nullptr},
-    {"Ostrel.UI.LayoutElement", nullptr},
+    {"Ostrel.UI.LayoutGroup", &HostTypeOf<Ostrel::UI::LayoutGroup>::info},
+    {"Ostrel.UI.VerticalLayoutGroup", &HostTypeOf<Ostrel::UI::VerticalLayoutGroup>::info},
+    {"Ostrel.UI.HorizontalLayoutGroup", &HostTypeOf<Ostrel::UI::HorizontalLayoutGroup>::info},
+    {"Ostrel.UI.GridLayoutGroup", &HostTypeOf<Ostrel::UI::GridLayoutGroup>::info},
+    {"Ostrel.UI.ContentSizeFitter", &HostTypeOf<Ostrel::UI::ContentSizeFitter>::info},
+    {"Ostrel.UI.AspectRatioFitter", &HostTypeOf<Ostrel::UI::AspectRatioFitter>::info},
+    {"Ostrel.UI.LayoutElement", &HostTypeOf<Ostrel::UI::LayoutElement>::info},
     {"Ostrel.Events.UIBehaviour", &HostTypeOf<Ostrel::Events::UIBehaviour>::info},
     {"Ostrel.Events.EventSystem", &HostTypeOf<Ostrel::Events::EventSystem>::info},
     {"Ostrel.Events.StandaloneInputModule", &HostTypeOf<Ostrel::Events::StandaloneInputModule>::info},
@@ -288,23 +295,23 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"FxMultiParts.HangToInfo", &HostTypeOf<FxMultiParts::HangToInfo>::info},
     {"OstrelAssist.PlayGfx", nullptr},
     {"Ostrel.UI.RendererView", nullptr},
-    {"OstrelAssist.SyncCanvasVisibility", nullptr},
+    {"OstrelAssist.SyncCanvasVisibility", &HostTypeOf<OstrelAssist::SyncCanvasVisibility>::info},
     {"Motor", &HostTypeOf<Motor>::info},
     {"LinearMotor", &HostTypeOf<LinearMotor>::info},
     {"MultiPointMotor", &HostTypeOf<MultiPointMotor>::info},
     {"ProjectileMotor", &HostTypeOf<ProjectileMotor>::info},
     {"FxMotorController", &HostTypeOf<FxMotorController>::info},
     {"LightmapSavingData", nullptr},
-    {"Ostrel.UI.LinearLayoutGroup", nullptr},
+    {"Ostrel.UI.LinearLayoutGroup", &HostTypeOf<Ostrel::UI::LinearLayoutGroup>::info},
     {"Ostrel.UI.AutoResizeScrollText", &HostTypeOf<AutoResizeScrollText>::info},
-    {"Ostrel.UI.ImageSpriteSelector", nullptr},
+    {"Ostrel.UI.ImageSpriteSelector", &HostTypeOf<Ostrel::UI::ImageSpriteSelector>::info},
     {"LuaOstrelEventHandler", &HostTypeOf<LuaOstrelEventHandler>::info},
     {"MyComponent", &HostTypeOf<MyComponent>::info},
     {"OstrelAssist.NestedPrefab", nullptr},
     {"OstrelAssist.HelpPath", nullptr},
     {"PhotoUtils", nullptr},
-    {"Ostrel.UI.SubPanel", nullptr},
-    {"SceneObjectCloner", nullptr},
+    {"Ostrel.UI.SubPanel", &HostTypeOf<Ostrel::UI::SubPanel>::info},
+    {"SceneObjectCloner", &HostTypeOf<SceneObjectCloner>::info},
     {"OstrelAssist.AnimationEventTrigger", &HostTypeOf<OstrelAssist::AnimationEventTrigger>::info},
     {"OstrelAssist.UIAnimator", &HostTypeOf<OstrelAssist::UIAnimator>::info},
     {"Ostrel.Events.BeginDragTrigger", &HostTypeOf<Ostrel::Events::BeginDragTrigger>::info},
@@ -356,9 +363,9 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.KeyBinding", nullptr},
     {"Ostrel.UI.OrientationTransform", &HostTypeOf<Ostrel::UI::OrientationTransform>::info},
     {"Ostrel.UI.RectContent", &HostTypeOf<Ostrel::UI::RectContent>::info},
-    {"Ostrel.UI.ReferLayoutElement", nullptr},
-    {"Ostrel.UI.ScaledSnap", nullptr},
-    {"Ostrel.UI.ResizedSnap", nullptr},
+    {"Ostrel.UI.ReferLayoutElement", &HostTypeOf<Ostrel::UI::ReferLayoutElement>::info},
+    {"Ostrel.UI.ScaledSnap", &HostTypeOf<Ostrel::UI::ScaledSnap>::info},
+    {"Ostrel.UI.ResizedSnap", &HostTypeOf<Ostrel::UI::ResizedSnap>::info},
     {"Ostrel.UI.ModelView", nullptr},
     {"Ostrel.UI.ModelViewEnhance", nullptr},
     {"Ostrel.UI.ScrollArrow", &HostTypeOf<ScrollArrow>::info},
@@ -424,7 +431,7 @@ constexpr Lua_Register::Entry kEntries[] = {
      &HostTypeOf<TarlinAnimation::TarlinAnimation_Rotation>::info},
     {"PlayUISound", &HostTypeOf<PlayUISound>::info},
     {"KTObjectTimer", &HostTypeOf<KTObjectTimer>::info},
-    {"TrailMove", nullptr},
+    {"TrailMove", &HostTypeOf<TrailMove>::info},
     {"Ostrel.UI.CanvasOrderFollow", nullptr},
 };
 

@@ -10,6 +10,7 @@
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
+#include "ui/LayoutHelperTemplates.h"
 #include "ui/ScrollListTemplates.h"
 #include "ui/SpriteList.h"
 #include "ui/UIVideoPlayer.h"
@@ -23,6 +24,7 @@ void GUIRoot::OGUIPreCreate()
     Ostrel::UI::UIPackage::Register();
     SpriteList::RegisterTemplateType();
     ScrollListTemplates::Register();
+    LayoutHelperTemplates::Register();
     if (m_oguiRoot)
         return;
     const int layer = Ostrel::LayerMask::NameToLayer("UI");

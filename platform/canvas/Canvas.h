@@ -61,8 +61,25 @@ public:
     bool IsRootCanvas() const;
     Canvas* RootCanvas();
 
+    // A root canvas drawn over the screen (overlay, or screen-space camera
+    // without a camera) lies over it: its rectangle is the screen in canvas
+    // units (pixels over the scale factor), centred on the screen's centre,
+    // scaled by the scale factor, so that its world units are pixels. Done
+    // when it is enabled, when the scale factor changes and each frame
+    // before the event system's update.
+    void PlaceOverScreen();
+    int ExecutionOrder() const override { return -2000; }
+
     static void ForceUpdateCanvases();
     static int ForceUpdateCount() { return s_forceUpdateCount; }
+
+protected:
+    // Each tells the behaviours here and below that the canvas hierarchy
+    // changed.
+    void OnEnable() override;
+    void OnDisable(DisableReason reason) override;
+    void OnTransformParentChanged() override;
+    void Update() override { PlaceOverScreen(); }
 
 private:
     // The nearest enabled canvas on an ancestor, or null.

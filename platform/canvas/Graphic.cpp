@@ -4,6 +4,9 @@
 
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/CanvasUpdateRegistry.h"
+#include "platform/canvas/Mask.h"
+#include "platform/canvas/StencilMaterial.h"
+#include "platform/engine/AssetStore.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/SceneObject.h"
 
@@ -34,6 +37,88 @@ Canvas* Graphic::GetCanvas() const
 RectLayoutTransform* Graphic::GetRectTransform() const
 {
     return dynamic_cast<RectLayoutTransform*>(GetTransform());
+}
+
+Material* Graphic::GetMaterial() const
+{
+    Material* material = m_material.Get();
+    return material != nullptr ? material : DefaultGraphicMaterial();
+}
+
+void Graphic::SetMaterial(Material* material)
+{
+    if (material == m_material.Get())
+        return;
+    m_material = material;
+    SetMaterialDirty();
+}
+
+Material* Graphic::DefaultGraphicMaterial()
+{
+    // Made again after an engine reset destroyed it.
+    static AssetRef s_default;
+    if (s_default.Get() == nullptr)
+        s_default = AssetRef(
+            AssetStore::Instance().Adopt(std::make_unique<Material>("Default UI Material", "UI/Default")));
+    return static_cast<Material*>(s_default.Get());
+}
+
+void MaskableGraphic::SetMaskable(bool value)
+{
+    if (value == m_maskable)
+        return;
+    m_maskable = value;
+    SetMaterialDirty();
+}
+
+int MaskableGraphic::StencilDepth() const
+{
+    if (!m_maskable)
+        return 0;
+    const Canvas* root = MaskUtilities::FindRootSortOverrideCanvas(*GetTransform());
+    return MaskUtilities::GetStencilDepth(*GetTransform(), root != nullptr ? root->GetTransform() : nullptr);
+}
+
+bool MaskableGraphic::HasOwnMask() const
+{
+    for (const Mask* mask : GetSceneObject()->GetComponents<Mask>())
+        if (mask->MaskEnabled())
+            return true;
+    return false;
+}
+
+Material* MaskableGraphic::GetModifiedMaterial(Material* baseMaterial)
+{
+    const int depth = StencilDepth();
+    if (depth <= 0 || HasOwnMask())
+        return baseMaterial;
+    const int bits = (1 << depth) - 1;
+    return UseStencilVariant(baseMaterial,
+                             {bits, StencilOp::Keep, CompareFunction::Equal, ColorWriteMask::All, bits, 0});
+}
+
+Material* MaskableGraphic::UseStencilVariant(Material* baseMaterial, const StencilSettings& settings)
+{
+    Material* variant = StencilMaterial::Add(baseMaterial, settings);
+    StencilMaterial::Remove(m_maskMaterial.Get());
+    m_maskMaterial = variant;
+    return variant;
+}
+
+void MaskableGraphic::ReleaseStencilVariant()
+{
+    StencilMaterial::Remove(m_maskMaterial.Get());
+    m_maskMaterial = nullptr;
+}
+
+void MaskableGraphic::OnDisable(DisableReason /*reason*/)
+{
+    ReleaseStencilVariant();
+}
+
+void MaskableGraphic::OnDestroy()
+{
+    ReleaseStencilVariant();
 }
 
 void Graphic::SetAllDirty()

@@ -1,6 +1,8 @@
 // The drawn UI elements: Graphic (colour, whether it takes pointer rays, the
-// canvas it belongs to, its mesh), MaskableGraphic, the stock Image (a
-// sprite) and RawImage (a texture). A
+// canvas it belongs to, its material and the material it is drawn with, its
+// mesh), MaskableGraphic (drawn with a stencil variant of its material
+// inside enclosing masks), the stock Image (a sprite) and RawImage (a
+// texture). A
 // graphic marked dirty is rebuilt once, in the canvas-update step of the
 // frame (CanvasUpdateRegistry) or at Canvas::ForceUpdateCanvases: its
 // subclass fills the vertex list and the enabled mesh effects on its object
@@ -24,6 +26,8 @@ class RectLayoutTransform;
 namespace Ostrel::UI
 {
 
+struct StencilSettings;
+
 class Graphic : public Events::UIBehaviour
 {
 public:
@@ -35,6 +39,14 @@ public:
     Canvas* GetCanvas() const;
     // Null on an object without a layout rectangle.
     RectLayoutTransform* GetRectTransform() const;
+
+    // The material set, or the shared default UI material.
+    Material* GetMaterial() const;
+    void SetMaterial(Material* material);
+    static Material* DefaultGraphicMaterial();
+    // What the graphic is drawn with: its material as GetModifiedMaterial
+    // changes it.
+    Material* MaterialForRendering() { return GetModifiedMaterial(GetMaterial()); }
 
     // The mesh of the last rebuild, in layout units.
     const std::vector<UIVertex>& Vertices() const { return m_vertices; }
@@ -57,10 +69,13 @@ protected:
     // Fills vertices (cleared): by default one quad over the rectangle in
     // the colour.
     virtual void OnPopulateMesh(std::vector<UIVertex>& vertices);
+    // The material to draw with instead of baseMaterial; by default itself.
+    virtual Material* GetModifiedMaterial(Material* baseMaterial) { return baseMaterial; }
 
 private:
     friend class CanvasUpdateRegistry;
 
+    Handle<Material> m_material;
     Color m_color{1.0f, 1.0f, 1.0f, 1.0f};
     bool m_raycastTarget = true;
     bool m_layoutDirty = false;
@@ -72,17 +87,36 @@ private:
     std::vector<UIVertex> m_vertices;
 };
 
+// Inside d enclosing stencil masks (below the root sorting canvas), and
+// with no enabled mask of its own, a maskable graphic is drawn with the
+// stencil variant that passes where all d masks drew: reference and read
+// mask (1 << d) - 1, compare equal, keep, write mask 0. The variant in use
+// is released when another replaces it and when the graphic is disabled.
 class MaskableGraphic : public Graphic
 {
 public:
     bool Maskable() const { return m_maskable; }
-    void SetMaskable(bool value) { m_maskable = value; }
+    void SetMaskable(bool value);
+
+    // 0 when not maskable, else the enabled stencil masks above it up to
+    // the root sorting canvas.
+    int StencilDepth() const;
 
 protected:
     MaskableGraphic() = default;
+    void OnDisable(DisableReason reason) override;
+    void OnDestroy() override;
+
+    Material* GetModifiedMaterial(Material* baseMaterial) override;
+    // Makes the variant of settings the one in use, releasing the one before.
+    Material* UseStencilVariant(Material* baseMaterial, const StencilSettings& settings);
+    void ReleaseStencilVariant();
+    // Whether an enabled stencil mask sits on the graphic's own object.
+    bool HasOwnMask() const;
 
 private:
     bool m_maskable = true;
+    Handle<Material> m_maskMaterial;
 };
 
 // Draws a sprite (none: a plain quad in the colour). Setting another sprite

@@ -174,9 +174,10 @@ void Text::OnEnable()
     FontUpdateTracker::Track(this);
 }
 
-void Text::OnDisable(DisableReason /*reason*/)
+void Text::OnDisable(DisableReason reason)
 {
     FontUpdateTracker::Untrack(this);
+    MaskableGraphic::OnDisable(reason);
 }
 
 void Text::OnPopulateMesh(std::vector<UIVertex>& vertices)

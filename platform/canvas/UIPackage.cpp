@@ -424,6 +424,21 @@ void ConfigureScrollRect(Component& component, const Properties& properties, con
 
 } // namespace
 
+void UIPackage::ConfigureLineGroup(Component& component, const TemplateComponents::Properties& properties)
+{
+    ConfigureLinearGroup(component, properties);
+}
+
+void UIPackage::ConfigureGrid(Component& component, const TemplateComponents::Properties& properties)
+{
+    ConfigureGridGroup(component, properties);
+}
+
+void UIPackage::ConfigureImageSettings(Component& component, const TemplateComponents::Properties& properties)
+{
+    ConfigureImage(component, properties);
+}
+
 void UIPackage::Register()
 {
     TemplateComponents::Register("Camera", ComponentType::Of<Camera>());

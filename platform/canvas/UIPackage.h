@@ -19,6 +19,8 @@
 // Register may be called any number of times; the UI root calls it.
 #pragma once
 
+#include "platform/engine/TemplateComponents.h"
+
 namespace Ostrel::UI
 {
 
@@ -26,6 +28,13 @@ class UIPackage
 {
 public:
     static void Register();
+
+    // The settings of the row and column groups, of the grid and of the
+    // image, for the registrations of their subclasses.
+    static void ConfigureLineGroup(Component& component, const TemplateComponents::Properties& properties);
+    static void ConfigureGrid(Component& component, const TemplateComponents::Properties& properties);
+    static void ConfigureImageSettings(Component& component,
+                                       const TemplateComponents::Properties& properties);
 };
 
 } // namespace Ostrel::UI

@@ -75,6 +75,10 @@ protected:
     virtual void OnTransformParentChanged() {}
     // A child was added to or removed from this scene object.
     virtual void OnTransformChildrenChanged() {}
+    // The size of this object's layout rectangle changed.
+    virtual void OnRectTransformDimensionsChange() {}
+    // A canvas on this object or above it was enabled, disabled or moved.
+    virtual void OnCanvasHierarchyChanged() {}
 
 private:
     friend class Engine;

@@ -240,6 +240,47 @@ bool Lifecycle::ReceivesMessages(const Behaviour* b)
     return b->m_awoken && !b->IsBeingDestroyed() && b->GetSceneObject()->ActiveInHierarchy();
 }
 
+void Lifecycle::SendRectDimensionsChanged(SceneObject* obj)
+{
+    if (!obj->ActiveInHierarchy())
+    {
+        return;
+    }
+    ScratchList<Handle<Behaviour>> targets;
+    AddBehavioursOf(obj, *targets);
+    for (const Handle<Behaviour>& h : *targets)
+    {
+        if (Behaviour* b = h.Get(); b != nullptr && ReceivesMessages(b))
+        {
+            Invoke([b] { b->OnRectTransformDimensionsChange(); });
+        }
+    }
+}
+
+void Lifecycle::SendCanvasHierarchyChanged(SceneObject* root)
+{
+    if (!root->ActiveInHierarchy())
+    {
+        return;
+    }
+    ScratchList<Handle<Behaviour>> targets;
+    {
+        ScratchList<SceneObject*> subtree;
+        CollectSubtree(root, *subtree);
+        for (const SceneObject* obj : *subtree)
+        {
+            AddBehavioursOf(obj, *targets);
+        }
+    }
+    for (const Handle<Behaviour>& h : *targets)
+    {
+        if (Behaviour* b = h.Get(); b != nullptr && ReceivesMessages(b))
+        {
+            Invoke([b] { b->OnCanvasHierarchyChanged(); });
+        }
+    }
+}
+
 void Lifecycle::SendParentChanged(SceneObject* root)
 {
     // Only behaviours on active objects receive it, and no callback can run

@@ -34,6 +34,10 @@ public:
 
     static void SendParentChanged(SceneObject* root);
     static void SendChildrenChanged(SceneObject* parent);
+    // To the behaviours of obj only.
+    static void SendRectDimensionsChanged(SceneObject* obj);
+    // To the behaviours of root and everything below it.
+    static void SendCanvasHierarchyChanged(SceneObject* root);
     static void SendPause(bool paused);
     static void SendQuit();
 

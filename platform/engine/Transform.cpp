@@ -141,6 +141,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
             m_localScale = worldScale;
         }
     }
+    OnLocalPositionSet();
 
     const Handle<SceneObject> self(obj);
     Lifecycle::RefreshActive(obj);
@@ -198,6 +199,12 @@ void Transform::SetPosition(const Vector3& p)
 }
 
 void Transform::SetLocalPosition(const Vector3& p)
+{
+    StoreLocalPosition(p);
+    OnLocalPositionSet();
+}
+
+void Transform::StoreLocalPosition(const Vector3& p)
 {
     m_localPosition = p;
     MarkChanged();

@@ -112,6 +112,12 @@ protected:
 
     bool CheckDestroyable() const override;
 
+    // Called after the local position was set from outside, and after a
+    // parent change; a derived placement follows the new local position.
+    virtual void OnLocalPositionSet() {}
+    // Stores the local position without telling OnLocalPositionSet.
+    void StoreLocalPosition(const Vector3& p);
+
 private:
     friend class SceneObject;
     friend class Lifecycle;

@@ -6,7 +6,9 @@
 #include "luabridge/LuaStatic.h"
 #include "platform/engine/Screen.h"
 #include "ui/GUIRoot.h"
+#include "ui/LayoutGroups.h"
 #include "ui/OrientationTransform.h"
+#include "ui/SceneObjectCloner.h"
 #include "ui/ScreenOrientationSelector.h"
 #include "ui/UIAdjustmentsByDevices.h"
 
@@ -60,6 +62,39 @@ TEST_F(UIBindingsTest, ScriptsReachTheRootTheDeviceAndTheComponents)
     EXPECT_EQ(UIAdjustmentsByDevices::CurDevice(), "tablet");
     EXPECT_EQ(text->GetText(), "hello");
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UIBindingsTest, ScriptsReachTheClonerTheLayoutHelpersAndTheStockLayouts)
+{
+    Ostrel::SceneObject* list = Ostrel::SceneObject::Create("List", Ostrel::TransformKind::RectLayout);
+    Ostrel::SceneObject* item = Ostrel::SceneObject::Create("Template", Ostrel::TransformKind::RectLayout);
+    item->GetTransform()->SetParent(list->GetTransform(), false);
+    auto* cloner = list->AddComponent<SceneObjectCloner>();
+    auto* group = list->AddComponent<Ostrel::UI::LinearLayoutGroup>();
+    LuaStatic::AddSceneObject2Lua(L, cloner);
+    LuaDLL::lua_setglobal(L, "cloner");
+    LuaStatic::AddSceneObject2Lua(L, group);
+    LuaDLL::lua_setglobal(L, "group");
+    LuaStatic::AddSceneObject2Lua(L, item);
+    LuaDLL::lua_setglobal(L, "item");
+
+    EXPECT_EQ(Run(R"(
+        cloner.Template = item
+        UIHelper.ToggleSceneObjectClonerVisibleByCanvasGroup(cloner)
+        cloner.ItemCount = 3
+        assert(cloner:GetItem(2).name == 'item_3')
+        assert(cloner:GetItem(-1) == nil and cloner:GetItem(3) == nil)
+        cloner.ItemCount = 1
+        UIHelper.SetVisibleByCanvasGroup(cloner:GetItem(0), false)
+        group.Orientation = 3
+        group.verticalSpacing = 6
+        assert(group.Orientation == 3 and group.verticalSpacing == 6 and group.childAlignment == 0)
+    )"),
+              "ok");
+    EXPECT_EQ(list->GetTransform()->ChildCount(), 4);
+    EXPECT_TRUE(list->GetTransform()->GetChild(2)->GetSceneObject()->ActiveSelf());
+    EXPECT_EQ(list->GetTransform()->GetChild(1)->LocalPosition().z, -10000.0f);
+    EXPECT_TRUE(group->IsVertical());
 }
 
 TEST_F(UIBindingsTest, ScriptsReachTheDeviceInsetsAndTheOrientationSwitches)

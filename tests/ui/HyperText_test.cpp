@@ -68,9 +68,12 @@ protected:
         return text;
     }
 
-    static void PointAt(Events::PointerEventData& data, const Vector3& local)
+    // The screen point over a point of the text's own space: the overlay
+    // canvas's world units are pixels.
+    void PointAt(Events::PointerEventData& data, const Vector3& local) const
     {
-        data.SetPosition({local.x, local.y});
+        const Vector3 world = m_text->GetTransform()->TransformPoint(local);
+        data.SetPosition({world.x, world.y});
     }
 
     Font* m_font = nullptr;

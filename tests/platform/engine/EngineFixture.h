@@ -72,6 +72,7 @@ protected:
     void OnApplicationQuit() override { Record("Quit"); }
     void OnTransformParentChanged() override { Record("ParentChanged"); }
     void OnTransformChildrenChanged() override { Record("ChildrenChanged"); }
+    void OnRectTransformDimensionsChange() override { Record("DimensionsChanged"); }
 
     void Record(const std::string& what) { Events().push_back(Name() + "." + what); }
 
