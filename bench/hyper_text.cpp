@@ -45,9 +45,11 @@ void BM_ChatLines(benchmark::State& state)
     HyperText* hyper = MakeText<HyperText>(root->GetTransform(), font);
     UI::Text* stock = MakeText<UI::Text>(root->GetTransform(), font);
     const std::string lines[2] = {
-        "[World] Aria: selling <a href=\"item:1042\">Moonlit Blade</a> and <a href=\"item:77\">Ember Ring</a> "
+        "[World] Aria: selling <a href=\"item:1042\">Moonlit Blade</a> and <a href=\"item:77\">Ember "
+        "Ring</a> "
         "<image path=\"ui/icons/gold\" width=18 height=18 color=#ffd700 /> 120 each, whisper me!",
-        "[Guild] Bren: raid at <a href=\"map:12,40\">Frost Gate</a> tonight, bring <a href=\"item:9\">potions</a> "
+        "[Guild] Bren: raid at <a href=\"map:12,40\">Frost Gate</a> tonight, bring <a "
+        "href=\"item:9\">potions</a> "
         "<image path=\"ui/icons/potion\" width=16 height=16 color=#ff4040 /> and be on time",
     };
     std::string visible[2];

@@ -4,12 +4,12 @@
 // Invoke, in one run. The ratio BM_EchoByReflection / BM_EchoBoundMember is
 // the reflection path's overhead (argument conversion, boxed host values,
 // the result array).
+#include "fixtures/TestClass.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "luabridge/LuaStringToTypeMapper.h"
 #include "luabridge/Lua_Register.h"
-#include "fixtures/TestClass.h"
 #include "luabridge/reflection/HostTypeObject.h"
 #include "luabridge/reflection/LuaMethodInfo.h"
 #include "luabridge/reflection/ReflectionUtils.h"

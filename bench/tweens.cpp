@@ -116,7 +116,8 @@ struct PlainMoves
         for (PlainMove& m : moves)
         {
             const float p = std::clamp(m.time, 0.0f, duration) / duration;
-            m.transform->SetPosition({m.start.x + (m.end.x - m.start.x) * p, m.start.y + (m.end.y - m.start.y) * p,
+            m.transform->SetPosition({m.start.x + (m.end.x - m.start.x) * p,
+                                      m.start.y + (m.end.y - m.start.y) * p,
                                       m.start.z + (m.end.z - m.start.z) * p});
             m.time += deltaTime;
             if (m.time >= duration)

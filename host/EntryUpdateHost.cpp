@@ -5,8 +5,8 @@
 #include "host/EntryPointCache.h"
 #include "host/KTGame.h"
 #include "host/KTLogFile.h"
-#include "util/KTOstrelHelper.h"
 #include "host/PreviewServerUtility.h"
+#include "util/KTOstrelHelper.h"
 
 bool EntryUpdateHost::DevMode() const
 {

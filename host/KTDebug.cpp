@@ -4,13 +4,13 @@
 
 #include "host/EntryPoint.h"
 #include "host/EntryPointLua.h"
-#include "util/KTOstrelHelper.h"
 #include "luabridge/LuaBind.h"
 #include "luabridge/LuaException.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "util/KTOstrelHelper.h"
 #include "util/StopGameCleaner.h"
 
 #include <stdexcept>

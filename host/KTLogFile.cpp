@@ -4,9 +4,9 @@
 
 #include "host/EntryPoint.h"
 #include "host/KTDebug.h"
-#include "util/KTOstrelHelper.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "util/KTOstrelHelper.h"
 #include "util/PathCombine.h"
 #include "util/StringOridnalExtensions.h"
 

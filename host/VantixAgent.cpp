@@ -3,11 +3,11 @@
 // preprocessor.
 #include "host/VantixAgent.h"
 
-#include "util/KTOstrelHelper.h"
 #include "luabridge/HostStackTrace.h"
 #include "luabridge/LuaCFunction.h"
 #include "platform/services/AndroidJavaBridge.h"
 #include "platform/services/DeviceServices.h"
+#include "util/KTOstrelHelper.h"
 
 #include <algorithm>
 #include <cctype>

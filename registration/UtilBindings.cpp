@@ -5,13 +5,12 @@
 #include "luabridge/LuaBind.h"
 
 // The layer masks, which the scripts set, as integer fields.
-KT_BIND_CLASS(
-    KTUtility, HostObject, "KTUtility", true,
-    LuaBind::Field<&KTUtility::ClickRaycastMask>("ClickRaycastMask"),
-    LuaBind::Field<&KTUtility::ClickGroundRaycastMask>("ClickGroundRaycastMask"),
-    LuaBind::Field<&KTUtility::SupportPlaneRaycastMask>("SupportPlaneRaycastMask"),
-    LuaBind::Field<&KTUtility::SupportPlaneWaterRaycastMask>("SupportPlaneWaterRaycastMask"),
-    LuaBind::Field<&KTUtility::SupportPlaneNonWaterRaycastMask>("SupportPlaneNonWaterRaycastMask"));
+KT_BIND_CLASS(KTUtility, HostObject, "KTUtility", true,
+              LuaBind::Field<&KTUtility::ClickRaycastMask>("ClickRaycastMask"),
+              LuaBind::Field<&KTUtility::ClickGroundRaycastMask>("ClickGroundRaycastMask"),
+              LuaBind::Field<&KTUtility::SupportPlaneRaycastMask>("SupportPlaneRaycastMask"),
+              LuaBind::Field<&KTUtility::SupportPlaneWaterRaycastMask>("SupportPlaneWaterRaycastMask"),
+              LuaBind::Field<&KTUtility::SupportPlaneNonWaterRaycastMask>("SupportPlaneNonWaterRaycastMask"));
 
 KT_BIND_CLASS(KTOstrelHelper, HostObject, "KTOstrelHelper", true,
               LuaBind::StaticMethod<&KTOstrelHelper::AddIgoredLog>("AddIgoredLog"),

@@ -4,12 +4,12 @@
 // not hexadecimal, leaving the component as it was, or gives a text whose
 // every unit maps to a quad below the drawn ones or to none; the link boxes
 // and images are placed on the drawn quads.
+#include "platform/base/Utf16Codec.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Font.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/SceneObject.h"
-#include "platform/base/Utf16Codec.h"
 #include "tests/support/FuzzSettingsReader.h"
 #include "ui/HyperText.h"
 #include "ui/TextQuadMap.h"

@@ -2,7 +2,6 @@
 // two thresholds of the start-up, the names, reasons and stack texts parsed
 // out of them, reports from several threads at once, and the uncaught
 // exception and deliberate crash paths in a child process.
-#include "util/KTOstrelHelper.h"
 #include "host/VantixAgent.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaProtectedCall.h"
@@ -10,6 +9,7 @@
 #include "scriptlib/GameLuaInterface.h"
 #include "support/ForkedChild.h"
 #include "support/GameUtilState.h"
+#include "util/KTOstrelHelper.h"
 
 #include <gmock/gmock.h>
 

@@ -3,7 +3,6 @@
 #include "BridgeFixture.h"
 #include "host/AFilePackageDiffUtility.h"
 #include "host/KTDebug.h"
-#include "util/KTOstrelHelper.h"
 #include "host/OstrelDebugHelper.h"
 #include "host/PreviewServerUtility.h"
 #include "luabridge/ByteArray.h"
@@ -12,6 +11,7 @@
 #include "registration/UtilBindings.h"
 #include "resources/StreamingAssetHelper.h"
 #include "update/PlatformConfig.h"
+#include "util/KTOstrelHelper.h"
 #include "world/KTObjectComponent.h"
 #include "world/KTObjectTimer.h"
 

@@ -2,8 +2,8 @@
 // transforms and the registered value classes, called through their bound
 // members, and the error of a member called on a destroyed object.
 #include "BridgeFixture.h"
-#include "luabridge/EngineHostTypes.h"
 #include "fixtures/MyComponent.h"
+#include "luabridge/EngineHostTypes.h"
 #include "platform/engine/Scene.h"
 
 #include <gmock/gmock.h>

@@ -4,10 +4,10 @@
 // out, expanded forms, overload and accessor names, extensions, hand-written
 // members, value-type write-back, error paths and the member metadata.
 #include "BridgeFixture.h"
-#include "luabridge/LuaBind.h"
 #include "fixtures/MyComponent.h"
 #include "fixtures/TestClass.h"
 #include "fixtures/TestReflection.h"
+#include "luabridge/LuaBind.h"
 
 #include <gmock/gmock.h>
 

@@ -141,7 +141,8 @@ TEST(RandomFilter, FillsTheWholeCapacityAndKeepsTheCount)
     ASSERT_EQ(a.capacity(), Octets::DEFAULT_SIZE);
     // The last bytes of the storage, past the count, are filled too (all
     // 16 of them zero with probability 2^-128).
-    EXPECT_FALSE(std::all_of(a.buffer()->data() + 112, a.buffer()->data() + 128, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_FALSE(std::all_of(a.buffer()->data() + 112, a.buffer()->data() + 128,
+                             [](std::uint8_t b) { return b == 0; }));
     Octets b;
     filter->Update(b);
     EXPECT_FALSE(std::equal(a.buffer()->data(), a.buffer()->data() + 128, b.buffer()->data()));

@@ -3,8 +3,8 @@
 // simple model of the least-recently-used map.
 #include "util/LRUCacheMap.h"
 
-#include "support/AllocationCounter.h"
 #include "LRUTestKey.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // against a simple model that also checks the map's invariants.
 #include "util/ReferencedLRUCacheMap.h"
 
-#include "support/AllocationCounter.h"
 #include "LRUTestKey.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
