@@ -58,9 +58,21 @@ void AnimatorDebugger::Update()
         info.normalizedTime = state.normalizedTime;
         info.length = state.length;
         if (EnableStateLog && !info.StateName.empty() && info.StateName != stateName)
-            Ostrel::EngineLog::Log("#" + std::to_string(Ostrel::Time::FrameCount()) + "@" +
-                                   FloatText(Ostrel::Time::RealtimeSinceStartup()) + ": layer#" +
-                                   std::to_string(layer) + " state " + info.StateName + " => " + stateName);
+        {
+            // Built step by step: GCC 12 misjudges a literal joined to a
+            // temporary string as an overlapping copy.
+            std::string line = "#";
+            line += std::to_string(Ostrel::Time::FrameCount());
+            line += '@';
+            line += FloatText(Ostrel::Time::RealtimeSinceStartup());
+            line += ": layer#";
+            line += std::to_string(layer);
+            line += " state ";
+            line += info.StateName;
+            line += " => ";
+            line += stateName;
+            Ostrel::EngineLog::Log(line);
+        }
         info.StateName = std::move(stateName);
     }
 }
