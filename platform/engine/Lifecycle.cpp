@@ -257,7 +257,7 @@ void Lifecycle::SendRectDimensionsChanged(SceneObject* obj)
     }
 }
 
-void Lifecycle::SendCanvasHierarchyChanged(SceneObject* root)
+void Lifecycle::SendToSubtree(SceneObject* root, void (Behaviour::*callback)())
 {
     if (!root->ActiveInHierarchy())
     {
@@ -276,35 +276,19 @@ void Lifecycle::SendCanvasHierarchyChanged(SceneObject* root)
     {
         if (Behaviour* b = h.Get(); b != nullptr && ReceivesMessages(b))
         {
-            Invoke([b] { b->OnCanvasHierarchyChanged(); });
+            Invoke([b, callback] { (b->*callback)(); });
         }
     }
 }
 
+void Lifecycle::SendCanvasHierarchyChanged(SceneObject* root)
+{
+    SendToSubtree(root, &Behaviour::OnCanvasHierarchyChanged);
+}
+
 void Lifecycle::SendParentChanged(SceneObject* root)
 {
-    // Only behaviours on active objects receive it, and no callback can run
-    // before the first one does: an inactive subtree has none to call.
-    if (!root->ActiveInHierarchy())
-    {
-        return;
-    }
-    ScratchList<Handle<Behaviour>> targets;
-    {
-        ScratchList<SceneObject*> subtree;
-        CollectSubtree(root, *subtree);
-        for (const SceneObject* obj : *subtree)
-        {
-            AddBehavioursOf(obj, *targets);
-        }
-    }
-    for (const Handle<Behaviour>& h : *targets)
-    {
-        if (Behaviour* b = h.Get(); b != nullptr && ReceivesMessages(b))
-        {
-            Invoke([b] { b->OnTransformParentChanged(); });
-        }
-    }
+    SendToSubtree(root, &Behaviour::OnTransformParentChanged);
 }
 
 void Lifecycle::SendChildrenChanged(SceneObject* parent)

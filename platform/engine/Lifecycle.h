@@ -93,6 +93,10 @@ private:
     // Message callbacks (pause, quit, hierarchy changes) go to awake
     // behaviours on active objects, enabled or not.
     static bool ReceivesMessages(const Behaviour* behaviour);
+    // Calls callback on the message receivers of root's subtree, all listed
+    // before the first call; nothing when root is inactive (its subtree has
+    // none to call).
+    static void SendToSubtree(SceneObject* root, void (Behaviour::*callback)());
     // Destroy was called on it, its object or an ancestor. Only a marked
     // object makes the walk up the hierarchy needed.
     static bool IsMarked(const Behaviour* behaviour)

@@ -97,8 +97,9 @@ TEST(BundleFileWriterTest, MalformedMeshAndNodeLinesAreRefusedByNumber)
         "prefab p\nnode . T{g:gradient=1,0,0,1.5}",
         "prefab p\nnode . T{g:gradient=1,0,0,0/1}",
         "prefab p\nnode . T{g:gradient=1,0,0,0/1,0/2/3}",
-        "prefab p\nnode . "
-        "T{g:gradient=0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,1}",
+        // Nine colour keys: one more than a gradient holds.
+        ("prefab p\nnode . "
+         "T{g:gradient=0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,1}"),
         "prefab p\nnode . T{p:points=0,0|1,1,1}",
         "prefab p\nnode . T{p:vectors=0,0,0}",
     };
