@@ -1,11 +1,14 @@
 // The camera's matrices, its point conversions and the main-camera lookup.
 #include "platform/canvas/Camera.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -28,6 +31,63 @@ float HalfHeight(const Camera& camera)
 
 } // namespace
 
+Camera::Camera()
+{
+    static const bool s_installed = []
+    {
+        Engine::Instance().SetRenderStep(&Camera::RenderAll);
+        return true;
+    }();
+    (void)s_installed;
+}
+
+void Camera::RenderAll()
+{
+    std::vector<Camera*> cameras;
+    for (Camera* camera : Object::FindAllObjectsOfType<Camera>())
+    {
+        if (camera->IsActiveAndEnabled())
+            cameras.push_back(camera);
+    }
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+    std::vector<Handle<Camera>> order(cameras.begin(), cameras.end());
+    for (const Handle<Camera>& camera : order)
+    {
+        // A callback of an earlier camera may have switched this one off.
+        if (camera.Get() != nullptr && camera->IsActiveAndEnabled())
+            camera->Render();
+    }
+}
+
+void Camera::Render()
+{
+    const Handle<Camera> self(this);
+    const std::vector<Behaviour*> listeners = GetSceneObject()->GetComponents<Behaviour>();
+    std::vector<Handle<Behaviour>> held(listeners.begin(), listeners.end());
+    for (const Handle<Behaviour>& listener : held)
+    {
+        if (listener.Get() != nullptr && listener->IsActiveAndEnabled())
+            listener->OnPreRender();
+    }
+    if (self.Get() == nullptr)
+        return;
+    ++m_renderCount;
+    m_lastRenderFrame = Time::FrameCount();
+    RenderTexture* target = TargetTexture();
+    if (target != nullptr && target->IsCreated() && m_clearFlags == CameraClearFlags::SolidColor)
+    {
+        const std::size_t count =
+            static_cast<std::size_t>(target->Width()) * static_cast<std::size_t>(target->Height());
+        target->SetPixels32(std::vector<Color32>(count, Color32::FromColor(m_backgroundColor)));
+    }
+    for (const Handle<Behaviour>& listener : held)
+    {
+        if (listener.Get() != nullptr && listener->IsActiveAndEnabled())
+            listener->OnPostRender();
+    }
+}
+
 Camera* Camera::Main()
 {
     for (Camera* camera : Object::FindAllObjectsOfType<Camera>())
@@ -47,12 +107,14 @@ float Camera::Aspect() const
 
 int Camera::PixelWidth() const
 {
-    return Screen::Width();
+    const RenderTexture* target = TargetTexture();
+    return target != nullptr ? target->Width() : Screen::Width();
 }
 
 int Camera::PixelHeight() const
 {
-    return Screen::Height();
+    const RenderTexture* target = TargetTexture();
+    return target != nullptr ? target->Height() : Screen::Height();
 }
 
 Matrix4x4 Camera::ProjectionMatrix() const

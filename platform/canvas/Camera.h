@@ -2,7 +2,13 @@
 // renders nothing): depth, clearing, culling mask, projection, field of
 // view, aspect and clip planes, and the switches of HDR, multi-sample
 // anti-aliasing and occlusion culling; the matrices and the conversions
-// between world, viewport and screen points. The camera looks along its
+// between world, viewport and screen points. Once a frame, after the canvas
+// step, every active and enabled camera renders, lowest depth first (then in
+// creation order): the behaviours on its object hear OnPreRender, the render
+// is counted, a target texture that exists is cleared to the background
+// colour when the camera clears to a solid colour (nothing else is drawn),
+// then they hear OnPostRender. A camera with a target measures its pixels
+// by the target. The camera looks along its
 // transform's forward (+z); camera space looks down -z. Viewport points run
 // 0..1 over the screen, screen points are pixels (origin bottom left); the
 // z of both is the distance in front of the camera. Main thread only.
@@ -12,6 +18,7 @@
 #include "platform/engine/Color.h"
 #include "platform/engine/Matrix4x4.h"
 #include "platform/engine/Physics.h"
+#include "platform/engine/RenderTexture.h"
 
 #include <optional>
 
@@ -29,7 +36,7 @@ enum class CameraClearFlags
 class Camera : public Behaviour
 {
 public:
-    Camera() = default;
+    Camera();
 
     // The first active and enabled camera whose scene object is tagged
     // "MainCamera", null when none.
@@ -54,7 +61,7 @@ public:
     float Aspect() const;
     void SetAspect(float aspect) { m_aspect = aspect; }
     void ResetAspect() { m_aspect.reset(); }
-    // The screen's size in pixels.
+    // The target's size in pixels, the screen's without one.
     int PixelWidth() const;
     int PixelHeight() const;
     float NearClipPlane() const { return m_nearClipPlane; }
@@ -67,6 +74,15 @@ public:
     void SetAllowMSAA(bool allow) { m_allowMSAA = allow; }
     bool UseOcclusionCulling() const { return m_useOcclusionCulling; }
     void SetUseOcclusionCulling(bool use) { m_useOcclusionCulling = use; }
+    // Null renders to the screen.
+    RenderTexture* TargetTexture() const { return m_targetTexture.Get(); }
+    void SetTargetTexture(RenderTexture* texture) { m_targetTexture = texture; }
+
+    // Renders now, as the frame's render step does.
+    void Render();
+    // Renders so far, and the frame of the last one (-1: none).
+    int RenderCount() const { return m_renderCount; }
+    int LastRenderFrame() const { return m_lastRenderFrame; }
 
     Matrix4x4 ProjectionMatrix() const;
     Matrix4x4 WorldToCameraMatrix() const;
@@ -85,6 +101,8 @@ public:
     Ray ViewportPointToRay(const Vector3& viewport) const;
 
 private:
+    static void RenderAll();
+
     float m_depth = 0.0f;
     CameraClearFlags m_clearFlags = CameraClearFlags::Skybox;
     Color m_backgroundColor{0.19f, 0.3f, 0.47f, 0.0f};
@@ -98,6 +116,9 @@ private:
     bool m_allowHDR = true;
     bool m_allowMSAA = true;
     bool m_useOcclusionCulling = true;
+    Handle<RenderTexture> m_targetTexture;
+    int m_renderCount = 0;
+    int m_lastRenderFrame = -1;
 };
 
 } // namespace Ostrel

@@ -53,6 +53,9 @@ public:
     void SetOverrideSorting(bool value) { m_overrideSorting = value; }
     int SortingOrder() const { return m_sortingOrder; }
     void SetSortingOrder(int order) { m_sortingOrder = order; }
+    // The sorting layer it draws in (0: the default layer).
+    int SortingLayerID() const { return m_sortingLayerID; }
+    void SetSortingLayerID(int id) { m_sortingLayerID = id; }
     // The order it is drawn with: its own when it is a root canvas or
     // overrides the sorting, else that of the canvas above it.
     int EffectiveSortingOrder() const;
@@ -92,6 +95,7 @@ private:
     float m_planeDistance = 100.0f;
     bool m_overrideSorting = false;
     int m_sortingOrder = 0;
+    int m_sortingLayerID = 0;
     static inline int s_forceUpdateCount = 0;
 };
 

@@ -149,11 +149,22 @@ public:
     // Throws std::invalid_argument unless there are width * height colours.
     // An RGB24 texture keeps no alpha: it reads back 255.
     void SetPixels32(std::vector<Color32> pixels);
+    // Copies the source rectangle (pixels, bottom left origin) of the active
+    // render target to (destX, destY); the screen, and a target not created,
+    // read opaque black. What falls outside either side is left out.
+    void ReadPixels(const Rect& source, int destX, int destY);
     void Apply() { ++m_applyCount; }
     int ApplyCount() const { return m_applyCount; }
     // A new size, format kept, pixels black; false for a negative side or
     // one over kMaxSide.
     bool Reinitialize(int width, int height);
+
+protected:
+    // A texture made at run time in that format (a render target).
+    Texture2D(std::string name, int width, int height, TextureFormat format)
+        : Asset(AssetKind::Texture2D, std::move(name)), m_width(width), m_height(height), m_format(format)
+    {
+    }
 
 private:
     int m_width;

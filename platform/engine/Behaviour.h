@@ -79,8 +79,12 @@ protected:
     virtual void OnRectTransformDimensionsChange() {}
     // A canvas on this object or above it was enabled, disabled or moved.
     virtual void OnCanvasHierarchyChanged() {}
+    // A camera on this object is about to render, and has rendered.
+    virtual void OnPreRender() {}
+    virtual void OnPostRender() {}
 
 private:
+    friend class Camera;
     friend class Engine;
     friend class Lifecycle;
     friend class BehaviourList;

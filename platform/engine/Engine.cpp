@@ -7,6 +7,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Clipboard.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/ImmediateGui.h"
 #include "platform/engine/Input.h"
@@ -14,6 +15,8 @@
 #include "platform/engine/Lifecycle.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/RenderGlobals.h"
+#include "platform/engine/RenderTexture.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -95,6 +98,11 @@ bool Engine::RunFrame()
     {
         CallbackScope scope(*this);
         m_canvasUpdateStep();
+    }
+    if (m_renderStep)
+    {
+        CallbackScope scope(*this);
+        m_renderStep();
     }
     ImmediateGui::Run();
     m_routines.ResumeEndOfFrame();
@@ -317,6 +325,10 @@ void Engine::Reset()
     Input::Reset();
     Application::Reset();
     Random::Reset();
+    Shader::Reset();
+    RenderSettings::Reset();
+    RenderTexture::SetActive(nullptr);
+    Clipboard::Reset();
     EngineLog::Reset();
     WebRequest::ResetAll();
     SpriteAtlasRequests::Reset();

@@ -7,6 +7,7 @@
 //   the animation step (AnimationPhase: animators and clip players advance),
 //   LateUpdate, in execution order,
 //   the canvas-update step (installed by the UI package), before rendering,
+//   the render step (installed by the cameras: each renders into its target),
 //   the immediate-mode GUI pass (ImmediateGui),
 //   end-of-frame routines,
 //   deferred destroys (and a requested quit).
@@ -58,6 +59,8 @@ public:
     // The step that rebuilds dirty UI graphics once a frame; it stays across
     // resets.
     void SetCanvasUpdateStep(std::function<void()> step) { m_canvasUpdateStep = std::move(step); }
+    // The step that renders the cameras once a frame; it stays across resets.
+    void SetRenderStep(std::function<void()> step) { m_renderStep = std::move(step); }
     Clock& GetClock() const { return *m_clock; }
 
     // Brackets code of the engine's users (callbacks, routine steps): memory
@@ -105,6 +108,7 @@ private:
 
     std::unique_ptr<Clock> m_clock;
     std::function<void()> m_canvasUpdateStep;
+    std::function<void()> m_renderStep;
     // Keyed by instance id, so walks go in creation order.
     std::map<int, std::unique_ptr<SceneObject>> m_sceneObjects;
     std::vector<std::unique_ptr<Object>> m_graveyard;

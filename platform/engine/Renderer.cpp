@@ -41,6 +41,8 @@ void Renderer::CopySettingsTo(Renderer& copy) const
     copy.m_enabled = m_enabled;
     copy.m_shadowCasting = m_shadowCasting;
     copy.m_receiveShadows = m_receiveShadows;
+    copy.m_sortingLayerID = m_sortingLayerID;
+    copy.m_sortingOrder = m_sortingOrder;
     copy.m_sharedMaterials = m_sharedMaterials;
     copy.m_propertyBlock = m_propertyBlock;
 }

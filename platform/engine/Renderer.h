@@ -2,8 +2,8 @@
 // says whether it is drawn, the shared materials and the renderer's own
 // property block, its own material copy), and the two kinds the scripts list, the mesh renderer and
 // the skinned mesh renderer (with its bones). Nothing is drawn; the settings
-// are kept, the shadow settings among them. The material and bone lists also cross as whole arrays
-// (MaterialArray, TransformArray), which the scripts hold as opaque values.
+// are kept, the shadow and sorting settings among them. The material and bone lists also cross as whole
+// arrays (MaterialArray, TransformArray), which the scripts hold as opaque values.
 #pragma once
 
 #include "platform/engine/Assets.h"
@@ -49,6 +49,12 @@ public:
     void SetShadowCasting(ShadowCastingMode mode) { m_shadowCasting = mode; }
     bool ReceiveShadows() const { return m_receiveShadows; }
     void SetReceiveShadows(bool receive) { m_receiveShadows = receive; }
+    // Where it sorts among transparent geometry: its sorting layer (0: the
+    // default layer) and its order within that layer, both 0 at first.
+    int SortingLayerID() const { return m_sortingLayerID; }
+    void SetSortingLayerID(int id) { m_sortingLayerID = id; }
+    int SortingOrder() const { return m_sortingOrder; }
+    void SetSortingOrder(int order) { m_sortingOrder = order; }
     // The first shared material; null when there is none or it was
     // destroyed. Setting it makes it the only one (null: none).
     Material* SharedMaterial() const;
@@ -77,6 +83,8 @@ private:
     bool m_enabled = true;
     ShadowCastingMode m_shadowCasting = ShadowCastingMode::On;
     bool m_receiveShadows = true;
+    int m_sortingLayerID = 0;
+    int m_sortingOrder = 0;
     MaterialArray m_sharedMaterials;
     MaterialPropertyBlock m_propertyBlock;
     Handle<Material> m_ownMaterial;

@@ -2,7 +2,9 @@
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/JpegDecoder.h"
+#include "platform/engine/RenderTexture.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -84,6 +86,45 @@ void Texture2D::SetPixels32(std::vector<Color32> pixels)
             c.a = 255;
     }
     m_pixels = std::move(pixels);
+}
+
+void Texture2D::ReadPixels(const Rect& source, int destX, int destY)
+{
+    RenderTexture* target = RenderTexture::Active();
+    const bool fromTarget = target != nullptr && target->IsCreated();
+    const std::vector<Color32> from = fromTarget ? target->GetPixels32() : std::vector<Color32>();
+    const int fromWidth = fromTarget ? target->Width() : 0;
+    const int fromHeight = fromTarget ? target->Height() : 0;
+    std::vector<Color32> to = GetPixels32();
+    const int left = static_cast<int>(std::floor(source.x));
+    const int bottom = static_cast<int>(std::floor(source.y));
+    const int width = static_cast<int>(source.width);
+    const int height = static_cast<int>(source.height);
+    for (int row = 0; row < height; ++row)
+    {
+        const int toY = destY + row;
+        if (toY < 0 || toY >= m_height)
+            continue;
+        for (int column = 0; column < width; ++column)
+        {
+            const int toX = destX + column;
+            if (toX < 0 || toX >= m_width)
+                continue;
+            const int fromX = left + column;
+            const int fromY = bottom + row;
+            Color32 pixel(0, 0, 0, 255);
+            if (fromTarget)
+            {
+                if (fromX < 0 || fromX >= fromWidth || fromY < 0 || fromY >= fromHeight)
+                    continue;
+                pixel = from[static_cast<std::size_t>(fromY) * static_cast<std::size_t>(fromWidth) +
+                             static_cast<std::size_t>(fromX)];
+            }
+            to[static_cast<std::size_t>(toY) * static_cast<std::size_t>(m_width) +
+               static_cast<std::size_t>(toX)] = pixel;
+        }
+    }
+    SetPixels32(std::move(to));
 }
 
 } // namespace Ostrel

@@ -1,9 +1,11 @@
 // The camera's conversions: screen points through a ray and back to the
-// viewport, in both projections, and the main-camera lookup by tag.
+// viewport, in both projections, the main-camera lookup by tag, and the
+// frame's renders into targets with their callbacks.
 #include "platform/canvas/Camera.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,24 @@ using namespace Ostrel;
 
 namespace
 {
+
+// Records the render callbacks of the camera on its object, and the frame's
+// render count seen from them.
+class RenderListener : public Behaviour
+{
+public:
+    std::vector<std::string> heard;
+
+protected:
+    void OnPreRender() override
+    {
+        heard.push_back("pre " + std::to_string(GetSceneObject()->GetComponent<Camera>()->RenderCount()));
+    }
+    void OnPostRender() override
+    {
+        heard.push_back("post " + std::to_string(GetSceneObject()->GetComponent<Camera>()->RenderCount()));
+    }
+};
 
 class CameraTest : public EngineTesting::EngineFixture
 {
@@ -96,6 +116,60 @@ TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera)
     EXPECT_EQ(Camera::Main(), second);
     second->GetSceneObject()->SetActive(false);
     EXPECT_EQ(Camera::Main(), nullptr);
+}
+
+TEST_F(CameraTest, EachEnabledCameraRendersOnceAFrameBetweenItsCallbacks)
+{
+    Camera* camera = MakeCamera("Cam");
+    auto* listener = camera->GetSceneObject()->AddComponent<RenderListener>();
+    Camera* off = MakeCamera("Off");
+    off->SetEnabled(false);
+    RunFrames(2);
+    EXPECT_EQ(camera->RenderCount(), 2);
+    EXPECT_EQ(camera->LastRenderFrame(), Time::FrameCount());
+    EXPECT_EQ(off->RenderCount(), 0);
+    EXPECT_EQ(off->LastRenderFrame(), -1);
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"pre 0", "post 1", "pre 1", "post 2"}));
+    listener->SetEnabled(false);
+    camera->Render();
+    EXPECT_EQ(camera->RenderCount(), 3);
+    EXPECT_EQ(listener->heard.size(), 4u);
+}
+
+TEST_F(CameraTest, ATargetIsClearedToTheBackgroundAndSetsThePixelSize)
+{
+    struct Case
+    {
+        CameraClearFlags clear;
+        bool created;
+        Color32 expected;
+    };
+    const Case cases[] = {
+        {CameraClearFlags::SolidColor, true, Color32(255, 0, 0, 0)},
+        {CameraClearFlags::Depth, true, Color32(1, 2, 3, 4)},
+        {CameraClearFlags::SolidColor, false, Color32(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.clear));
+        Camera* camera = MakeCamera("Cam");
+        camera->SetClearFlags(c.clear);
+        camera->SetBackgroundColor(Color(1.0f, 0.0f, 0.0f, 0.0f));
+        RenderTexture* target = RenderTexture::New(4, 2, 16, RenderTextureFormat::ARGB32);
+        target->SetPixels32(std::vector<Color32>(8, Color32(1, 2, 3, 4)));
+        if (c.created)
+            ASSERT_TRUE(target->Create());
+        else
+            target->LoseContents();
+        camera->SetTargetTexture(target);
+        EXPECT_EQ(camera->PixelWidth(), 4);
+        EXPECT_EQ(camera->PixelHeight(), 2);
+        camera->Render();
+        EXPECT_EQ(target->GetPixels32()[7], c.expected);
+        camera->SetTargetTexture(nullptr);
+        EXPECT_EQ(camera->PixelWidth(), Screen::Width());
+        SceneObject::DestroyImmediate(camera->GetSceneObject());
+    }
 }
 
 } // namespace
