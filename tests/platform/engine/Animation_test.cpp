@@ -171,6 +171,78 @@ TEST_F(AnimationTest, TheGuiPassRecordsButtonsAndDeliversPresses)
     EXPECT_TRUE(Ostrel::ImmediateGui::Buttons().empty());
 }
 
+// Draws one of each other control and keeps what they returned.
+class ControlPanel : public Ostrel::Behaviour
+{
+public:
+    bool toggled = false;
+    float horizontal = 0.5f;
+    float vertical = 2.0f;
+    Ostrel::Texture2D* texture = nullptr;
+
+protected:
+    void OnEnable() override
+    {
+        Ostrel::ImmediateGui::Join(*this, [](Ostrel::Behaviour& b) { static_cast<ControlPanel&>(b).Draw(); });
+    }
+    void OnDisable(Ostrel::DisableReason) override { Ostrel::ImmediateGui::Leave(*this); }
+
+private:
+    void Draw()
+    {
+        using Ostrel::ImmediateGui;
+        ImmediateGui::Label(Ostrel::Rect(0, 0, 50, 20), "Scale");
+        horizontal = ImmediateGui::HorizontalSlider(Ostrel::Rect(0, 20, 50, 20), horizontal, 0.0f, 5.0f);
+        toggled = ImmediateGui::Toggle(Ostrel::Rect(0, 40, 50, 20), toggled, "Preview");
+        vertical = ImmediateGui::VerticalSlider(Ostrel::Rect(60, 0, 20, 80), vertical, 10.0f, 0.0f);
+        ImmediateGui::DrawTexture(Ostrel::Rect(0, 80, 4, 4), texture);
+    }
+};
+
+TEST_F(AnimationTest, TheGuiPassRecordsLabelsTogglesSlidersAndTextures)
+{
+    using Ostrel::ImmediateGui;
+    using Kind = ImmediateGui::ControlKind;
+    auto* panel = Ostrel::SceneObject::Create("Panel")->AddComponent<ControlPanel>();
+    panel->texture = Ostrel::Texture2D::Create(4, 4, Ostrel::TextureFormat::ARGB32, false);
+    RunFrames(1);
+    const std::vector<ImmediateGui::RecordedControl>& controls = ImmediateGui::Controls();
+    ASSERT_EQ(controls.size(), 5u);
+    const Kind kinds[] = {Kind::Label, Kind::HorizontalSlider, Kind::Toggle, Kind::VerticalSlider,
+                          Kind::Texture};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(controls[i].kind, kinds[i]) << i;
+    EXPECT_EQ(controls[0].text, "Scale");
+    EXPECT_EQ(controls[1].value, 0.5f);
+    EXPECT_EQ(controls[1].max, 5.0f);
+    EXPECT_EQ(controls[2].value, 0.0f);
+    EXPECT_EQ(controls[4].texture.Get(), panel->texture);
+
+    struct Case
+    {
+        int slider;
+        float moved;
+        float horizontal;
+        float vertical;
+    };
+    const Case cases[] = {
+        {0, 3.0f, 3.0f, 2.0f}, {0, 9.0f, 5.0f, 2.0f}, {1, -1.0f, 5.0f, 0.0f}, {1, 7.5f, 5.0f, 7.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.slider << " to " << c.moved);
+        ImmediateGui::Slide(c.slider, c.moved);
+        RunFrames(1);
+        EXPECT_EQ(panel->horizontal, c.horizontal);
+        EXPECT_EQ(panel->vertical, c.vertical);
+    }
+    ImmediateGui::Press("Preview");
+    RunFrames(1);
+    EXPECT_TRUE(panel->toggled);
+    EXPECT_EQ(ImmediateGui::Controls()[2].value, 1.0f);
+    RunFrames(1);
+    EXPECT_TRUE(panel->toggled) << "a toggle keeps its value without a press";
+}
+
 TEST_F(AnimationTest, TheTargetFrameRateIsKeptUntilReset)
 {
     EXPECT_EQ(Ostrel::Application::TargetFrameRate(), -1);
