@@ -20,6 +20,7 @@
 #include "net/KTGameSession.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/LayerMask.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
@@ -36,6 +37,7 @@
 #include "ui/InputEx.h"
 #include "ui/KTUIFingerSimulateManager.h"
 #include "ui/ModelView.h"
+#include "ui/ModelViewManager.h"
 #include "ui/RwGameAssistantInput.h"
 #include "update/GameUpdateManager.h"
 #include "update/ObbHelper.h"
@@ -259,7 +261,8 @@ Ostrel::Routine EntryPoint::StartupCoroutine()
     }
 
     GameUpdateManager::Instance().CreateBackgroundDialog();
-    ModelView::m_newUIModelViewNodeFunc = [] { return ModelViewManager::GetNewUIModelNode(); };
+    Ostrel::LayerMask::SetLayerName(Ostrel::UI::ModelViewManager::kUIModelLayer, "UI_Model");
+    ModelView::m_newUIModelViewNodeFunc = [] { return Ostrel::UI::ModelViewManager::GetNewUIModelNode(); };
     if (m_DevMode && m_CheckoutDevAssets)
         DoCheckoutDevAssets();
     co_yield nullptr;

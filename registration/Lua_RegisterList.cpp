@@ -72,6 +72,7 @@
 #include "ui/RectContent.h"
 #include "ui/RectSnaps.h"
 #include "ui/ReferLayoutElement.h"
+#include "ui/RendererView.h"
 #include "ui/SceneObjectCloner.h"
 #include "ui/ScreenOrientationSelector.h"
 #include "ui/ScrollArrow.h"
@@ -294,7 +295,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"FxMultiParts", &HostTypeOf<FxMultiParts>::info},
     {"FxMultiParts.HangToInfo", &HostTypeOf<FxMultiParts::HangToInfo>::info},
     {"OstrelAssist.PlayGfx", nullptr},
-    {"Ostrel.UI.RendererView", nullptr},
+    {"Ostrel.UI.RendererView", &HostTypeOf<Ostrel::UI::RendererView>::info},
     {"OstrelAssist.SyncCanvasVisibility", &HostTypeOf<OstrelAssist::SyncCanvasVisibility>::info},
     {"Motor", &HostTypeOf<Motor>::info},
     {"LinearMotor", &HostTypeOf<LinearMotor>::info},

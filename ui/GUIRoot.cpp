@@ -11,6 +11,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 #include "ui/LayoutHelperTemplates.h"
+#include "ui/RendererView.h"
 #include "ui/ScrollListTemplates.h"
 #include "ui/SpriteList.h"
 #include "ui/UIVideoPlayer.h"
@@ -21,6 +22,7 @@ void GUIRoot::OGUIPreCreate()
     static const bool s_registered = StopGameCleaner::Register(&GUIRoot::ClearStaticState);
     (void)s_registered;
     Ostrel::UI::UIVideoPlayer::RegisterTemplateType();
+    Ostrel::UI::RendererView::RegisterTemplateType();
     Ostrel::UI::UIPackage::Register();
     SpriteList::RegisterTemplateType();
     ScrollListTemplates::Register();

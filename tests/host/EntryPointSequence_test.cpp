@@ -7,6 +7,7 @@
 #include "host/EntryPointParam.h"
 #include "host/KTDebug.h"
 #include "host/VantixAgent.h"
+#include "platform/engine/LayerMask.h"
 #include "platform/engine/Time.h"
 #include "platform/services/NativeRuntimeExports.h"
 #include "resources/AtlasLoader.h"
@@ -127,7 +128,8 @@ TEST_F(EntryPointSequenceTest, CreationLeavesTheComponentsAndObjectsOfTheStart)
               GUIRoot::GetOGUIRootObj()->GetTransform());
     ASSERT_TRUE(ModelView::m_newUIModelViewNodeFunc);
     EXPECT_EQ(ModelView::m_newUIModelViewNodeFunc()->Name(), "UIModel_1");
-    EXPECT_EQ(ModelView::m_newUIModelViewNodeFunc()->GetTransform()->LocalPosition().y, -200.0f);
+    EXPECT_EQ(ModelView::m_newUIModelViewNodeFunc()->GetTransform()->Position().y, -200.0f);
+    EXPECT_EQ(Ostrel::LayerMask::NameToLayer("UI_Model"), 8);
 
     RunUntilStarted(entry);
     ASSERT_TRUE(HyperText::ResourceLoadFunc());
