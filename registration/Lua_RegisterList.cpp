@@ -56,6 +56,7 @@
 #include "resources/SHA1Util.h"
 #include "resources/StreamingAssetHelper.h"
 #include "ui/AutoResizeScrollText.h"
+#include "ui/CanvasOrderFollow.h"
 #include "ui/CanvasSortingOrderHelper.h"
 #include "ui/CenterOnChild.h"
 #include "ui/ColliderClickComponent.h"
@@ -433,7 +434,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"PlayUISound", &HostTypeOf<PlayUISound>::info},
     {"KTObjectTimer", &HostTypeOf<KTObjectTimer>::info},
     {"TrailMove", &HostTypeOf<TrailMove>::info},
-    {"Ostrel.UI.CanvasOrderFollow", nullptr},
+    {"Ostrel.UI.CanvasOrderFollow", &HostTypeOf<Ostrel::UI::CanvasOrderFollow>::info},
 };
 
 static_assert(std::size(kEntries) == 306);

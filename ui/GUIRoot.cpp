@@ -11,6 +11,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 #include "ui/LayoutHelperTemplates.h"
+#include "ui/ModelViewCamera.h"
 #include "ui/RendererView.h"
 #include "ui/ScrollListTemplates.h"
 #include "ui/SpriteList.h"
@@ -23,6 +24,7 @@ void GUIRoot::OGUIPreCreate()
     (void)s_registered;
     Ostrel::UI::UIVideoPlayer::RegisterTemplateType();
     Ostrel::UI::RendererView::RegisterTemplateType();
+    Ostrel::UI::ModelViewCamera::RegisterTemplateType();
     Ostrel::UI::UIPackage::Register();
     SpriteList::RegisterTemplateType();
     ScrollListTemplates::Register();

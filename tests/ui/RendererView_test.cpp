@@ -1,4 +1,5 @@
-// Renderer views and the canvas re-basing: the order one above the canvas,
+// Renderer views, renderers following another canvas, and the canvas
+// re-basing: the order one above the canvas,
 // renderers touched only on change, visibility from the canvas group's
 // alpha, the clip range of nested masks (full, intersected, empty, and in
 // world units over an overlay canvas), the returned next order, and the Lua
@@ -15,6 +16,7 @@
 #include "platform/engine/Renderer.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "ui/CanvasOrderFollow.h"
 #include "ui/CanvasSortingOrderHelper.h"
 #include "ui/RendererView.h"
 
@@ -260,6 +262,47 @@ TEST_F(RendererViewTest, LuaEntriesRefuseNilAndReturnTheNextOrder)
         EXPECT_NE(result, "ok");
         EXPECT_NE(result.find("bad argument #1"), std::string::npos) << result;
     }
+}
+
+TEST_F(RendererViewTest, FollowersTakeTheCanvasLayerAndOrderPlusTheOffsetOneFrameLate)
+{
+    SceneObject* panel = SceneObject::Create("Panel", TransformKind::RectLayout);
+    auto* followed = panel->AddComponent<Canvas>();
+    followed->SetSortingLayerID(3);
+    followed->SetSortingOrder(10);
+    SceneObject* effect = SceneObject::Create("Effect");
+    auto* renderer = effect->AddComponent<MeshRenderer>();
+    auto* ownCanvas = effect->AddComponent<Canvas>();
+    auto* follow = effect->AddComponent<UI::CanvasOrderFollow>();
+    RunFrames(1);
+    EXPECT_EQ(renderer->SortingOrder(), 0) << "nothing followed yet";
+    follow->SetCanvasObj(panel);
+    RunFrames(1);
+    EXPECT_EQ(renderer->SortingLayerID(), 3);
+    EXPECT_EQ(renderer->SortingOrder(), 11);
+    EXPECT_EQ(ownCanvas->SortingLayerID(), 3);
+    EXPECT_EQ(ownCanvas->SortingOrder(), 11);
+
+    struct Step
+    {
+        int order;    // the followed canvas's order before the frame (-1: keep)
+        int offset;   // a new offset before the frame (-1: keep)
+        int expected; // the renderer's order after the frame
+    };
+    const Step steps[] = {{20, -1, 11}, {-1, -1, 21}, {-1, 5, 25}, {-1, -1, 25}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.expected);
+        if (step.order >= 0)
+            followed->SetSortingOrder(step.order);
+        if (step.offset >= 0)
+            follow->SetOrderInLayerOffset(step.offset);
+        RunFrames(1);
+        EXPECT_EQ(renderer->SortingOrder(), step.expected);
+    }
+    SceneObject::DestroyImmediate(panel);
+    RunFrames(1);
+    EXPECT_EQ(follow->CanvasObj(), nullptr);
 }
 
 } // namespace
