@@ -262,7 +262,8 @@ Ostrel::Routine EntryPoint::StartupCoroutine()
 
     GameUpdateManager::Instance().CreateBackgroundDialog();
     Ostrel::LayerMask::SetLayerName(Ostrel::UI::ModelViewManager::kUIModelLayer, "UI_Model");
-    ModelView::m_newUIModelViewNodeFunc = [] { return Ostrel::UI::ModelViewManager::GetNewUIModelNode(); };
+    Ostrel::UI::ModelView::m_newUIModelViewNodeFunc = []
+    { return Ostrel::UI::ModelViewManager::GetNewUIModelNode(); };
     if (m_DevMode && m_CheckoutDevAssets)
         DoCheckoutDevAssets();
     co_yield nullptr;

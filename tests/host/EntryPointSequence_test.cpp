@@ -126,9 +126,9 @@ TEST_F(EntryPointSequenceTest, CreationLeavesTheComponentsAndObjectsOfTheStart)
     ASSERT_NE(GUIRoot::GetOGUIRootObj(), nullptr);
     EXPECT_EQ(GameUpdateManager::Instance().m_gameUpdatebackgroundDialog.Get()->GetTransform()->Parent(),
               GUIRoot::GetOGUIRootObj()->GetTransform());
-    ASSERT_TRUE(ModelView::m_newUIModelViewNodeFunc);
-    EXPECT_EQ(ModelView::m_newUIModelViewNodeFunc()->Name(), "UIModel_1");
-    EXPECT_EQ(ModelView::m_newUIModelViewNodeFunc()->GetTransform()->Position().y, -200.0f);
+    ASSERT_TRUE(Ostrel::UI::ModelView::m_newUIModelViewNodeFunc);
+    EXPECT_EQ(Ostrel::UI::ModelView::m_newUIModelViewNodeFunc()->Name(), "UIModel_1");
+    EXPECT_EQ(Ostrel::UI::ModelView::m_newUIModelViewNodeFunc()->GetTransform()->Position().y, -200.0f);
     EXPECT_EQ(Ostrel::LayerMask::NameToLayer("UI_Model"), 8);
 
     RunUntilStarted(entry);
