@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <typeinfo>
 
 namespace Ostrel::UI
 {
@@ -272,6 +274,172 @@ void ModelView::OnEnable()
     }
 }
 
+void ModelView::CaptureHeadIcon(const Vector3& retOffset, const Vector3& retRotate, float fov, int level,
+                                bool destroyUIModelAfterCapture, bool bCacheHeadicon,
+                                CaptureCallback onCaptureFinish)
+{
+    RequestCapture(false, retOffset, retRotate, fov, level, destroyUIModelAfterCapture, bCacheHeadicon,
+                   std::move(onCaptureFinish));
+}
+
+void ModelView::CaptureHeadIconOrth(const Vector3& retOffset, const Vector3& retRotate, float size, int level,
+                                    bool destroyUIModelAfterCapture, bool bCacheHeadicon,
+                                    CaptureCallback onCaptureFinish)
+{
+    RequestCapture(true, retOffset, retRotate, size, level, destroyUIModelAfterCapture, bCacheHeadicon,
+                   std::move(onCaptureFinish));
+}
+
+void ModelView::Answer(Texture2D* texture)
+{
+    CaptureCallback callback = std::move(m_OnCaptureFinishCallback);
+    m_OnCaptureFinishCallback = nullptr;
+    if (callback)
+        callback(texture);
+}
+
+void ModelView::RequestCapture(bool orthographic, const Vector3& retOffset, const Vector3& retRotate,
+                               float fovOrSize, int level, bool destroyUIModelAfterCapture,
+                               bool bCacheHeadicon, CaptureCallback callback)
+{
+    if (IsCapturing())
+        Answer(nullptr);
+    m_OnCaptureFinishCallback = std::move(callback);
+    m_preCapturingHeadicon = true;
+    m_capturingHeadicon = false;
+    m_LateCaptureHeadIconAction = nullptr;
+    m_PreCaptureHeadIconAction = [this, orthographic, retOffset, retRotate, fovOrSize, level,
+                                  destroyUIModelAfterCapture, bCacheHeadicon]
+    {
+        StartCapture(orthographic, retOffset, retRotate, fovOrSize, level, destroyUIModelAfterCapture,
+                     bCacheHeadicon);
+    };
+}
+
+void ModelView::StartCapture(bool orthographic, const Vector3& retOffset, const Vector3& retRotate,
+                             float fovOrSize, int level, bool destroyUIModelAfterCapture, bool bCacheHeadicon)
+{
+    m_preCapturingHeadicon = false;
+    TryInit();
+    const auto* rect = dynamic_cast<const RectLayoutTransform*>(GetTransform());
+    if (m_modelObj.Get() == nullptr || rect == nullptr)
+    {
+        Answer(nullptr);
+        return;
+    }
+    SetOffset(retOffset);
+    SetRotate(retRotate);
+    if (orthographic)
+        SetSize(fovOrSize);
+    else
+        SetFOV(fovOrSize);
+
+    // A texture the device cannot make answers null.
+    const std::int64_t width = static_cast<std::int64_t>(rect->GetRect().width) * level;
+    const std::int64_t height = static_cast<std::int64_t>(rect->GetRect().height) * level;
+    if (level < 1 || width <= 0 || height <= 0 || width > RenderTexture::kMaxSide ||
+        height > RenderTexture::kMaxSide)
+    {
+        Answer(nullptr);
+        return;
+    }
+    RenderTexture* target = m_headiconRenderTexture.Get();
+    if (target == nullptr || target->Width() != width || target->Height() != height)
+    {
+        if (target != nullptr)
+            Object::DestroyImmediate(target);
+        target = RenderTexture::New(static_cast<int>(width), static_cast<int>(height), 16,
+                                    RenderTextureFormat::ARGB32, RenderTextureReadWrite::Default);
+        target->SetName("ModelView_CapturedRenderTexture");
+        target->Create();
+        m_headiconRenderTexture = target;
+    }
+    m_camera->SetTargetTexture(target);
+    m_capturingHeadicon = true;
+    m_LateCaptureHeadIconAction = [this, destroyUIModelAfterCapture, bCacheHeadicon]
+    {
+        m_capturingHeadicon = false;
+        Texture2D* result = m_capturedTexture.Get();
+        if (bCacheHeadicon)
+            m_capturedTexture = Handle<Texture2D>();
+        if (Camera* camera = m_camera.Get())
+            camera->SetTargetTexture(nullptr);
+        if (destroyUIModelAfterCapture)
+        {
+            SceneObject* node = m_UIModel.Get();
+            SceneObject* model = m_modelObj.Get();
+            if (model != nullptr && !m_isInstaniate && node != nullptr &&
+                model->GetTransform()->Parent() == node->GetTransform())
+            {
+                model->GetTransform()->SetParent(nullptr, false);
+                model->SetActive(false);
+            }
+            m_modelObj = Handle<SceneObject>();
+            if (node != nullptr)
+                Object::Destroy(node);
+            m_UIModel = Handle<SceneObject>();
+            m_camera = Handle<Camera>();
+            m_environment = Handle<SceneObject>();
+        }
+        Answer(result);
+    };
+    if (m_rawImage.Get() == nullptr)
+        FindRawImage();
+}
+
+void ModelView::FinishCapture()
+{
+    // A capture before that the view still owns would be lost otherwise.
+    if (Texture2D* old = m_capturedTexture.Get(); old != nullptr && old != m_headiconRenderTexture.Get())
+        Ostrel::DestroyImmediate(old, true);
+    m_capturedTexture = m_headiconRenderTexture.Get();
+    if (RawImage* image = m_rawImage.Get())
+    {
+        image->SetTexture(m_capturedTexture.Get());
+        image->SetEnabled(true);
+    }
+    if (Camera* camera = m_camera.Get())
+        camera->SetTargetTexture(nullptr);
+    m_headiconRenderTexture = Handle<RenderTexture>();
+    std::function<void()> late = std::move(m_LateCaptureHeadIconAction);
+    m_LateCaptureHeadIconAction = nullptr;
+    if (late)
+        late();
+}
+
+void ModelView::CancelCurCapturing()
+{
+    Answer(nullptr);
+    m_preCapturingHeadicon = false;
+    m_capturingHeadicon = false;
+    m_PreCaptureHeadIconAction = nullptr;
+    m_LateCaptureHeadIconAction = nullptr;
+}
+
+Texture2D* ModelView::GetTexture2dFromHeadIcon()
+{
+    const RawImage* image = m_rawImage.Get();
+    if (image == nullptr || image->GetTexture() == nullptr)
+        return nullptr;
+    auto& source = dynamic_cast<RenderTexture&>(*image->GetTexture());
+    RenderTexture* previous = RenderTexture::Active();
+    RenderTexture::SetActive(&source);
+    Texture2D* copy = Texture2D::Create(source.Width(), source.Height(), TextureFormat::ARGB32, false);
+    copy->ReadPixels(
+        Rect(0.0f, 0.0f, static_cast<float>(source.Width()), static_cast<float>(source.Height())), 0, 0);
+    copy->Apply();
+    RenderTexture::SetActive(previous);
+    return copy;
+}
+
+void ModelView::LateUpdate()
+{
+    std::function<void()> pre = std::move(m_PreCaptureHeadIconAction);
+    m_PreCaptureHeadIconAction = nullptr;
+    if (pre)
+        pre();
+}
+
 void ModelView::DisableHandling()
 {
     if (SceneObject* node = m_UIModel.Get())
@@ -285,6 +453,7 @@ void ModelView::DisableHandling()
         }
         node->SetActive(false);
     }
+    CancelCurCapturing();
 }
 
 void ModelView::OnDisable(DisableReason /*reason*/)
@@ -309,8 +478,15 @@ void ModelView::OnDestroy()
     }
     if (RenderTexture* texture = m_renderTexture.Get())
         Object::DestroyImmediate(texture);
+    if (Texture2D* captured = m_capturedTexture.Get())
+        Ostrel::DestroyImmediate(captured, true);
+    if (RenderTexture* target = m_headiconRenderTexture.Get())
+        Object::DestroyImmediate(target);
     if (RawImage* image = m_rawImage.Get())
         image->SetTexture(nullptr);
+    m_OnCaptureFinishCallback = nullptr;
+    m_PreCaptureHeadIconAction = nullptr;
+    m_LateCaptureHeadIconAction = nullptr;
     if (m_modelViewList)
         std::erase_if(*m_modelViewList, [this](const Handle<ModelView>& view)
                       { return view.Get() == nullptr || view.Get() == this; });
@@ -320,6 +496,11 @@ void ModelView::Update()
 {
     if (m_modelObj.Get() == nullptr || m_UIModel.Get() == nullptr)
         return;
+    if (m_capturingHeadicon)
+    {
+        FinishCapture();
+        return;
+    }
     RenderTexture* texture = m_renderTexture.Get();
     Camera* camera = m_camera.Get();
     if (texture == nullptr || camera == nullptr)
@@ -330,7 +511,7 @@ void ModelView::Update()
         camera->SetEnabled(false);
         camera->SetTargetTexture(nullptr);
     }
-    else if (!camera->Enabled())
+    else if (!camera->Enabled() && !m_capturingHeadicon)
     {
         camera->SetEnabled(true);
         camera->SetTargetTexture(texture);

@@ -5,7 +5,12 @@
 // the raw image of its own object. Models and environments given to it are
 // put on the UI-model layer; those it cloned it also destroys. A render
 // texture whose contents the device lost is made again in the next update.
-// Head-icon capture is not here yet. Main thread only.
+// A head-icon capture waits for the end of the request's frame, renders into
+// a capture texture of the element's size times the level that frame, and
+// answers in the next frame's update with that texture; a capture superseded,
+// cancelled, without a model or whose texture cannot be made (zero size,
+// level below 1, a side over the device's limit) answers null. Main thread
+// only.
 #pragma once
 
 #include "platform/engine/Behaviour.h"
@@ -21,6 +26,7 @@ namespace Ostrel
 {
 class Camera;
 class RenderTexture;
+class Texture2D;
 } // namespace Ostrel
 
 namespace Ostrel::UI
@@ -31,6 +37,9 @@ class RawImage;
 class ModelView : public Behaviour
 {
 public:
+    // Gets the captured texture, or null.
+    using CaptureCallback = std::function<void(Texture2D*)>;
+
     ModelView() = default;
 
     // Makes the node of a new view; without one a bare object is the node.
@@ -69,6 +78,22 @@ public:
     // Frames the model by its box collider (none: centre 1, height 1.5).
     void AutoPosition();
 
+    // Perspective with the field of view, or orthographic with the size.
+    void CaptureHeadIcon(const Vector3& retOffset, const Vector3& retRotate, float fov, int level,
+                         bool destroyUIModelAfterCapture, bool bCacheHeadicon,
+                         CaptureCallback onCaptureFinish);
+    void CaptureHeadIconOrth(const Vector3& retOffset, const Vector3& retRotate, float size, int level,
+                             bool destroyUIModelAfterCapture, bool bCacheHeadicon,
+                             CaptureCallback onCaptureFinish);
+    // A waiting or running capture answers null.
+    void CancelCurCapturing();
+    // A new readable copy (the caller's) of the render texture the raw image
+    // shows, null when it shows nothing; throws std::bad_cast when it shows
+    // a texture that is not a render texture.
+    Texture2D* GetTexture2dFromHeadIcon();
+    Texture2D* CapturedTexture() const { return m_capturedTexture.Get(); }
+    bool IsCapturing() const { return m_preCapturingHeadicon || m_capturingHeadicon; }
+
     // The layer of the scene object of every renderer below obj (inactive
     // ones only with allChildren).
     static void SetLayer(SceneObject* obj, int layer, bool allChildren);
@@ -84,14 +109,24 @@ protected:
     void OnDisable(DisableReason reason) override;
     void OnDestroy() override;
     void Update() override;
+    void LateUpdate() override;
 
 private:
     void FindRawImage();
     void TryInit();
     void ClearModel();
     void DisableHandling();
+    void RequestCapture(bool orthographic, const Vector3& retOffset, const Vector3& retRotate,
+                        float fovOrSize, int level, bool destroyUIModelAfterCapture, bool bCacheHeadicon,
+                        CaptureCallback callback);
+    void StartCapture(bool orthographic, const Vector3& retOffset, const Vector3& retRotate, float fovOrSize,
+                      int level, bool destroyUIModelAfterCapture, bool bCacheHeadicon);
+    void FinishCapture();
+    // Calls the waiting callback, if any, once, and forgets it.
+    void Answer(Texture2D* texture);
 
     Handle<RenderTexture> m_renderTexture;
+    Handle<Texture2D> m_capturedTexture;
     Handle<RawImage> m_rawImage;
     Handle<SceneObject> m_UIModel;
     Handle<Camera> m_camera;
@@ -104,6 +139,12 @@ private:
     float m_fov = 60.0f;
     float m_Size = 1.5f;
     bool m_bConfigModel = true;
+    bool m_preCapturingHeadicon = false;
+    bool m_capturingHeadicon = false;
+    Handle<RenderTexture> m_headiconRenderTexture;
+    std::function<void()> m_PreCaptureHeadIconAction;
+    std::function<void()> m_LateCaptureHeadIconAction;
+    CaptureCallback m_OnCaptureFinishCallback;
 
     static inline bool m_cameraAllowMSAA = true;
     static inline std::unique_ptr<std::vector<Handle<ModelView>>> m_modelViewList;

@@ -2,7 +2,9 @@
 // render texture of the element's size, camera, raw image), models cloned or
 // lent, the property setters, a lost render texture made again, disabling
 // with and without the tuning mode, framing by the box collider, and the
-// multi-sample switch.
+// multi-sample switch; head-icon captures (sizes by level, nil answers for
+// superseded, cancelled, model-less and impossible captures, who owns the
+// texture) and the read-back of the shown texture.
 #include "platform/canvas/Camera.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/engine/Collider.h"
@@ -18,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -229,6 +234,148 @@ TEST_F(ModelViewTest, TheMultiSampleSwitchReachesLiveAndLaterCameras)
     ModelView::SetCameraAllowMSAA(true);
     EXPECT_TRUE(first->ViewCamera()->AllowMSAA());
     EXPECT_TRUE(second->ViewCamera()->AllowMSAA());
+}
+
+// What each capture callback got: the texture's size, or "nil".
+struct Answers
+{
+    std::vector<std::string> got;
+    Texture2D* last = nullptr;
+
+    ModelView::CaptureCallback Record()
+    {
+        return [this](Texture2D* texture)
+        {
+            last = texture;
+            got.push_back(texture == nullptr
+                              ? "nil"
+                              : std::to_string(texture->Width()) + "x" + std::to_string(texture->Height()));
+        };
+    }
+};
+
+TEST_F(ModelViewTest, CapturesAnswerInTheNextFrameAtTheLevelsSize)
+{
+    struct Case
+    {
+        float width;
+        float height;
+        int level;
+        bool withModel;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {200.0f, 100.0f, 2, true, "400x200"}, {200.0f, 100.0f, 1, true, "200x100"},
+        {0.0f, 100.0f, 1, true, "nil"},       {200.0f, 100.0f, 0, true, "nil"},
+        {200.0f, 100.0f, -3, true, "nil"},    {200.0f, 100.0f, 5008, true, "nil"},
+        {200.0f, 100.0f, 1, false, "nil"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " level " << c.level);
+        ModelView* view = MakeView(c.width, c.height);
+        if (c.withModel)
+            view->SetModelObj(MakeModel(), false);
+        Answers answers;
+        view->CaptureHeadIconOrth(Vector3(0.0f, -1.0f, 3.0f), Vector3(0.0f, 180.0f, 0.0f), 0.8f, c.level,
+                                  false, false, answers.Record());
+        EXPECT_TRUE(view->IsCapturing());
+        RunFrames(1);
+        if (std::string(c.expected) == "nil")
+        {
+            EXPECT_EQ(answers.got, std::vector<std::string>{"nil"});
+        }
+        else
+        {
+            EXPECT_TRUE(answers.got.empty()) << "rendered this frame, answered in the next";
+            EXPECT_EQ(view->ViewCamera()->TargetTexture()->Name(), "ModelView_CapturedRenderTexture");
+            EXPECT_TRUE(view->ViewCamera()->Orthographic());
+            EXPECT_EQ(view->ViewCamera()->OrthographicSize(), 0.8f);
+            RunFrames(1);
+            EXPECT_EQ(answers.got, std::vector<std::string>{c.expected});
+            EXPECT_EQ(view->CapturedTexture(), answers.last);
+            EXPECT_EQ(view->GetSceneObject()->GetComponent<UI::RawImage>()->GetTexture(), answers.last);
+            EXPECT_EQ(view->Offset(), Vector3(0.0f, -1.0f, 3.0f));
+        }
+        EXPECT_FALSE(view->IsCapturing());
+        SceneObject::DestroyImmediate(view->GetSceneObject());
+    }
+}
+
+TEST_F(ModelViewTest, ASecondRequestOrACancelOrADisableAnswersTheFirstWithNil)
+{
+    ModelView* view = MakeView(20.0f, 10.0f);
+    view->SetModelObj(MakeModel(), false);
+    Answers first;
+    Answers second;
+    view->CaptureHeadIcon(Vector3(), Vector3(), 15.0f, 1, false, false, first.Record());
+    view->CaptureHeadIcon(Vector3(), Vector3(), 15.0f, 1, false, false, second.Record());
+    EXPECT_EQ(first.got, std::vector<std::string>{"nil"});
+    RunFrames(2);
+    EXPECT_EQ(second.got, std::vector<std::string>{"20x10"});
+    EXPECT_FALSE(view->ViewCamera()->Orthographic());
+    EXPECT_EQ(view->ViewCamera()->FieldOfView(), 15.0f);
+    EXPECT_EQ(first.got.size(), 1u);
+
+    Answers cancelled;
+    view->CaptureHeadIcon(Vector3(), Vector3(), 15.0f, 1, false, false, cancelled.Record());
+    RunFrames(1);
+    view->CancelCurCapturing();
+    EXPECT_EQ(cancelled.got, std::vector<std::string>{"nil"});
+    RunFrames(2);
+    EXPECT_EQ(cancelled.got.size(), 1u);
+
+    Answers disabled;
+    view->CaptureHeadIcon(Vector3(), Vector3(), 15.0f, 1, false, false, disabled.Record());
+    view->SetEnabled(false);
+    EXPECT_EQ(disabled.got, std::vector<std::string>{"nil"});
+}
+
+TEST_F(ModelViewTest, ACachedIconIsTheCallersAndTheModelCanGoAfterCapture)
+{
+    for (const bool cache : {false, true})
+    {
+        SCOPED_TRACE(cache);
+        ModelView* view = MakeView(8.0f, 8.0f);
+        SceneObject* model = MakeModel();
+        view->SetModelObj(model, false);
+        const Handle<SceneObject> node(view->UIModel());
+        Answers answers;
+        view->CaptureHeadIconOrth(Vector3(), Vector3(), 1.0f, 1, true, cache, answers.Record());
+        RunFrames(2);
+        ASSERT_NE(answers.last, nullptr);
+        const Handle<Texture2D> icon(answers.last);
+        EXPECT_EQ(view->CapturedTexture() == nullptr, cache);
+        EXPECT_EQ(view->ModelObj(), nullptr);
+        EXPECT_EQ(node.Get(), nullptr) << "the node went with the capture";
+        EXPECT_FALSE(model->ActiveSelf());
+        EXPECT_EQ(model->GetTransform()->Parent(), nullptr);
+        SceneObject::DestroyImmediate(view->GetSceneObject());
+        EXPECT_EQ(icon.Get() != nullptr, cache) << "the view destroys only the icon it keeps";
+    }
+}
+
+TEST_F(ModelViewTest, TheShownTextureIsReadBackIntoANewTexture)
+{
+    ModelView* view = MakeView(4.0f, 2.0f);
+    EXPECT_EQ(view->GetTexture2dFromHeadIcon(), nullptr) << "shows nothing yet";
+    view->SetModelObj(MakeModel(), false);
+    view->ViewCamera()->SetBackgroundColor(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    RenderTexture* active = RenderTexture::New(1, 1, 0);
+    RenderTexture::SetActive(active);
+    RunFrames(1);
+    Texture2D* copy = view->GetTexture2dFromHeadIcon();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Width(), 4);
+    EXPECT_EQ(copy->Height(), 2);
+    EXPECT_EQ(copy->Format(), TextureFormat::ARGB32);
+    EXPECT_EQ(copy->GetPixels32()[7], Color32(0, 255, 0, 255));
+    EXPECT_EQ(copy->ApplyCount(), 1);
+    EXPECT_EQ(RenderTexture::Active(), active) << "the active target is restored";
+
+    view->GetSceneObject()->GetComponent<UI::RawImage>()->SetTexture(
+        Texture2D::Create(2, 2, TextureFormat::ARGB32, false));
+    EXPECT_THROW(view->GetTexture2dFromHeadIcon(), std::bad_cast);
 }
 
 } // namespace
