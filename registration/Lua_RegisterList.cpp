@@ -69,6 +69,7 @@
 #include "ui/KTUIFingerSimulateManager.h"
 #include "ui/LayoutGroups.h"
 #include "ui/LongPress.h"
+#include "ui/ModelView.h"
 #include "ui/OrientationTransform.h"
 #include "ui/RectContent.h"
 #include "ui/RectSnaps.h"
@@ -368,7 +369,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.ReferLayoutElement", &HostTypeOf<Ostrel::UI::ReferLayoutElement>::info},
     {"Ostrel.UI.ScaledSnap", &HostTypeOf<Ostrel::UI::ScaledSnap>::info},
     {"Ostrel.UI.ResizedSnap", &HostTypeOf<Ostrel::UI::ResizedSnap>::info},
-    {"Ostrel.UI.ModelView", nullptr},
+    {"Ostrel.UI.ModelView", &HostTypeOf<Ostrel::UI::ModelView>::info},
     {"Ostrel.UI.ModelViewEnhance", nullptr},
     {"Ostrel.UI.ScrollArrow", &HostTypeOf<ScrollArrow>::info},
     {"PreviewServerUtility", &HostTypeOf<PreviewServerUtility>::info},

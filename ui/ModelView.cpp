@@ -2,6 +2,14 @@
 #include "ui/ModelView.h"
 
 #include "anim/AnimatorOverriderHelper.h"
+#include "luabridge/CanvasHostTypes.h"
+#include "luabridge/EngineHostTypes.h"
+#include "luabridge/LuaBind.h"
+#include "luabridge/LuaCFunction.h"
+#include "luabridge/LuaDLL.h"
+#include "luabridge/LuaRegistryRef.h"
+#include "luabridge/LuaState.h"
+#include "luabridge/LuaStatic.h"
 #include "platform/canvas/Camera.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/engine/Assets.h"
@@ -519,3 +527,80 @@ void ModelView::Update()
 }
 
 } // namespace Ostrel::UI
+
+namespace
+{
+
+using Ostrel::Texture2D;
+using Ostrel::Vector3;
+using Ostrel::UI::ModelView;
+
+// The Lua function at index (any value: only a function is called) as a
+// capture callback: called once through the Lua state it came from, with the
+// texture or nil; forgotten unused when that state was replaced.
+ModelView::CaptureCallback LuaCallback(lua_State* L, int index)
+{
+    LuaDLL::lua_pushvalue(L, index);
+    std::shared_ptr<LuaRegistryRef> ref = LuaRegistryRef::CreateRef(L);
+    return [ref](Texture2D* texture)
+    {
+        lua_State* state = wLua::Current();
+        if (state == nullptr || !ref->BelongsTo(state))
+            return;
+        ref->PushValue(state);
+        if (LuaDLL::lua_type(state, -1) != LUA_TFUNCTION)
+        {
+            LuaDLL::lua_pop(state, 1);
+            return;
+        }
+        if (texture != nullptr)
+            LuaStatic::AddSceneObject2Lua(state, texture);
+        else
+            LuaDLL::lua_pushnil(state);
+        LuaState::Call(state, 1, 0);
+    };
+}
+
+// CaptureHeadIcon / CaptureHeadIconOrth(view, retOffset, retRotate,
+// fovOrSize, level, destroyUIModelAfterCapture, bCacheHeadicon, callback).
+template <bool Orthographic> int CaptureFromLua(lua_State* L)
+{
+    ModelView& view = LuaStatic::CheckRequiredObj<ModelView>(L, 1);
+    const Vector3 offset = LuaStatic::ReadVector3FromLua(L, 2);
+    const Vector3 rotate = LuaStatic::ReadVector3FromLua(L, 3);
+    const float fovOrSize = LuaDLL::luaL_checkfloat(L, 4);
+    const int level = LuaDLL::luaL_checkinteger(L, 5);
+    const bool destroyAfter = LuaDLL::lua_toboolean(L, 6);
+    const bool cache = LuaDLL::lua_toboolean(L, 7);
+    LuaDLL::lua_settop(L, 8);
+    if constexpr (Orthographic)
+        view.CaptureHeadIconOrth(offset, rotate, fovOrSize, level, destroyAfter, cache, LuaCallback(L, 8));
+    else
+        view.CaptureHeadIcon(offset, rotate, fovOrSize, level, destroyAfter, cache, LuaCallback(L, 8));
+    return 0;
+}
+
+} // namespace
+
+KT_BIND_CLASS(
+    ModelView, Ostrel::Behaviour, "Ostrel.UI.ModelView", true,
+    LuaBind::Property<&ModelView::Offset, &ModelView::SetOffset>("offset"),
+    LuaBind::Property<&ModelView::Rotate, &ModelView::SetRotate>("rotate"),
+    LuaBind::Property<&ModelView::FOV, &ModelView::SetFOV>("FOV"),
+    LuaBind::Property<&ModelView::Size, &ModelView::SetSize>("Size"),
+    LuaBind::Property<&ModelView::ViewCamera, nullptr>("viewCamera"),
+    LuaBind::Property<&ModelView::UIModel, nullptr>("UIModel"),
+    LuaBind::Property<&ModelView::ModelObj, &ModelView::SetModelObjProperty>("modelObj"),
+    LuaBind::Property<&ModelView::EnvironmentObj, &ModelView::SetEnvironmentObjProperty>("environmentObj"),
+    LuaBind::Property<&ModelView::ConfigModel, &ModelView::SetConfigModel>("configModel"),
+    LuaBind::Method<&ModelView::SetModelObj>("SetModelObj"),
+    LuaBind::Method<&ModelView::SetEnvironment>("SetEnvironment"),
+    LuaBind::Method<&ModelView::RotateModel>("RotateModel"),
+    LuaBind::Method<&ModelView::AutoPosition>("AutoPosition"),
+    LuaBind::Function("CaptureHeadIcon", &LuaCFunction<&CaptureFromLua<false>>),
+    LuaBind::Function("CaptureHeadIconOrth", &LuaCFunction<&CaptureFromLua<true>>),
+    LuaBind::Method<&ModelView::CancelCurCapturing>("CancelCurCapturing"),
+    LuaBind::Method<&ModelView::GetTexture2dFromHeadIcon>("GetTexture2dFromHeadIcon"),
+    LuaBind::StaticMethod<&ModelView::SetLayer>("SetLayer"),
+    LuaBind::StaticMethod<&ModelView::SetCameraAllowMSAA>("SetCameraAllowMSAA"),
+    LuaBind::StaticMethod<&ModelView::ClearStaticState>("ClearStaticState"));

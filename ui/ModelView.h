@@ -13,6 +13,7 @@
 // only.
 #pragma once
 
+#include "luabridge/HostType.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
@@ -151,3 +152,5 @@ private:
 };
 
 } // namespace Ostrel::UI
+
+KT_HOST_TYPE(Ostrel::UI::ModelView);
