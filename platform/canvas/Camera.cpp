@@ -1,9 +1,11 @@
 // The camera's matrices, its point conversions and the main-camera lookup.
 #include "platform/canvas/Camera.h"
 
+#include "platform/engine/ComponentType.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/ScratchList.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -41,18 +43,37 @@ Camera::Camera()
     (void)s_installed;
 }
 
+std::vector<Handle<Camera>>& Camera::EnabledCameras()
+{
+    // Never destroyed: cameras may still go while statics go away.
+    static auto* s_enabled = new std::vector<Handle<Camera>>();
+    return *s_enabled;
+}
+
+void Camera::OnEnable()
+{
+    EnabledCameras().emplace_back(this);
+}
+
+void Camera::OnDisable(DisableReason /*reason*/)
+{
+    std::erase_if(EnabledCameras(), [this](const Handle<Camera>& camera)
+                  { return camera.Get() == nullptr || camera.Get() == this; });
+}
+
 void Camera::RenderAll()
 {
-    std::vector<Camera*> cameras;
-    for (Camera* camera : Object::FindAllObjectsOfType<Camera>())
-    {
-        if (camera->IsActiveAndEnabled())
-            cameras.push_back(camera);
-    }
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
-    std::vector<Handle<Camera>> order(cameras.begin(), cameras.end());
-    for (const Handle<Camera>& camera : order)
+    std::erase_if(EnabledCameras(), [](const Handle<Camera>& camera) { return camera.Get() == nullptr; });
+    ScratchList<Handle<Camera>> order;
+    order->assign(EnabledCameras().begin(), EnabledCameras().end());
+    std::sort(order->begin(), order->end(),
+              [](const Handle<Camera>& a, const Handle<Camera>& b)
+              {
+                  if (a->Depth() != b->Depth())
+                      return a->Depth() < b->Depth();
+                  return a->GetInstanceId() < b->GetInstanceId();
+              });
+    for (const Handle<Camera>& camera : *order)
     {
         // A callback of an earlier camera may have switched this one off.
         if (camera.Get() != nullptr && camera->IsActiveAndEnabled())
@@ -63,9 +84,12 @@ void Camera::RenderAll()
 void Camera::Render()
 {
     const Handle<Camera> self(this);
-    const std::vector<Behaviour*> listeners = GetSceneObject()->GetComponents<Behaviour>();
-    std::vector<Handle<Behaviour>> held(listeners.begin(), listeners.end());
-    for (const Handle<Behaviour>& listener : held)
+    ScratchList<Component*> found;
+    GetSceneObject()->GetComponents(ComponentType::Of<Behaviour>(), *found);
+    ScratchList<Handle<Behaviour>> listeners;
+    for (Component* component : *found)
+        listeners->emplace_back(static_cast<Behaviour*>(component));
+    for (const Handle<Behaviour>& listener : *listeners)
     {
         if (listener.Get() != nullptr && listener->IsActiveAndEnabled())
             listener->OnPreRender();
@@ -81,7 +105,7 @@ void Camera::Render()
             static_cast<std::size_t>(target->Width()) * static_cast<std::size_t>(target->Height());
         target->SetPixels32(std::vector<Color32>(count, Color32::FromColor(m_backgroundColor)));
     }
-    for (const Handle<Behaviour>& listener : held)
+    for (const Handle<Behaviour>& listener : *listeners)
     {
         if (listener.Get() != nullptr && listener->IsActiveAndEnabled())
             listener->OnPostRender();

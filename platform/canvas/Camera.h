@@ -21,6 +21,7 @@
 #include "platform/engine/RenderTexture.h"
 
 #include <optional>
+#include <vector>
 
 namespace Ostrel
 {
@@ -100,8 +101,14 @@ public:
     Ray ScreenPointToRay(const Vector3& screen) const;
     Ray ViewportPointToRay(const Vector3& viewport) const;
 
+protected:
+    void OnEnable() override;
+    void OnDisable(DisableReason reason) override;
+
 private:
     static void RenderAll();
+    // The enabled cameras, in enabling order.
+    static std::vector<Handle<Camera>>& EnabledCameras();
 
     float m_depth = 0.0f;
     CameraClearFlags m_clearFlags = CameraClearFlags::Skybox;
