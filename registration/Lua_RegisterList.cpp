@@ -70,6 +70,7 @@
 #include "ui/LayoutGroups.h"
 #include "ui/LongPress.h"
 #include "ui/ModelView.h"
+#include "ui/ModelViewEnhance.h"
 #include "ui/OrientationTransform.h"
 #include "ui/RectContent.h"
 #include "ui/RectSnaps.h"
@@ -370,7 +371,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.ScaledSnap", &HostTypeOf<Ostrel::UI::ScaledSnap>::info},
     {"Ostrel.UI.ResizedSnap", &HostTypeOf<Ostrel::UI::ResizedSnap>::info},
     {"Ostrel.UI.ModelView", &HostTypeOf<Ostrel::UI::ModelView>::info},
-    {"Ostrel.UI.ModelViewEnhance", nullptr},
+    {"Ostrel.UI.ModelViewEnhance", &HostTypeOf<Ostrel::UI::ModelViewEnhance>::info},
     {"Ostrel.UI.ScrollArrow", &HostTypeOf<ScrollArrow>::info},
     {"PreviewServerUtility", &HostTypeOf<PreviewServerUtility>::info},
     {"KTObjectComponent", &HostTypeOf<KTObjectComponent>::info},

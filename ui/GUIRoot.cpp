@@ -12,6 +12,7 @@
 #include "platform/engine/Transform.h"
 #include "ui/LayoutHelperTemplates.h"
 #include "ui/ModelViewCamera.h"
+#include "ui/ModelViewEnhance.h"
 #include "ui/RendererView.h"
 #include "ui/ScrollListTemplates.h"
 #include "ui/SpriteList.h"
@@ -25,6 +26,7 @@ void GUIRoot::OGUIPreCreate()
     Ostrel::UI::UIVideoPlayer::RegisterTemplateType();
     Ostrel::UI::RendererView::RegisterTemplateType();
     Ostrel::UI::ModelViewCamera::RegisterTemplateType();
+    Ostrel::UI::ModelViewEnhance::RegisterTemplateType();
     Ostrel::UI::UIPackage::Register();
     SpriteList::RegisterTemplateType();
     ScrollListTemplates::Register();

@@ -4,17 +4,20 @@
 // with and without the tuning mode, framing by the box collider, and the
 // multi-sample switch; head-icon captures (sizes by level, nil answers for
 // superseded, cancelled, model-less and impossible captures, who owns the
-// texture) and the read-back of the shown texture.
+// texture), the read-back of the shown texture, and the wheel zoom within
+// its limits.
 #include "platform/canvas/Camera.h"
 #include "platform/canvas/Graphic.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/RenderTexture.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/Transform.h"
 #include "ui/ModelView.h"
+#include "ui/ModelViewEnhance.h"
 #include "ui/ModelViewManager.h"
 
 #include <gtest/gtest.h>
@@ -376,6 +379,33 @@ TEST_F(ModelViewTest, TheShownTextureIsReadBackIntoANewTexture)
     view->GetSceneObject()->GetComponent<UI::RawImage>()->SetTexture(
         Texture2D::Create(2, 2, TextureFormat::ARGB32, false));
     EXPECT_THROW(view->GetTexture2dFromHeadIcon(), std::bad_cast);
+}
+
+TEST_F(ModelViewTest, TheWheelZoomsAlongTheOffsetWithinTheLimits)
+{
+    ModelView* view = MakeView(16.0f, 16.0f);
+    view->SetOffset(Vector3(0.0f, 0.0f, 4.0f));
+    view->SetModelObj(MakeModel(), false);
+    auto* zoom = view->GetSceneObject()->AddComponent<UI::ModelViewEnhance>();
+    EXPECT_EQ(zoom->CurrentDistance(), 2.3f) << "starts at the largest distance";
+    struct Step
+    {
+        float wheel;
+        float distance;
+    };
+    const Step steps[] = {{0.1f, 2.0f}, {0.2f, 1.4f}, {1.0f, 0.5f}, {-0.1f, 0.8f}, {-5.0f, 2.3f}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.wheel);
+        Input::SetMouseScrollDelta(Vector2(0.0f, step.wheel));
+        RunFrames(1);
+        EXPECT_NEAR(zoom->CurrentDistance(), step.distance, 1e-5f);
+        EXPECT_NEAR(view->ViewCamera()->GetTransform()->LocalPosition().z, -step.distance, 1e-5f);
+    }
+    Input::SetMouseScrollDelta(Vector2(0.0f, 0.0f));
+    view->ViewCamera()->GetTransform()->SetLocalPosition(Vector3(0.0f, 0.0f, -9.0f));
+    RunFrames(1);
+    EXPECT_EQ(view->ViewCamera()->GetTransform()->LocalPosition().z, -9.0f) << "no wheel, no move";
 }
 
 } // namespace
