@@ -18,6 +18,7 @@
 #include "platform/engine/RenderTexture.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/Transform.h"
+#include "ui/ModelViewConfigModel.h"
 #include "ui/ModelViewManager.h"
 #include "util/StopGameCleaner.h"
 
@@ -90,6 +91,17 @@ void ModelView::SetEnvironmentObjProperty(SceneObject* env)
 {
     if (env != m_environment.Get())
         SetEnvironment(env, true);
+}
+
+void ModelView::SetConfigModel(bool configModel)
+{
+    m_bConfigModel = configModel;
+    if (!configModel)
+        return;
+    auto* panel = GetSceneObject()->GetComponent<ModelViewConfigModel>();
+    if (panel == nullptr)
+        panel = GetSceneObject()->AddComponent<ModelViewConfigModel>();
+    panel->SetOutter(this);
 }
 
 void ModelView::FindRawImage()

@@ -66,7 +66,8 @@ public:
     SceneObject* EnvironmentObj() const { return m_environment.Get(); }
     void SetEnvironmentObjProperty(SceneObject* env);
     bool ConfigModel() const { return m_bConfigModel; }
-    void SetConfigModel(bool configModel) { m_bConfigModel = configModel; }
+    // True adds the tuning panel when the object has none and points it here.
+    void SetConfigModel(bool configModel);
     RenderTexture* GetRenderTexture() const { return m_renderTexture.Get(); }
 
     // Null removes the shown model. bInstantiate shows a clone, which the

@@ -5,18 +5,21 @@
 // multi-sample switch; head-icon captures (sizes by level, nil answers for
 // superseded, cancelled, model-less and impossible captures, who owns the
 // texture), the read-back of the shown texture, and the wheel zoom within
-// its limits.
+// its limits, and the tuning panel (copied text, buttons, sliders).
 #include "platform/canvas/Camera.h"
 #include "platform/canvas/Graphic.h"
+#include "platform/engine/Clipboard.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/ImmediateGui.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/RenderTexture.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/Transform.h"
 #include "ui/ModelView.h"
+#include "ui/ModelViewConfigModel.h"
 #include "ui/ModelViewEnhance.h"
 #include "ui/ModelViewManager.h"
 
@@ -406,6 +409,51 @@ TEST_F(ModelViewTest, TheWheelZoomsAlongTheOffsetWithinTheLimits)
     view->ViewCamera()->GetTransform()->SetLocalPosition(Vector3(0.0f, 0.0f, -9.0f));
     RunFrames(1);
     EXPECT_EQ(view->ViewCamera()->GetTransform()->LocalPosition().z, -9.0f) << "no wheel, no move";
+}
+
+TEST_F(ModelViewTest, TheTuningPanelCopiesTheValuesAndDrivesTheView)
+{
+    ModelView* view = MakeView(16.0f, 16.0f);
+    SceneObject* model = MakeModel();
+    view->SetModelObj(model, false);
+    view->SetConfigModel(true);
+    auto* panel = view->GetSceneObject()->GetComponent<UI::ModelViewConfigModel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Outter(), view);
+    view->SetConfigModel(true);
+    EXPECT_EQ(view->GetSceneObject()->GetComponents<UI::ModelViewConfigModel>().size(), 1u);
+
+    view->SetOffset(Vector3(0.5f, -1.0f, 2.25f));
+    view->SetRotate(Vector3(0.0f, 180.0f, 0.0f));
+    view->SetSize(1.5f);
+    ImmediateGui::Press("CopyValue");
+    RunFrames(1);
+    EXPECT_EQ(
+        Clipboard::Text(),
+        "[] = { offset = { x = 0.5, y = -1, z = 2.25 }, rotate = { x = 0, y = 180, z = 0 }, size = 1.5 },");
+
+    ImmediateGui::Press("AutoPos");
+    RunFrames(1);
+    EXPECT_EQ(view->Offset().y, -1.0f);
+    EXPECT_NEAR(view->Offset().z, 1.5f / std::tan(30.0f * 3.14159265f / 180.0f), 1e-3f);
+
+    // Sliders: scale, two vertical ones, then offset x, y, z.
+    ImmediateGui::Slide(3, 1.25f);
+    RunFrames(1);
+    EXPECT_EQ(view->Offset().x, 1.25f);
+
+    const Vector3 before = view->Offset();
+    ImmediateGui::Press("FocusHead");
+    RunFrames(1);
+    EXPECT_EQ(view->Offset(), before) << "without a neck nothing happens";
+    SceneObject* neck = SceneObject::Create("Bip001 Neck");
+    neck->GetTransform()->SetParent(model->GetTransform()->GetChild(0), false);
+    neck->GetTransform()->SetLocalPosition(Vector3(0.0f, 1.5f, 0.1f));
+    ImmediateGui::Press("FocusHead");
+    RunFrames(1);
+    EXPECT_EQ(view->FOV(), 15.0f);
+    EXPECT_FALSE(view->ViewCamera()->Orthographic());
+    EXPECT_NE(view->Offset(), before);
 }
 
 } // namespace
