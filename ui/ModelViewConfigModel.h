@@ -3,7 +3,8 @@
 // character rig (its "Bip001 Neck"), "CopyValue" copies the view's numbers as
 // a Lua table line to the clipboard; a scale slider with a preview of the
 // render texture, two sensitivity sliders, and sliders for the offset, the
-// rotation and the size, applied through the view's setters. A view adds it
+// rotation and the size, applied through the view's setters when moved (so a
+// size left alone keeps a perspective camera). A view adds it
 // when its tuning mode is switched on. Main thread only.
 #pragma once
 
