@@ -35,6 +35,8 @@ TEST_F(SceneObjectCopyTest, CopyKeepsTheTreeFlagsAndCopyableComponents)
     auto* skin = body->AddComponent<SkinnedMeshRenderer>();
     Transform* outside = SceneObject::Create("Outside")->GetTransform();
     skin->SetBones(TransformArray{{Handle<Transform>(arm->GetTransform()), Handle<Transform>(outside)}});
+    skin->SetSortingLayerID(2);
+    skin->SetSortingOrder(41);
     body->AddComponent<Recorder>()->SetEnabled(false);
     Transform* parent = SceneObject::Create("Parent")->GetTransform();
     parent->SetPosition({10, 0, 0});
@@ -65,6 +67,8 @@ TEST_F(SceneObjectCopyTest, CopyKeepsTheTreeFlagsAndCopyableComponents)
         ASSERT_EQ(bones.items.size(), 2u);
         EXPECT_EQ(bones.items[0].Get(), armCopy);
         EXPECT_EQ(bones.items[1].Get(), outside);
+        EXPECT_EQ(copy->GetComponent<SkinnedMeshRenderer>()->SortingLayerID(), 2);
+        EXPECT_EQ(copy->GetComponent<SkinnedMeshRenderer>()->SortingOrder(), 41);
         // Behaviours of classes that do not copy themselves are left out.
         EXPECT_EQ(copy->GetComponent<Recorder>(), nullptr);
     }
