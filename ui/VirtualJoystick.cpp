@@ -50,7 +50,13 @@ RectLayoutTransform* VirtualJoystick::rectTransform()
 
 Vector2 VirtualJoystick::JoystickAxis() const
 {
-    return _axis * outputCurve.Evaluate(_axis.Magnitude());
+    return _axis * outputCurve->Evaluate(_axis.Magnitude());
+}
+
+void VirtualJoystick::SetOutputCurve(std::shared_ptr<BoundAnimationCurve> curve)
+{
+    if (curve != nullptr)
+        outputCurve = std::move(curve);
 }
 
 void VirtualJoystick::SetAxis(const Vector2& axis)
@@ -322,6 +328,7 @@ KT_BIND_CLASS(
     LuaBind::Property<&VirtualJoystick::IsAutoForward, &VirtualJoystick::SetIsAutoForward>("IsAutoForward"),
     LuaBind::Property<&VirtualJoystick::JoystickAxis, &VirtualJoystick::SetJoystickAxis>("JoystickAxis"),
     LuaBind::Property<&VirtualJoystick::rectTransform, nullptr>("rectTransform"),
+    LuaBind::Property<&VirtualJoystick::GetOutputCurve, &VirtualJoystick::SetOutputCurve>("outputCurve"),
     LuaBind::Property<&EventOf<&VirtualJoystick::onValueChange>, nullptr>("onValueChange"),
     LuaBind::Property<&EventOf<&VirtualJoystick::onPress>, nullptr>("onPress"),
     LuaBind::Property<&EventOf<&VirtualJoystick::onContinueForward>, nullptr>("onContinueForward"),

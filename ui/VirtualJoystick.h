@@ -8,16 +8,18 @@
 // of zero. Main thread only.
 #pragma once
 
+#include "luabridge/AudioHostTypes.h"
 #include "luabridge/CustomOstrelEvent.h"
 #include "luabridge/HostType.h"
 #include "platform/canvas/EventHandlers.h"
 #include "platform/canvas/UIBehaviour.h"
-#include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
+
+#include <memory>
 
 class VirtualJoystick : public Ostrel::Events::UIBehaviour,
                         public Ostrel::Events::IPointerDownHandler,
@@ -41,7 +43,11 @@ public:
     Ostrel::Handle<Ostrel::RectLayoutTransform> _joystickGraphic;
     float _spring = 25.0f;
     float _clickRadius = 45.0f;
-    Ostrel::AnimationCurve outputCurve = Ostrel::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+    // Shared with the scripts' handles; never null (a null set is ignored).
+    std::shared_ptr<BoundAnimationCurve> outputCurve =
+        std::make_shared<BoundAnimationCurve>(Ostrel::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f));
+    std::shared_ptr<BoundAnimationCurve> GetOutputCurve() const { return outputCurve; }
+    void SetOutputCurve(std::shared_ptr<BoundAnimationCurve> curve);
     CustomOstrelEvent<Ostrel::Vector2> onValueChange;
     CustomOstrelEvent<bool> onPress;
     CustomOstrelEvent<bool> onContinueForward;

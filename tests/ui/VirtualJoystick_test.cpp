@@ -278,3 +278,23 @@ TEST_F(VirtualJoystickTest, AutoRunRestsHalfWayWithoutValueEventsAndDisablingItS
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(VirtualJoystickTest, OutputIsTheAxisScaledByTheCurveAtItsLength)
+{
+    Build(200.0f, 40.0f);
+    m_stick->SetAxis({0.0f, 0.5f});
+    EXPECT_NEAR(m_stick->JoystickAxis().y, 0.25f, 1e-6f);
+    m_stick->SetOutputCurve(
+        std::make_shared<BoundAnimationCurve>(Ostrel::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 1.0f)));
+    EXPECT_NEAR(m_stick->JoystickAxis().y, 0.5f, 1e-6f);
+    m_stick->SetOutputCurve(nullptr);
+    EXPECT_NE(m_stick->GetOutputCurve(), nullptr);
+    m_stick->SetJoystickAxis({3.0f, 4.0f});
+    EXPECT_NEAR(m_stick->RawAxis().x, 0.6f, 1e-6f);
+    EXPECT_NEAR(m_stick->RawAxis().y, 0.8f, 1e-6f);
+}
+
+} // namespace
