@@ -1,8 +1,12 @@
 // The event handlers of a UI component as scripts call them: the event data
-// comes as a shared object that may be null, which is refused.
+// (argument 2 after the component) comes as a shared object; nil or a dead
+// one is refused with the argument error for its type.
 #pragma once
 
-#include <stdexcept>
+#include "luabridge/HostType.h"
+#include "luabridge/LuaException.h"
+
+#include <string>
 
 template <auto Handler> struct EventHandlerFromLua;
 
@@ -11,7 +15,7 @@ template <class C, class E, void (C::*Handler)(E&)> struct EventHandlerFromLua<H
     static void Call(C& self, E* eventData)
     {
         if (eventData == nullptr)
-            throw std::invalid_argument("the event data is null");
+            throw LuaArgError(2, std::string(TypeOf<E>().FullName()), LuaArgError::Kind::ExpectedType);
         (self.*Handler)(*eventData);
     }
 };
