@@ -2,15 +2,21 @@
 // forwarder and the key bindings.
 #include "platform/canvas/Graphic.h"
 #include "platform/canvas/Selectable.h"
+#include "platform/canvas/UIPackage.h"
+#include "platform/engine/AssetBundle.h"
+#include "platform/engine/AssetBundleFormat.h"
 #include "platform/engine/EngineFixture.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "ui/CoolDownComponet.h"
 #include "ui/CooldownButton.h"
 #include "ui/GUIRoot.h"
 #include "ui/HudBars.h"
+#include "ui/HudTemplates.h"
 #include "ui/KTReturnComponent.h"
 #include "ui/KeyBinding.h"
+#include "ui/VirtualJoystick.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +344,75 @@ TEST_F(HudControlsTest, KeyBindingsAreListedWhileEnabled)
     EXPECT_TRUE(KeyBinding::IsBound(key));
     Object::DestroyImmediate(obj);
     EXPECT_FALSE(KeyBinding::IsBound(key));
+}
+
+TEST_F(HudControlsTest, TemplatesFromABundleCarryTheSettings)
+{
+    UI::UIPackage::Register();
+    HudTemplates::Register();
+    BundleAssetRecord panel;
+    panel.kind = AssetKind::ObjectTemplate;
+    panel.name = "ui/prefab/Hud";
+    panel.nodes = {
+        {"", true, true, {}},
+        {"Stick",
+         true,
+         true,
+         {{"VirtualJoystick",
+           {{"JoystickGroup", "Stick/Group"},
+            {"JoystickGraphic", "Stick/Group/Knob"},
+            {"IsRelocation", "1"},
+            {"Spring", "10"},
+            {"ForwardTime", "2"}}}}},
+        {"Stick/Group", true, true, {}},
+        {"Stick/Group/Knob", true, true, {}},
+        {"Skill",
+         true,
+         true,
+         {{"CooldownButton", {{"CooldownTime", "3"}, {"CooldownSlider", "Skill/Bar"}}},
+          {"KTReturnComponent", {{"nType", "2"}, {"TargetObjName", ".."}, {"nPriority", "4"}}},
+          {"KeyBinding", {{"keyCode", "97"}, {"modifier", "4"}, {"action", "1"}}}}},
+        {"Skill/Bar", true, true, {{"Slider", {}}}},
+        {"Bars",
+         true,
+         true,
+         {{"ProgressBarSlowDecrease", {{"foreground", "Skill/Bar"}, {"delay", "2"}}},
+          {"CoolDownComponet", {{"CDIndex", "9"}, {"IsForward", "0"}}}}},
+    };
+    BundleBody body;
+    body.name = "hud";
+    body.assets.push_back(panel);
+    Resources::AddBundle(AssetBundle::LoadFromMemory(AssetBundleFormat::Write(body)));
+    auto* original = dynamic_cast<ObjectTemplate*>(Resources::Load("ui/prefab/Hud"));
+    ASSERT_NE(original, nullptr);
+    SceneObject* made = Instantiate(original);
+    ASSERT_NE(made, nullptr);
+    RunFrames(1);
+    Transform* root = made->GetTransform();
+    auto* stick = root->Find("Stick")->GetSceneObject()->GetComponent<VirtualJoystick>();
+    ASSERT_NE(stick, nullptr);
+    EXPECT_EQ(stick->_joystickGroup.Get(), root->Find("Stick/Group"));
+    EXPECT_EQ(stick->_joystickGraphic.Get(), root->Find("Stick/Group/Knob"));
+    EXPECT_TRUE(stick->_isRelocation);
+    EXPECT_EQ(stick->_spring, 10.0f);
+    EXPECT_EQ(stick->_forwardTime, 2.0f);
+    SceneObject* skill = root->Find("Skill")->GetSceneObject();
+    auto* button = skill->GetComponent<CooldownButton>();
+    EXPECT_EQ(button->CooldownTime(), 3.0f);
+    EXPECT_EQ(button->CooldownSlider(),
+              root->Find("Skill/Bar")->GetSceneObject()->GetComponent<UI::Slider>());
+    auto* ret = skill->GetComponent<KTReturnComponent>();
+    EXPECT_EQ(ret->TargetObj.Get(), made) << "found at start";
+    EXPECT_EQ(ret->nPriority, 4);
+    auto* binding = skill->GetComponent<KeyBinding>();
+    EXPECT_EQ(binding->modifier, KeyBinding::Modifier::None);
+    EXPECT_EQ(binding->action, KeyBinding::Action::Submit);
+    EXPECT_TRUE(KeyBinding::IsBound(static_cast<KeyCode>(97)));
+    SceneObject* bars = root->Find("Bars")->GetSceneObject();
+    EXPECT_EQ(bars->GetComponent<ProgressBarSlowDecrease>()->delay, 2.0f);
+    EXPECT_EQ(bars->GetComponent<ProgressBarSlowDecrease>()->foreground.Get(), button->CooldownSlider());
+    EXPECT_EQ(bars->GetComponent<CoolDownComponet>()->CDIndex, 9);
+    EXPECT_FALSE(bars->GetComponent<CoolDownComponet>()->IsForward);
 }
 
 } // namespace
