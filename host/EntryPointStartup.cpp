@@ -32,6 +32,7 @@
 #include "resources/ResLoadOptions.h"
 #include "resources/ResourceLoader.h"
 #include "resources/ResourceManager.h"
+#include "ui/CoolDownComponet.h"
 #include "ui/GUIRoot.h"
 #include "ui/HyperText.h"
 #include "ui/InputEx.h"
@@ -150,6 +151,14 @@ void EntryPoint::Init()
         {
             EntryPoint* entry = Instance();
             return entry != nullptr ? entry->GetSceneObject() : nullptr;
+        });
+    CoolDownComponet::SetTimeManagerHook(
+        [](int index) -> std::optional<CoolDownComponet::CoolDownData>
+        {
+            const std::shared_ptr<CoolDownItem> item = KTGame::Instance().TimeMgr.GetCoolDownData(index);
+            if (item == nullptr)
+                return std::nullopt;
+            return CoolDownComponet::CoolDownData{item->CurTime, item->MaxTime};
         });
     GetSceneObject()->AddComponent<EntryPointEarlyUpdate>();
     GetSceneObject()->AddComponent<EntryPointLastUpdate>();

@@ -60,13 +60,17 @@
 #include "ui/CanvasSortingOrderHelper.h"
 #include "ui/CenterOnChild.h"
 #include "ui/ColliderClickComponent.h"
+#include "ui/CooldownButton.h"
 #include "ui/EventTriggers.h"
 #include "ui/GUIRoot.h"
 #include "ui/Hold.h"
+#include "ui/HudBars.h"
 #include "ui/HyperText.h"
 #include "ui/InputEx.h"
 #include "ui/KTInputFilter.h"
+#include "ui/KTReturnComponent.h"
 #include "ui/KTUIFingerSimulateManager.h"
+#include "ui/KeyBinding.h"
 #include "ui/LayoutGroups.h"
 #include "ui/LongPress.h"
 #include "ui/ModelView.h"
@@ -91,6 +95,7 @@
 #include "ui/UIHelper.h"
 #include "ui/UIVideoPlayer.h"
 #include "ui/UninteractableClick.h"
+#include "ui/VirtualJoystick.h"
 #include "update/FileDownloaderForLua.h"
 #include "update/PlatformConfig.h"
 #include "util/KTOstrelHelper.h"
@@ -337,7 +342,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Events.SubmitTrigger", &HostTypeOf<Ostrel::Events::SubmitTrigger>::info},
     {"Ostrel.Events.UpdateSelectedTrigger", &HostTypeOf<Ostrel::Events::UpdateSelectedTrigger>::info},
     {"OstrelEngineEx.TextLineAlign", &HostTypeOf<OstrelEngineEx::TextLineAlign>::info},
-    {"Ostrel.UI.VirtualJoystick", nullptr},
+    {"Ostrel.UI.VirtualJoystick", &HostTypeOf<VirtualJoystick>::info},
     {"Ostrel.UI.HyperText", &HostTypeOf<HyperText>::info},
     {"OstrelEngineEx.TextTypesetting", &HostTypeOf<OstrelEngineEx::TextTypesetting>::info},
     {"SpriteList.OneSprite", &HostTypeOf<SpriteList::OneSprite>::info},
@@ -361,10 +366,10 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"GUIRoot", &HostTypeOf<GUIRoot>::info},
     {"MainCamRoot", nullptr},
     {"UIAdjustmentsByDevices", &HostTypeOf<UIAdjustmentsByDevices>::info},
-    {"KTReturnComponent", nullptr},
+    {"KTReturnComponent", &HostTypeOf<KTReturnComponent>::info},
     {"StreamingAssetHelper", &HostTypeOf<StreamingAssetHelper>::info},
     {"KTDebug", &HostTypeOf<KTDebug>::info},
-    {"Ostrel.UI.KeyBinding", nullptr},
+    {"Ostrel.UI.KeyBinding", &HostTypeOf<KeyBinding>::info},
     {"Ostrel.UI.OrientationTransform", &HostTypeOf<Ostrel::UI::OrientationTransform>::info},
     {"Ostrel.UI.RectContent", &HostTypeOf<Ostrel::UI::RectContent>::info},
     {"Ostrel.UI.ReferLayoutElement", &HostTypeOf<Ostrel::UI::ReferLayoutElement>::info},
@@ -384,7 +389,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"CcPsRenderer", nullptr},
     {"LuaQProfiler", &HostTypeOf<LuaQProfiler>::info},
     {"Ostrel.UI.CenterOnChild", &HostTypeOf<CenterOnChild>::info},
-    {"Ostrel.UI.CooldownButton", nullptr},
+    {"Ostrel.UI.CooldownButton", &HostTypeOf<CooldownButton>::info},
     {"OstrelAssist.ScreenOrientationSelector", &HostTypeOf<OstrelAssist::ScreenOrientationSelector>::info},
     {"AssetUtility.ResourceManager", &HostTypeOf<ResourceManager>::info},
     {"LuaReflection.LuaConstructorInfo", &HostTypeOf<LuaReflection::LuaConstructorInfo>::info},
@@ -408,7 +413,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"UninteractableClick", &HostTypeOf<UninteractableClick>::info},
     {"Hold", &HostTypeOf<Hold>::info},
     {"Hold2", &HostTypeOf<Hold2>::info},
-    {"ProgressBarSlowDecrease", nullptr},
+    {"ProgressBarSlowDecrease", &HostTypeOf<ProgressBarSlowDecrease>::info},
     {"ScrollRectController", &HostTypeOf<ScrollRectController>::info},
     {"Ostrel.UI.ScrollLayoutElement", &HostTypeOf<ScrollLayoutElement>::info},
     {"LookAndTransform", &HostTypeOf<LookAndTransform>::info},

@@ -10,6 +10,7 @@
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
+#include "ui/HudTemplates.h"
 #include "ui/LayoutHelperTemplates.h"
 #include "ui/ModelViewCamera.h"
 #include "ui/ModelViewEnhance.h"
@@ -31,6 +32,7 @@ void GUIRoot::OGUIPreCreate()
     SpriteList::RegisterTemplateType();
     ScrollListTemplates::Register();
     LayoutHelperTemplates::Register();
+    HudTemplates::Register();
     if (m_oguiRoot)
         return;
     const int layer = Ostrel::LayerMask::NameToLayer("UI");

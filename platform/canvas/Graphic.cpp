@@ -10,6 +10,9 @@
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/SceneObject.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Ostrel::UI
 {
 
@@ -191,6 +194,32 @@ void Image::SetSprite(Sprite* sprite)
         return;
     m_sprite = sprite;
     SetAllDirty();
+}
+
+void Image::SetType(Type type)
+{
+    if (type == m_type)
+        return;
+    m_type = type;
+    SetVerticesDirty();
+}
+
+void Image::SetFillMethod(FillMethod method)
+{
+    if (method == m_fillMethod)
+        return;
+    m_fillMethod = method;
+    SetVerticesDirty();
+}
+
+void Image::SetFillAmount(float amount)
+{
+    // A NaN amount (an empty ratio) shows nothing.
+    const float clamped = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
+    if (clamped == m_fillAmount)
+        return;
+    m_fillAmount = clamped;
+    SetVerticesDirty();
 }
 
 void RawImage::SetTexture(Texture2D* texture)

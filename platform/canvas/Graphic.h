@@ -120,17 +120,45 @@ private:
 };
 
 // Draws a sprite (none: a plain quad in the colour). Setting another sprite
-// marks it dirty.
+// marks it dirty. A filled image shows the part of it that its fill amount
+// (0 to 1) and fill method give; the stand-in keeps the settings and draws
+// the whole quad.
 class Image : public MaskableGraphic
 {
 public:
+    enum class Type
+    {
+        Simple = 0,
+        Sliced = 1,
+        Tiled = 2,
+        Filled = 3,
+    };
+    enum class FillMethod
+    {
+        Horizontal = 0,
+        Vertical = 1,
+        Radial90 = 2,
+        Radial180 = 3,
+        Radial360 = 4,
+    };
+
     Image() = default;
 
     Sprite* GetSprite() const { return m_sprite.Get(); }
     void SetSprite(Sprite* sprite);
+    Type GetType() const { return m_type; }
+    void SetType(Type type);
+    FillMethod GetFillMethod() const { return m_fillMethod; }
+    void SetFillMethod(FillMethod method);
+    float FillAmount() const { return m_fillAmount; }
+    // Clamped to 0..1; a change marks the vertices dirty.
+    void SetFillAmount(float amount);
 
 private:
     Handle<Sprite> m_sprite;
+    Type m_type = Type::Simple;
+    FillMethod m_fillMethod = FillMethod::Radial360;
+    float m_fillAmount = 1.0f;
 };
 
 // Draws a whole texture (none: a plain quad in the colour).

@@ -17,6 +17,25 @@ void Selectable::Select()
         system->SetSelectedGameObject(GetSceneObject());
 }
 
+Selectable::SelectionState Selectable::CurrentSelectionState() const
+{
+    if (!IsInteractable())
+        return SelectionState::Disabled;
+    if (m_pointerDown)
+        return SelectionState::Pressed;
+    if (m_hasSelection)
+        return SelectionState::Selected;
+    if (m_pointerInside)
+        return SelectionState::Highlighted;
+    return SelectionState::Normal;
+}
+
+void Selectable::DoStateTransition(SelectionState state, bool instant)
+{
+    m_visualState = state;
+    m_visualStateInstant = instant;
+}
+
 void Selectable::OnPointerDown(Events::PointerEventData& eventData)
 {
     if (eventData.Button() != Events::InputButton::Left)

@@ -1,6 +1,7 @@
-// The interactive UI elements: Selectable (the interactable switch, and the
+// The interactive UI elements: Selectable (the interactable switch, the
 // pointer and selection state: a left press selects it when it is
-// interactable and navigable), Button (its click event, raised by a left
+// interactable and navigable; and the visual state it last showed, which a
+// transition may show at once), Button (its click event, raised by a left
 // click, a submit or Press while it is active and interactable) and Slider
 // (a value clamped to its range, whole numbers on request, and its
 // value-changed event). Main thread only.
@@ -22,6 +23,15 @@ class Selectable : public Events::UIBehaviour,
                    public Events::IDeselectHandler
 {
 public:
+    enum class SelectionState
+    {
+        Normal = 0,
+        Highlighted = 1,
+        Pressed = 2,
+        Selected = 3,
+        Disabled = 4,
+    };
+
     bool Interactable() const { return m_interactable; }
     void SetInteractable(bool value) { m_interactable = value; }
     // Active and interactable.
@@ -36,6 +46,13 @@ public:
     bool IsPointerDown() const { return m_pointerDown; }
     bool HasSelection() const { return m_hasSelection; }
 
+    // Disabled when not interactable, else pressed, selected, highlighted
+    // (pointer inside) or normal.
+    SelectionState CurrentSelectionState() const;
+    // The state last shown and whether it was shown at once.
+    SelectionState VisualState() const { return m_visualState; }
+    bool VisualStateInstant() const { return m_visualStateInstant; }
+
     void OnPointerDown(Events::PointerEventData& eventData) override;
     void OnPointerUp(Events::PointerEventData& eventData) override;
     void OnPointerEnter(Events::PointerEventData& eventData) override;
@@ -45,8 +62,12 @@ public:
 
 protected:
     Selectable() = default;
+    // Shows state, at once when instant.
+    void DoStateTransition(SelectionState state, bool instant);
 
 private:
+    SelectionState m_visualState = SelectionState::Normal;
+    bool m_visualStateInstant = false;
     bool m_interactable = true;
     bool m_navigable = true;
     bool m_pointerInside = false;

@@ -2,6 +2,8 @@
 // stepped once per frame, EntryPointConfig, the game-data send filter, Lua
 // StartGame, and the failures that leave the game not started.
 #include "EntryPointFixture.h"
+#include "platform/canvas/Graphic.h"
+#include "ui/CoolDownComponet.h"
 
 #include <gmock/gmock.h>
 
@@ -14,6 +16,22 @@ namespace
 class EntryPointStartupTest : public EntryPointFixture
 {
 };
+
+TEST_F(EntryPointStartupTest, CoolDownOverlaysReadTheGameCoresCoolDownTable)
+{
+    CreateEntry();
+    KTGame::Instance().TimeMgr.SetCoolDownData(5, 1.0f, 4.0f);
+    Ostrel::SceneObject* obj = Ostrel::SceneObject::Create("CD", Ostrel::TransformKind::RectLayout);
+    auto* image = obj->AddComponent<Ostrel::UI::Image>();
+    auto* cd = obj->AddComponent<CoolDownComponet>();
+    cd->CDIndex = 5;
+    cd->Refresh();
+    EXPECT_FLOAT_EQ(image->FillAmount(), 0.25f);
+    KTGame::Instance().TimeMgr.SetCoolDownData(5, 3.0f, 4.0f);
+    cd->Refresh();
+    EXPECT_FLOAT_EQ(image->FillAmount(), 0.75f);
+    CoolDownComponet::SetTimeManagerHook({});
+}
 
 TEST_F(EntryPointStartupTest, PreloadIsSteppedOncePerFrameThenTheGameStarts)
 {
