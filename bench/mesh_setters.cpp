@@ -63,7 +63,7 @@ void BM_SetVerticesNoAlloc(benchmark::State& state)
         local function loop(set)
             return function(n) for _ = 1, n do set(mesh, vertices) end end
         end
-        return loop(Mesh.SetVerticesNoAlloc), loop(SetVerticesNewArray)
+        return loop(mesh.SetVerticesNoAlloc), loop(SetVerticesNewArray)
     )lua";
     if (LuaDLL::luaL_dostring(L, chunk) != LUA_OK)
     {
