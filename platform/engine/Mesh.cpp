@@ -3,6 +3,7 @@
 
 #include "platform/engine/AssetStore.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -30,6 +31,21 @@ void CheckTriangles(std::span<const int> triangles, std::size_t vertexCount)
         throw std::invalid_argument("Mesh triangles: an index is outside the vertices");
 }
 
+// target = values, also when values lies inside target (a mesh's own list
+// handed back to it), which assign alone may not be given.
+template <typename T> void CopyInto(std::vector<T>& target, std::span<const T> values)
+{
+    const std::less<const T*> before;
+    if (!values.empty() && !before(values.data(), target.data()) &&
+        before(values.data(), target.data() + target.size()))
+    {
+        std::vector<T> copy(values.begin(), values.end());
+        target = std::move(copy);
+        return;
+    }
+    target.assign(values.begin(), values.end());
+}
+
 void CheckPerVertex(std::size_t count, std::size_t vertexCount, const char* what)
 {
     if (count != 0 && count != vertexCount)
@@ -41,7 +57,7 @@ void SetPerVertex(std::vector<T>& target, std::span<const T> values, std::size_t
                   const char* what)
 {
     CheckPerVertex(values.size(), vertexCount, what);
-    target.assign(values.begin(), values.end());
+    CopyInto(target, values);
 }
 
 template <typename T> void DropMismatched(std::vector<T>& values, std::size_t vertexCount)
@@ -59,7 +75,7 @@ Mesh* Mesh::Create(std::string name)
 
 void Mesh::SetVertices(std::span<const Vector3> vertices)
 {
-    m_vertices.assign(vertices.begin(), vertices.end());
+    CopyInto(m_vertices, vertices);
     DropMismatched(m_uv, m_vertices.size());
     DropMismatched(m_colors, m_vertices.size());
     DropMismatched(m_normals, m_vertices.size());
@@ -111,8 +127,9 @@ void Mesh::SetNormals(std::span<const Vector3> normals)
 void Mesh::SetTriangles(std::span<const int> triangles)
 {
     CheckTriangles(triangles, m_vertices.size());
+    // Copied before the other sub-meshes go: the list may be one of them.
+    CopyInto(m_subMeshes[0], triangles);
     m_subMeshes.resize(1);
-    m_subMeshes[0].assign(triangles.begin(), triangles.end());
     JoinSubMeshes();
     RecalculateBounds();
 }
@@ -124,7 +141,7 @@ void Mesh::SetTriangles(std::span<const int> triangles, int subMesh)
     CheckTriangles(triangles, m_vertices.size());
     if (static_cast<std::size_t>(subMesh) >= m_subMeshes.size())
         m_subMeshes.resize(static_cast<std::size_t>(subMesh) + 1);
-    m_subMeshes[static_cast<std::size_t>(subMesh)].assign(triangles.begin(), triangles.end());
+    CopyInto(m_subMeshes[static_cast<std::size_t>(subMesh)], triangles);
     JoinSubMeshes();
     RecalculateBounds();
 }

@@ -94,6 +94,26 @@ TEST_F(MeshDataTest, SubMeshesAreJoinedInOrder)
     EXPECT_EQ(mesh->Triangles(), (std::vector<int>{1, 2, 3}));
 }
 
+TEST_F(MeshDataTest, AMeshsOwnListsMayBeHandedBackToIt)
+{
+    Mesh* mesh = Quad();
+    mesh->SetTriangles({0, 2, 3}, 1);
+    const std::span<const Vector3> firstThree(mesh->Vertices().data(), 3);
+    mesh->SetVertices(firstThree);
+    EXPECT_EQ(mesh->Vertices(), (std::vector<Vector3>{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}));
+    mesh->SetTriangles({0, 1, 2}, 0);
+    mesh->SetTriangles({2, 1, 0}, 1);
+    // The second sub-mesh's list becomes the only one.
+    mesh->SetTriangles(mesh->GetTriangles(1));
+    EXPECT_EQ(mesh->SubMeshCount(), 1);
+    EXPECT_EQ(mesh->Triangles(), (std::vector<int>{2, 1, 0}));
+    mesh->SetTriangles(mesh->Triangles(), 0);
+    EXPECT_EQ(mesh->Triangles(), (std::vector<int>{2, 1, 0}));
+    mesh->SetUv({{0, 0}, {0, 1}, {1, 1}});
+    mesh->SetUv(mesh->Uv());
+    EXPECT_EQ(mesh->Uv(), (std::vector<Vector2>{{0, 0}, {0, 1}, {1, 1}}));
+}
+
 TEST_F(MeshDataTest, ClearKeepsTheDynamicMarkAndUploadsAreCounted)
 {
     Mesh* mesh = Quad();
