@@ -1,6 +1,7 @@
-// Lua descriptions of the clip player, its states and the light-weight
-// animator; a Lua function handed to the
-// animator's handler operations becomes a handler keyed by its delegate.
+// Lua descriptions of the clip player (with State(name), its state of that
+// clip or nil), its states and the light-weight animator; a Lua function
+// handed to the animator's handler operations becomes a handler keyed by its
+// delegate.
 #include "anim/AnimationBindings.h"
 
 #include "luabridge/EngineHostTypes.h"
@@ -25,6 +26,15 @@ void StopAll(Animation& animation)
 bool AnyPlaying(Animation& animation)
 {
     return animation.IsPlaying();
+}
+
+// Animation.State(animation, clipName): the state of that clip, or nil.
+int StateBody(lua_State* L)
+{
+    Animation& animation = LuaStatic::CheckRequiredObj<Animation>(L, 1);
+    const KTString name = LuaDLL::luaL_checkstring(L, 2);
+    LuaStatic::AddSceneObject2Lua(L, animation.GetState(*name));
+    return 1;
 }
 
 std::int32_t StateWrapMode(AnimationState& state)
@@ -149,7 +159,7 @@ KT_BIND_CLASS(
         "IsPlaying"),
     LuaBind::Property<&AnyPlaying, nullptr>("isPlaying"), LuaBind::Method<&Animation::SyncLayer>("SyncLayer"),
     LuaBind::Method<&Animation::GetClipCount>("GetClipCount"),
-    LuaBind::Method<&Animation::GetState>("get_Item"));
+    LuaBind::Method<&Animation::GetState>("get_Item"), LuaBind::Function("State", &LuaCFunction<&StateBody>));
 
 KT_BIND_CLASS(
     AnimationState, Ostrel::Object, "Ostrel.AnimationState", true,

@@ -13,7 +13,9 @@
 #include "luabridge/LuaBind.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaStatic.h"
+#include "luabridge/NoAllocLuaFunctions.h"
 #include "luabridge/SceneObjectLuaFunctions.h"
+#include "luabridge/SpriteAtlasLuaFunctions.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Scene.h"
@@ -378,11 +380,14 @@ KT_BIND_CLASS(Ostrel::Renderer, Ostrel::Component, "Ostrel.Renderer", true,
               LuaBind::Extension<&RendererExtension::SetVectorProperty>("SetVectorProperty"),
               LuaBind::Extension<&RendererExtension::ClearProperty>("ClearProperty"),
               LuaBind::Extension<&RendererExtension::RawGetSharedMaterials>("RawGetSharedMaterials"),
-              LuaBind::Extension<&RawSetSharedMaterials>("RawSetSharedMaterials"));
+              LuaBind::Extension<&RawSetSharedMaterials>("RawSetSharedMaterials"),
+              LuaBind::Function("SetSharedMaterialsNoAlloc",
+                                &LuaCFunction<&NoAllocLuaFunctions::SetSharedMaterialsNoAlloc>));
 KT_BIND_CLASS(Ostrel::MeshRenderer, Ostrel::Renderer, "Ostrel.MeshRenderer", true);
 KT_BIND_CLASS(Ostrel::SkinnedMeshRenderer, Ostrel::Renderer, "Ostrel.SkinnedMeshRenderer", true,
               LuaBind::Extension<&SkinnedMeshRendererExtension::RawGetBones>("RawGetBones"),
-              LuaBind::Extension<&RawSetBones>("RawSetBones"));
+              LuaBind::Extension<&RawSetBones>("RawSetBones"),
+              LuaBind::Function("SetBonesNoAlloc", &LuaCFunction<&NoAllocLuaFunctions::SetBonesNoAlloc>));
 KT_HOST_TYPE_INFO(Ostrel::MaterialArray, HostObject, "Ostrel.MaterialArray", false);
 KT_HOST_TYPE_INFO(Ostrel::TransformArray, HostObject, "Ostrel.TransformArray", false);
 
@@ -662,7 +667,13 @@ KT_BIND_CLASS(Ostrel::Mesh, Ostrel::Object, "Ostrel.Mesh", true,
               LuaBind::Method<&Mesh::RecalculateBounds>("RecalculateBounds"),
               LuaBind::Property<&Mesh::VertexCount, nullptr>("vertexCount"),
               LuaBind::Method<&Mesh::Clear>("Clear"), LuaBind::Method<&Mesh::MarkDynamic>("MarkDynamic"),
-              LuaBind::Method<&Mesh::UploadMeshData>("UploadMeshData"));
+              LuaBind::Method<&Mesh::UploadMeshData>("UploadMeshData"),
+              LuaBind::Function("SetVerticesNoAlloc",
+                                &LuaCFunction<&NoAllocLuaFunctions::SetVerticesNoAlloc>),
+              LuaBind::Function("SetUVsNoAlloc", &LuaCFunction<&NoAllocLuaFunctions::SetUVsNoAlloc>),
+              LuaBind::Function("SetTrianglesNoAlloc",
+                                &LuaCFunction<&NoAllocLuaFunctions::SetTrianglesNoAlloc>),
+              LuaBind::Function("SetColorsNoAlloc", &LuaCFunction<&NoAllocLuaFunctions::SetColorsNoAlloc>));
 KT_BIND_CLASS(Ostrel::Texture2D, Ostrel::Object, "Ostrel.Texture2D", true,
               LuaBind::Property<&Texture2D::Width, nullptr>("width"),
               LuaBind::Property<&Texture2D::Height, nullptr>("height"),
@@ -672,6 +683,9 @@ KT_BIND_CLASS(Ostrel::Sprite, Ostrel::Object, "Ostrel.Sprite", false,
               LuaBind::Property<&Sprite::Texture, nullptr>("texture"),
               LuaBind::Property<&Sprite::GetRect, nullptr>("rect"),
               LuaBind::Property<&Sprite::Pivot, nullptr>("pivot"));
+KT_BIND_CLASS(Ostrel::SpriteAtlas, Ostrel::Object, "Ostrel.SpriteAtlas", true,
+              LuaBind::Function("GetSpriteNames", &LuaCFunction<&SpriteAtlasLuaFunctions::GetSpriteNames>),
+              LuaBind::Function("GetSprites", &LuaCFunction<&SpriteAtlasLuaFunctions::GetSprites>));
 KT_BIND_CLASS(Ostrel::Physics, HostObject, "Ostrel.Physics", true,
               LuaBind::StaticMethod<&RaycastRay>("Raycast"),
               LuaBind::Function("RayCastByVec", &LuaCFunction<&RayCastByVec>));

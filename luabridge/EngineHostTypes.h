@@ -60,6 +60,7 @@ KT_HOST_TYPE(Ostrel::MeshFilter);
 KT_HOST_TYPE(Ostrel::Mesh);
 KT_HOST_TYPE(Ostrel::Texture2D);
 KT_HOST_TYPE(Ostrel::Sprite);
+KT_HOST_TYPE(Ostrel::SpriteAtlas);
 KT_HOST_TYPE(Ostrel::Physics);
 KT_HOST_TYPE(Ostrel::LayerMask);
 KT_HOST_TYPE(Ostrel::Events::PersistentEventBase);

@@ -183,7 +183,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.RenderTexture", nullptr},
     {"Ostrel.ImageCodec", nullptr},
     {"Ostrel.Sprite", nullptr},
-    {"Ostrel.SpriteAtlas", nullptr},
+    {"Ostrel.SpriteAtlas", &HostTypeOf<Ostrel::SpriteAtlas>::info},
     {"Ostrel.Mesh", &HostTypeOf<Ostrel::Mesh>::info},
     {"Ostrel.MeshFilter", &HostTypeOf<Ostrel::MeshFilter>::info},
     {"Ostrel.TextMesh", nullptr},

@@ -159,14 +159,19 @@ std::vector<Object*> AssetBundle::LoadAllAssets()
     if (IsDestroyed() || m_body.streamedScene)
         return result;
     AssetStore& store = AssetStore::Instance();
-    // Textures first, so that sprites can name them.
+    // Textures first, so that sprites can name them; atlases last, so that
+    // they can pack the sprites.
     std::map<std::string, Texture2D*> textures;
-    for (const bool texturePass : {true, false})
+    std::map<std::string, Sprite*> sprites;
+    const auto passOf = [](AssetKind kind) {
+        return kind == AssetKind::Texture2D ? 0 : kind == AssetKind::SpriteAtlas ? 2 : 1;
+    };
+    for (const int pass : {0, 1, 2})
     {
         for (std::size_t i = 0; i < m_body.assets.size(); ++i)
         {
             const BundleAssetRecord& record = m_body.assets[i];
-            if ((record.kind == AssetKind::Texture2D) != texturePass)
+            if (passOf(record.kind) != pass)
                 continue;
             Asset* asset = m_loaded[i].Get();
             if (asset == nullptr)
@@ -186,8 +191,16 @@ std::vector<Object*> AssetBundle::LoadAllAssets()
                                                  record.second.empty() ? nullptr : textures[record.second]);
                     break;
                 case AssetKind::SpriteAtlas:
-                    made = std::make_unique<SpriteAtlas>(record.name, record.names);
+                {
+                    std::vector<Sprite*> packed;
+                    for (const std::string& spriteName : record.names)
+                    {
+                        const auto found = sprites.find(spriteName);
+                        packed.push_back(found != sprites.end() ? found->second : nullptr);
+                    }
+                    made = std::make_unique<SpriteAtlas>(record.name, record.names, std::move(packed));
                     break;
+                }
                 case AssetKind::Material:
                     made = std::make_unique<Material>(record.name, record.first);
                     break;
@@ -236,8 +249,10 @@ std::vector<Object*> AssetBundle::LoadAllAssets()
                 asset = store.Adopt(std::move(made));
                 m_loaded[i] = asset;
             }
-            if (texturePass)
+            if (record.kind == AssetKind::Texture2D)
                 textures[record.name] = static_cast<Texture2D*>(asset);
+            else if (record.kind == AssetKind::Sprite)
+                sprites[record.name] = static_cast<Sprite*>(asset);
         }
     }
     for (const Handle<Asset>& asset : m_loaded)

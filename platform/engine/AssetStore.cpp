@@ -107,6 +107,7 @@ void AssetStore::Reset()
     m_pending.clear();
     m_unloadUnused.clear();
     AssetBundle::Async() = AssetBundle::AsyncSettings{};
+    SpriteAtlas::Copies() = SpriteAtlas::CopySettings{};
 }
 
 } // namespace Ostrel

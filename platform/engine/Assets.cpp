@@ -24,6 +24,44 @@ Sprite* Sprite::Create(Texture2D* texture, const Rect& rect, const Vector2& pivo
     return AssetStore::Instance().Adopt(std::move(sprite));
 }
 
+Sprite* Sprite::CreateCopy(std::string name) const
+{
+    auto copy = std::make_unique<Sprite>(std::move(name), m_texture.Get(), m_alphaSplitTexture.Get());
+    copy->m_rect = m_rect;
+    copy->m_pivot = m_pivot;
+    return AssetStore::Instance().Adopt(std::move(copy));
+}
+
+SpriteAtlas::CopySettings& SpriteAtlas::Copies()
+{
+    static CopySettings s_settings;
+    return s_settings;
+}
+
+SpriteAtlas::SpriteAtlas(std::string name, std::vector<std::string> spriteNames, std::vector<Sprite*> sources)
+    : Asset(AssetKind::SpriteAtlas, std::move(name)), m_spriteNames(std::move(spriteNames))
+{
+    m_sources.reserve(m_spriteNames.size());
+    for (std::size_t i = 0; i < m_spriteNames.size(); ++i)
+        m_sources.emplace_back(i < sources.size() ? sources[i] : nullptr);
+}
+
+std::vector<Sprite*> SpriteAtlas::GetSprites() const
+{
+    std::vector<Sprite*> copies;
+    copies.reserve(m_spriteNames.size());
+    for (std::size_t i = 0; i < m_spriteNames.size(); ++i)
+    {
+        std::string copyName = m_spriteNames[i] + Copies().suffix;
+        if (const Sprite* packed = m_sources[i].Get())
+            copies.push_back(packed->CreateCopy(std::move(copyName)));
+        else
+            copies.push_back(AssetStore::Instance().Adopt(
+                std::make_unique<Sprite>(std::move(copyName), nullptr, nullptr)));
+    }
+    return copies;
+}
+
 Material* Material::CreateCopy(std::string name) const
 {
     auto copy = std::make_unique<Material>(std::move(name), m_shader);

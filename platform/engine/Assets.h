@@ -194,6 +194,9 @@ public:
     // asset made at run time it is destroyed by DestroyImmediate with
     // allowDestroyingAssets (or UnloadUnusedAssets once nothing holds it).
     static Sprite* Create(Texture2D* texture, const Rect& rect, const Vector2& pivot);
+    // A new engine-owned sprite named name over the same textures, rectangle
+    // and pivot (destroyed as Create's sprites are).
+    Sprite* CreateCopy(std::string name) const;
 
     Texture2D* Texture() const { return m_texture.Get(); }
     Texture2D* AssociatedAlphaSplitTexture() const { return m_alphaSplitTexture.Get(); }
@@ -207,17 +210,34 @@ private:
     Vector2 m_pivot{0.5f, 0.5f};
 };
 
+// A packed set of sprites, one per name in its order. A bundle's atlas packs
+// the sprite of that name in its bundle (its texture, rectangle and pivot);
+// a name with no such sprite packs a sprite over no texture. The atlas hands
+// out copies of its sprites, never the packed ones.
 class SpriteAtlas : public Asset
 {
 public:
-    SpriteAtlas(std::string name, std::vector<std::string> spriteNames)
-        : Asset(AssetKind::SpriteAtlas, std::move(name)), m_spriteNames(std::move(spriteNames))
+    // How copies are named; tests change it, Engine::Reset restores it.
+    struct CopySettings
     {
-    }
+        // Appended to the packed sprite's name.
+        std::string suffix = "(Clone)";
+    };
+    static CopySettings& Copies();
+
+    // sources: the packed sprite of each name, null where there is none
+    // (missing entries count as null).
+    SpriteAtlas(std::string name, std::vector<std::string> spriteNames, std::vector<Sprite*> sources = {});
     const std::vector<std::string>& SpriteNames() const { return m_spriteNames; }
+    int SpriteCount() const { return static_cast<int>(m_spriteNames.size()); }
+    // New engine-owned copies of the packed sprites, in the atlas's order,
+    // each named its packed name followed by the copy suffix (destroyed as
+    // Sprite::Create's sprites are).
+    std::vector<Sprite*> GetSprites() const;
 
 private:
     std::vector<std::string> m_spriteNames;
+    std::vector<Handle<Sprite>> m_sources;
 };
 
 class Material : public Asset

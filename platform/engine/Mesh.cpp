@@ -3,6 +3,7 @@
 
 #include "platform/engine/AssetStore.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -12,7 +13,7 @@ namespace Ostrel
 namespace
 {
 
-bool IndicesFit(const std::vector<int>& triangles, std::size_t vertexCount)
+bool IndicesFit(std::span<const int> triangles, std::size_t vertexCount)
 {
     for (const int index : triangles)
     {
@@ -22,7 +23,7 @@ bool IndicesFit(const std::vector<int>& triangles, std::size_t vertexCount)
     return true;
 }
 
-void CheckTriangles(const std::vector<int>& triangles, std::size_t vertexCount)
+void CheckTriangles(std::span<const int> triangles, std::size_t vertexCount)
 {
     if (triangles.size() % 3 != 0)
         throw std::invalid_argument("Mesh triangles: the index count must be a multiple of 3");
@@ -30,12 +31,33 @@ void CheckTriangles(const std::vector<int>& triangles, std::size_t vertexCount)
         throw std::invalid_argument("Mesh triangles: an index is outside the vertices");
 }
 
-template <typename T>
-void SetPerVertex(std::vector<T>& target, std::vector<T> values, std::size_t vertexCount, const char* what)
+// target = values, also when values lies inside target (a mesh's own list
+// handed back to it), which assign alone may not be given.
+template <typename T> void CopyInto(std::vector<T>& target, std::span<const T> values)
 {
-    if (!values.empty() && values.size() != vertexCount)
+    const std::less<const T*> before;
+    if (!values.empty() && !before(values.data(), target.data()) &&
+        before(values.data(), target.data() + target.size()))
+    {
+        std::vector<T> copy(values.begin(), values.end());
+        target = std::move(copy);
+        return;
+    }
+    target.assign(values.begin(), values.end());
+}
+
+void CheckPerVertex(std::size_t count, std::size_t vertexCount, const char* what)
+{
+    if (count != 0 && count != vertexCount)
         throw std::invalid_argument(std::string("Mesh ") + what + ": the count must match the vertices");
-    target = std::move(values);
+}
+
+template <typename T>
+void SetPerVertex(std::vector<T>& target, std::span<const T> values, std::size_t vertexCount,
+                  const char* what)
+{
+    CheckPerVertex(values.size(), vertexCount, what);
+    CopyInto(target, values);
 }
 
 template <typename T> void DropMismatched(std::vector<T>& values, std::size_t vertexCount)
@@ -51,9 +73,9 @@ Mesh* Mesh::Create(std::string name)
     return AssetStore::Instance().Adopt(std::make_unique<Mesh>(std::move(name)));
 }
 
-void Mesh::SetVertices(std::vector<Vector3> vertices)
+void Mesh::SetVertices(std::span<const Vector3> vertices)
 {
-    m_vertices = std::move(vertices);
+    CopyInto(m_vertices, vertices);
     DropMismatched(m_uv, m_vertices.size());
     DropMismatched(m_colors, m_vertices.size());
     DropMismatched(m_normals, m_vertices.size());
@@ -70,38 +92,56 @@ void Mesh::SetVertices(std::vector<Vector3> vertices)
         JoinSubMeshes();
 }
 
-void Mesh::SetUv(std::vector<Vector2> uv)
+void Mesh::SetUv(std::span<const Vector2> uv)
 {
-    SetPerVertex(m_uv, std::move(uv), m_vertices.size(), "uvs");
+    SetPerVertex(m_uv, uv, m_vertices.size(), "uvs");
 }
 
-void Mesh::SetColors32(std::vector<Color32> colors)
+void Mesh::SetColors(std::span<const Color> colors)
 {
-    SetPerVertex(m_colors, std::move(colors), m_vertices.size(), "colours");
+    SetPerVertex(m_colors, colors, m_vertices.size(), "colours");
 }
 
-void Mesh::SetNormals(std::vector<Vector3> normals)
+std::vector<Color32> Mesh::Colors32() const
 {
-    SetPerVertex(m_normals, std::move(normals), m_vertices.size(), "normals");
+    std::vector<Color32> colors;
+    colors.reserve(m_colors.size());
+    for (const Color& color : m_colors)
+        colors.push_back(Color32::FromColor(color));
+    return colors;
 }
 
-void Mesh::SetTriangles(std::vector<int> triangles)
+void Mesh::SetColors32(std::span<const Color32> colors)
+{
+    CheckPerVertex(colors.size(), m_vertices.size(), "colours");
+    m_colors.resize(colors.size());
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        m_colors[i] = colors[i].ToColor();
+}
+
+void Mesh::SetNormals(std::span<const Vector3> normals)
+{
+    SetPerVertex(m_normals, normals, m_vertices.size(), "normals");
+}
+
+void Mesh::SetTriangles(std::span<const int> triangles)
 {
     CheckTriangles(triangles, m_vertices.size());
-    m_subMeshes.assign(1, {});
-    m_subMeshes[0] = std::move(triangles);
+    // Copied before the other sub-meshes go: the list may be one of them.
+    CopyInto(m_subMeshes[0], triangles);
+    m_subMeshes.resize(1);
     JoinSubMeshes();
     RecalculateBounds();
 }
 
-void Mesh::SetTriangles(std::vector<int> triangles, int subMesh)
+void Mesh::SetTriangles(std::span<const int> triangles, int subMesh)
 {
     if (subMesh < 0)
         throw std::out_of_range("Mesh triangles: negative sub-mesh index");
     CheckTriangles(triangles, m_vertices.size());
     if (static_cast<std::size_t>(subMesh) >= m_subMeshes.size())
         m_subMeshes.resize(static_cast<std::size_t>(subMesh) + 1);
-    m_subMeshes[static_cast<std::size_t>(subMesh)] = std::move(triangles);
+    CopyInto(m_subMeshes[static_cast<std::size_t>(subMesh)], triangles);
     JoinSubMeshes();
     RecalculateBounds();
 }

@@ -1,16 +1,22 @@
 // Mesh: an asset of vertex positions with optional per-vertex uvs (channel
-// 0), 32-bit colours and normals, and one or more sub-meshes of triangles
-// (three vertex indices each, wound clockwise as seen from the front), with
-// settable bounds. Mesh colliders and mesh filters share one; nothing is
-// drawn. The dynamic mark and the uploads are recorded for the tests.
+// 0), colours (kept as floats, also set and read as bytes) and normals, and
+// one or more sub-meshes of triangles (three vertex indices each, wound
+// clockwise as seen from the front), with settable bounds. Every setter
+// copies the data it is handed into the mesh's own storage, reusing its
+// capacity, so a caller may pass the same buffer again and again. Mesh
+// colliders and mesh filters share one; nothing is drawn. The dynamic mark
+// and the uploads are recorded for the tests.
 #pragma once
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Bounds.h"
+#include "platform/engine/Color.h"
 #include "platform/engine/Color32.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,27 +33,42 @@ public:
     const std::vector<Vector3>& Vertices() const { return m_vertices; }
     // Keeps the triangles only when they still name existing vertices, and
     // the uvs, colours and normals only when their count still matches.
-    void SetVertices(std::vector<Vector3> vertices);
+    void SetVertices(std::span<const Vector3> vertices);
+    void SetVertices(std::initializer_list<Vector3> vertices) { SetVertices(Span(vertices)); }
     int VertexCount() const { return static_cast<int>(m_vertices.size()); }
 
     // Per-vertex data: empty, or one entry per vertex. Setting a list of
-    // another non-zero length throws std::invalid_argument.
+    // another non-zero length throws std::invalid_argument and changes
+    // nothing.
     const std::vector<Vector2>& Uv() const { return m_uv; }
-    void SetUv(std::vector<Vector2> uv);
-    const std::vector<Color32>& Colors32() const { return m_colors; }
-    void SetColors32(std::vector<Color32> colors);
+    void SetUv(std::span<const Vector2> uv);
+    void SetUv(std::initializer_list<Vector2> uv) { SetUv(Span(uv)); }
+    // The colours as set; byte colours read back exactly (k / 255).
+    const std::vector<Color>& Colors() const { return m_colors; }
+    void SetColors(std::span<const Color> colors);
+    void SetColors(std::initializer_list<Color> colors) { SetColors(Span(colors)); }
+    // The colours as bytes (each channel clamped, times 255, rounded).
+    std::vector<Color32> Colors32() const;
+    void SetColors32(std::span<const Color32> colors);
+    void SetColors32(std::initializer_list<Color32> colors) { SetColors32(Span(colors)); }
     const std::vector<Vector3>& Normals() const { return m_normals; }
-    void SetNormals(std::vector<Vector3> normals);
+    void SetNormals(std::span<const Vector3> normals);
+    void SetNormals(std::initializer_list<Vector3> normals) { SetNormals(Span(normals)); }
 
     // Every sub-mesh's triangles, one after the other.
     const std::vector<int>& Triangles() const { return m_triangles; }
     // Makes the list the only sub-mesh. Throws std::invalid_argument for a
-    // count that is not a multiple of 3 or an index outside the vertices;
-    // recalculates the bounds.
-    void SetTriangles(std::vector<int> triangles);
+    // count that is not a multiple of 3 or an index outside the vertices,
+    // leaving the mesh as it was; recalculates the bounds.
+    void SetTriangles(std::span<const int> triangles);
+    void SetTriangles(std::initializer_list<int> triangles) { SetTriangles(Span(triangles)); }
     // Sets one sub-mesh's triangles (checked as above); the sub-mesh count
     // grows to take subMesh. A negative subMesh throws std::out_of_range.
-    void SetTriangles(std::vector<int> triangles, int subMesh);
+    void SetTriangles(std::span<const int> triangles, int subMesh);
+    void SetTriangles(std::initializer_list<int> triangles, int subMesh)
+    {
+        SetTriangles(Span(triangles), subMesh);
+    }
     // One sub-mesh's triangles; throws std::out_of_range outside the count.
     const std::vector<int>& GetTriangles(int subMesh) const;
     int SubMeshCount() const { return static_cast<int>(m_subMeshes.size()); }
@@ -74,11 +95,15 @@ public:
     void RecalculateBounds();
 
 private:
+    template <class T> static std::span<const T> Span(std::initializer_list<T> list)
+    {
+        return {list.begin(), list.size()};
+    }
     void JoinSubMeshes();
 
     std::vector<Vector3> m_vertices;
     std::vector<Vector2> m_uv;
-    std::vector<Color32> m_colors;
+    std::vector<Color> m_colors;
     std::vector<Vector3> m_normals;
     std::vector<std::vector<int>> m_subMeshes{1};
     std::vector<int> m_triangles;

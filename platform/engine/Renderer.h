@@ -11,6 +11,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/MaterialPropertyBlock.h"
 
+#include <span>
 #include <vector>
 
 namespace Ostrel
@@ -63,6 +64,11 @@ public:
     // uses it.
     MaterialArray SharedMaterials() const { return m_sharedMaterials; }
     void SetSharedMaterials(MaterialArray materials) { m_sharedMaterials = std::move(materials); }
+    // The same from a list the caller keeps, copied into the renderer's own.
+    void SetSharedMaterials(std::span<const Handle<Material>> materials)
+    {
+        m_sharedMaterials.items.assign(materials.begin(), materials.end());
+    }
     // The renderer's own material: on first use a copy of the first shared
     // material (a new white one of no shader when there is none), named
     // "<name> (Instance)", which then stands first among the shared
@@ -103,6 +109,11 @@ public:
     SkinnedMeshRenderer() = default;
     TransformArray Bones() const { return m_bones; }
     void SetBones(TransformArray bones) { m_bones = std::move(bones); }
+    // The same from a list the caller keeps, copied into the renderer's own.
+    void SetBones(std::span<const Handle<Transform>> bones)
+    {
+        m_bones.items.assign(bones.begin(), bones.end());
+    }
     // Bones inside the copied tree become their copies.
     std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
 
