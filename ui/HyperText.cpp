@@ -11,6 +11,7 @@
 #include "platform/canvas/Camera.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/RectLayoutTransform.h"
+#include "ui/EventHandlerFromLua.h"
 #include "ui/SpriteList.h"
 #include "ui/TextGeneratorEx.h"
 
@@ -727,15 +728,6 @@ Ostrel::Events::PersistentEventBase* HyperTextOnClick(HyperText& text)
     return &text.onClick();
 }
 
-// The pointer handlers as scripts call them: the event data, shared.
-template <void (HyperText::*Handler)(Ostrel::Events::PointerEventData&)>
-void PointerHandlerFromLua(HyperText& text, Ostrel::Events::PointerEventData* eventData)
-{
-    if (eventData == nullptr)
-        throw std::invalid_argument("HyperText: the pointer event data is null");
-    (text.*Handler)(*eventData);
-}
-
 } // namespace
 
 KT_BIND_CLASS(
@@ -749,8 +741,8 @@ KT_BIND_CLASS(
     LuaBind::Property<&HyperText::ImageYOffsetRatio, &HyperText::SetImageYOffsetRatio>("ImageYOffsetRatio"),
     LuaBind::Property<&HyperText::ImageYOffsetFixed, &HyperText::SetImageYOffsetFixed>("ImageYOffsetFixed"),
     LuaBind::StaticMethod<&HyperText::SetRectTemplate>("SetRectTemplate"),
-    LuaBind::Extension<&PointerHandlerFromLua<&HyperText::OnPointerDown>>("OnPointerDown"),
-    LuaBind::Extension<&PointerHandlerFromLua<&HyperText::OnPointerUp>>("OnPointerUp"),
-    LuaBind::Extension<&PointerHandlerFromLua<&HyperText::OnPointerClick>>("OnPointerClick"),
+    LuaBind::Extension<&EventHandlerFromLua<&HyperText::OnPointerDown>::Call>("OnPointerDown"),
+    LuaBind::Extension<&EventHandlerFromLua<&HyperText::OnPointerUp>::Call>("OnPointerUp"),
+    LuaBind::Extension<&EventHandlerFromLua<&HyperText::OnPointerClick>::Call>("OnPointerClick"),
     LuaBind::Method<&HyperText::ReapplyHyperText>("ReapplyHyperText"),
     LuaBind::Method<&HyperText::OnHyperTextChangeColor>("OnHyperTextChangeColor"));

@@ -7,6 +7,7 @@
 #include "luabridge/LuaBind.h"
 #include "luabridge/LuaCFunction.h"
 #include "luabridge/LuaDLL.h"
+#include "luabridge/LuaException.h"
 #include "luabridge/LuaRegistryRef.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
 #include <typeinfo>
 
 namespace Ostrel::UI
@@ -592,6 +594,15 @@ template <bool Orthographic> int CaptureFromLua(lua_State* L)
     return 0;
 }
 
+// SetLayer as scripts call it: the object is needed.
+void SetLayerFromLua(Ostrel::SceneObject* obj, int layer, bool allChildren)
+{
+    if (obj == nullptr)
+        throw LuaArgError(1, std::string(TypeOf<Ostrel::SceneObject>().FullName()),
+                          LuaArgError::Kind::ExpectedType);
+    ModelView::SetLayer(obj, layer, allChildren);
+}
+
 } // namespace
 
 KT_BIND_CLASS(
@@ -613,6 +624,6 @@ KT_BIND_CLASS(
     LuaBind::Function("CaptureHeadIconOrth", &LuaCFunction<&CaptureFromLua<true>>),
     LuaBind::Method<&ModelView::CancelCurCapturing>("CancelCurCapturing"),
     LuaBind::Method<&ModelView::GetTexture2dFromHeadIcon>("GetTexture2dFromHeadIcon"),
-    LuaBind::StaticMethod<&ModelView::SetLayer>("SetLayer"),
+    LuaBind::StaticMethod<&SetLayerFromLua>("SetLayer"),
     LuaBind::StaticMethod<&ModelView::SetCameraAllowMSAA>("SetCameraAllowMSAA"),
     LuaBind::StaticMethod<&ModelView::ClearStaticState>("ClearStaticState"));

@@ -5,12 +5,15 @@
 #include "luabridge/CanvasHostTypes.h"
 #include "luabridge/LuaStatic.h"
 #include "platform/engine/Screen.h"
+#include "ui/CooldownButton.h"
 #include "ui/GUIRoot.h"
+#include "ui/HyperText.h"
 #include "ui/LayoutGroups.h"
 #include "ui/OrientationTransform.h"
 #include "ui/SceneObjectCloner.h"
 #include "ui/ScreenOrientationSelector.h"
 #include "ui/UIAdjustmentsByDevices.h"
+#include "ui/VirtualJoystick.h"
 
 #include <gtest/gtest.h>
 
@@ -193,3 +196,39 @@ TEST_F(UIBindingsTest, ScriptsLayTextOutAndReadItsFont)
 }
 
 } // namespace
+
+// Handlers that scripts call with the event data refuse nil with the
+// argument error for the data's type (argument 1 after the self of a
+// method call), on every component that offers them.
+TEST_F(UIBindingsTest, EventHandlersRefuseNilEventData)
+{
+    Ostrel::SceneObject* obj = Ostrel::SceneObject::Create("Controls", Ostrel::TransformKind::RectLayout);
+    LuaStatic::AddSceneObject2Lua(L, obj->AddComponent<HyperText>());
+    LuaDLL::lua_setglobal(L, "hyper");
+    LuaStatic::AddSceneObject2Lua(L, obj->AddComponent<VirtualJoystick>());
+    LuaDLL::lua_setglobal(L, "stick");
+    Ostrel::SceneObject* other = Ostrel::SceneObject::Create("Button", Ostrel::TransformKind::RectLayout);
+    LuaStatic::AddSceneObject2Lua(L, other->AddComponent<CooldownButton>());
+    LuaDLL::lua_setglobal(L, "cooldown");
+
+    struct Case
+    {
+        const char* call;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"hyper:OnPointerDown(nil)", "Ostrel.Events.PointerEventData"},
+        {"hyper:OnPointerUp(nil)", "Ostrel.Events.PointerEventData"},
+        {"hyper:OnPointerClick(nil)", "Ostrel.Events.PointerEventData"},
+        {"stick:OnPointerDown(nil)", "Ostrel.Events.PointerEventData"},
+        {"stick:OnDrag(nil)", "Ostrel.Events.PointerEventData"},
+        {"cooldown:OnPointerClick(nil)", "Ostrel.Events.PointerEventData"},
+        {"cooldown:OnSubmit(nil)", "Ostrel.Events.BaseEventData"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string error = Run(c.call);
+        EXPECT_NE(error.find("bad argument #1"), std::string::npos) << c.call << ": " << error;
+        EXPECT_NE(error.find(c.type), std::string::npos) << c.call << ": " << error;
+    }
+}

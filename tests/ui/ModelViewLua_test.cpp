@@ -70,6 +70,8 @@ TEST_F(ModelViewLuaTest, CapturesCallBackWithTheTextureOrNil)
         Run("package.loaded['Ostrel.UI.ModelView'].CaptureHeadIcon(nil, _Vector3Ctor_(0, 0, 0), "
             "_Vector3Ctor_(0, 0, 0), 15, 1, false, false, nil)");
     EXPECT_NE(refused, "ok");
+    const std::string noObject = Run("package.loaded['Ostrel.UI.ModelView'].SetLayer(nil, 8, true)");
+    EXPECT_NE(noObject.find("Ostrel.SceneObject expected"), std::string::npos) << noObject;
 }
 
 } // namespace
