@@ -10,7 +10,9 @@
 #include "anim/AnimationSoundHandler.h"
 #include "anim/AnimatorStateNotifier.h"
 #include "anim/AnimatorStateRecover.h"
+#include "anim/LightmapSavingData.h"
 #include "anim/LitAnimatorState.h"
+#include "anim/MainCamRoot.h"
 #include "anim/TarlinAnimationComponents.h"
 #include "anim/UIAnimator.h"
 #include "fixtures/MyComponent.h"
@@ -32,6 +34,7 @@
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/HostObject.h"
 #include "luabridge/InputHostTypes.h"
+#include "luabridge/LightingHostTypes.h"
 #include "luabridge/LuaEvent.h"
 #include "luabridge/LuaOstrelEventHandler.h"
 #include "luabridge/LuaStringToTypeMapper.h"
@@ -163,7 +166,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Camera", &HostTypeOf<Ostrel::Camera>::info},
     {"Ostrel.FlareLayer", nullptr},
     {"Ostrel.LensFlare", nullptr},
-    {"Ostrel.Light", nullptr},
+    {"Ostrel.Light", &HostTypeOf<Ostrel::Light>::info},
     {"Ostrel.RenderSettings", nullptr},
     {"Ostrel.Renderer", &HostTypeOf<Ostrel::Renderer>::info},
     {"Ostrel.MeshRenderer", &HostTypeOf<Ostrel::MeshRenderer>::info},
@@ -310,7 +313,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"MultiPointMotor", &HostTypeOf<MultiPointMotor>::info},
     {"ProjectileMotor", &HostTypeOf<ProjectileMotor>::info},
     {"FxMotorController", &HostTypeOf<FxMotorController>::info},
-    {"LightmapSavingData", nullptr},
+    {"LightmapSavingData", &HostTypeOf<LightmapSavingData>::info},
     {"Ostrel.UI.LinearLayoutGroup", &HostTypeOf<Ostrel::UI::LinearLayoutGroup>::info},
     {"Ostrel.UI.AutoResizeScrollText", &HostTypeOf<AutoResizeScrollText>::info},
     {"Ostrel.UI.ImageSpriteSelector", &HostTypeOf<Ostrel::UI::ImageSpriteSelector>::info},
@@ -364,7 +367,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"SimuTouch", &HostTypeOf<SimuTouch>::info},
     {"KTHPInputFilter", &HostTypeOf<KTHPInputFilter>::info},
     {"GUIRoot", &HostTypeOf<GUIRoot>::info},
-    {"MainCamRoot", nullptr},
+    {"MainCamRoot", &HostTypeOf<MainCamRoot>::info},
     {"UIAdjustmentsByDevices", &HostTypeOf<UIAdjustmentsByDevices>::info},
     {"KTReturnComponent", &HostTypeOf<KTReturnComponent>::info},
     {"StreamingAssetHelper", &HostTypeOf<StreamingAssetHelper>::info},
