@@ -14,6 +14,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Lifecycle.h"
+#include "platform/engine/LightmapSettings.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/RenderGlobals.h"
@@ -24,6 +25,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/SpriteAtlasRequests.h"
 #include "platform/engine/StaticBatching.h"
+#include "platform/engine/Terrain.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
@@ -337,6 +339,8 @@ void Engine::Reset()
     LayerMask::Reset();
     StaticBatching::Reset();
     Graphics::Reset();
+    LightmapSettings::Reset();
+    Terrain::Reset();
     s_mainThread = std::this_thread::get_id();
 }
 
