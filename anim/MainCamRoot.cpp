@@ -4,6 +4,7 @@
 #include "luabridge/CanvasHostTypes.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/LuaBind.h"
+#include "platform/canvas/Physics2DRaycaster.h"
 #include "platform/engine/Transform.h"
 #include "util/StopGameCleaner.h"
 
@@ -49,6 +50,7 @@ void MainCamRoot::Init()
     camera->SetOrthographicSize(kOrthographicSize);
     camera->SetFarClipPlane(kFarClipPlane);
     camera->SetCullingMask(~(1 << kUiLayer));
+    cameraObj->AddComponent<Events::Physics2DRaycaster>();
     state.m_maincamRootObj = root;
     state.m_mainCameraObj = cameraObj;
     state.m_mainCamera = camera;

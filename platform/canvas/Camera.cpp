@@ -131,7 +131,24 @@ void Camera::RenderAll()
 
 void Camera::Render()
 {
-    RenderNow(nullptr, {});
+    RenderNow(m_replacementShader, m_replacementTag);
+}
+
+void Camera::SetReplacementShader(const Shader* shader, std::string_view replacementTag)
+{
+    if (shader == nullptr)
+    {
+        ResetReplacementShader();
+        return;
+    }
+    m_replacementShader = shader;
+    m_replacementTag = replacementTag;
+}
+
+void Camera::ResetReplacementShader()
+{
+    m_replacementShader = nullptr;
+    m_replacementTag.clear();
 }
 
 void Camera::RenderWithShader(const Shader* shader, std::string_view replacementTag)

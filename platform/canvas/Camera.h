@@ -159,6 +159,16 @@ public:
     static int AddPreRenderHandler(Object* owner, std::function<void(Camera&)> handler);
     static void RemovePreRenderHandler(int id);
 
+    // ---- The camera's own replacement shader ----
+
+    // Every later render of the camera (the frame's and Render) draws with
+    // the shader for the tag, as RenderWithShader does, until reset; a null
+    // shader resets.
+    void SetReplacementShader(const Shader* shader, std::string_view replacementTag);
+    void ResetReplacementShader();
+    const Shader* ReplacementShader() const { return m_replacementShader; }
+    const std::string& ReplacementTag() const { return m_replacementTag; }
+
 protected:
     void OnEnable() override;
     void OnDisable(DisableReason reason) override;
@@ -187,6 +197,8 @@ private:
     int m_renderCount = 0;
     int m_lastRenderFrame = -1;
     std::vector<RenderRecord> m_renders;
+    const Shader* m_replacementShader = nullptr;
+    std::string m_replacementTag;
 };
 
 } // namespace Ostrel

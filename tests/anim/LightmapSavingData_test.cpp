@@ -309,17 +309,27 @@ TEST_F(LightmapSavingDataTest, ScriptsAppendAndReadTheProperties)
     LuaStatic::AddValue(L, renderer);
     LuaDLL::lua_setglobal(L, "renderer");
     ASSERT_TRUE(wLua::L->DoString(R"(
-        assert(piece.OverrideMode == false and piece.HasOverrideTextureDatas == false)
-        assert(piece.EffectiveLightmapsMode == 1)
-        assert(LightmapSavingData.lightmapIndexThreshold == 100)
-        assert(LightmapSavingData.SetStaticFlag == false)
-        piece:LoadData()
-        index = renderer.lightmapIndex
-        renderer.lightmapIndex = 9)",
+        local ok, e = pcall(function()
+            assert(piece.OverrideMode == false and piece.HasOverrideTextureDatas == false)
+            assert(piece.EffectiveLightmapsMode == 1)
+            assert(LightmapSavingData.lightmapIndexThreshold == 100)
+            assert(LightmapSavingData.SetStaticFlag == false)
+            local textures = piece.EffectiveTextureDatas
+            assert(textures ~= nil and textures:GetValue(1) ~= nil)
+            piece:LoadData()
+            index = renderer.lightmapIndex
+            renderer.lightmapIndex = 9
+        end)
+        err = ok and "" or tostring(e))",
                                   false));
+    EXPECT_EQ(Global("err"), "");
     EXPECT_EQ(Global("index"), "4");
     EXPECT_EQ(renderer->LightmapIndex(), 9);
     EXPECT_EQ(LightmapSettings::LightmapCount(), 5);
+
+    ASSERT_TRUE(wLua::L->DoString("piece:ApplyLightMapSettings(4) piece:ReplaceData(true)", false));
+    EXPECT_EQ(LightmapSettings::LightmapCount(), 2);
+    EXPECT_EQ(renderer->LightmapIndex(), 1) << "replaced: the stored index as it is";
 }
 
 } // namespace

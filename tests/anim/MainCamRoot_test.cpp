@@ -3,6 +3,7 @@
 // from Lua.
 #include "AssistFixture.h"
 #include "anim/MainCamRoot.h"
+#include "platform/canvas/Physics2DRaycaster.h"
 #include "platform/engine/Transform.h"
 #include "util/StopGameCleaner.h"
 
@@ -55,6 +56,9 @@ TEST_F(MainCamRootTest, InitBuildsOneRigWithAnOrthographicCameraSkippingTheUiLay
     EXPECT_FLOAT_EQ(camera->OrthographicSize(), 5.4f);
     EXPECT_FLOAT_EQ(camera->FarClipPlane(), 50.0f);
     EXPECT_EQ(camera->CullingMask(), ~(1 << 5));
+    auto* caster = cameraObj->GetComponent<Ostrel::Events::Physics2DRaycaster>();
+    ASSERT_NE(caster, nullptr) << "UI events reach the 2D colliders it films";
+    EXPECT_EQ(caster->EventCamera(), camera);
 }
 
 TEST_F(MainCamRootTest, ReleaseForgetsTheRootOnlyAndAStopForgetsAll)
