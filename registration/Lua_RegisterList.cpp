@@ -10,7 +10,12 @@
 #include "anim/AnimationSoundHandler.h"
 #include "anim/AnimatorStateNotifier.h"
 #include "anim/AnimatorStateRecover.h"
+#include "anim/HangPointList.h"
+#include "anim/HelpPath.h"
+#include "anim/LightmapSavingData.h"
 #include "anim/LitAnimatorState.h"
+#include "anim/MainCamRoot.h"
+#include "anim/NestedPrefab.h"
 #include "anim/TarlinAnimationComponents.h"
 #include "anim/UIAnimator.h"
 #include "fixtures/MyComponent.h"
@@ -33,6 +38,7 @@
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/HostObject.h"
 #include "luabridge/InputHostTypes.h"
+#include "luabridge/LightingHostTypes.h"
 #include "luabridge/LuaEvent.h"
 #include "luabridge/LuaOstrelEventHandler.h"
 #include "luabridge/LuaStringToTypeMapper.h"
@@ -120,6 +126,7 @@
 #include "world/ModelParam.h"
 #include "world/Motor.h"
 #include "world/MultiPointMotor.h"
+#include "world/PlayGfx.h"
 #include "world/PlayUISound.h"
 #include "world/SimpleTrail.h"
 #include "world/SoundCacheMan.h"
@@ -165,7 +172,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Camera", &HostTypeOf<Ostrel::Camera>::info},
     {"Ostrel.FlareLayer", &HostTypeOf<Ostrel::FlareLayer>::info},
     {"Ostrel.LensFlare", &HostTypeOf<Ostrel::LensFlare>::info},
-    {"Ostrel.Light", nullptr},
+    {"Ostrel.Light", &HostTypeOf<Ostrel::Light>::info},
     {"Ostrel.RenderSettings", nullptr},
     {"Ostrel.Renderer", &HostTypeOf<Ostrel::Renderer>::info},
     {"Ostrel.MeshRenderer", &HostTypeOf<Ostrel::MeshRenderer>::info},
@@ -236,7 +243,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.NotificationCenter", &HostTypeOf<MobileNotifications>::info},
     // The engine's UI package.
     {"Ostrel.UI.Dropdown+OptionData", nullptr},
-    {"Ostrel.Events.Physics2DRaycaster", nullptr},
+    {"Ostrel.Events.Physics2DRaycaster", &HostTypeOf<Ostrel::Events::Physics2DRaycaster>::info},
     {"Ostrel.UI.LayoutGroup", &HostTypeOf<Ostrel::UI::LayoutGroup>::info},
     {"Ostrel.UI.VerticalLayoutGroup", &HostTypeOf<Ostrel::UI::VerticalLayoutGroup>::info},
     {"Ostrel.UI.HorizontalLayoutGroup", &HostTypeOf<Ostrel::UI::HorizontalLayoutGroup>::info},
@@ -294,8 +301,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"AnimatorStateNotifier", &HostTypeOf<AnimatorStateNotifier>::info},
     {"LitAnimator", &HostTypeOf<LitAnimator>::info},
     {"LitAnimatorState", &HostTypeOf<LitAnimatorState>::info},
-    {"OstrelAssist.HangPointList", nullptr},
-    {"OstrelAssist.HangPointInfo", nullptr},
+    {"OstrelAssist.HangPointList", &HostTypeOf<OstrelAssist::HangPointList>::info},
+    {"OstrelAssist.HangPointInfo", &HostTypeOf<OstrelAssist::HangPointInfo>::info},
     {"VEXO.Common.Octets", &HostTypeOf<VEXO::Common::Octets>::info},
     {"VEXO.Common.OctetsStream", &HostTypeOf<VEXO::Common::OctetsStream>::info},
     {"KTGameSession", &HostTypeOf<KTGameSession>::info},
@@ -304,7 +311,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"FxLOD", &HostTypeOf<FxLOD>::info},
     {"FxMultiParts", &HostTypeOf<FxMultiParts>::info},
     {"FxMultiParts.HangToInfo", &HostTypeOf<FxMultiParts::HangToInfo>::info},
-    {"OstrelAssist.PlayGfx", nullptr},
+    {"OstrelAssist.PlayGfx", &HostTypeOf<OstrelAssist::PlayGfx>::info},
     {"Ostrel.UI.RendererView", &HostTypeOf<Ostrel::UI::RendererView>::info},
     {"OstrelAssist.SyncCanvasVisibility", &HostTypeOf<OstrelAssist::SyncCanvasVisibility>::info},
     {"Motor", &HostTypeOf<Motor>::info},
@@ -312,14 +319,14 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"MultiPointMotor", &HostTypeOf<MultiPointMotor>::info},
     {"ProjectileMotor", &HostTypeOf<ProjectileMotor>::info},
     {"FxMotorController", &HostTypeOf<FxMotorController>::info},
-    {"LightmapSavingData", nullptr},
+    {"LightmapSavingData", &HostTypeOf<LightmapSavingData>::info},
     {"Ostrel.UI.LinearLayoutGroup", &HostTypeOf<Ostrel::UI::LinearLayoutGroup>::info},
     {"Ostrel.UI.AutoResizeScrollText", &HostTypeOf<AutoResizeScrollText>::info},
     {"Ostrel.UI.ImageSpriteSelector", &HostTypeOf<Ostrel::UI::ImageSpriteSelector>::info},
     {"LuaOstrelEventHandler", &HostTypeOf<LuaOstrelEventHandler>::info},
     {"MyComponent", &HostTypeOf<MyComponent>::info},
-    {"OstrelAssist.NestedPrefab", nullptr},
-    {"OstrelAssist.HelpPath", nullptr},
+    {"OstrelAssist.NestedPrefab", &HostTypeOf<OstrelAssist::NestedPrefab>::info},
+    {"OstrelAssist.HelpPath", &HostTypeOf<OstrelAssist::HelpPath>::info},
     {"PhotoUtils", nullptr},
     {"Ostrel.UI.SubPanel", &HostTypeOf<Ostrel::UI::SubPanel>::info},
     {"SceneObjectCloner", &HostTypeOf<SceneObjectCloner>::info},
@@ -366,7 +373,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"SimuTouch", &HostTypeOf<SimuTouch>::info},
     {"KTHPInputFilter", &HostTypeOf<KTHPInputFilter>::info},
     {"GUIRoot", &HostTypeOf<GUIRoot>::info},
-    {"MainCamRoot", nullptr},
+    {"MainCamRoot", &HostTypeOf<MainCamRoot>::info},
     {"UIAdjustmentsByDevices", &HostTypeOf<UIAdjustmentsByDevices>::info},
     {"KTReturnComponent", &HostTypeOf<KTReturnComponent>::info},
     {"StreamingAssetHelper", &HostTypeOf<StreamingAssetHelper>::info},

@@ -10,10 +10,12 @@
 #include "platform/engine/Clipboard.h"
 #include "platform/engine/DeviceSettings.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/Graphics.h"
 #include "platform/engine/ImmediateGui.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Lifecycle.h"
+#include "platform/engine/LightmapSettings.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/RenderGlobals.h"
@@ -25,6 +27,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/SpriteAtlasRequests.h"
 #include "platform/engine/StaticBatching.h"
+#include "platform/engine/Terrain.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
@@ -344,6 +347,9 @@ void Engine::Reset()
     Cursor::Reset();
     SortingLayer::Reset();
     AudioListener::Reset();
+    Graphics::Reset();
+    LightmapSettings::Reset();
+    Terrain::Reset();
     s_mainThread = std::this_thread::get_id();
 }
 
