@@ -3,6 +3,7 @@
 
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/LuaBind.h"
+#include "luabridge/LuaException.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Transform.h"
 #include "util/ArgumentErrors.h"
@@ -53,6 +54,19 @@ void HangPointList::AttachSubObj(Ostrel::SceneObject* subObj, const std::string&
 using OstrelAssist::HangPointInfo;
 using OstrelAssist::HangPointList;
 
+namespace
+{
+
+// A nil or destroyed part is the caller's argument error.
+void AttachSubObjForLua(HangPointList& list, Ostrel::SceneObject* subObj, const std::string& hangPointName)
+{
+    if (subObj == nullptr || subObj->IsDestroyed())
+        throw LuaArgError(2, "Ostrel.SceneObject", LuaArgError::Kind::ExpectedType);
+    list.AttachSubObj(subObj, hangPointName);
+}
+
+} // namespace
+
 KT_BIND_CLASS(HangPointInfo, HostObject, "OstrelAssist.HangPointInfo", true,
               LuaBind::Field<&HangPointInfo::name>("name"),
               LuaBind::Field<&HangPointInfo::hangObj>("hangObj"),
@@ -60,4 +74,4 @@ KT_BIND_CLASS(HangPointInfo, HostObject, "OstrelAssist.HangPointInfo", true,
               LuaBind::Field<&HangPointInfo::rotation>("rotation"));
 KT_BIND_CLASS(HangPointList, Ostrel::Behaviour, "OstrelAssist.HangPointList", true,
               LuaBind::Method<&HangPointList::FindHangPoint>("FindHangPoint"),
-              LuaBind::Method<&HangPointList::AttachSubObj>("AttachSubObj"));
+              LuaBind::Extension<&AttachSubObjForLua>("AttachSubObj"));

@@ -3,6 +3,7 @@
 
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/LuaBind.h"
+#include "luabridge/LuaException.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Transform.h"
@@ -129,7 +130,20 @@ void NestedPrefab::RecursiveGenerate(Ostrel::SceneObject* sceneObject)
 
 using OstrelAssist::NestedPrefab;
 
+namespace
+{
+
+// A nil or destroyed object is the caller's argument error.
+void RecursiveGenerateForLua(Ostrel::SceneObject* sceneObject)
+{
+    if (sceneObject == nullptr || sceneObject->IsDestroyed())
+        throw LuaArgError(1, "Ostrel.SceneObject", LuaArgError::Kind::ExpectedType);
+    NestedPrefab::RecursiveGenerate(sceneObject);
+}
+
+} // namespace
+
 KT_BIND_CLASS(NestedPrefab, Ostrel::Behaviour, "OstrelAssist.NestedPrefab", true,
               LuaBind::Method<&NestedPrefab::Generate>("Generate"),
               LuaBind::Method<&NestedPrefab::Clear>("Clear"),
-              LuaBind::StaticMethod<&NestedPrefab::RecursiveGenerate>("RecursiveGenerate"));
+              LuaBind::StaticMethod<&RecursiveGenerateForLua>("RecursiveGenerate"));

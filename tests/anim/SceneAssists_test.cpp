@@ -158,6 +158,45 @@ TEST_F(SceneAssistsTest, ATemplateNamesItsHangPointsByNode)
     ExpectVector(hand->rotation, {0.0f, 0.0f, 45.0f});
 }
 
+TEST_F(SceneAssistsTest, ScriptsFindHangPointsAndAttachButNotNil)
+{
+    OpenLua();
+    Ostrel::SceneObject* model = Ostrel::SceneObject::Create("Model");
+    Ostrel::SceneObject* hand = Ostrel::SceneObject::Create("Hand");
+    auto* list = model->AddComponent<HangPointList>();
+    auto info = std::make_shared<HangPointInfo>();
+    info->name = "weapon";
+    info->hangObj = hand;
+    info->offset = {0.0f, 2.0f, 0.0f};
+    list->m_hangPoints.push_back(info);
+    LuaStatic::AddValue(wLua::Current(), list);
+    LuaDLL::lua_setglobal(wLua::Current(), "list");
+    LuaStatic::AddValue(wLua::Current(), Ostrel::SceneObject::Create("Sword"));
+    LuaDLL::lua_setglobal(wLua::Current(), "sword");
+    LuaStatic::AddValue(wLua::Current(), model->AddComponent<NestedPrefab>());
+    LuaDLL::lua_setglobal(wLua::Current(), "nested");
+    ASSERT_TRUE(wLua::L->DoString(R"(
+        local point = list:FindHangPoint("weapon")
+        found = point.name .. " " .. point.hangObj.name
+        missing = tostring(list:FindHangPoint("shield"))
+        list:AttachSubObj(sword, "weapon")
+        local ok, err = pcall(list.AttachSubObj, list, nil, "weapon")
+        refused = tostring(err)
+        ok, err = pcall(nested.RecursiveGenerate, nil)
+        refusedNest = tostring(err)
+    )",
+                                  false))
+        << (Errors().empty() ? "" : Errors().back());
+    EXPECT_EQ(Global("found"), "weapon Hand");
+    EXPECT_EQ(Global("missing"), "nil");
+    EXPECT_EQ(Global("refused").find("bad argument #2"), 0u) << Global("refused");
+    EXPECT_NE(Global("refused").find("Ostrel.SceneObject expected, got nil"), std::string::npos)
+        << Global("refused");
+    EXPECT_EQ(Global("refusedNest").find("bad argument #1"), 0u) << Global("refusedNest");
+    ASSERT_EQ(hand->GetTransform()->ChildCount(), 1);
+    EXPECT_EQ(hand->GetTransform()->GetChild(0)->GetSceneObject()->Name(), "Sword");
+}
+
 // ---- Nested templates ----
 
 constexpr const char* kNested = "name nest\n"

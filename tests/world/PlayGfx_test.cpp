@@ -5,8 +5,10 @@
 #include "FxFixture.h"
 
 #include "platform/canvas/Canvas.h"
+#include "platform/engine/Assets.h"
 #include "platform/engine/Renderer.h"
 #include "ui/RendererView.h"
+#include "world/FxTemplateComponents.h"
 #include "world/PlayGfx.h"
 
 namespace
@@ -106,6 +108,24 @@ TEST_F(PlayGfxTest, TheUnifiedPathPlaysOnEnableWithPlayOnStart)
     ASSERT_TRUE(player->isPlaying());
     EXPECT_EQ(player->fxOne()->GetFxName(), PathOf("plain"));
     EXPECT_FLOAT_EQ(player->fxOne()->GetDuration(), 3.0f);
+}
+
+TEST_F(PlayGfxTest, ATemplateSetsThePlayer)
+{
+    RegisterFxTemplateComponents();
+    const Ostrel::ObjectTemplate tree(
+        "Shrine",
+        {{"",
+          false,
+          true,
+          {{"PlayGfx", {{"GfxPath", "ARTS/plain.rzbext"}, {"Duration", "1.5"}, {"PlayOnStart", "1"}}}}}});
+    Ostrel::SceneObject* made = Ostrel::Instantiate(&tree);
+    ASSERT_NE(made, nullptr);
+    auto* player = made->GetComponent<PlayGfx>();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->isPlaying());
+    EXPECT_EQ(player->fxOne()->GetFxName(), PathOf("plain"));
+    EXPECT_FLOAT_EQ(player->fxOne()->GetDuration(), 1.5f);
 }
 
 TEST_F(PlayGfxTest, TheRendererViewIsRefreshedWhenTheEffectBegins)
