@@ -140,9 +140,10 @@ public:
     TextureFormat Format() const { return m_format; }
     bool MipChain() const { return m_mipChain; }
 
-    // Decodes a JPEG, resizing the texture to the image (alpha 255); false,
-    // with the texture unchanged, for data that is not a whole, sound JPEG
-    // or a side over kMaxSide.
+    // Decodes a PNG or a JPEG, resizing the texture to the picture; a PNG
+    // makes it ARGB32, a JPEG RGB24 (alpha 255). False, with the texture
+    // unchanged, for data that is not a whole, sound PNG or JPEG or a side
+    // over ImageCodec::kMaxSide.
     bool LoadImage(const std::uint8_t* data, std::size_t size);
     // Width * height colours, the bottom row first, each row left to right.
     std::vector<Color32> GetPixels32() const;

@@ -1,11 +1,11 @@
-// Texture pixels: creation, JPEG loading and the pixel read and write.
+// Texture pixels: creation, PNG and JPEG loading and the pixel read and write.
+#include "platform/base/ImageCodec.h"
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/Assets.h"
-#include "platform/engine/JpegDecoder.h"
 #include "platform/engine/RenderTexture.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 namespace Ostrel
@@ -34,33 +34,24 @@ bool Texture2D::Reinitialize(int width, int height)
 
 bool Texture2D::LoadImage(const std::uint8_t* data, std::size_t size)
 {
-    unsigned char* rgb = nullptr;
-    int width = 0;
-    int height = 0;
-    if (KtJpegDecodeRgb(data, size, kMaxSide, &rgb, &width, &height) == 0)
+    const std::optional<ImagePixels> image = ImageCodec::Decode(data, size);
+    if (!image)
         return false;
-    const auto w = static_cast<std::size_t>(width);
-    const auto h = static_cast<std::size_t>(height);
-    std::vector<Color32> pixels;
-    try
-    {
-        pixels.resize(w * h);
-    }
-    catch (...)
-    {
-        std::free(rgb);
-        throw;
-    }
+    const auto w = static_cast<std::size_t>(image->width);
+    const auto h = static_cast<std::size_t>(image->height);
+    std::vector<Color32> pixels(w * h);
     for (std::size_t row = 0; row < h; ++row)
     {
         // Decoded top row first; kept bottom row first.
-        const unsigned char* source = rgb + (h - 1 - row) * w * 3;
+        const std::uint8_t* source = image->rgba.data() + (h - 1 - row) * w * 4;
         for (std::size_t x = 0; x < w; ++x)
-            pixels[row * w + x] = Color32(source[x * 3], source[x * 3 + 1], source[x * 3 + 2], 255);
+            pixels[row * w + x] =
+                Color32(source[x * 4], source[x * 4 + 1], source[x * 4 + 2], source[x * 4 + 3]);
     }
-    std::free(rgb);
-    m_width = width;
-    m_height = height;
+    m_width = image->width;
+    m_height = image->height;
+    m_format = ImageCodec::KindOf(data, size) == ImageCodec::Kind::Png ? TextureFormat::ARGB32
+                                                                       : TextureFormat::RGB24;
     m_pixels = std::move(pixels);
     return true;
 }
