@@ -25,6 +25,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/SceneRenderers.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/ScreenPicture.h"
 #include "platform/engine/SpriteAtlasRequests.h"
 #include "platform/engine/StaticBatching.h"
 #include "platform/engine/Terrain.h"
@@ -333,6 +334,7 @@ void Engine::Reset()
     Shader::Reset();
     RenderSettings::Reset();
     RenderTexture::SetActive(nullptr);
+    ScreenPicture::Reset();
     Clipboard::Reset();
     EngineLog::Reset();
     WebRequest::ResetAll();

@@ -1,15 +1,15 @@
-// GIF to PNG conversion over giflib (decoding) and libpng (writing).
+// GIF to PNG conversion over giflib (decoding) and the image codec (writing).
 #include "platform/native/GifToPng.h"
 
+#include "platform/base/ImageCodec.h"
+#include "platform/base/WholeFile.h"
 #include "platform/native/LogicalPath.h"
 #include "platform/native/NativeLog.h"
 
 #include <gif_lib.h>
-#include <png.h>
 
 #include <filesystem>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 namespace
@@ -124,18 +124,6 @@ GifToPng::Result Decode(const std::string& path, Canvas& canvas)
     }
 }
 
-bool WritePng(const std::filesystem::path& file, const Canvas& canvas)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(canvas.width);
-    image.height = static_cast<png_uint_32>(canvas.height);
-    image.format = PNG_FORMAT_RGBA;
-    const bool written =
-        png_image_write_to_file(&image, file.c_str(), 0, canvas.rgba.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return written;
-}
 } // namespace
 
 std::string GifToPng::PngPathOf(const std::string& gifPath)
@@ -155,12 +143,13 @@ GifToPng::Result GifToPng::Convert(const std::string& gifPath)
         return decoded;
     }
     const std::filesystem::path target = PngPathOf(gifPath);
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    std::error_code ec;
-    if (!WritePng(temporary, canvas) || (std::filesystem::rename(temporary, target, ec), ec))
+    ImagePixels image;
+    image.width = canvas.width;
+    image.height = canvas.height;
+    image.rgba = std::move(canvas.rgba);
+    const std::vector<std::uint8_t> png = ImageCodec::EncodePng(image);
+    if (png.empty() || !TryReplaceWholeFile(target, png.data(), png.size()))
     {
-        std::filesystem::remove(temporary, ec);
         NativeLogWarning("cannot write the PNG " + LogicalPath::Quoted(target.string()));
         return NotWritten;
     }

@@ -7,6 +7,8 @@
 // renamed into place, so a failure leaves no partial PNG.
 #pragma once
 
+#include "platform/base/ImageCodec.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,7 +25,7 @@ public:
         NotWritten = 4,  // the PNG could not be written
     };
 
-    static constexpr std::int32_t MaxSide = 16384;
+    static constexpr std::int32_t MaxSide = ImageCodec::kMaxSide;
     static constexpr std::int64_t MaxPixels = 32 * 1024 * 1024;
 
     // The path of the PNG made from the GIF at gifPath.
