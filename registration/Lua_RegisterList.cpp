@@ -164,7 +164,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.FlareLayer", nullptr},
     {"Ostrel.LensFlare", nullptr},
     {"Ostrel.Light", nullptr},
-    {"Ostrel.RenderSettings", nullptr},
+    {"Ostrel.RenderSettings", &HostTypeOf<Ostrel::RenderSettings>::info},
     {"Ostrel.Renderer", &HostTypeOf<Ostrel::Renderer>::info},
     {"Ostrel.MeshRenderer", &HostTypeOf<Ostrel::MeshRenderer>::info},
     {"Ostrel.SkinnedMeshRenderer", &HostTypeOf<Ostrel::SkinnedMeshRenderer>::info},

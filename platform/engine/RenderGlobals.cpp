@@ -1,8 +1,9 @@
-// Global shader floats and keywords, and the fog switch.
+// Global shader floats and keywords, the fog and the ambient light.
 #include "platform/engine/RenderGlobals.h"
 
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace Ostrel
 {
@@ -10,11 +11,17 @@ namespace Ostrel
 namespace
 {
 
+constexpr Color kDefaultFogColor{0.5f, 0.5f, 0.5f, 1.0f};
+
 struct GlobalState
 {
     std::map<std::string, float, std::less<>> floats;
     std::set<std::string, std::less<>> keywords;
     bool fog = false;
+    Color fogColor = kDefaultFogColor;
+    AmbientMode ambientMode = AmbientMode::Skybox;
+    float ambientIntensity = 1.0f;
+    SphericalHarmonicsL2 ambientProbe;
 };
 
 GlobalState& State()
@@ -74,9 +81,61 @@ void RenderSettings::SetFog(bool on)
     State().fog = on;
 }
 
+Color RenderSettings::FogColor()
+{
+    return State().fogColor;
+}
+
+void RenderSettings::SetFogColor(const Color& color)
+{
+    State().fogColor = color;
+}
+
+AmbientMode RenderSettings::GetAmbientMode()
+{
+    return State().ambientMode;
+}
+
+void RenderSettings::SetAmbientMode(AmbientMode mode)
+{
+    State().ambientMode = mode;
+}
+
+float RenderSettings::AmbientIntensity()
+{
+    return State().ambientIntensity;
+}
+
+void RenderSettings::SetAmbientIntensity(float intensity)
+{
+    State().ambientIntensity = intensity;
+}
+
+SphericalHarmonicsL2 RenderSettings::AmbientProbe()
+{
+    return State().ambientProbe;
+}
+
+void RenderSettings::SetAmbientProbe(const SphericalHarmonicsL2& probe)
+{
+    State().ambientProbe = probe;
+}
+
 void RenderSettings::Reset()
 {
     State().fog = false;
+    State().fogColor = kDefaultFogColor;
+    State().ambientMode = AmbientMode::Skybox;
+    State().ambientIntensity = 1.0f;
+    State().ambientProbe = SphericalHarmonicsL2{};
+}
+
+float& SphericalHarmonicsL2::At(int channel, int coefficient)
+{
+    if (channel < 0 || channel >= kChannels || coefficient < 0 || coefficient >= kCoefficients)
+        throw std::out_of_range("SphericalHarmonicsL2: index (" + std::to_string(channel) + ", " +
+                                std::to_string(coefficient) + ") is outside the probe");
+    return coefficients[static_cast<std::size_t>(channel)][static_cast<std::size_t>(coefficient)];
 }
 
 } // namespace Ostrel
