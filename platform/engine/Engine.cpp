@@ -13,6 +13,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Lifecycle.h"
+#include "platform/engine/LightmapSettings.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/RenderGlobals.h"
@@ -24,6 +25,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/SpriteAtlasRequests.h"
 #include "platform/engine/StaticBatching.h"
+#include "platform/engine/Terrain.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
@@ -341,6 +343,8 @@ void Engine::Reset()
     Physics::Reset();
     LayerMask::Reset();
     StaticBatching::Reset();
+    LightmapSettings::Reset();
+    Terrain::Reset();
     s_mainThread = std::this_thread::get_id();
 }
 

@@ -45,6 +45,8 @@ void Renderer::CopySettingsTo(Renderer& copy) const
     copy.m_sortingOrder = m_sortingOrder;
     copy.m_sharedMaterials = m_sharedMaterials;
     copy.m_propertyBlock = m_propertyBlock;
+    copy.m_lightmapIndex = m_lightmapIndex;
+    copy.m_lightmapScaleOffset = m_lightmapScaleOffset;
 }
 
 std::unique_ptr<Component> MeshRenderer::CloneFor(const CloneMap& /*map*/) const

@@ -10,6 +10,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/MaterialPropertyBlock.h"
+#include "platform/engine/Vector4.h"
 
 #include <span>
 #include <vector>
@@ -81,6 +82,14 @@ public:
     void SetPropertyBlock(const MaterialPropertyBlock& block) { m_propertyBlock = block; }
     bool HasPropertyBlock() const { return !m_propertyBlock.IsEmpty(); }
 
+    // Baked lighting: the renderer's entry in the global lightmap list
+    // (LightmapSettings), -1 for none, and the scale/offset of its lightmap
+    // coordinates, (1, 1, 0, 0) at first. An index past the list is kept.
+    int LightmapIndex() const { return m_lightmapIndex; }
+    void SetLightmapIndex(int index) { m_lightmapIndex = index; }
+    const Vector4& LightmapScaleOffset() const { return m_lightmapScaleOffset; }
+    void SetLightmapScaleOffset(const Vector4& scaleOffset) { m_lightmapScaleOffset = scaleOffset; }
+
 protected:
     Renderer() = default;
     void CopySettingsTo(Renderer& copy) const;
@@ -94,6 +103,8 @@ private:
     MaterialArray m_sharedMaterials;
     MaterialPropertyBlock m_propertyBlock;
     Handle<Material> m_ownMaterial;
+    int m_lightmapIndex = -1;
+    Vector4 m_lightmapScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};
 };
 
 class MeshRenderer : public Renderer
