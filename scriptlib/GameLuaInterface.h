@@ -434,6 +434,12 @@ public:
     // transforms of a model without a KTModelConfig, and the bones found.
     static inline std::map<std::string, Ostrel::Handle<Ostrel::Transform>> s_child_transmap;
     static inline std::vector<Ostrel::Handle<Ostrel::Transform>> s_bone_list;
+    // (table of textures, or nil): replaces the scene's lightmaps; a value
+    // that is no Texture2D is skipped with an information line.
+    static int SetLightmaps(lua_State* L);
+    static int ClearLightmaps(lua_State* L);
+    // (pixel error): on the active terrain, when there is one.
+    static int SetTerrainPixelError(lua_State* L);
     // (blend): the fog colour's alpha, clamped to 0..1.
     static int SetLightmapsDayNightBlend(lua_State* L);
     // (intensity, table of at most 27 numbers): value k is coefficient k % 9

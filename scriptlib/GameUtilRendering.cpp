@@ -1,11 +1,9 @@
-// The lighting, rendering and font functions of "GameUtil": the fog blend
-// and the ambient light, a skinned renderer's bones by name, material values,
-// renderer views and layers of whole hierarchies, static batching with a
-// callback, textures from a JPEG and an alpha plane, render-plugin events, a
-// simulated pointer click and the dynamic fonts' textures. Object arguments
-// read as handles name no live object: the handle error (the traceback of
-// "Lua traceback:"); the others go through the bridge's required-object
-// check.
+// The lighting, rendering and font functions of "GameUtil": the scene's
+// lightmaps, the fog blend, the ambient light, the terrain's detail, a skinned renderer's bones by name,
+// material values, renderer views and layers of whole hierarchies, static batching with a callback, textures
+// from a JPEG and an alpha plane, render-plugin events, a simulated pointer click and the dynamic fonts'
+// textures. Object arguments read as handles name no live object: the handle error (the traceback of "Lua
+// traceback:"); the others go through the bridge's required-object check.
 #include "host/OstrelDebugHelper.h"
 #include "luabridge/ByteArray.h"
 #include "luabridge/CanvasHostTypes.h"
@@ -22,10 +20,12 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/EventData.h"
 #include "platform/engine/Font.h"
+#include "platform/engine/LightmapSettings.h"
 #include "platform/engine/RenderGlobals.h"
 #include "platform/engine/RenderPlugin.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Terrain.h"
 #include "platform/engine/TrailRenderer.h"
 #include "platform/engine/Transform.h"
 #include "scriptlib/GameLuaConventions.h"
@@ -126,6 +126,49 @@ Ostrel::FontStyle ToFontStyle(lua_Integer style)
 }
 
 } // namespace
+
+int GameLuaInterface::SetLightmaps(lua_State* L)
+{
+    std::vector<Ostrel::LightmapData> lightmaps;
+    if (!LuaDLL::lua_isnoneornil(L, 1))
+    {
+        if (!LuaDLL::lua_istable(L, 1))
+            GameLuaConventions::ThrowParamError("SetLightmaps", 1, "table");
+        int count = 0;
+        LuaDLL::lua_pushnil(L);
+        while (LuaDLL::lua_next(L, 1) != 0)
+        {
+            ++count;
+            ObjectRef object;
+            if (!LuaDLL::lua_isuserdata(L, -1) ||
+                !LuaStatic::RawGetObj(LuaDLL::lua_touserdata(L, -1), object) || object.IsNull())
+                LuaStatic::ThrowWithTraceback(L, "Lua traceback:");
+            Ostrel::Object* obj = object.GetEngineObject();
+            if (obj != nullptr && typeid(*obj) == typeid(Ostrel::Texture2D))
+                lightmaps.push_back(
+                    {Ostrel::Handle<Ostrel::Texture2D>(static_cast<Ostrel::Texture2D*>(obj)), {}});
+            else
+                Ostrel::EngineLog::Log("SetLightmaps #" + std::to_string(count) + " must be a Texture2D");
+            LuaDLL::lua_pop(L, 1);
+        }
+    }
+    Ostrel::LightmapSettings::SetLightmaps(std::move(lightmaps));
+    return 0;
+}
+
+int GameLuaInterface::ClearLightmaps(lua_State* /*L*/)
+{
+    Ostrel::LightmapSettings::SetLightmaps({});
+    return 0;
+}
+
+int GameLuaInterface::SetTerrainPixelError(lua_State* L)
+{
+    const float pixelError = LuaDLL::lua_tofloat(L, 1);
+    if (Ostrel::Terrain* terrain = Ostrel::Terrain::ActiveTerrain())
+        terrain->SetHeightmapPixelError(pixelError);
+    return 0;
+}
 
 int GameLuaInterface::SetLightmapsDayNightBlend(lua_State* L)
 {

@@ -13,11 +13,13 @@
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Font.h"
+#include "platform/engine/LightmapSettings.h"
 #include "platform/engine/MaterialPropertyBlock.h"
 #include "platform/engine/RenderGlobals.h"
 #include "platform/engine/RenderPlugin.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/StaticBatching.h"
+#include "platform/engine/Terrain.h"
 #include "platform/engine/TrailRenderer.h"
 #include "scriptlib/GameLuaInterface.h"
 #include "ui/RendererView.h"
@@ -106,6 +108,72 @@ protected:
     std::vector<Ostrel::Handle<Ostrel::Object>> m_objects;
 };
 
+// The colour maps of the installed lightmaps, by name ("-" for a null one).
+std::vector<std::string> LightmapNames()
+{
+    std::vector<std::string> names;
+    for (const Ostrel::LightmapData& entry : Ostrel::LightmapSettings::Lightmaps())
+    {
+        names.push_back(entry.lightmapColor.Get() != nullptr ? entry.lightmapColor->Name() : "-");
+        EXPECT_EQ(entry.lightmapDir.Get(), nullptr);
+    }
+    return names;
+}
+
+TEST_F(GameUtilRenderingTest, LightmapsAreReplacedSkippingWhatIsNoTexture)
+{
+    for (const char* name : {"LM0", "LM1", "LM2"})
+    {
+        Ostrel::Texture2D* texture =
+            Keep(Ostrel::Texture2D::Create(4, 4, Ostrel::TextureFormat::RGB24, false));
+        texture->SetName(name);
+        Bind(name, texture);
+    }
+    Bind("obj", MakeObject("NotATexture"));
+    BindDestroyed("gone");
+
+    Run("G.SetLightmaps({LM0, obj, LM2})");
+    EXPECT_THAT(LightmapNames(), ElementsAre("LM0", "LM2"));
+    EXPECT_TRUE(Logged(Ostrel::LogType::Log, {"SetLightmaps #2 must be a Texture2D"})) << LogText();
+    for (const char* call : {"G.SetLightmaps(nil)", "G.SetLightmaps()", "G.ClearLightmaps()"})
+    {
+        Run("G.SetLightmaps({LM1})");
+        Run(call);
+        EXPECT_TRUE(LightmapNames().empty()) << call;
+    }
+
+    Run("G.SetLightmaps({LM1})");
+    struct Case
+    {
+        const char* call;
+        const char* error;
+    };
+    for (const Case c : {
+             Case{"G.SetLightmaps(LM0)", "SetLightmaps: param 1 must be table"},
+             Case{"G.SetLightmaps(5)", "SetLightmaps: param 1 must be table"},
+             Case{"G.SetLightmaps({LM0, gone})", "Lua traceback:"},
+             Case{"G.SetLightmaps({LM0, 7})", "Lua traceback:"},
+         })
+    {
+        EXPECT_THAT(Error(c.call), HasSubstr(c.error)) << c.call;
+    }
+    // A failed call installs nothing.
+    EXPECT_THAT(LightmapNames(), ElementsAre("LM1"));
+}
+
+TEST_F(GameUtilRenderingTest, PixelErrorReachesTheActiveTerrainOnly)
+{
+    Run("G.SetTerrainPixelError(3)");
+    Ostrel::Terrain* first = MakeObject("First")->AddComponent<Ostrel::Terrain>();
+    Ostrel::Terrain* second = MakeObject("Second")->AddComponent<Ostrel::Terrain>();
+    EXPECT_EQ(first->HeightmapPixelError(), 5.0f);
+    Run("G.SetTerrainPixelError(12.5)");
+    EXPECT_EQ(second->HeightmapPixelError(), 12.5f);
+    EXPECT_EQ(first->HeightmapPixelError(), 5.0f);
+    Run("G.SetTerrainPixelError('x')");
+    EXPECT_EQ(second->HeightmapPixelError(), 0.0f);
+}
+
 TEST_F(GameUtilRenderingTest, DayNightBlendClampsTheFogAlphaAndKeepsItsColour)
 {
     struct Case
@@ -126,6 +194,13 @@ TEST_F(GameUtilRenderingTest, DayNightBlendClampsTheFogAlphaAndKeepsItsColour)
             << bad;
     }
     EXPECT_EQ(Ostrel::RenderSettings::FogColor(), Ostrel::Color(0.1f, 0.2f, 0.3f, 0.5f));
+    // The bound class reads and writes the same settings.
+    EXPECT_EQ(Eval("RenderSettings.fogColor.a"), "0.5");
+    Run("RenderSettings.fogColor = _ColorCtor_(1, 0, 0, 0.75) RenderSettings.ambientIntensity = 2 "
+        "RenderSettings.fog = true");
+    EXPECT_EQ(Ostrel::RenderSettings::FogColor(), Ostrel::Color(1.0f, 0.0f, 0.0f, 0.75f));
+    EXPECT_EQ(Ostrel::RenderSettings::AmbientIntensity(), 2.0f);
+    EXPECT_TRUE(Ostrel::RenderSettings::Fog());
 }
 
 TEST_F(GameUtilRenderingTest, AmbientProbeTakesChannelsInOrderAndRefusesMoreThan27Values)
