@@ -16,6 +16,11 @@
 
 int QoxBloom::s_queueSize = QoxBloom::kQueueSize;
 
+const HostType& QoxBloom::Settings::GetHostType() const
+{
+    return TypeOf<QoxBloom::Settings>();
+}
+
 namespace
 {
 

@@ -52,6 +52,8 @@ public:
         float edgeFadeWidth = 25.0f;
         float blurStepA = 0.985f;
         float blurStepB = 0.93f;
+
+        const HostType& GetHostType() const override;
     };
 
     // Where the grading runs.
