@@ -6,6 +6,7 @@
 #include "anim/AnimationSoundHandler.h"
 #include "anim/LitAnimator.h"
 #include "anim/LitAnimatorXml.h"
+#include "anim/PostEffectTemplateSettings.h"
 #include "anim/SpringTemplateSettings.h"
 #include "anim/TarlinAnimationComponents.h"
 #include "platform/engine/TemplateComponents.h"
@@ -249,4 +250,5 @@ void RegisterAnimTemplateComponents()
     Ostrel::TemplateComponents::Register("LitAnimator", Ostrel::ComponentType::Of<LitAnimator>(),
                                          &ConfigureLitAnimator);
     RegisterSpringTemplateComponents();
+    RegisterPostEffectTemplateComponents();
 }

@@ -375,6 +375,9 @@ KT_BIND_CLASS(
 
 KT_BIND_CLASS(Ostrel::Renderer, Ostrel::Component, "Ostrel.Renderer", true,
               LuaBind::Property<&Renderer::Enabled, &Renderer::SetEnabled>("enabled"),
+              LuaBind::Property<&Renderer::LightmapIndex, &Renderer::SetLightmapIndex>("lightmapIndex"),
+              LuaBind::Property<&Renderer::LightmapScaleOffset, &Renderer::SetLightmapScaleOffset>(
+                  "lightmapScaleOffset"),
               LuaBind::Extension<&RendererExtension::SetFloatProperty>("SetFloatProperty"),
               LuaBind::Extension<&RendererExtension::SetColorProperty>("SetColorProperty"),
               LuaBind::Extension<&RendererExtension::SetVectorProperty>("SetVectorProperty"),

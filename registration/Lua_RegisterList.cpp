@@ -10,7 +10,10 @@
 #include "anim/AnimationSoundHandler.h"
 #include "anim/AnimatorStateNotifier.h"
 #include "anim/AnimatorStateRecover.h"
+#include "anim/CcPsRenderer.h"
 #include "anim/LitAnimatorState.h"
+#include "anim/MainPostCamera.h"
+#include "anim/QoxBloom.h"
 #include "anim/TarlinAnimationComponents.h"
 #include "anim/UIAnimator.h"
 #include "fixtures/MyComponent.h"
@@ -358,7 +361,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"KTPateTextComponent", &HostTypeOf<KTPateTextComponent>::info},
     {"AFilePackageDiffUtility", &HostTypeOf<AFilePackageDiffUtility>::info},
     {"LuaHost.LuaEvent", &HostTypeOf<LuaHost::LuaEvent>::info},
-    {"MainPostCamera", nullptr},
+    {"MainPostCamera", &HostTypeOf<MainPostCamera>::info},
     {"TouchEx", &HostTypeOf<TouchEx>::info},
     {"InputEx", &HostTypeOf<InputEx>::info},
     {"SimuTouch", &HostTypeOf<SimuTouch>::info},
@@ -384,9 +387,9 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"KTBehavior", &HostTypeOf<KTBehavior>::info},
     {"ModelParam", &HostTypeOf<ModelParam>::info},
     {"ComponentEventLogger", &HostTypeOf<ComponentEventLogger>::info},
-    {"QoxBloom", nullptr},
+    {"QoxBloom", &HostTypeOf<QoxBloom>::info},
     {"SimpleTrail", &HostTypeOf<SimpleTrail>::info},
-    {"CcPsRenderer", nullptr},
+    {"CcPsRenderer", &HostTypeOf<CcPsRenderer>::info},
     {"LuaQProfiler", &HostTypeOf<LuaQProfiler>::info},
     {"Ostrel.UI.CenterOnChild", &HostTypeOf<CenterOnChild>::info},
     {"Ostrel.UI.CooldownButton", &HostTypeOf<CooldownButton>::info},
@@ -404,7 +407,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"KTUIFingerSimulateManager", &HostTypeOf<KTUIFingerSimulateManager>::info},
     {"Ostrel.UI.UIHelper", &HostTypeOf<Ostrel::UI::UIHelper>::info},
     {"ColliderClickComponent", &HostTypeOf<ColliderClickComponent>::info},
-    {"QoxBloom.Settings", nullptr},
+    {"QoxBloom.Settings", &HostTypeOf<QoxBloom::Settings>::info},
     {"LongPress", &HostTypeOf<LongPress>::info},
     {"SpringArm", &HostTypeOf<SpringArm>::info},
     {"FileDownloaderForLua", &HostTypeOf<FileDownloaderForLua>::info},

@@ -1,8 +1,11 @@
-// The camera's matrices, its point conversions and the main-camera lookup.
+// The camera's matrices, its point conversions, the main-camera lookup, the
+// frame's renders with their handlers and image effects.
 #include "platform/canvas/Camera.h"
 
 #include "platform/engine/ComponentType.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Graphics.h"
+#include "platform/engine/Lifecycle.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/ScratchList.h"
@@ -29,6 +32,50 @@ float HalfHeight(const Camera& camera)
         return camera.OrthographicSize();
     }
     return std::tan(camera.FieldOfView() * std::numbers::pi_v<float> / 360.0f);
+}
+
+struct PreRenderHandler
+{
+    int id;
+    Handle<Object> owner;
+    std::function<void(Camera&)> call;
+};
+
+struct PreRenderHandlers
+{
+    std::vector<PreRenderHandler> list;
+    int nextId = 1;
+    // Calls under way: removals then only clear the entry.
+    int depth = 0;
+};
+
+PreRenderHandlers& Handlers()
+{
+    // Never destroyed: cameras may still render while statics go away.
+    static auto* s_handlers = new PreRenderHandlers();
+    return *s_handlers;
+}
+
+void CallPreRenderHandlers(Camera& camera)
+{
+    PreRenderHandlers& handlers = Handlers();
+    const Handle<Camera> self(&camera);
+    ++handlers.depth;
+    // Handlers added meanwhile wait for the next camera.
+    const std::size_t count = handlers.list.size();
+    for (std::size_t i = 0; i < count && self.Get() != nullptr; ++i)
+    {
+        const PreRenderHandler& handler = handlers.list[i];
+        if (handler.id == 0 || handler.owner.Get() == nullptr)
+            continue;
+        // A copy: the entry may move when a handler adds another.
+        const std::function<void(Camera&)> call = handler.call;
+        Lifecycle::Invoke([&call, &camera] { call(camera); });
+    }
+    --handlers.depth;
+    if (handlers.depth == 0)
+        std::erase_if(handlers.list, [](const PreRenderHandler& handler)
+                      { return handler.id == 0 || handler.owner.Get() == nullptr; });
 }
 
 } // namespace
@@ -63,6 +110,7 @@ void Camera::OnDisable(DisableReason /*reason*/)
 
 void Camera::RenderAll()
 {
+    Graphics::ClearRecords();
     std::erase_if(EnabledCameras(), [](const Handle<Camera>& camera) { return camera.Get() == nullptr; });
     ScratchList<Handle<Camera>> order;
     order->assign(EnabledCameras().begin(), EnabledCameras().end());
@@ -83,7 +131,20 @@ void Camera::RenderAll()
 
 void Camera::Render()
 {
+    RenderNow(nullptr, {});
+}
+
+void Camera::RenderWithShader(const Shader* shader, std::string_view replacementTag)
+{
+    RenderNow(shader, replacementTag);
+}
+
+void Camera::RenderNow(const Shader* replacement, std::string_view tag)
+{
     const Handle<Camera> self(this);
+    CallPreRenderHandlers(*this);
+    if (self.Get() == nullptr)
+        return;
     ScratchList<Component*> found;
     GetSceneObject()->GetComponents(ComponentType::Of<Behaviour>(), *found);
     ScratchList<Handle<Behaviour>> listeners;
@@ -97,7 +158,16 @@ void Camera::Render()
     if (self.Get() == nullptr)
         return;
     ++m_renderCount;
+    if (m_lastRenderFrame != Time::FrameCount())
+        m_renders.clear();
     m_lastRenderFrame = Time::FrameCount();
+    RenderRecord& record = m_renders.emplace_back();
+    record.frame = m_lastRenderFrame;
+    record.cullingMask = m_cullingMask;
+    record.clearFlags = m_clearFlags;
+    record.useOcclusionCulling = m_useOcclusionCulling;
+    record.replacementShader = replacement;
+    record.replacementTag.assign(tag);
     RenderTexture* target = TargetTexture();
     if (target != nullptr && target->IsCreated() && m_clearFlags == CameraClearFlags::SolidColor)
     {
@@ -110,6 +180,107 @@ void Camera::Render()
         if (listener.Get() != nullptr && listener->IsActiveAndEnabled())
             listener->OnPostRender();
     }
+    if (self.Get() != nullptr)
+        RunImageEffects(*listeners);
+}
+
+void Camera::RunImageEffects(std::vector<Handle<Behaviour>>& listeners)
+{
+    ScratchList<Handle<Behaviour>> effects;
+    for (const Handle<Behaviour>& listener : listeners)
+    {
+        if (listener.Get() != nullptr && listener->IsActiveAndEnabled() &&
+            dynamic_cast<ImageEffect*>(listener.Get()) != nullptr)
+            effects->push_back(listener);
+    }
+    if (effects->empty())
+        return;
+    const Handle<RenderTexture> target(TargetTexture());
+    const bool toScreen = TargetTexture() == nullptr;
+    RenderTextureLease source(PixelWidth(), PixelHeight(), 24, RenderTextureFormat::Default);
+    for (std::size_t i = 0; i < effects->size(); ++i)
+    {
+        const bool last = i + 1 == effects->size();
+        RenderTextureLease next;
+        if (!last)
+            next = RenderTextureLease(PixelWidth(), PixelHeight(), 24, RenderTextureFormat::Default);
+        RenderTexture* destination = last ? target.Get() : next.Get();
+        if (last && !toScreen && destination == nullptr)
+            return;
+        Behaviour* behaviour = (*effects)[i].Get();
+        if (behaviour != nullptr && behaviour->IsActiveAndEnabled())
+        {
+            RenderTexture* image = source.Get();
+            Lifecycle::Invoke([behaviour, image, destination]
+                              { dynamic_cast<ImageEffect*>(behaviour)->OnRenderImage(image, destination); });
+        }
+        else
+        {
+            // Switched off by an earlier effect: the image passes through.
+            Graphics::Blit(source.Get(), destination);
+        }
+        source = std::move(next);
+    }
+}
+
+void Camera::CopyFrom(const Camera& other)
+{
+    m_depth = other.m_depth;
+    m_clearFlags = other.m_clearFlags;
+    m_backgroundColor = other.m_backgroundColor;
+    m_cullingMask = other.m_cullingMask;
+    m_orthographic = other.m_orthographic;
+    m_orthographicSize = other.m_orthographicSize;
+    m_fieldOfView = other.m_fieldOfView;
+    m_aspect = other.m_aspect;
+    m_nearClipPlane = other.m_nearClipPlane;
+    m_farClipPlane = other.m_farClipPlane;
+    m_allowHDR = other.m_allowHDR;
+    m_allowMSAA = other.m_allowMSAA;
+    m_useOcclusionCulling = other.m_useOcclusionCulling;
+    m_targetTexture = other.m_targetTexture;
+    if (&other != this)
+        GetTransform()->SetPositionAndRotation(other.GetTransform()->Position(),
+                                               other.GetTransform()->Rotation());
+}
+
+std::vector<Camera*> Camera::AllCameras()
+{
+    std::vector<Camera*> cameras;
+    for (const Handle<Camera>& camera : EnabledCameras())
+    {
+        if (camera.Get() != nullptr && camera->IsActiveAndEnabled())
+            cameras.push_back(camera.Get());
+    }
+    return cameras;
+}
+
+int Camera::AllCamerasCount()
+{
+    return static_cast<int>(std::count_if(EnabledCameras().begin(), EnabledCameras().end(),
+                                          [](const Handle<Camera>& camera) {
+                                              return camera.Get() != nullptr && camera->IsActiveAndEnabled();
+                                          }));
+}
+
+int Camera::AddPreRenderHandler(Object* owner, std::function<void(Camera&)> handler)
+{
+    PreRenderHandlers& handlers = Handlers();
+    const int id = handlers.nextId++;
+    handlers.list.push_back({id, Handle<Object>(owner), std::move(handler)});
+    return id;
+}
+
+void Camera::RemovePreRenderHandler(int id)
+{
+    PreRenderHandlers& handlers = Handlers();
+    for (PreRenderHandler& handler : handlers.list)
+    {
+        if (handler.id == id && id != 0)
+            handler.id = 0;
+    }
+    if (handlers.depth == 0)
+        std::erase_if(handlers.list, [](const PreRenderHandler& handler) { return handler.id == 0; });
 }
 
 Camera* Camera::Main()

@@ -11,7 +11,17 @@
 // by the target. The camera looks along its
 // transform's forward (+z); camera space looks down -z. Viewport points run
 // 0..1 over the screen, screen points are pixels (origin bottom left); the
-// z of both is the distance in front of the camera. Main thread only.
+// z of both is the distance in front of the camera.
+//
+// The render of one camera, in order: the global pre-render handlers
+// (AddPreRenderHandler) with the camera, OnPreRender, the render itself
+// (counted and recorded with its settings and replacement shader), then
+// OnPostRender, then the image effects of the object's active and enabled
+// behaviours (ImageEffect) in component order: the first reads a temporary
+// image of the camera's pixel size, each writes into the next one's
+// source, the last into the camera's target (null: the screen); every
+// temporary goes back to the pool within the render, also when an effect
+// throws (logged, the chain goes on). Main thread only.
 #pragma once
 
 #include "platform/engine/Behaviour.h"
@@ -20,7 +30,10 @@
 #include "platform/engine/Physics.h"
 #include "platform/engine/RenderTexture.h"
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Ostrel
@@ -32,6 +45,20 @@ enum class CameraClearFlags
     SolidColor = 2,
     Depth = 3,
     Nothing = 4,
+};
+
+class Shader;
+
+// A behaviour that works on a camera's finished image.
+class ImageEffect
+{
+public:
+    // source: the image so far; destination: where to write it, null for
+    // the screen.
+    virtual void OnRenderImage(RenderTexture* source, RenderTexture* destination) = 0;
+
+protected:
+    ~ImageEffect() = default;
 };
 
 class Camera : public Behaviour
@@ -101,11 +128,44 @@ public:
     Ray ScreenPointToRay(const Vector3& screen) const;
     Ray ViewportPointToRay(const Vector3& viewport) const;
 
+    // ---- Render records, replacement shaders, copies and handlers ----
+
+    // One render of a camera, with the settings it ran with.
+    struct RenderRecord
+    {
+        int frame = -1;
+        int cullingMask = -1;
+        CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+        bool useOcclusionCulling = true;
+        // Null for a normal render.
+        const Shader* replacementShader = nullptr;
+        std::string replacementTag;
+    };
+    // Renders with every object drawn by the replacement shader (the objects
+    // whose shaders have the tag; an empty tag: all), as Render otherwise.
+    void RenderWithShader(const Shader* shader, std::string_view replacementTag);
+    // The renders of the frame of the last one, in order.
+    const std::vector<RenderRecord>& Renders() const { return m_renders; }
+    // Takes every setting of other (depth, clearing, background, culling
+    // mask, projection, aspect, clip planes, the switches, the target) and
+    // its transform's position and rotation.
+    void CopyFrom(const Camera& other);
+    // The enabled cameras, in enabling order.
+    static std::vector<Camera*> AllCameras();
+    static int AllCamerasCount();
+    // Called with each camera before it renders, while owner lives (its
+    // destruction drops the handler); returns the id Remove takes. Removal
+    // during a call takes effect at once.
+    static int AddPreRenderHandler(Object* owner, std::function<void(Camera&)> handler);
+    static void RemovePreRenderHandler(int id);
+
 protected:
     void OnEnable() override;
     void OnDisable(DisableReason reason) override;
 
 private:
+    void RenderNow(const Shader* replacement, std::string_view tag);
+    void RunImageEffects(std::vector<Handle<Behaviour>>& listeners);
     static void RenderAll();
     // The enabled cameras, in enabling order.
     static std::vector<Handle<Camera>>& EnabledCameras();
@@ -126,6 +186,7 @@ private:
     Handle<RenderTexture> m_targetTexture;
     int m_renderCount = 0;
     int m_lastRenderFrame = -1;
+    std::vector<RenderRecord> m_renders;
 };
 
 } // namespace Ostrel

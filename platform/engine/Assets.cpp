@@ -7,6 +7,7 @@
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/NameHash.h"
+#include "platform/engine/RenderGlobals.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/TemplateComponents.h"
 #include "platform/engine/Transform.h"
@@ -68,7 +69,76 @@ Material* Material::CreateCopy(std::string name) const
     copy->m_mainTexture = m_mainTexture;
     copy->m_color = m_color;
     copy->m_floats = m_floats;
+    copy->m_vectors = m_vectors;
+    copy->m_textures = m_textures;
     return AssetStore::Instance().Adopt(std::move(copy));
+}
+
+Material* Material::Create(const Ostrel::Shader& shader)
+{
+    return AssetStore::Instance().Adopt(std::make_unique<Material>(std::string(), shader.Name()));
+}
+
+void Material::SetVector(int id, const Vector4& value)
+{
+    for (auto& [key, stored] : m_vectors)
+    {
+        if (key == id)
+        {
+            stored = value;
+            return;
+        }
+    }
+    m_vectors.emplace_back(id, value);
+}
+
+Vector4 Material::GetVector(int id) const
+{
+    for (const auto& [key, value] : m_vectors)
+    {
+        if (key == id)
+            return value;
+    }
+    return Vector4::Zero();
+}
+
+Color Material::GetColor(int id) const
+{
+    const Vector4 v = GetVector(id);
+    return {v.x, v.y, v.z, v.w};
+}
+
+bool Material::HasVector(int id) const
+{
+    for (const auto& [key, value] : m_vectors)
+    {
+        if (key == id)
+            return true;
+    }
+    return false;
+}
+
+void Material::SetTexture(int id, Texture2D* texture)
+{
+    for (auto& [key, stored] : m_textures)
+    {
+        if (key == id)
+        {
+            stored = texture;
+            return;
+        }
+    }
+    m_textures.emplace_back(id, Handle<Texture2D>(texture));
+}
+
+Texture2D* Material::GetTexture(int id) const
+{
+    for (const auto& [key, value] : m_textures)
+    {
+        if (key == id)
+            return value.Get();
+    }
+    return nullptr;
 }
 
 Asset::Asset(AssetKind kind, std::string name) : Object(std::move(name)), m_kind(kind) {}

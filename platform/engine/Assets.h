@@ -15,6 +15,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Rect.h"
 #include "platform/engine/Vector2.h"
+#include "platform/engine/Vector4.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,7 @@ namespace Ostrel
 class AssetBundle;
 class AsyncOperation;
 class SceneObject;
+class Shader;
 class Transform;
 
 class Asset : public Object
@@ -269,12 +271,41 @@ public:
     // sprites are).
     Material* CreateCopy(std::string name) const;
 
+    // ---- Vectors, colours and textures by name or property id ----
+
+    // A new engine-owned material of the shader (its name), unnamed; the
+    // caller destroys it with DestroyImmediate(material, true).
+    static Material* Create(const Ostrel::Shader& shader);
+    // Colours and vectors share their values, as on the device: a colour
+    // reads back as the vector (r, g, b, a). Never set reads zero. The main
+    // colour above is apart from these.
+    void SetVector(int id, const Vector4& value);
+    void SetVector(std::string_view name, const Vector4& value) { SetVector(PropertyToID(name), value); }
+    Vector4 GetVector(int id) const;
+    Vector4 GetVector(std::string_view name) const { return GetVector(PropertyToID(name)); }
+    void SetColor(int id, const Color& value) { SetVector(id, {value.r, value.g, value.b, value.a}); }
+    void SetColor(std::string_view name, const Color& value) { SetColor(PropertyToID(name), value); }
+    Color GetColor(int id) const;
+    Color GetColor(std::string_view name) const { return GetColor(PropertyToID(name)); }
+    bool HasVector(int id) const;
+    // Textures are held weakly: a destroyed one reads null.
+    void SetTexture(int id, Texture2D* texture);
+    void SetTexture(std::string_view name, Texture2D* texture) { SetTexture(PropertyToID(name), texture); }
+    Texture2D* GetTexture(int id) const;
+    Texture2D* GetTexture(std::string_view name) const { return GetTexture(PropertyToID(name)); }
+    // Every value by property id, in the order first set.
+    const std::vector<std::pair<int, float>>& Floats() const { return m_floats; }
+    const std::vector<std::pair<int, Vector4>>& Vectors() const { return m_vectors; }
+    const std::vector<std::pair<int, Handle<Texture2D>>>& Textures() const { return m_textures; }
+
 private:
     std::string m_shader;
     Color m_color = Color::White();
     Handle<Texture2D> m_mainTexture;
     // Few per material: a flat list keeps lookups cheap.
     std::vector<std::pair<int, float>> m_floats;
+    std::vector<std::pair<int, Vector4>> m_vectors;
+    std::vector<std::pair<int, Handle<Texture2D>>> m_textures;
 };
 
 // How a clip state plays on past the clip's end (the engine's values):

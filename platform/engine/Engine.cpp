@@ -9,6 +9,7 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Clipboard.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/Graphics.h"
 #include "platform/engine/ImmediateGui.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/LayerMask.h"
@@ -343,6 +344,7 @@ void Engine::Reset()
     Physics::Reset();
     LayerMask::Reset();
     StaticBatching::Reset();
+    Graphics::Reset();
     LightmapSettings::Reset();
     Terrain::Reset();
     s_mainThread = std::this_thread::get_id();
