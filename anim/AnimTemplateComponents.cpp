@@ -4,9 +4,15 @@
 #include "anim/AnimationClipList.h"
 #include "anim/AnimationEventTrigger.h"
 #include "anim/AnimationSoundHandler.h"
+#include "anim/HangPointList.h"
+#include "anim/HelpPath.h"
 #include "anim/LitAnimator.h"
 #include "anim/LitAnimatorXml.h"
+<<<<<<< HEAD
 #include "anim/PostEffectTemplateSettings.h"
+=======
+#include "anim/NestedPrefab.h"
+>>>>>>> work-assists
 #include "anim/SpringTemplateSettings.h"
 #include "anim/TarlinAnimationComponents.h"
 #include "platform/engine/TemplateComponents.h"
@@ -87,6 +93,61 @@ void ConfigureClipList(Ostrel::Component& component, const Ostrel::TemplateCompo
 
 using Ostrel::TemplateComponents;
 using namespace TarlinAnimation;
+
+// "points": entries "name:node:x,y,z:x,y,z" (the node by its path in the
+// template, the offset, the rotation in degrees) joined by "|".
+void ConfigureHangPoints(Ostrel::Component& component, const TemplateComponents::Properties& properties,
+                         const Ostrel::TemplateContext& context)
+{
+    auto& list = static_cast<OstrelAssist::HangPointList&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key != "points")
+            throw std::invalid_argument("unknown HangPointList setting " + key);
+        std::istringstream entries(value);
+        for (std::string entry; std::getline(entries, entry, '|');)
+        {
+            std::istringstream fields(entry);
+            std::string node;
+            std::string offset;
+            std::string rotation;
+            auto info = std::make_shared<OstrelAssist::HangPointInfo>();
+            if (!std::getline(fields, info->name, ':') || !std::getline(fields, node, ':') ||
+                !std::getline(fields, offset, ':') || !std::getline(fields, rotation))
+                throw std::invalid_argument("bad HangPointList point " + entry);
+            info->hangObj = context.Object(key, node);
+            info->offset = TemplateComponents::ToVector3(key, offset);
+            info->rotation = TemplateComponents::ToVector3(key, rotation);
+            list.m_hangPoints.push_back(std::move(info));
+        }
+    }
+}
+
+// "prefab": an object template by name. The template being instantiated is
+// the component's own, for the refusal of a template nesting itself.
+void ConfigureNestedPrefab(Ostrel::Component& component, const TemplateComponents::Properties& properties,
+                           const Ostrel::TemplateContext& context)
+{
+    auto& nested = static_cast<OstrelAssist::NestedPrefab&>(component);
+    nested.SetOwnerTemplate(context.Source());
+    for (const auto& [key, value] : properties)
+    {
+        if (key != "prefab")
+            throw std::invalid_argument("unknown NestedPrefab setting " + key);
+        nested.SetPrefab(static_cast<Ostrel::ObjectTemplate*>(
+            context.AssetNamed(key, value, Ostrel::AssetKind::ObjectTemplate)));
+    }
+}
+
+void ConfigureHelpPath(Ostrel::Component& component, const TemplateComponents::Properties& properties)
+{
+    for (const auto& [key, value] : properties)
+    {
+        if (key != "path")
+            throw std::invalid_argument("unknown HelpPath setting " + key);
+        static_cast<OstrelAssist::HelpPath&>(component).path = value;
+    }
+}
 
 // An option of the tween's data; false for another key.
 bool ApplyTweenOption(Core::TarlinTweenOptions& o, const std::string& key, const std::string& value)
@@ -249,6 +310,12 @@ void RegisterAnimTemplateComponents()
                                  &ConfigurePlain<TarlinAnimation_CanvasAlpha>);
     Ostrel::TemplateComponents::Register("LitAnimator", Ostrel::ComponentType::Of<LitAnimator>(),
                                          &ConfigureLitAnimator);
+    TemplateComponents::Register("HangPointList", Ostrel::ComponentType::Of<OstrelAssist::HangPointList>(),
+                                 &ConfigureHangPoints);
+    TemplateComponents::Register("NestedPrefab", Ostrel::ComponentType::Of<OstrelAssist::NestedPrefab>(),
+                                 &ConfigureNestedPrefab);
+    TemplateComponents::Register("HelpPath", Ostrel::ComponentType::Of<OstrelAssist::HelpPath>(),
+                                 &ConfigureHelpPath);
     RegisterSpringTemplateComponents();
     RegisterPostEffectTemplateComponents();
 }

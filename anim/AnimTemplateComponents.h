@@ -7,6 +7,12 @@
 //                  paths: "name:path:length:loop" (loop 0 or 1) joined
 //                  by ","
 //   "AnimationEventTrigger", "AnimationSoundHandler"  no settings
+//   "HangPointList"  points: "name:node:x,y,z:x,y,z" (the point's node by
+//                  its path in the template, offset, rotation in degrees)
+//                  joined by "|"
+//   "NestedPrefab"  prefab: an object template by name (a template that
+//                  nests itself is refused where it repeats)
+//   "HelpPath"     path
 //   "TarlinAnimation_Position", "TarlinAnimation_Scale",
 //   "TarlinAnimation_Rotation", "TarlinAnimation_Color",
 //   "TarlinAnimation_CanvasAlpha"

@@ -130,6 +130,11 @@ KT_BIND_CLASS(
     LuaBind::Property<&UI::CanvasScaler::ScaleFactor, &UI::CanvasScaler::SetScaleFactor>("scaleFactor"));
 KT_BIND_CLASS(Ostrel::UI::GraphicRaycaster, Ostrel::Events::BaseRaycaster, "Ostrel.UI.GraphicRaycaster",
               true);
+KT_BIND_CLASS(Ostrel::Events::Physics2DRaycaster, Ostrel::Events::BaseRaycaster,
+              "Ostrel.Events.Physics2DRaycaster", true,
+              LuaBind::Property<&Events::Physics2DRaycaster::EventMask,
+                                &Events::Physics2DRaycaster::SetEventMask>("eventMask"),
+              LuaBind::Property<&Events::Physics2DRaycaster::FinalEventMask, nullptr>("finalEventMask"));
 
 KT_BIND_CLASS(Ostrel::UI::Graphic, Ostrel::Events::UIBehaviour, "Ostrel.UI.Graphic", true,
               LuaBind::Property<&UI::Graphic::GetColor, &UI::Graphic::SetColor>("color"),

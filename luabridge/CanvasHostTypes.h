@@ -21,6 +21,7 @@
 #include "platform/canvas/InputField.h"
 #include "platform/canvas/LayoutElement.h"
 #include "platform/canvas/LayoutGroup.h"
+#include "platform/canvas/Physics2DRaycaster.h"
 #include "platform/canvas/ScrollRect.h"
 #include "platform/canvas/Scrollbar.h"
 #include "platform/canvas/Selectable.h"
@@ -38,6 +39,7 @@ KT_HOST_TYPE(Ostrel::Events::StandaloneInputModule);
 KT_HOST_TYPE(Ostrel::Events::BaseRaycaster);
 KT_HOST_TYPE(Ostrel::UI::CanvasScaler);
 KT_HOST_TYPE(Ostrel::UI::GraphicRaycaster);
+KT_HOST_TYPE(Ostrel::Events::Physics2DRaycaster);
 KT_HOST_TYPE(Ostrel::UI::Graphic);
 KT_HOST_TYPE(Ostrel::UI::MaskableGraphic);
 KT_HOST_TYPE(Ostrel::UI::Image);

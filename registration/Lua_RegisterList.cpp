@@ -11,8 +11,11 @@
 #include "anim/AnimatorStateNotifier.h"
 #include "anim/AnimatorStateRecover.h"
 #include "anim/CcPsRenderer.h"
+#include "anim/HangPointList.h"
+#include "anim/HelpPath.h"
 #include "anim/LitAnimatorState.h"
 #include "anim/MainPostCamera.h"
+#include "anim/NestedPrefab.h"
 #include "anim/QoxBloom.h"
 #include "anim/TarlinAnimationComponents.h"
 #include "anim/UIAnimator.h"
@@ -121,6 +124,7 @@
 #include "world/ModelParam.h"
 #include "world/Motor.h"
 #include "world/MultiPointMotor.h"
+#include "world/PlayGfx.h"
 #include "world/PlayUISound.h"
 #include "world/SimpleTrail.h"
 #include "world/SoundCacheMan.h"
@@ -237,7 +241,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.NotificationCenter", nullptr},
     // The engine's UI package.
     {"Ostrel.UI.Dropdown+OptionData", nullptr},
-    {"Ostrel.Events.Physics2DRaycaster", nullptr},
+    {"Ostrel.Events.Physics2DRaycaster", &HostTypeOf<Ostrel::Events::Physics2DRaycaster>::info},
     {"Ostrel.UI.LayoutGroup", &HostTypeOf<Ostrel::UI::LayoutGroup>::info},
     {"Ostrel.UI.VerticalLayoutGroup", &HostTypeOf<Ostrel::UI::VerticalLayoutGroup>::info},
     {"Ostrel.UI.HorizontalLayoutGroup", &HostTypeOf<Ostrel::UI::HorizontalLayoutGroup>::info},
@@ -295,8 +299,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"AnimatorStateNotifier", &HostTypeOf<AnimatorStateNotifier>::info},
     {"LitAnimator", &HostTypeOf<LitAnimator>::info},
     {"LitAnimatorState", &HostTypeOf<LitAnimatorState>::info},
-    {"OstrelAssist.HangPointList", nullptr},
-    {"OstrelAssist.HangPointInfo", nullptr},
+    {"OstrelAssist.HangPointList", &HostTypeOf<OstrelAssist::HangPointList>::info},
+    {"OstrelAssist.HangPointInfo", &HostTypeOf<OstrelAssist::HangPointInfo>::info},
     {"VEXO.Common.Octets", &HostTypeOf<VEXO::Common::Octets>::info},
     {"VEXO.Common.OctetsStream", &HostTypeOf<VEXO::Common::OctetsStream>::info},
     {"KTGameSession", &HostTypeOf<KTGameSession>::info},
@@ -305,7 +309,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"FxLOD", &HostTypeOf<FxLOD>::info},
     {"FxMultiParts", &HostTypeOf<FxMultiParts>::info},
     {"FxMultiParts.HangToInfo", &HostTypeOf<FxMultiParts::HangToInfo>::info},
-    {"OstrelAssist.PlayGfx", nullptr},
+    {"OstrelAssist.PlayGfx", &HostTypeOf<OstrelAssist::PlayGfx>::info},
     {"Ostrel.UI.RendererView", &HostTypeOf<Ostrel::UI::RendererView>::info},
     {"OstrelAssist.SyncCanvasVisibility", &HostTypeOf<OstrelAssist::SyncCanvasVisibility>::info},
     {"Motor", &HostTypeOf<Motor>::info},
@@ -319,8 +323,8 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.ImageSpriteSelector", &HostTypeOf<Ostrel::UI::ImageSpriteSelector>::info},
     {"LuaOstrelEventHandler", &HostTypeOf<LuaOstrelEventHandler>::info},
     {"MyComponent", &HostTypeOf<MyComponent>::info},
-    {"OstrelAssist.NestedPrefab", nullptr},
-    {"OstrelAssist.HelpPath", nullptr},
+    {"OstrelAssist.NestedPrefab", &HostTypeOf<OstrelAssist::NestedPrefab>::info},
+    {"OstrelAssist.HelpPath", &HostTypeOf<OstrelAssist::HelpPath>::info},
     {"PhotoUtils", nullptr},
     {"Ostrel.UI.SubPanel", &HostTypeOf<Ostrel::UI::SubPanel>::info},
     {"SceneObjectCloner", &HostTypeOf<SceneObjectCloner>::info},

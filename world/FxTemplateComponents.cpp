@@ -10,7 +10,33 @@
 #include "world/FxMultiParts.h"
 #include "world/LookAndTransform.h"
 #include "world/Motor.h"
+#include "world/PlayGfx.h"
 #include "world/SimpleTrail.h"
+
+#include <stdexcept>
+
+namespace
+{
+
+// GfxPath, Duration, PlayOnStart.
+void ConfigurePlayGfx(Ostrel::Component& component, const Ostrel::TemplateComponents::Properties& properties)
+{
+    using Ostrel::TemplateComponents;
+    auto& player = static_cast<OstrelAssist::PlayGfx&>(component);
+    for (const auto& [key, value] : properties)
+    {
+        if (key == "GfxPath")
+            player.SetGfxPath(MakeKTString(value));
+        else if (key == "Duration")
+            player.SetDuration(TemplateComponents::ToFloat(key, value));
+        else if (key == "PlayOnStart")
+            player.SetPlayOnStart(TemplateComponents::ToBool(key, value));
+        else
+            throw std::invalid_argument("unknown PlayGfx setting " + key);
+    }
+}
+
+} // namespace
 
 void RegisterFxTemplateComponents()
 {
@@ -34,4 +60,5 @@ void RegisterFxTemplateComponents()
     TemplateComponents::Register("ProjectileMotor", ComponentType::Of<ProjectileMotor>());
     TemplateComponents::Register("FxLinkingEffectMan", ComponentType::Of<FxLinkingEffectMan>(),
                                  &FxLinkingEffectMan::Configure);
+    TemplateComponents::Register("PlayGfx", ComponentType::Of<OstrelAssist::PlayGfx>(), &ConfigurePlayGfx);
 }

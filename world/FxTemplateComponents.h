@@ -3,7 +3,8 @@
 // "SimpleTrail", "SpringArm", "LookAndTransform", "RotateToDirection", "PointFollow",
 // "YawCanceler" and "CkSlotConfig", and the linking effects
 // "FxLinkingEffect" and "FxLinkingEffectMan" (their headers give the
-// settings). Called
+// settings), and the effect player "PlayGfx" (GfxPath, Duration,
+// PlayOnStart). Called
 // once at start-up, before the first effect template is made.
 #pragma once
 

@@ -18,6 +18,14 @@ std::array<std::string, LayerMask::kLayerCount> BuiltInNames()
     names[2] = "Ignore Raycast";
     names[4] = "Water";
     names[5] = "UI";
+    // The game's own layers as the layer table of the client defines them;
+    // 13 is left unnamed.
+    names[8] = "UI_Model";
+    names[9] = "Player";
+    names[10] = "FX";
+    names[11] = "Cook";
+    names[12] = "Decorate";
+    names[31] = "Invisible";
     return names;
 }
 

@@ -1,8 +1,10 @@
-// LayerMask: the names of the 32 layers and masks of layers. The built-in
-// names ("Default" 0, "TransparentFX" 1, "Ignore Raycast" 2, "Water" 4,
-// "UI" 5) are fixed; the game names its own layers (8 to 31, "Terrain" for
-// example) with SetLayerName, and an engine reset forgets them. Main thread
-// only.
+// LayerMask: the names of the 32 layers, read by name and by number, and
+// masks of layers. The built-in names ("Default" 0, "TransparentFX" 1,
+// "Ignore Raycast" 2, "Water" 4, "UI" 5) are fixed. The game's layers (8 to
+// 31) start with the client's layer table ("UI_Model" 8, "Player" 9, "FX"
+// 10, "Cook" 11, "Decorate" 12, "Invisible" 31; 13 unnamed); the game
+// renames or clears them with SetLayerName ("Terrain" for example), and an
+// engine reset restores that table. Main thread only.
 #pragma once
 
 #include <initializer_list>

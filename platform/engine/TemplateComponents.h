@@ -70,6 +70,8 @@ public:
     std::vector<Component*> ComponentsAt(const std::string& key, const std::string& paths,
                                          const ComponentType& type) const;
     Asset* AssetNamed(const std::string& key, const std::string& name, AssetKind kind) const;
+    // The template being instantiated (null for a tree made another way).
+    const ObjectTemplate* Source() const { return m_source; }
 
     template <class T> T* ComponentAt(const std::string& key, const std::string& path) const
     {

@@ -4,7 +4,10 @@
 #include "EngineFixture.h"
 #include "JpegSamples.h"
 
+#include "platform/engine/AssetBundle.h"
+#include "platform/engine/AssetBundleFormat.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Resources.h"
 
 #include <stdexcept>
 
@@ -83,6 +86,50 @@ TEST_F(TextureTest, PixelsAreSetWholeAndRgbKeepsNoAlpha)
     EXPECT_THROW(Texture2D::Create(Texture2D::kMaxSide + 1, 1, TextureFormat::RGB24, false),
                  std::invalid_argument);
     EXPECT_THROW(Texture2D::Create(-1, 1, TextureFormat::RGB24, false), std::invalid_argument);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(TextureTest, BuiltinTexturesAreFoundByNameHandedOverFirst)
+{
+    BundleAssetRecord record;
+    record.kind = AssetKind::Texture2D;
+    record.name = "distortionTexture";
+    record.width = 8;
+    record.height = 8;
+    BundleBody body;
+    body.name = "builtin";
+    body.assets.push_back(record);
+    record.kind = AssetKind::Generic;
+    record.name = "LUT_Standard_1024x32";
+    body.assets.push_back(record);
+    Resources::AddBundle(AssetBundle::LoadFromMemory(AssetBundleFormat::Write(body)));
+
+    Texture2D* fromBundle = Resources::GetBuiltinTexture("distortionTexture");
+    ASSERT_NE(fromBundle, nullptr);
+    EXPECT_EQ(fromBundle->Width(), 8);
+    // A bundle asset of another kind is no texture.
+    EXPECT_EQ(Resources::GetBuiltinTexture("LUT_Standard_1024x32"), nullptr);
+
+    Texture2D* lut = Texture2D::Create(1024, 32, TextureFormat::ARGB32, false);
+    lut->SetName("LUT_Standard_1024x32");
+    Texture2D* noise = Texture2D::Create(4, 4, TextureFormat::RGB24, false);
+    noise->SetName("distortionTexture");
+    Resources::AddBuiltinTexture(lut);
+    Resources::AddBuiltinTexture(noise);
+    Resources::AddBuiltinTexture(nullptr);
+    EXPECT_EQ(Resources::GetBuiltinTexture("LUT_Standard_1024x32"), lut);
+    EXPECT_EQ(Resources::GetBuiltinTexture("distortionTexture"), noise);
+    EXPECT_EQ(Resources::GetBuiltinTexture("nothing"), nullptr);
+
+    // A destroyed one is not found; the bundle's is again.
+    Ostrel::DestroyImmediate(noise, true);
+    EXPECT_EQ(Resources::GetBuiltinTexture("distortionTexture"), fromBundle);
+    Engine::Instance().Reset();
+    EXPECT_EQ(Resources::GetBuiltinTexture("LUT_Standard_1024x32"), nullptr);
 }
 
 } // namespace
