@@ -8,11 +8,8 @@
 #include "anim/HelpPath.h"
 #include "anim/LitAnimator.h"
 #include "anim/LitAnimatorXml.h"
-<<<<<<< HEAD
-#include "anim/PostEffectTemplateSettings.h"
-=======
 #include "anim/NestedPrefab.h"
->>>>>>> work-assists
+#include "anim/PostEffectTemplateSettings.h"
 #include "anim/SpringTemplateSettings.h"
 #include "anim/TarlinAnimationComponents.h"
 #include "platform/engine/TemplateComponents.h"

@@ -465,6 +465,8 @@ public:
     static int IssuePluginEvent(lua_State* L);
     // (obj): its pointer-click handlers with a new pointer event.
     static int SimuPointerClick(lua_State* L);
+    // (2D ray caster, mask): its event mask; no results.
+    static int SetPhysics2DRaycasterEventMask(lua_State* L);
     static int FontRequestCharactersInTexture(lua_State* L);
     // (font) -> the width and height of its material's main texture.
     static int GetFontTextureSize(lua_State* L);

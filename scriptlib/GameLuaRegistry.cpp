@@ -199,7 +199,7 @@ constexpr std::array<GameLuaEntry, 254> kEntries = {{
     {"SetAllTrailRendererLayer", LuaCFunction<&GameLuaInterface::SetAllTrailRendererLayer>},
     {"GetBundleVersionInfo", LuaCFunction<&GameLuaInterface::GetBundleVersionInfo>},
     {"IsOfflineInResUpdated", LuaCFunction<&GameLuaInterface::IsOfflineInResUpdated>},
-    {"SetPhysics2DRaycasterEventMask", nullptr},
+    {"SetPhysics2DRaycasterEventMask", LuaCFunction<&GameLuaInterface::SetPhysics2DRaycasterEventMask>},
     {"RecordProtocolBegin", LuaCFunction<&GameLuaInterface::RecordProtocolBegin>},
     {"RecordProtocolEnd", LuaCFunction<&GameLuaInterface::RecordProtocolEnd>},
     {"RecordProtocol", LuaCFunction<&GameLuaInterface::RecordProtocol>},

@@ -16,6 +16,7 @@
 #include "luabridge/ObjectRef.h"
 #include "platform/base/Utf16Codec.h"
 #include "platform/canvas/EventHandlers.h"
+#include "platform/canvas/Physics2DRaycaster.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/EventData.h"
@@ -274,9 +275,12 @@ int GameLuaInterface::SetMaterialsColor(lua_State* L)
     auto& obj = LuaStatic::CheckRequiredObj<Ostrel::SceneObject>(L, 1);
     if (!LuaDLL::lua_isstring(L, 2))
         LuaDLL::luaL_checkstring(L, 2);
-    // The colour table's fields are read before any object with a destructor
-    // lives here: a field look-up may run a metamethod.
-    const Ostrel::Color color = LuaStatic::ReadColorFromLua(L, 3);
+    // A bound colour, or the scripts' colour table, whose fields are read
+    // before any object with a destructor lives here: a field look-up may
+    // run a metamethod.
+    const Ostrel::Color color = LuaDLL::lua_type(L, 3) == LUA_TUSERDATA
+                                    ? LuaStatic::CheckObj<Ostrel::Color>(L, 3)
+                                    : LuaStatic::ReadColorFromLua(L, 3);
     const KTString name = LuaDLL::luaL_checkstring(L, 2);
     for (Ostrel::Renderer* renderer : obj.GetComponentsInChildren<Ostrel::Renderer>(true))
         OstrelExtensions::RendererExtension::SetColorProperty(renderer, *name, color);
@@ -381,6 +385,13 @@ int GameLuaInterface::SimuPointerClick(lua_State* L)
     Ostrel::Events::PointerEventData eventData;
     Ostrel::Events::ExecuteEvents::Execute(&obj, eventData,
                                            &Ostrel::Events::ExecuteEvents::PointerClickHandler);
+    return 0;
+}
+
+int GameLuaInterface::SetPhysics2DRaycasterEventMask(lua_State* L)
+{
+    auto& raycaster = LuaStatic::CheckRequiredObj<Ostrel::Events::Physics2DRaycaster>(L, 1);
+    raycaster.SetEventMask(LuaDLL::luaL_checkinteger(L, 2));
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "luabridge/ByteArray.h"
 #include "luabridge/CanvasHostTypes.h"
 #include "luabridge/EffectHostTypes.h"
+#include "platform/canvas/Physics2DRaycaster.h"
 #include "platform/canvas/Selectable.h"
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/Collider.h"
@@ -342,6 +343,11 @@ TEST_F(GameUtilRenderingTest, MaterialValuesAndViewsReachInactiveDescendants)
         EXPECT_EQ(block.GetFloat("_Cutoff"), 0.75f);
     }
     EXPECT_FALSE(view->Visible());
+    // A bound colour value as well as the scripts' colour table.
+    Run("G.SetMaterialsColor(root, '_TintColor', Color.Color_2(0, 1, 0, 1))");
+    Ostrel::MaterialPropertyBlock block;
+    inner->GetPropertyBlock(block);
+    EXPECT_EQ(block.GetColor("_TintColor"), Ostrel::Color(0.0f, 1.0f, 0.0f, 1.0f));
     Run("G.SetAllRendererViewVisible(root, 1)");
     EXPECT_TRUE(view->Visible());
     BindDestroyed("gone");
@@ -534,6 +540,17 @@ TEST_F(GameUtilRenderingTest, SimulatedClickReachesTheClickHandler)
     EXPECT_THAT(Error("G.SimuPointerClick(gone)"), HasSubstr("null or destroyed"));
     EXPECT_THAT(Error("G.SimuPointerClick()"), HasSubstr("SceneObject expected"));
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(GameUtilRenderingTest, RaycasterEventMaskIsSetWithNoResults)
+{
+    auto* raycaster = MakeObject("Camera")->AddComponent<Ostrel::Events::Physics2DRaycaster>();
+    Bind("caster", raycaster);
+    EXPECT_EQ(Eval("select('#', G.SetPhysics2DRaycasterEventMask(caster, 36))"), "0");
+    EXPECT_EQ(raycaster->EventMask(), 36);
+    EXPECT_THAT(Error("G.SetPhysics2DRaycasterEventMask(caster, 'x')"), HasSubstr("bad argument #2"));
+    EXPECT_THAT(Error("G.SetPhysics2DRaycasterEventMask(G, 1)"), HasSubstr("bad argument #1"));
+    EXPECT_EQ(raycaster->EventMask(), 36);
 }
 
 TEST_F(GameUtilRenderingTest, FontTexturesAreSizedRequestedAndWatchedForRebuilds)
