@@ -9,6 +9,7 @@
 #include "anim/LitAnimator.h"
 #include "anim/LitAnimatorXml.h"
 #include "anim/NestedPrefab.h"
+#include "anim/PostEffectTemplateSettings.h"
 #include "anim/SpringTemplateSettings.h"
 #include "anim/TarlinAnimationComponents.h"
 #include "platform/engine/TemplateComponents.h"
@@ -313,4 +314,5 @@ void RegisterAnimTemplateComponents()
     TemplateComponents::Register("HelpPath", Ostrel::ComponentType::Of<OstrelAssist::HelpPath>(),
                                  &ConfigureHelpPath);
     RegisterSpringTemplateComponents();
+    RegisterPostEffectTemplateComponents();
 }

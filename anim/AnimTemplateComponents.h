@@ -26,7 +26,8 @@
 // A machine that does not read, or names a clip that is not loaded, is the
 // template's error: it is logged with the template's name and the component
 // keeps an empty machine. The spring classes come with them
-// (SpringTemplateSettings.h).
+// (SpringTemplateSettings.h), and the screen-effect classes
+// (PostEffectTemplateSettings.h).
 #pragma once
 
 void RegisterAnimTemplateComponents();

@@ -43,6 +43,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/LayerMask.h"
+#include "platform/engine/RenderGlobals.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/services/ServiceRecorder.h"
@@ -697,6 +698,9 @@ int Run(Options options)
     // The game's layer table, as the player's settings hold it: the sample
     // game's floor is ground for its effects.
     Ostrel::LayerMask::SetLayerName(8, "Terrain");
+    // The screen-effect shaders the player ships, as the device runs them.
+    Ostrel::Shader::Register("Hidden/Image Effects/Cinematic/QoxBloom");
+    Ostrel::Shader::Register("Hidden/Image Effects/FogBlender");
     // The game folder stands for the application's data.
     Ostrel::Application::SetDataPath(fs::absolute(options.game).string());
     Ostrel::Application::SetStreamingAssetsPath(fs::absolute(StreamingAssetsFolder(options.game)).string());

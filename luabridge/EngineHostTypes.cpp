@@ -693,6 +693,11 @@ KT_BIND_CLASS(Ostrel::SpriteAtlas, Ostrel::Object, "Ostrel.SpriteAtlas", true,
 KT_BIND_CLASS(Ostrel::Physics, HostObject, "Ostrel.Physics", true,
               LuaBind::StaticMethod<&RaycastRay>("Raycast"),
               LuaBind::Function("RayCastByVec", &LuaCFunction<&RayCastByVec>));
+KT_BIND_CLASS(Ostrel::RenderSettings, HostObject, "Ostrel.RenderSettings", true,
+              LuaBind::Property<&RenderSettings::Fog, &RenderSettings::SetFog>("fog"),
+              LuaBind::Property<&RenderSettings::FogColor, &RenderSettings::SetFogColor>("fogColor"),
+              LuaBind::Property<&RenderSettings::AmbientIntensity, &RenderSettings::SetAmbientIntensity>(
+                  "ambientIntensity"));
 KT_BIND_CLASS(Ostrel::LayerMask, HostObject, "Ostrel.LayerMask", true,
               LuaBind::StaticMethod<&NameToLayer>("NameToLayer"),
               LuaBind::StaticMethod<&LayerMask::LayerToName>("LayerToName"),

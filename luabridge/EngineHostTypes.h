@@ -31,6 +31,7 @@
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Rect.h"
 #include "platform/engine/RectLayoutTransform.h"
+#include "platform/engine/RenderGlobals.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -62,6 +63,7 @@ KT_HOST_TYPE(Ostrel::Texture2D);
 KT_HOST_TYPE(Ostrel::Sprite);
 KT_HOST_TYPE(Ostrel::SpriteAtlas);
 KT_HOST_TYPE(Ostrel::Physics);
+KT_HOST_TYPE(Ostrel::RenderSettings);
 KT_HOST_TYPE(Ostrel::LayerMask);
 KT_HOST_TYPE(Ostrel::Events::PersistentEventBase);
 KT_HOST_TYPE(Ostrel::Events::BaseEventData);

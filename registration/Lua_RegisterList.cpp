@@ -10,12 +10,14 @@
 #include "anim/AnimationSoundHandler.h"
 #include "anim/AnimatorStateNotifier.h"
 #include "anim/AnimatorStateRecover.h"
+#include "anim/CcPsRenderer.h"
 #include "anim/HangPointList.h"
 #include "anim/HelpPath.h"
 #include "anim/LightmapSavingData.h"
 #include "anim/LitAnimatorState.h"
 #include "anim/MainCamRoot.h"
 #include "anim/NestedPrefab.h"
+#include "anim/QoxBloom.h"
 #include "anim/TarlinAnimationComponents.h"
 #include "anim/UIAnimator.h"
 #include "fixtures/MyComponent.h"
@@ -173,7 +175,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.FlareLayer", &HostTypeOf<Ostrel::FlareLayer>::info},
     {"Ostrel.LensFlare", &HostTypeOf<Ostrel::LensFlare>::info},
     {"Ostrel.Light", &HostTypeOf<Ostrel::Light>::info},
-    {"Ostrel.RenderSettings", nullptr},
+    {"Ostrel.RenderSettings", &HostTypeOf<Ostrel::RenderSettings>::info},
     {"Ostrel.Renderer", &HostTypeOf<Ostrel::Renderer>::info},
     {"Ostrel.MeshRenderer", &HostTypeOf<Ostrel::MeshRenderer>::info},
     {"Ostrel.SkinnedMeshRenderer", &HostTypeOf<Ostrel::SkinnedMeshRenderer>::info},
@@ -367,7 +369,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"KTPateTextComponent", &HostTypeOf<KTPateTextComponent>::info},
     {"AFilePackageDiffUtility", &HostTypeOf<AFilePackageDiffUtility>::info},
     {"LuaHost.LuaEvent", &HostTypeOf<LuaHost::LuaEvent>::info},
-    {"MainPostCamera", nullptr},
+    {"MainPostCamera", &HostTypeOf<MainPostCamera>::info},
     {"TouchEx", &HostTypeOf<TouchEx>::info},
     {"InputEx", &HostTypeOf<InputEx>::info},
     {"SimuTouch", &HostTypeOf<SimuTouch>::info},
@@ -393,9 +395,9 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"KTBehavior", &HostTypeOf<KTBehavior>::info},
     {"ModelParam", &HostTypeOf<ModelParam>::info},
     {"ComponentEventLogger", &HostTypeOf<ComponentEventLogger>::info},
-    {"QoxBloom", nullptr},
+    {"QoxBloom", &HostTypeOf<QoxBloom>::info},
     {"SimpleTrail", &HostTypeOf<SimpleTrail>::info},
-    {"CcPsRenderer", nullptr},
+    {"CcPsRenderer", &HostTypeOf<CcPsRenderer>::info},
     {"LuaQProfiler", &HostTypeOf<LuaQProfiler>::info},
     {"Ostrel.UI.CenterOnChild", &HostTypeOf<CenterOnChild>::info},
     {"Ostrel.UI.CooldownButton", &HostTypeOf<CooldownButton>::info},
@@ -413,7 +415,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"KTUIFingerSimulateManager", &HostTypeOf<KTUIFingerSimulateManager>::info},
     {"Ostrel.UI.UIHelper", &HostTypeOf<Ostrel::UI::UIHelper>::info},
     {"ColliderClickComponent", &HostTypeOf<ColliderClickComponent>::info},
-    {"QoxBloom.Settings", nullptr},
+    {"QoxBloom.Settings", &HostTypeOf<QoxBloom::Settings>::info},
     {"LongPress", &HostTypeOf<LongPress>::info},
     {"SpringArm", &HostTypeOf<SpringArm>::info},
     {"FileDownloaderForLua", &HostTypeOf<FileDownloaderForLua>::info},

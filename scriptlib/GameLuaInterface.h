@@ -10,6 +10,7 @@
 #pragma once
 
 #include "luabridge/LuaL_Reg.h"
+#include "platform/engine/Handle.h"
 
 #include <cstdint>
 #include <map>
@@ -22,6 +23,11 @@ struct lua_State;
 struct md5_ctx;
 class AMemoryStream;
 class BinaryReaderForLua;
+
+namespace Ostrel
+{
+class Transform;
+} // namespace Ostrel
 
 namespace VEXO::Common
 {
@@ -422,6 +428,51 @@ public:
     static int Distance(lua_State* L);
     static int DistanceH(lua_State* L);
     static int Lerp(lua_State* L);
+
+    // ---- Lighting, rendering and fonts (GameUtilRendering.cpp) ----
+    // The bone scratch of SetSkinRenderBones, empty between calls: names to
+    // transforms of a model without a KTModelConfig, and the bones found.
+    static inline std::map<std::string, Ostrel::Handle<Ostrel::Transform>> s_child_transmap;
+    static inline std::vector<Ostrel::Handle<Ostrel::Transform>> s_bone_list;
+    // (table of textures, or nil): replaces the scene's lightmaps; a value
+    // that is no Texture2D is skipped with an information line.
+    static int SetLightmaps(lua_State* L);
+    static int ClearLightmaps(lua_State* L);
+    // (pixel error): on the active terrain, when there is one.
+    static int SetTerrainPixelError(lua_State* L);
+    // (blend): the fog colour's alpha, clamped to 0..1.
+    static int SetLightmapsDayNightBlend(lua_State* L);
+    // (intensity, table of at most 27 numbers): value k is coefficient k % 9
+    // of channel k / 9; more values raise before anything changes.
+    static int SetambientProbe(lua_State* L);
+    // (renderer, model, root name, names): the bones by name under the root;
+    // a model's KTModelConfig keeps the name map of its first root.
+    static int SetSkinRenderBones(lua_State* L);
+    static int SetMaterialsColor(lua_State* L);
+    static int SetMaterialsFloat(lua_State* L);
+    static int SetAllRendererViewVisible(lua_State* L);
+    static int SetAllTrailRendererLayer(lua_State* L);
+    // (obj, layer, exception mask): colliders on a layer in the mask stay.
+    static int SetColliderLayer(lua_State* L);
+    static int SetRendererLayer(lua_State* L);
+    // (obj handle, callback): batched over task-queue steps; callback(success)
+    // once done, a failing callback logged.
+    static int StaticBatching(lua_State* L);
+    // (JPEG ByteArray, alpha ByteArray) -> a texture or nil.
+    static int GenAlphaTexFromJPG(lua_State* L);
+    // (light userdata or nil, event id): only a callback that native code
+    // registered with RenderPlugin; any other address raises.
+    static int IssuePluginEvent(lua_State* L);
+    // (obj): its pointer-click handlers with a new pointer event.
+    static int SimuPointerClick(lua_State* L);
+    // (2D ray caster, mask): its event mask; no results.
+    static int SetPhysics2DRaycasterEventMask(lua_State* L);
+    static int FontRequestCharactersInTexture(lua_State* L);
+    // (font) -> the width and height of its material's main texture.
+    static int GetFontTextureSize(lua_State* L);
+    // (font handle): see TextGeneratorEx.
+    static int AddNotifyFontTextureChangeFont(lua_State* L);
+    static int IsFontTextureChanged(lua_State* L);
 
 private:
     static void DecodeGameCommand(lua_State* L, double recvTime);

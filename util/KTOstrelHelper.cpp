@@ -198,7 +198,22 @@ void KTOstrelHelper::ApplyMeshBounds(const OverrideMeshBounds& overrideMeshBound
 
 StepRoutine KTOstrelHelper::StaticBatching(Ostrel::SceneObject* go, std::function<void(bool)> callback)
 {
-    const Ostrel::Handle<Ostrel::SceneObject> root(go);
+    // The handle is taken now: the routine's body starts only at its first
+    // step, when go may be gone.
+    return StaticBatchingSteps(Ostrel::Handle<Ostrel::SceneObject>(go), go == nullptr, std::move(callback));
+}
+
+StepRoutine KTOstrelHelper::StaticBatchingSteps(Ostrel::Handle<Ostrel::SceneObject> root, bool noRoot,
+                                                std::function<void(bool)> callback)
+{
+    if (!noRoot && root.Get() == nullptr)
+    {
+        // Destroyed before the first step.
+        if (callback)
+            callback(false);
+        co_return;
+    }
+    Ostrel::SceneObject* go = root.Get();
     using Group = std::vector<Ostrel::Handle<Ostrel::SceneObject>>;
     std::vector<std::pair<std::string, Group>> groups;
     if (go != nullptr)

@@ -12,6 +12,7 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Color32.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Vector3.h"
 #include "util/StepRoutine.h"
@@ -135,7 +136,8 @@ public:
     // activated; NoBatchingComponent and renderers without a shared material
     // stay out) by their material's name; each step then batches one group
     // of two or more under a new "Batch<n>" child of go and yields -1. At the
-    // end callback gets true, or false once go is destroyed.
+    // end callback gets true, or false once go is destroyed (also before the
+    // first step).
     static StepRoutine StaticBatching(Ostrel::SceneObject* go, std::function<void(bool)> callback);
 
     // Moves the scene object of every T on sceneObj and its descendants,
@@ -154,6 +156,10 @@ public:
     }
 
 private:
+    // The steps of StaticBatching over the handle taken at the call; noRoot
+    // when it was called without an object.
+    static StepRoutine StaticBatchingSteps(Ostrel::Handle<Ostrel::SceneObject> root, bool noRoot,
+                                           std::function<void(bool)> callback);
     [[noreturn]] static void ThrowMissingComponent(const Ostrel::SceneObject& obj, std::string_view name,
                                                    const std::type_info& type);
 };

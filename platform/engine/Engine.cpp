@@ -19,6 +19,7 @@
 #include "platform/engine/Physics.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/RenderGlobals.h"
+#include "platform/engine/RenderPlugin.h"
 #include "platform/engine/RenderTexture.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
@@ -109,6 +110,10 @@ bool Engine::RunFrame()
     {
         CallbackScope scope(*this);
         m_renderStep();
+    }
+    {
+        CallbackScope scope(*this);
+        RenderPlugin::RunIssuedEvents();
     }
     ImmediateGui::Run();
     m_routines.ResumeEndOfFrame();
@@ -333,6 +338,7 @@ void Engine::Reset()
     Random::Reset();
     Shader::Reset();
     RenderSettings::Reset();
+    RenderPlugin::Reset();
     RenderTexture::SetActive(nullptr);
     ScreenPicture::Reset();
     Clipboard::Reset();

@@ -8,6 +8,7 @@
 //   LateUpdate, in execution order,
 //   the canvas-update step (installed by the UI package), before rendering,
 //   the render step (installed by the cameras: each renders into its target),
+//   the render-plugin events issued since the last frame (RenderPlugin),
 //   the immediate-mode GUI pass (ImmediateGui),
 //   end-of-frame routines,
 //   deferred destroys (and a requested quit).

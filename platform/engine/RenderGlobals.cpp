@@ -1,5 +1,5 @@
 // Global shader floats and keywords, the shader table, the global vectors,
-// colours and textures, and the fog switch.
+// colours and textures, the fog and the ambient light.
 #include "platform/engine/RenderGlobals.h"
 
 #include "platform/engine/Assets.h"
@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace Ostrel
@@ -16,6 +17,8 @@ namespace Ostrel
 
 namespace
 {
+
+constexpr Color kDefaultFogColor{0.5f, 0.5f, 0.5f, 1.0f};
 
 struct GlobalState
 {
@@ -27,6 +30,10 @@ struct GlobalState
     std::map<int, std::string> idNames;
     std::map<int, Vector4> vectors;
     std::map<int, Handle<Texture2D>> textures;
+    Color fogColor = kDefaultFogColor;
+    AmbientMode ambientMode = AmbientMode::Skybox;
+    float ambientIntensity = 1.0f;
+    SphericalHarmonicsL2 ambientProbe;
 };
 
 // Never destroyed: shaders handed out stay valid for the process.
@@ -200,9 +207,61 @@ void RenderSettings::SetFog(bool on)
     State().fog = on;
 }
 
+Color RenderSettings::FogColor()
+{
+    return State().fogColor;
+}
+
+void RenderSettings::SetFogColor(const Color& color)
+{
+    State().fogColor = color;
+}
+
+AmbientMode RenderSettings::GetAmbientMode()
+{
+    return State().ambientMode;
+}
+
+void RenderSettings::SetAmbientMode(AmbientMode mode)
+{
+    State().ambientMode = mode;
+}
+
+float RenderSettings::AmbientIntensity()
+{
+    return State().ambientIntensity;
+}
+
+void RenderSettings::SetAmbientIntensity(float intensity)
+{
+    State().ambientIntensity = intensity;
+}
+
+SphericalHarmonicsL2 RenderSettings::AmbientProbe()
+{
+    return State().ambientProbe;
+}
+
+void RenderSettings::SetAmbientProbe(const SphericalHarmonicsL2& probe)
+{
+    State().ambientProbe = probe;
+}
+
 void RenderSettings::Reset()
 {
     State().fog = false;
+    State().fogColor = kDefaultFogColor;
+    State().ambientMode = AmbientMode::Skybox;
+    State().ambientIntensity = 1.0f;
+    State().ambientProbe = SphericalHarmonicsL2{};
+}
+
+float& SphericalHarmonicsL2::At(int channel, int coefficient)
+{
+    if (channel < 0 || channel >= kChannels || coefficient < 0 || coefficient >= kCoefficients)
+        throw std::out_of_range("SphericalHarmonicsL2: index (" + std::to_string(channel) + ", " +
+                                std::to_string(coefficient) + ") is outside the probe");
+    return coefficients[static_cast<std::size_t>(channel)][static_cast<std::size_t>(coefficient)];
 }
 
 } // namespace Ostrel

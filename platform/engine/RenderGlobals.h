@@ -4,13 +4,16 @@
 // clears them. Shader also holds the shader table: the shaders the player
 // ships, found by name, each with the flag whether the device can run it
 // (tests and the sample fill it with Register), and the global vectors,
-// colours and textures by name or by property id (PropertyToID). Main
-// thread only.
+// colours and textures by name or by property id (PropertyToID).
+// RenderSettings also keeps the fog colour (grey, opaque at first) and the
+// ambient light: its mode (skybox at first), intensity (1) and probe (all
+// coefficients 0). Main thread only.
 #pragma once
 
 #include "platform/engine/Color.h"
 #include "platform/engine/Vector4.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -71,11 +74,46 @@ private:
     bool m_inTable = true;
 };
 
+// Where the ambient light comes from.
+enum class AmbientMode
+{
+    Skybox = 0,
+    Trilight = 1,
+    Flat = 3,
+    Custom = 4,
+};
+
+// Spherical harmonics of order 2: 9 coefficients for each of red, green and
+// blue.
+struct SphericalHarmonicsL2
+{
+    static constexpr int kChannels = 3;
+    static constexpr int kCoefficients = 9;
+    std::array<std::array<float, kCoefficients>, kChannels> coefficients{};
+
+    // channel 0..2, coefficient 0..8; std::out_of_range outside.
+    float& At(int channel, int coefficient);
+    bool operator==(const SphericalHarmonicsL2& o) const = default;
+};
+
 class RenderSettings
 {
 public:
     static bool Fog();
     static void SetFog(bool on);
+
+    // ---- Fog colour and ambient light ----
+    // Static members only; the virtual destructor makes it a reference type
+    // for the Lua bridge, which never holds an instance.
+    virtual ~RenderSettings() = default;
+    static Color FogColor();
+    static void SetFogColor(const Color& color);
+    static AmbientMode GetAmbientMode();
+    static void SetAmbientMode(AmbientMode mode);
+    static float AmbientIntensity();
+    static void SetAmbientIntensity(float intensity);
+    static SphericalHarmonicsL2 AmbientProbe();
+    static void SetAmbientProbe(const SphericalHarmonicsL2& probe);
 
 private:
     friend class Engine;

@@ -45,6 +45,7 @@ std::unique_ptr<Component> Terrain::CloneFor(const CloneMap& /*map*/) const
     auto copy = std::make_unique<Terrain>();
     copy->m_lightmapIndex = m_lightmapIndex;
     copy->m_lightmapScaleOffset = m_lightmapScaleOffset;
+    copy->m_heightmapPixelError = m_heightmapPixelError;
     return copy;
 }
 

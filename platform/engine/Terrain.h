@@ -1,9 +1,8 @@
 // Terrain: the least terrain component the host needs: where its baked
-// lightmap lies in the global list (LightmapSettings) and the active terrain
-// of the scene. A terrain's lightmap index is -1 (none) and its scale/offset
-// (1, 1, 0, 0) at first. The active terrain is the one enabled most recently
-// among those that are still active and enabled; null when there is none.
-// Main thread only.
+// lightmap lies in the global list (LightmapSettings), its height map's
+// pixel error and the active terrain of the scene. A terrain's lightmap index is -1 (none) and its
+// scale/offset (1, 1, 0, 0) at first. The active terrain is the one enabled most recently among those that
+// are still active and enabled; null when there is none. Main thread only.
 #pragma once
 
 #include "platform/engine/Behaviour.h"
@@ -27,6 +26,11 @@ public:
 
     std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
 
+    // ---- Height-map detail ----
+    // The height map's pixel error, 5 at first; a copy keeps it.
+    float HeightmapPixelError() const { return m_heightmapPixelError; }
+    void SetHeightmapPixelError(float pixelError) { m_heightmapPixelError = pixelError; }
+
 protected:
     void OnEnable() override;
     void OnDisable(DisableReason reason) override;
@@ -37,6 +41,7 @@ private:
 
     int m_lightmapIndex = -1;
     Vector4 m_lightmapScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};
+    float m_heightmapPixelError = 5.0f;
 };
 
 } // namespace Ostrel

@@ -246,6 +246,18 @@ TEST_F(KTOstrelHelperBatchingTest, LeftOutRenderersAndADestroyedRootEndTheWalk)
     EXPECT_EQ(Ostrel::SceneObject::Find("Batch1"), nullptr);
 }
 
+TEST_F(KTOstrelHelperBatchingTest, ARootDestroyedBeforeTheFirstStepFails)
+{
+    Ostrel::SceneObject* root = MakeRoot();
+    MakeStatic(root, "A1", "A");
+    MakeStatic(root, "A2", "A");
+    StepRoutine routine = KTOstrelHelper::StaticBatching(root, Callback());
+    Ostrel::Object::DestroyImmediate(root);
+    EXPECT_FALSE(routine.MoveNext());
+    EXPECT_EQ(m_results, std::vector<bool>{false});
+    EXPECT_TRUE(Ostrel::StaticBatching::Calls().empty());
+}
+
 TEST_F(KTOstrelHelperBatchingTest, BoundsOverridesWriteTheWorldBoxIntoTheFiltersSpace)
 {
     Ostrel::SceneObject* root = MakeRoot();
