@@ -16,6 +16,7 @@
 #include "anim/LightmapSavingData.h"
 #include "anim/LitAnimatorState.h"
 #include "anim/MainCamRoot.h"
+#include "anim/MainPostCamera.h"
 #include "anim/NestedPrefab.h"
 #include "anim/QoxBloom.h"
 #include "anim/TarlinAnimationComponents.h"
