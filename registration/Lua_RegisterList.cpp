@@ -35,6 +35,7 @@
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/HostObject.h"
 #include "luabridge/InputHostTypes.h"
+#include "luabridge/LightingHostTypes.h"
 #include "luabridge/LuaEvent.h"
 #include "luabridge/LuaOstrelEventHandler.h"
 #include "luabridge/LuaStringToTypeMapper.h"
@@ -166,7 +167,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Camera", &HostTypeOf<Ostrel::Camera>::info},
     {"Ostrel.FlareLayer", nullptr},
     {"Ostrel.LensFlare", nullptr},
-    {"Ostrel.Light", nullptr},
+    {"Ostrel.Light", &HostTypeOf<Ostrel::Light>::info},
     {"Ostrel.RenderSettings", nullptr},
     {"Ostrel.Renderer", &HostTypeOf<Ostrel::Renderer>::info},
     {"Ostrel.MeshRenderer", &HostTypeOf<Ostrel::MeshRenderer>::info},

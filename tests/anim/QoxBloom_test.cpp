@@ -3,6 +3,7 @@
 // second camera pass, and a lighting script driving it all from Lua.
 #include "PostFxFixture.h"
 #include "anim/MainPostCamera.h"
+#include "luabridge/LightingHostTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -344,12 +345,13 @@ TEST_F(QoxBloomTest, MainPostCameraRendersTwiceAfterTheMainCamera)
 TEST_F(QoxBloomTest, ALightingScriptFillsTheQueueAndBlendsOverFrames)
 {
     MakeRig();
-    m_qox->setSunLight(m_sun);
-    EXPECT_EQ(m_bloom->sunLight.Get(), m_sun);
     OpenLua();
     LuaStatic::AddValue(wLua::Current(), m_qox);
     LuaDLL::lua_setglobal(wLua::Current(), "qox");
+    LuaStatic::AddValue(wLua::Current(), m_sun);
+    LuaDLL::lua_setglobal(wLua::Current(), "sun");
     ASSERT_TRUE(wLua::L->DoString(R"(
+        qox.sunLight = sun
         qox.enableBloom = true
         local night = QoxBloom.defaultSettings()
         night.enableBloom = true
@@ -368,6 +370,7 @@ TEST_F(QoxBloomTest, ALightingScriptFillsTheQueueAndBlendsOverFrames)
                                   false))
         << (m_logs.empty() ? std::string() : m_logs.back().condition);
     EXPECT_EQ(Global("refused"), "true");
+    EXPECT_EQ(m_bloom->sunLight.Get(), m_sun);
     ASSERT_EQ(m_qox->m_settingsQueue.size(), 2u);
     EXPECT_FLOAT_EQ(m_qox->m_settingsQueue[1]->bloomIntensity, 2.5f);
     const float expected[] = {1.0f, 1.5f, 2.0f, 2.5f};
