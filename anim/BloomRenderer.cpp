@@ -163,8 +163,8 @@ float BloomRenderer::CalculateSunFadeOut(const Ostrel::Camera& camera, const Vec
     const float width = currentSettings->edgeFadeWidth;
     const float v = camera.FieldOfView() / 2.0f;
     const float h = v * aspect;
-    // A fade width of 0 is a hard edge.
-    if (width <= 0.0f)
+    // A fade width of 0 (or a camera without a shape) is a hard edge.
+    if (width <= 0.0f || !(aspect > 0.0f))
         return horAngle > h || vertAngle > v ? 1.0f : 0.0f;
     return std::max(Clamp01((horAngle - h) / width), Clamp01((vertAngle - v) / (width / aspect)));
 }
