@@ -12,10 +12,11 @@
 #include "platform/engine/Transform.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <string_view>
+#include <utility>
 
 namespace
 {
@@ -162,8 +163,8 @@ float BloomRenderer::CalculateSunFadeOut(const Ostrel::Camera& camera, const Vec
     const float width = currentSettings->edgeFadeWidth;
     const float v = camera.FieldOfView() / 2.0f;
     const float h = v * aspect;
-    // A fade width of 0 is a hard edge.
-    if (width <= 0.0f)
+    // A fade width of 0 (or a camera without a shape) is a hard edge.
+    if (width <= 0.0f || !(aspect > 0.0f))
         return horAngle > h || vertAngle > v ? 1.0f : 0.0f;
     return std::max(Clamp01((horAngle - h) / width), Clamp01((vertAngle - v) / (width / aspect)));
 }
@@ -346,9 +347,17 @@ Ostrel::RenderTexture* BloomRenderer::LeaseBuffer(int index, int width, int heig
     Ostrel::RenderTexture* texture = lease.Get();
     texture->SetFilterMode(Ostrel::FilterMode::Bilinear);
     // "bloom_{index}_{width}x{height}", renamed only when it differs.
-    char name[48];
-    const int length = std::snprintf(name, sizeof name, "bloom_%d_%dx%d", index, width, height);
-    const std::string_view wanted(name, static_cast<std::size_t>(std::clamp(length, 0, 47)));
+    std::array<char, 48> name{'b', 'l', 'o', 'o', 'm', '_'};
+    char* const last = name.data() + name.size();
+    char* end = std::to_chars(name.data() + 6, last, index).ptr;
+    for (const auto& [separator, number] :
+         {std::pair<char, int>{'_', width}, std::pair<char, int>{'x', height}})
+    {
+        if (end < last)
+            *end++ = separator;
+        end = std::to_chars(end, last, number).ptr;
+    }
+    const std::string_view wanted(name.data(), static_cast<std::size_t>(end - name.data()));
     if (texture->Name() != wanted)
         texture->SetName(std::string(wanted));
     return texture;
@@ -361,6 +370,16 @@ void BloomRenderer::RendBloomCCDistortion(Ostrel::RenderTexture* source, Ostrel:
     Material& material = *m_Material.Get();
     const QoxBloom::Settings& settings = *currentSettings;
     using Ostrel::Graphics;
+    // Every image goes back to the pool, also when a pass throws.
+    struct ReturnAll
+    {
+        std::array<Ostrel::RenderTextureLease, maxBufferCount>& buffers;
+        ~ReturnAll()
+        {
+            for (Ostrel::RenderTextureLease& lease : buffers)
+                lease.Reset();
+        }
+    } returnAll{m_blurBuffer};
     Graphics::Blit(source, LeaseBuffer(0, w, h), &material, 0);
     material.SetTexture(ids.baseTex, m_blurBuffer[0].Get());
     Graphics::Blit(m_blurBuffer[0].Get(), LeaseBuffer(1, w, h), &material, 3);

@@ -6,6 +6,7 @@
 #include "anim/CcPsRenderer.h"
 #include "luabridge/CanvasHostTypes.h"
 #include "luabridge/EngineHostTypes.h"
+#include "luabridge/LightingHostTypes.h"
 #include "luabridge/LuaBind.h"
 #include "luabridge/LuaException.h"
 #include "platform/canvas/Camera.h"
@@ -295,6 +296,7 @@ KT_BIND_CLASS(QoxBloom, Ostrel::Behaviour, "QoxBloom", true,
               LuaBind::Method<&QoxBloom::AddSettings>("AddSettings"),
               LuaBind::Method<&QoxBloom::ReplaceSettingsAtIndex>("ReplaceSettingsAtIndex"),
               LuaBind::Method<&QoxBloom::Blend>("Blend"), LuaBind::Property<&QoxBloom::cam, nullptr>("cam"),
+              LuaBind::Property<&QoxBloom::sunLight, &QoxBloom::setSunLight>("sunLight"),
               LuaBind::Property<&QoxBloom::currentSettings, &QoxBloom::setCurrentSettings>("currentSettings"),
               LuaBind::Field<&QoxBloom::isOverrideLutTextureEnabled>("isOverrideLutTextureEnabled"),
               LuaBind::Field<&QoxBloom::overrideLutTexture>("overrideLutTexture"),

@@ -70,8 +70,11 @@ struct PlainStack
         Ostrel::RenderTextureLease image(1280, 720, 24, Ostrel::RenderTextureFormat::Default);
         for (int i = 0; i < 7; ++i)
             material->SetFloat(floats[i], 0.5f + static_cast<float>(i));
-        for (int i = 0; i < 26; ++i)
+        // The sixteen blur taps each take a power, as the stack's do.
+        for (int i = 0; i < 16; ++i)
             material->SetVector(vectors[i], {std::pow(0.985f, static_cast<float>(i - 3)), 0.0f, 1.0f, 0.0f});
+        for (int i = 16; i < 26; ++i)
+            material->SetVector(vectors[i], {static_cast<float>(i), 0.0f, 1.0f, 0.0f});
         material->SetTexture(textures[0], lutA);
         material->SetTexture(textures[1], lutB);
         material->SetTexture(textures[2], lutA);

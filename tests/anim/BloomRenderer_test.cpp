@@ -278,6 +278,11 @@ TEST_F(BloomRendererTest, TheSunFadesOutPastTheViewsEdge)
                             std::cos(yaw) * std::cos(pitch)};
         EXPECT_NEAR(m_bloom->CalculateSunFadeOut(*m_camera, toSun), c.fade, 1e-4f);
     }
+    // A camera of aspect 0 has a hard edge instead of a division by zero.
+    m_camera->SetAspect(0.0f);
+    m_bloom->currentSettings->edgeFadeWidth = 25.0f;
+    EXPECT_FLOAT_EQ(m_bloom->CalculateSunFadeOut(*m_camera, {0.0f, 0.0f, 1.0f}), 0.0f);
+    EXPECT_FLOAT_EQ(m_bloom->CalculateSunFadeOut(*m_camera, {0.0f, 0.7071f, 0.7071f}), 1.0f);
 }
 
 TEST_F(BloomRendererTest, TheFourPhasesOfTheSunsVisibility)

@@ -2,7 +2,12 @@
 // renderer's global properties, blended LUT, keywords and counters, the
 // second camera pass, and a lighting script driving it all from Lua.
 #include "PostFxFixture.h"
+#include "anim/AnimTemplateComponents.h"
 #include "anim/MainPostCamera.h"
+#include "luabridge/LightingHostTypes.h"
+#include "platform/canvas/UIPackage.h"
+#include "platform/engine/AssetStore.h"
+#include "platform/engine/TemplateComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -344,12 +349,13 @@ TEST_F(QoxBloomTest, MainPostCameraRendersTwiceAfterTheMainCamera)
 TEST_F(QoxBloomTest, ALightingScriptFillsTheQueueAndBlendsOverFrames)
 {
     MakeRig();
-    m_qox->setSunLight(m_sun);
-    EXPECT_EQ(m_bloom->sunLight.Get(), m_sun);
     OpenLua();
     LuaStatic::AddValue(wLua::Current(), m_qox);
     LuaDLL::lua_setglobal(wLua::Current(), "qox");
+    LuaStatic::AddValue(wLua::Current(), m_sun);
+    LuaDLL::lua_setglobal(wLua::Current(), "sun");
     ASSERT_TRUE(wLua::L->DoString(R"(
+        qox.sunLight = sun
         qox.enableBloom = true
         local night = QoxBloom.defaultSettings()
         night.enableBloom = true
@@ -368,6 +374,7 @@ TEST_F(QoxBloomTest, ALightingScriptFillsTheQueueAndBlendsOverFrames)
                                   false))
         << (m_logs.empty() ? std::string() : m_logs.back().condition);
     EXPECT_EQ(Global("refused"), "true");
+    EXPECT_EQ(m_bloom->sunLight.Get(), m_sun);
     ASSERT_EQ(m_qox->m_settingsQueue.size(), 2u);
     EXPECT_FLOAT_EQ(m_qox->m_settingsQueue[1]->bloomIntensity, 2.5f);
     const float expected[] = {1.0f, 1.5f, 2.0f, 2.5f};
@@ -385,6 +392,63 @@ TEST_F(QoxBloomTest, ALightingScriptFillsTheQueueAndBlendsOverFrames)
     EXPECT_EQ(Graphics::Records().back().destination.Get(), m_target);
     EXPECT_EQ(Graphics::Records().back().pass, 7);
     EXPECT_EQ(RenderTexture::TemporaryLeaseCount(), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(QoxBloomTest, TemplatesCarryTheEffectSettings)
+{
+    Ostrel::UI::UIPackage::Register();
+    RegisterAnimTemplateComponents();
+    const Shader* replacement = Shader::Register("Hidden/Test/PostReplace");
+    TemplateNode root;
+    root.components = {
+        {"Camera", {}},
+        {"BloomRenderer", {{"rtFormat", "2"}, {"ccDisabled", "0"}}},
+        {"CcPsRenderer", {}},
+        {"QoxBloom", {{"enableBloom", "1"}, {"colorCCMode", "0"}, {"enableAltitudeFog", "true"}}},
+        {"MainPostCamera",
+         {{"postShader", "Hidden/Test/PostReplace"},
+          {"PostCullMask", "1024"},
+          {"CullMask", "512"},
+          {"postCam", "Post"}}},
+    };
+    TemplateNode post;
+    post.path = "Post";
+    post.components = {{"Camera", {}}};
+    auto* rig =
+        AssetStore::Instance().Adopt(std::make_unique<ObjectTemplate>("Rig", std::vector{root, post}));
+    SceneObject* made = Instantiate(rig);
+    ASSERT_NE(made, nullptr) << (m_logs.empty() ? std::string() : m_logs.back().condition);
+    auto* bloom = made->GetComponent<BloomRenderer>();
+    EXPECT_EQ(bloom->rtFormat, RenderTextureFormat::ARGBHalf);
+    EXPECT_FALSE(bloom->ccDisabled);
+    // Both renderers start off.
+    EXPECT_FALSE(bloom->Enabled());
+    EXPECT_FALSE(made->GetComponent<CcPsRenderer>()->Enabled());
+    auto* qox = made->GetComponent<QoxBloom>();
+    EXPECT_TRUE(qox->enableBloom);
+    EXPECT_EQ(qox->colorCCMode, QoxBloom::ColorCorrectMode::PostProcessing);
+    EXPECT_TRUE(qox->enableAltitudeFog);
+    auto* second = made->GetComponent<MainPostCamera>();
+    EXPECT_EQ(second->postShader, replacement);
+    EXPECT_EQ(second->PostCullMask, 1024);
+    EXPECT_EQ(second->CullMask, 512);
+    EXPECT_EQ(second->postCam.Get(),
+              made->GetTransform()->Find("Post")->GetSceneObject()->GetComponent<Camera>());
+    EXPECT_EQ(second->cam(), made->GetComponent<Camera>());
+
+    root.components = {{"MainPostCamera", {{"postShader", "Hidden/Test/NotShipped"}}}};
+    auto* bad = AssetStore::Instance().Adopt(std::make_unique<ObjectTemplate>("Bad", std::vector{root}));
+    m_logs.clear();
+    Instantiate(bad);
+    bool logged = false;
+    for (const EngineTesting::LoggedMessage& m : m_logs)
+        logged = logged || (m.type == LogType::Error && m.condition.find("NotShipped") != std::string::npos);
+    EXPECT_TRUE(logged);
 }
 
 } // namespace
