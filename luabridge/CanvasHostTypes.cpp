@@ -248,7 +248,6 @@ KT_BIND_CLASS(Ostrel::UI::Dropdown::OptionData, HostObject, "Ostrel.UI.Dropdown+
 KT_BIND_CLASS(Ostrel::UI::Dropdown, Ostrel::UI::Selectable, "Ostrel.UI.Dropdown", true,
               LuaBind::Property<&UI::Dropdown::Value, &UI::Dropdown::SetValue>("value"),
               LuaBind::Property<&UI::Dropdown::Options, nullptr>("options"),
-              LuaBind::Method<&UI::Dropdown::AddOptions>("AddOptions"),
               LuaBind::Property<&OnValueChangedOf<UI::Dropdown>, nullptr>("onValueChanged"),
               LuaBind::Method<&UI::Dropdown::ClearOptions>("ClearOptions"),
               LuaBind::Method<&UI::Dropdown::SetValueWithoutNotify>("SetValueWithoutNotify"));
