@@ -9,6 +9,7 @@
 
 #include "luabridge/AnimatorOverrideLuaFunctions.h"
 #include "luabridge/AudioHostTypes.h"
+#include "luabridge/EngineCoreHostTypes.h"
 #include "luabridge/HostObject.h"
 #include "luabridge/LuaBind.h"
 #include "luabridge/LuaDLL.h"
@@ -530,7 +531,7 @@ KT_BIND_CLASS(Ostrel::Events::AxisEventData, Ostrel::Events::BaseEventData, "Ost
               LuaBind::Property<&Events::AxisEventData::MoveVector, &Events::AxisEventData::SetMoveVector>(
                   "moveVector"));
 
-KT_BIND_CLASS(Ostrel::Behaviour, Ostrel::Component, "Ostrel.Behaviour", true,
+KT_BIND_CLASS(Ostrel::Behaviour, Ostrel::EnableableComponent, "Ostrel.Behaviour", true,
               LuaBind::Property<&Behaviour::Enabled, &Behaviour::SetEnabled>("enabled"),
               LuaBind::Property<&Behaviour::IsActiveAndEnabled, nullptr>("isActiveAndEnabled"));
 

@@ -6,7 +6,9 @@
 #include "luabridge/LuaStatic.h"
 #include "luabridge/LuaStringToTypeMapper.h"
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -16,6 +18,9 @@ struct InstalledList
 {
     std::span<const Lua_Register::Entry> entries;
     std::vector<const HostType*> built;
+    // The short names that two or more entries share, built or not: none of
+    // them becomes a global, also while only one of their classes is built.
+    std::set<std::string_view> sharedShortNames;
 };
 
 InstalledList& Installed()
@@ -37,9 +42,16 @@ void Lua_Register::SetEntries(std::span<const Entry> entries)
     InstalledList& list = Installed();
     list.entries = entries;
     list.built.clear();
+    list.sharedShortNames.clear();
+    std::set<std::string_view> seen;
     for (const Entry& entry : entries)
+    {
         if (entry.type != nullptr)
             list.built.push_back(entry.type);
+        const std::string_view shortName = entry.luaName.substr(entry.luaName.find_last_of(".+") + 1);
+        if (!seen.insert(shortName).second)
+            list.sharedShortNames.insert(shortName);
+    }
 }
 
 std::span<const Lua_Register::Entry> Lua_Register::Entries()
@@ -126,7 +138,8 @@ void Lua_Register::SetMtLink(lua_State* L, const HostType& type)
     LuaDLL::lua_pushvalue(L, -4);
     LuaDLL::lua_settable(L, -3);
 
-    if (LuaStringToTypeMapper::IsValidTypeShortName(type.ShortName()))
+    if (LuaStringToTypeMapper::IsValidTypeShortName(type.ShortName()) &&
+        !Installed().sharedShortNames.contains(type.ShortName()))
     {
         LuaDLL::lua_pushvalue(L, -3);
         LuaDLL::lua_setglobal(L, type.ShortName());

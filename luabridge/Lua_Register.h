@@ -6,7 +6,9 @@
 //                      base, builds the class object (name, __gc, member
 //                      access through createhltable) and publishes it in
 //                      package.loaded under its Lua name and, when its short
-//                      name is unique, as a global.
+//                      name is unique (in the registered classes and among
+//                      the installed list's entries, built or not), as a
+//                      global.
 // A class's passes are the same for every class; they read the class's
 // descriptor (HostType) and its members. The calls into Lua are unprotected:
 // the state host runs the whole registration inside a protected call.

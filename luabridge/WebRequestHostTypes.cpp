@@ -1,11 +1,25 @@
 // The scripts' web requests and their Lua descriptions.
 #include "luabridge/WebRequestHostTypes.h"
 
+#include "luabridge/EngineCoreHostTypes.h"
 #include "luabridge/LuaBind.h"
 #include "luabridge/LuaException.h"
 
 #include <stdexcept>
 #include <strings.h>
+
+namespace
+{
+
+// The response buffer, when the request keeps one; nil otherwise.
+std::shared_ptr<BoundDownloadBuffer> DownloadHandler(const BoundWebRequest& request)
+{
+    if (!request.Request()->HasResponseBuffer())
+        return nullptr;
+    return std::make_shared<BoundDownloadBuffer>(request.Request());
+}
+
+} // namespace
 
 KT_BIND_CLASS(BoundWebRequest, HostObject, "Ostrel.WebRequest", true,
               LuaBind::Ctor<BoundWebRequest, std::string>(),
@@ -15,6 +29,7 @@ KT_BIND_CLASS(BoundWebRequest, HostObject, "Ostrel.WebRequest", true,
               LuaBind::Property<&BoundWebRequest::IsDone, nullptr>("isDone"),
               LuaBind::Property<&BoundWebRequest::Error, nullptr>("error"),
               LuaBind::Property<&BoundWebRequest::ResponseCode, nullptr>("responseCode"),
+              LuaBind::Property<&DownloadHandler, nullptr>("downloadHandler"),
               LuaBind::Function("SetPostData", &LuaCFunction<&BoundWebRequest::SetPostData>),
               LuaBind::Function("Dispose2", &LuaCFunction<&BoundWebRequest::Dispose2>));
 

@@ -49,6 +49,12 @@ const char* TypeName(const Ostrel::Object& obj)
         return "AnimatorController";
     case Ostrel::AssetKind::AnimatorOverrideController:
         return "AnimatorOverrideController";
+    case Ostrel::AssetKind::TimelineAsset:
+        return "TimelineAsset";
+    case Ostrel::AssetKind::TimelineTrack:
+        return "TimelineTrack";
+    case Ostrel::AssetKind::ShaderVariantSet:
+        return "ShaderVariantSet";
     }
     return "Object";
 }

@@ -76,6 +76,10 @@ enum class AssetKind : std::uint8_t
     AnimatorOverrideController = 12,
     AudioClip = 13,
     AudioMixer = 14,
+    // Made at run time only; never stored in a body.
+    TimelineAsset = 15,
+    TimelineTrack = 16,
+    ShaderVariantSet = 17,
 };
 
 // Bytes that are not a bundle body.

@@ -4,7 +4,7 @@
 // frame goes on.
 #pragma once
 
-#include "platform/engine/Component.h"
+#include "platform/engine/EnableableComponent.h"
 #include "platform/engine/Routine.h"
 
 #include <cstdint>
@@ -21,7 +21,7 @@ enum class DisableReason
     Destroyed,         // the component or its scene object is being destroyed
 };
 
-class Behaviour : public Component
+class Behaviour : public EnableableComponent
 {
 public:
     bool Enabled() const { return m_enabled; }

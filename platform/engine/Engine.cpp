@@ -8,6 +8,7 @@
 #include "platform/engine/AssetStore.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Clipboard.h"
+#include "platform/engine/DeviceSettings.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/ImmediateGui.h"
 #include "platform/engine/Input.h"
@@ -20,6 +21,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/SceneRenderers.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/SpriteAtlasRequests.h"
 #include "platform/engine/StaticBatching.h"
@@ -335,6 +337,13 @@ void Engine::Reset()
     Physics::Reset();
     LayerMask::Reset();
     StaticBatching::Reset();
+    // The kept device settings and scene globals.
+    QualitySettings::Reset();
+    SystemInfo::Reset();
+    SettingsStore::Reset();
+    Cursor::Reset();
+    SortingLayer::Reset();
+    AudioListener::Reset();
     s_mainThread = std::this_thread::get_id();
 }
 

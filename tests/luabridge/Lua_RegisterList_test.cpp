@@ -110,6 +110,9 @@ TEST_F(FullRegistration, ClassObjectsAndGlobals)
          "assert(package.loaded['TestNamespace.TestReflection'].name == 'TestReflection')"},
         {"no global for an entry that stands twice", "assert(TestReflection == nil)"},
         {"no global for the shared root name", "assert(Object == nil)"},
+        {"no global for a name the list shares, built once or twice",
+         "assert(AnimationState == nil and package.loaded['Ostrel.AnimationState'].name == "
+         "'AnimationState')"},
         {"both roots reachable", "assert(package.loaded['Core.Object'] ~= package.loaded['Ostrel.Object'])"},
         {"unique short names are globals", "assert(SceneObject == package.loaded['Ostrel.SceneObject'])"},
         {"namespaced client class", "assert(LuaEvent == package.loaded['LuaHost.LuaEvent'])"},
