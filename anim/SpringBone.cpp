@@ -1,8 +1,10 @@
 // SpringBone: the tip's Verlet step, its length, the collider push-out and
-// the blended aim.
+// the blended aim; the bone's settings and step as scripts reach them.
 #include "anim/SpringBone.h"
 
 #include "anim/SpringManager.h"
+#include "luabridge/EngineHostTypes.h"
+#include "luabridge/LuaBind.h"
 #include "platform/engine/SceneObject.h"
 
 namespace Brisa
@@ -102,3 +104,32 @@ float* SpringBone::FloatField(std::string_view name)
 }
 
 } // namespace Brisa
+
+namespace
+{
+
+// A script steps a bone the way its manager does.
+void UpdateSpringOf(Brisa::SpringBone& bone)
+{
+    bone.UpdateSpring();
+}
+
+} // namespace
+
+using Brisa::SpringBone;
+
+KT_BIND_CLASS(SpringBone, Ostrel::Behaviour, "Motion.SpringBone", true,
+              LuaBind::Field<&SpringBone::child>("child"),
+              LuaBind::Field<&SpringBone::child_offset>("child_offset"),
+              LuaBind::Field<&SpringBone::boneAxis>("boneAxis"),
+              LuaBind::Field<&SpringBone::radius>("radius"),
+              LuaBind::Field<&SpringBone::isUseEachBoneForceSettings>("isUseEachBoneForceSettings"),
+              LuaBind::Field<&SpringBone::stiffnessForce>("stiffnessForce"),
+              LuaBind::Field<&SpringBone::dragForce>("dragForce"),
+              LuaBind::Field<&SpringBone::springForce>("springForce"),
+              LuaBind::Field<&SpringBone::debug>("debug"),
+              LuaBind::Field<&SpringBone::threshold>("threshold"),
+              LuaBind::Field<&SpringBone::springLength>("springLength"),
+              LuaBind::Field<&SpringBone::currTipPos>("currTipPos"),
+              LuaBind::Field<&SpringBone::prevTipPos>("prevTipPos"),
+              LuaBind::Extension<&UpdateSpringOf>("UpdateSpring"));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "anim/SpringCollider.h"
+#include "luabridge/HostType.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Quaternion.h"
@@ -73,3 +74,5 @@ private:
 };
 
 } // namespace Brisa
+
+KT_HOST_TYPE(Brisa::SpringBone);

@@ -4,6 +4,9 @@
 #include "luabridge/CanvasHostTypes.h"
 
 #include "luabridge/LuaBind.h"
+#include "luabridge/LuaException.h"
+
+#include <string>
 
 using namespace Ostrel;
 
@@ -79,6 +82,23 @@ template <class G> void SetControlHeightOf(G& g, bool value)
     g.SetChildControlHeight(value);
 }
 
+// The layout requests as scripts make them: the rectangle is needed.
+RectLayoutTransform& RequireRect(RectLayoutTransform* rect)
+{
+    if (rect == nullptr)
+        throw LuaArgError(1, std::string(TypeOf<RectLayoutTransform>().FullName()),
+                          LuaArgError::Kind::ExpectedType);
+    return *rect;
+}
+void MarkLayoutForRebuildFromLua(RectLayoutTransform* rect)
+{
+    UI::LayoutRebuilder::MarkLayoutForRebuild(&RequireRect(rect));
+}
+void ForceRebuildLayoutImmediateFromLua(RectLayoutTransform* rect)
+{
+    UI::LayoutRebuilder::ForceRebuildLayoutImmediate(&RequireRect(rect));
+}
+
 } // namespace
 
 #define KT_LINE_GROUP_MEMBERS(G)                                                                             \
@@ -109,6 +129,23 @@ KT_BIND_CLASS(Ostrel::Canvas, Ostrel::Behaviour, "Ostrel.Canvas", true,
               LuaBind::Property<&Canvas::IsRootCanvas, nullptr>("isRootCanvas"),
               LuaBind::Property<&Canvas::RootCanvas, nullptr>("rootCanvas"),
               LuaBind::StaticMethod<&Canvas::ForceUpdateCanvases>("ForceUpdateCanvases"));
+
+KT_BIND_CLASS(
+    Ostrel::UI::CanvasGroup, Ostrel::Behaviour, "Ostrel.CanvasGroup", true,
+    LuaBind::Property<&UI::CanvasGroup::GetAlpha, &UI::CanvasGroup::SetAlpha>("alpha"),
+    LuaBind::Property<&UI::CanvasGroup::Interactable, &UI::CanvasGroup::SetInteractable>("interactable"),
+    LuaBind::Property<&UI::CanvasGroup::BlocksRaycasts, &UI::CanvasGroup::SetBlocksRaycasts>(
+        "blocksRaycasts"),
+    LuaBind::Property<&UI::CanvasGroup::IgnoreParentGroups, &UI::CanvasGroup::SetIgnoreParentGroups>(
+        "ignoreParentGroups"));
+// Insets of a rectangle (a layout group's padding), a value: a changed copy
+// is set back where it came from.
+KT_BIND_CLASS(Ostrel::RectOffset, HostObject, "Ostrel.RectOffset", true, LuaBind::Ctor<RectOffset>(),
+              LuaBind::Ctor<RectOffset, int, int, int, int>(), LuaBind::Field<&RectOffset::left>("left"),
+              LuaBind::Field<&RectOffset::right>("right"), LuaBind::Field<&RectOffset::top>("top"),
+              LuaBind::Field<&RectOffset::bottom>("bottom"),
+              LuaBind::Property<&RectOffset::Horizontal, nullptr>("horizontal"),
+              LuaBind::Property<&RectOffset::Vertical, nullptr>("vertical"));
 
 KT_BIND_CLASS(Ostrel::Events::UIBehaviour, Ostrel::Behaviour, "Ostrel.Events.UIBehaviour", true,
               LuaBind::Method<&Events::UIBehaviour::IsActive>("IsActive"));
@@ -209,8 +246,13 @@ KT_BIND_CLASS(Ostrel::UI::InputField, Ostrel::UI::Selectable, "Ostrel.UI.InputFi
               LuaBind::Property<&InputFieldOnEndEdit, nullptr>("onEndEdit"),
               LuaBind::Method<&UI::InputField::ActivateInputField>("ActivateInputField"),
               LuaBind::Method<&UI::InputField::DeactivateInputField>("DeactivateInputField"));
+KT_BIND_CLASS(Ostrel::UI::Dropdown::OptionData, HostObject, "Ostrel.UI.Dropdown+OptionData", true,
+              LuaBind::Ctor<UI::Dropdown::OptionData>(),
+              LuaBind::Ctor<UI::Dropdown::OptionData, std::string>(),
+              LuaBind::Field<&UI::Dropdown::OptionData::text>("text"));
 KT_BIND_CLASS(Ostrel::UI::Dropdown, Ostrel::UI::Selectable, "Ostrel.UI.Dropdown", true,
               LuaBind::Property<&UI::Dropdown::Value, &UI::Dropdown::SetValue>("value"),
+              LuaBind::Property<&UI::Dropdown::Options, nullptr>("options"),
               LuaBind::Property<&OnValueChangedOf<UI::Dropdown>, nullptr>("onValueChanged"),
               LuaBind::Method<&UI::Dropdown::ClearOptions>("ClearOptions"),
               LuaBind::Method<&UI::Dropdown::SetValueWithoutNotify>("SetValueWithoutNotify"));
@@ -239,11 +281,15 @@ KT_BIND_CLASS(
 
 KT_BIND_CLASS(UI::LayoutGroup, Events::UIBehaviour, "Ostrel.UI.LayoutGroup", true,
               LuaBind::Property<&ChildAlignmentOf<UI::LayoutGroup>, &SetChildAlignmentOf<UI::LayoutGroup>>(
-                  "childAlignment"));
-KT_BIND_CLASS(UI::VerticalLayoutGroup, UI::LayoutGroup, "Ostrel.UI.VerticalLayoutGroup", true,
-              KT_LINE_GROUP_MEMBERS(UI::VerticalLayoutGroup));
-KT_BIND_CLASS(UI::HorizontalLayoutGroup, UI::LayoutGroup, "Ostrel.UI.HorizontalLayoutGroup", true,
-              KT_LINE_GROUP_MEMBERS(UI::HorizontalLayoutGroup));
+                  "childAlignment"),
+              LuaBind::Property<&UI::LayoutGroup::Padding, &UI::LayoutGroup::SetPadding>("padding"));
+KT_BIND_CLASS(UI::HorizontalOrVerticalLayoutGroup, UI::LayoutGroup,
+              "Ostrel.UI.HorizontalOrVerticalLayoutGroup", true,
+              KT_LINE_GROUP_MEMBERS(UI::HorizontalOrVerticalLayoutGroup));
+KT_BIND_CLASS(UI::VerticalLayoutGroup, UI::HorizontalOrVerticalLayoutGroup, "Ostrel.UI.VerticalLayoutGroup",
+              true);
+KT_BIND_CLASS(UI::HorizontalLayoutGroup, UI::HorizontalOrVerticalLayoutGroup,
+              "Ostrel.UI.HorizontalLayoutGroup", true);
 KT_BIND_CLASS(
     UI::GridLayoutGroup, UI::LayoutGroup, "Ostrel.UI.GridLayoutGroup", true,
     LuaBind::Property<&UI::GridLayoutGroup::CellSize, &UI::GridLayoutGroup::SetCellSize>("cellSize"),
@@ -278,3 +324,9 @@ KT_BIND_CLASS(
         "flexibleHeight"),
     LuaBind::Property<&UI::LayoutElement::LayoutPriority, &UI::LayoutElement::SetLayoutPriority>(
         "layoutPriority"));
+KT_BIND_CLASS(Ostrel::UI::LayoutRebuilder, HostObject, "Ostrel.UI.LayoutRebuilder", true,
+              LuaBind::StaticMethod<&MarkLayoutForRebuildFromLua>("MarkLayoutForRebuild"),
+              LuaBind::StaticMethod<&ForceRebuildLayoutImmediateFromLua>("ForceRebuildLayoutImmediate"));
+KT_BIND_CLASS(Ostrel::UI::Mask, Ostrel::Events::UIBehaviour, "Ostrel.UI.Mask", true,
+              LuaBind::Property<&UI::Mask::ShowMaskGraphic, &UI::Mask::SetShowMaskGraphic>("showMaskGraphic"),
+              LuaBind::Method<&UI::Mask::MaskEnabled>("MaskEnabled"));

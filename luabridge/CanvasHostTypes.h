@@ -9,6 +9,7 @@
 #include "platform/canvas/AspectRatioFitter.h"
 #include "platform/canvas/Camera.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasGroup.h"
 #include "platform/canvas/CanvasScaler.h"
 #include "platform/canvas/ContentSizeFitter.h"
 #include "platform/canvas/Dropdown.h"
@@ -21,6 +22,8 @@
 #include "platform/canvas/InputField.h"
 #include "platform/canvas/LayoutElement.h"
 #include "platform/canvas/LayoutGroup.h"
+#include "platform/canvas/LayoutRebuilder.h"
+#include "platform/canvas/Mask.h"
 #include "platform/canvas/Physics2DRaycaster.h"
 #include "platform/canvas/ScrollRect.h"
 #include "platform/canvas/Scrollbar.h"
@@ -28,10 +31,13 @@
 #include "platform/canvas/Text.h"
 #include "platform/canvas/Toggle.h"
 #include "platform/canvas/UIBehaviour.h"
+#include "platform/engine/RectOffset.h"
 
 KT_HOST_TYPE(ILuaOstrelEventHandler);
 KT_HOST_TYPE(Ostrel::Camera);
 KT_HOST_TYPE(Ostrel::Canvas);
+KT_HOST_TYPE(Ostrel::UI::CanvasGroup);
+KT_HOST_TYPE(Ostrel::RectOffset);
 KT_HOST_TYPE(Ostrel::Events::UIBehaviour);
 KT_HOST_TYPE(Ostrel::Events::EventSystem);
 KT_HOST_TYPE(Ostrel::Events::BaseInputModule);
@@ -53,12 +59,16 @@ KT_HOST_TYPE(Ostrel::UI::Toggle);
 KT_HOST_TYPE(Ostrel::UI::ToggleGroup);
 KT_HOST_TYPE(Ostrel::UI::InputField);
 KT_HOST_TYPE(Ostrel::UI::Dropdown);
+KT_HOST_TYPE(Ostrel::UI::Dropdown::OptionData);
 KT_HOST_TYPE(Ostrel::UI::Scrollbar);
 KT_HOST_TYPE(Ostrel::UI::ScrollRect);
 KT_HOST_TYPE(Ostrel::UI::LayoutGroup);
+KT_HOST_TYPE(Ostrel::UI::HorizontalOrVerticalLayoutGroup);
 KT_HOST_TYPE(Ostrel::UI::VerticalLayoutGroup);
 KT_HOST_TYPE(Ostrel::UI::HorizontalLayoutGroup);
 KT_HOST_TYPE(Ostrel::UI::GridLayoutGroup);
 KT_HOST_TYPE(Ostrel::UI::ContentSizeFitter);
 KT_HOST_TYPE(Ostrel::UI::AspectRatioFitter);
 KT_HOST_TYPE(Ostrel::UI::LayoutElement);
+KT_HOST_TYPE(Ostrel::UI::LayoutRebuilder);
+KT_HOST_TYPE(Ostrel::UI::Mask);

@@ -1,4 +1,4 @@
-// The shadow and canvas-renderer descriptors.
+// The shadow, outline and canvas-renderer descriptors.
 #include "luabridge/UiEffectHostTypes.h"
 
 #include "luabridge/CanvasHostTypes.h"
@@ -12,6 +12,7 @@ KT_BIND_CLASS(
     LuaBind::Property<&UI::Shadow::EffectColor, &UI::Shadow::SetEffectColor>("effectColor"),
     LuaBind::Property<&UI::Shadow::EffectDistance, &UI::Shadow::SetEffectDistance>("effectDistance"),
     LuaBind::Property<&UI::Shadow::UseGraphicAlpha, &UI::Shadow::SetUseGraphicAlpha>("useGraphicAlpha"));
+KT_BIND_CLASS(Ostrel::UI::Outline, Ostrel::UI::Shadow, "Ostrel.UI.Outline", true);
 KT_BIND_CLASS(Ostrel::CanvasRenderer, Ostrel::Component, "Ostrel.CanvasRenderer", true,
               LuaBind::Method<&CanvasRenderer::GetAlpha>("GetAlpha"),
               LuaBind::Method<&CanvasRenderer::SetAlpha>("SetAlpha"));

@@ -19,7 +19,9 @@
 #include "anim/MainPostCamera.h"
 #include "anim/NestedPrefab.h"
 #include "anim/QoxBloom.h"
+#include "anim/SpringBone.h"
 #include "anim/TarlinAnimationComponents.h"
+#include "anim/Tween.h"
 #include "anim/UIAnimator.h"
 #include "fixtures/MyComponent.h"
 #include "fixtures/TestReflection.h"
@@ -35,6 +37,7 @@
 #include "luabridge/AudioHostTypes.h"
 #include "luabridge/ByteArray.h"
 #include "luabridge/CanvasHostTypes.h"
+#include "luabridge/CoreDirectory.h"
 #include "luabridge/CoreRandom.h"
 #include "luabridge/EffectHostTypes.h"
 #include "luabridge/EngineCoreHostTypes.h"
@@ -96,6 +99,7 @@
 #include "ui/ScrollArrow.h"
 #include "ui/ScrollLayoutElement.h"
 #include "ui/ScrollRectController.h"
+#include "ui/SlicedFilledImage.h"
 #include "ui/SmallComponents.h"
 #include "ui/SpriteList.h"
 #include "ui/SyncCanvasVisibility.h"
@@ -104,6 +108,7 @@
 #include "ui/TrailMove.h"
 #include "ui/UIAdjustmentsByDevices.h"
 #include "ui/UIHelper.h"
+#include "ui/UIKitHelpers.h"
 #include "ui/UIVideoPlayer.h"
 #include "ui/UninteractableClick.h"
 #include "ui/VirtualJoystick.h"
@@ -141,11 +146,11 @@ constexpr Lua_Register::Entry kEntries[] = {
     // The base library's types.
     {"Core.Object", &HostTypeOf<HostObject>::info},
     {"Core.Type", &HostTypeOf<HostTypeObject>::info},
-    {"Core.WaitHandle", nullptr},
+    {"Core.WaitHandle", &HostTypeOf<Core::WaitHandle>::info},
     {"Core.BinaryReader", &HostTypeOf<BinaryReaderForLua>::info},
     {"Core.BinaryWriter", &HostTypeOf<BinaryWriterForLua>::info},
     {"Core.Array", &HostTypeOf<HostArray>::info},
-    {"Core.Directory", nullptr},
+    {"Core.Directory", &HostTypeOf<Core::Directory>::info},
     {"Core.Random", &HostTypeOf<Core::Random>::info},
     // The engine's classes.
     {"Ostrel.Object", &HostTypeOf<Ostrel::Object>::info},
@@ -200,7 +205,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.MeshFilter", &HostTypeOf<Ostrel::MeshFilter>::info},
     {"Ostrel.TextMesh", &HostTypeOf<Ostrel::TextMesh>::info},
     {"Ostrel.Canvas", &HostTypeOf<Ostrel::Canvas>::info},
-    {"Ostrel.CanvasGroup", nullptr},
+    {"Ostrel.CanvasGroup", &HostTypeOf<Ostrel::UI::CanvasGroup>::info},
     {"Ostrel.CanvasRenderer", &HostTypeOf<Ostrel::CanvasRenderer>::info},
     {"Ostrel.Quaternion", &HostTypeOf<Ostrel::Quaternion>::info},
     {"Ostrel.Color", &HostTypeOf<Ostrel::Color>::info},
@@ -208,7 +213,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.RaycastHit", &HostTypeOf<Ostrel::RaycastHit>::info},
     {"Ostrel.Bounds", &HostTypeOf<Ostrel::Bounds>::info},
     {"Ostrel.LayerMask", &HostTypeOf<Ostrel::LayerMask>::info},
-    {"Ostrel.RectOffset", nullptr},
+    {"Ostrel.RectOffset", &HostTypeOf<Ostrel::RectOffset>::info},
     {"Ostrel.Matrix4x4", &HostTypeOf<Ostrel::Matrix4x4>::info},
     {"Ostrel.AnimationCurve", &HostTypeOf<BoundAnimationCurve>::info},
     {"Ostrel.Keyframe", &HostTypeOf<Ostrel::Keyframe>::info},
@@ -245,7 +250,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.NotificationIntent", &HostTypeOf<NotificationIntent>::info},
     {"Ostrel.NotificationCenter", &HostTypeOf<MobileNotifications>::info},
     // The engine's UI package.
-    {"Ostrel.UI.Dropdown+OptionData", nullptr},
+    {"Ostrel.UI.Dropdown.OptionData", &HostTypeOf<Ostrel::UI::Dropdown::OptionData>::info},
     {"Ostrel.Events.Physics2DRaycaster", &HostTypeOf<Ostrel::Events::Physics2DRaycaster>::info},
     {"Ostrel.UI.LayoutGroup", &HostTypeOf<Ostrel::UI::LayoutGroup>::info},
     {"Ostrel.UI.VerticalLayoutGroup", &HostTypeOf<Ostrel::UI::VerticalLayoutGroup>::info},
@@ -272,14 +277,15 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.UI.RawImage", &HostTypeOf<Ostrel::UI::RawImage>::info},
     {"Ostrel.UI.Scrollbar", &HostTypeOf<Ostrel::UI::Scrollbar>::info},
     {"Ostrel.UI.ScrollRect", &HostTypeOf<Ostrel::UI::ScrollRect>::info},
-    {"Ostrel.UI.Mask", nullptr},
+    {"Ostrel.UI.Mask", &HostTypeOf<Ostrel::UI::Mask>::info},
     {"Ostrel.UI.Toggle", &HostTypeOf<Ostrel::UI::Toggle>::info},
     {"Ostrel.UI.ToggleGroup", &HostTypeOf<Ostrel::UI::ToggleGroup>::info},
     {"Ostrel.UI.Slider", &HostTypeOf<Ostrel::UI::Slider>::info},
-    {"Ostrel.UI.LayoutRebuilder", nullptr},
-    {"Ostrel.UI.Outline", nullptr},
+    {"Ostrel.UI.LayoutRebuilder", &HostTypeOf<Ostrel::UI::LayoutRebuilder>::info},
+    {"Ostrel.UI.Outline", &HostTypeOf<Ostrel::UI::Outline>::info},
     {"Ostrel.UI.Shadow", &HostTypeOf<Ostrel::UI::Shadow>::info},
-    {"Ostrel.UI.HorizontalOrVerticalLayoutGroup", nullptr},
+    {"Ostrel.UI.HorizontalOrVerticalLayoutGroup",
+     &HostTypeOf<Ostrel::UI::HorizontalOrVerticalLayoutGroup>::info},
     // The skeletal 2D animation runtime.
     {"Skel.SkeletonAnimator", nullptr},
     {"Skel.SkeletonAnimator+Translator", nullptr},
@@ -291,11 +297,11 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Skel.SkeletonData", nullptr},
     {"Skel.SkeletonGraphic", nullptr},
     // The other packages: UI helpers, tweening, secondary-motion bones, the sliced-and-filled image.
-    {"UIKit.MathHelpers", nullptr},
-    {"UIKit.TextHelpers", nullptr},
-    {"Tweening.Tween", nullptr},
-    {"Motion.SpringBone", nullptr},
-    {"SlicedFilledImage", nullptr},
+    {"UIKit.MathHelpers", &HostTypeOf<UIKit::MathHelpers>::info},
+    {"UIKit.TextHelpers", &HostTypeOf<UIKit::TextHelpers>::info},
+    {"Tweening.Tween", &HostTypeOf<Tweening::Tween>::info},
+    {"Motion.SpringBone", &HostTypeOf<Brisa::SpringBone>::info},
+    {"SlicedFilledImage", &HostTypeOf<SlicedFilledImage>::info},
     // The client's own classes.
     {"LuaStringToTypeMapper", &HostTypeOf<LuaStringToTypeMapper>::info},
     {"ThreadJobForLua", &HostTypeOf<ThreadJobForLua>::info},
@@ -431,7 +437,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"LookAndTransform", &HostTypeOf<LookAndTransform>::info},
     {"PlatformConfig", &HostTypeOf<PlatformConfig>::info},
     {"ObjectsCounter", &HostTypeOf<ObjectsCounter>::info},
-    {"Follow", nullptr},
+    {"Follow", &HostTypeOf<Follow>::info},
     {"HUDTextItem", &HostTypeOf<HUDTextItem>::info},
     {"LuaCodeSampler", &HostTypeOf<LuaCodeSampler>::info},
     {"Ostrel.UI.CanvasSortingOrderHelper", &HostTypeOf<Ostrel::UI::CanvasSortingOrderHelper>::info},

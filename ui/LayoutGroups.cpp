@@ -105,9 +105,13 @@ void AlignmentGridLayoutGroup::SetLayoutVertical()
 using Ostrel::UI::LinearLayoutGroup;
 
 KT_BIND_CLASS(
-    LinearLayoutGroup, Ostrel::UI::LayoutGroup, "Ostrel.UI.LinearLayoutGroup", true,
+    LinearLayoutGroup, Ostrel::UI::HorizontalOrVerticalLayoutGroup, "Ostrel.UI.LinearLayoutGroup", true,
     LuaBind::Property<&LinearLayoutGroup::Orientation, &LinearLayoutGroup::SetOrientation>("Orientation"),
     LuaBind::Property<&LinearLayoutGroup::SplitSetting, &LinearLayoutGroup::SetSplitSetting>("SplitSetting"),
+    LuaBind::Property<&LinearLayoutGroup::HorizontalPadding, &LinearLayoutGroup::SetHorizontalPadding>(
+        "horizontalPadding"),
+    LuaBind::Property<&LinearLayoutGroup::VerticalPadding, &LinearLayoutGroup::SetVerticalPadding>(
+        "verticalPadding"),
     LuaBind::Property<&LinearLayoutGroup::HorizontalSpacing, &LinearLayoutGroup::SetHorizontalSpacing>(
         "horizontalSpacing"),
     LuaBind::Property<&LinearLayoutGroup::VerticalSpacing, &LinearLayoutGroup::SetVerticalSpacing>(

@@ -280,12 +280,11 @@ void RendererView::ApplyClipRect()
 
 using Ostrel::UI::RendererView;
 
-// "canvasGroup" joins the Lua members once the canvas group is bound.
-
 KT_BIND_CLASS(RendererView, Ostrel::Events::UIBehaviour, "Ostrel.UI.RendererView", true,
               LuaBind::Property<&RendererView::RelativeSortingOrder, &RendererView::SetRelativeSortingOrder>(
                   "RelativeSortingOrder"),
               LuaBind::Property<&RendererView::Visible, &RendererView::SetVisible>("visible"),
               LuaBind::Property<&RendererView::GetCanvas, nullptr>("canvas"),
+              LuaBind::Property<&RendererView::GetCanvasGroup, nullptr>("canvasGroup"),
               LuaBind::Method<&RendererView::GetSortingOrder>("GetSortingOrder"),
               LuaBind::Method<&RendererView::Refresh>("Refresh"));

@@ -240,3 +240,4 @@ KT_BIND_CLASS(PointFollow, Ostrel::Behaviour, "PointFollow", true,
               LuaBind::Property<&PointFollow::GetTarget, &PointFollow::SetTarget>("target"),
               LuaBind::Field<&PointFollow::offset>("offset"), LuaBind::Method<&PointFollow::Reset>("Reset"),
               LuaBind::Method<&PointFollow::FollowTarget>("FollowTarget"));
+KT_BIND_CLASS(Follow, Ostrel::Behaviour, "Follow", true);

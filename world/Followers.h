@@ -2,10 +2,11 @@
 // updates: SpringArm (a lagging arm behind a target, kept within maxLen of
 // its goal), RotateToDirection (turns transforms along a direction or
 // towards a target), PointFollow (follows a target per axis), YawCanceler
-// (removes the turn about the up axis) and CkSlotConfig, the data-only
-// marker of cooking slots. Template settings: SpringArm "target" (a node
-// path), "offset" ("x,y,z"), "speed", "maxLen", "enableRotaionLag",
-// "angleSpeed"; RotateToDirection "alignType" (0 or 1), "onlyYAxis",
+// (removes the turn about the up axis), CkSlotConfig, the data-only
+// marker of cooking slots, and Follow, a marker scripts can name and look
+// for, with no settings or behaviour of its own. Template settings:
+// SpringArm "target" (a node path), "offset" ("x,y,z"), "speed", "maxLen",
+// "enableRotaionLag", "angleSpeed"; RotateToDirection "alignType" (0 or 1), "onlyYAxis",
 // "transforms" (node paths), "direction", "target", "alwaysUpdate";
 // PointFollow "target", "offset", "followYPosition", "followZPosition";
 // CkSlotConfig "CookType" (0 to 6), "Id", "WayPointId", "CanClick";
@@ -145,5 +146,12 @@ public:
     bool CanClick = false;
 };
 
+class Follow : public Ostrel::Behaviour
+{
+public:
+    Follow() = default;
+};
+
 KT_HOST_TYPE(SpringArm);
 KT_HOST_TYPE(PointFollow);
+KT_HOST_TYPE(Follow);

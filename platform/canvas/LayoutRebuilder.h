@@ -19,6 +19,10 @@ namespace Ostrel::UI
 class LayoutRebuilder
 {
 public:
+    // Static members only; the virtual destructor makes it a reference type
+    // for the Lua bridge, which never holds an instance.
+    virtual ~LayoutRebuilder() = default;
+
     static void MarkLayoutForRebuild(RectLayoutTransform* rect);
     // Rebuilds the layout of rect and below it at once.
     static void ForceRebuildLayoutImmediate(RectLayoutTransform* rect);

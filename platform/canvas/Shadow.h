@@ -25,6 +25,11 @@ public:
     // The shadow's vertices first, then the graphic's.
     void ModifyMesh(std::vector<UIVertex>& vertices) override;
 
+protected:
+    // Appends a copy of vertices in the effect colour, moved by (x, y).
+    void AppendShadow(std::vector<UIVertex>& out, const std::vector<UIVertex>& vertices, float x,
+                      float y) const;
+
 private:
     Color m_effectColor{0.0f, 0.0f, 0.0f, 0.5f};
     Vector2 m_effectDistance{1.0f, -1.0f};

@@ -24,15 +24,23 @@
 namespace
 {
 
+// Why the nine entries of the skeletal 2D animation runtime cannot be built.
+constexpr std::string_view kNoSkeletalRuntime =
+    "the skeletal 2D animation runtime is an outside package (its skeleton data format, bones, slots, "
+    "attachments and animation mixing) that nothing here describes";
+
 // Registration entries and "GameUtil" names that cannot be built here, and
 // why.
-const std::map<std::string_view, std::string_view> kExceptions = {};
+const std::map<std::string_view, std::string_view> kExceptions = {
+    {"Skel.SkeletonAnimator", kNoSkeletalRuntime}, {"Skel.SkeletonAnimator+Translator", kNoSkeletalRuntime},
+    {"Skel.PointFollower", kNoSkeletalRuntime},    {"Skel.SkeletonAnimation", kNoSkeletalRuntime},
+    {"Skel.AnimationState", kNoSkeletalRuntime},   {"Skel.SkeletonRenderer", kNoSkeletalRuntime},
+    {"Skel.Skeleton", kNoSkeletalRuntime},         {"Skel.SkeletonData", kNoSkeletalRuntime},
+    {"Skel.SkeletonGraphic", kNoSkeletalRuntime},
+};
 
 // Registration entries and "GameUtil" names still being built.
 const std::set<std::string_view> kNotYetBuilt = {
-    // The base library.
-    "Core.WaitHandle",
-    "Core.Directory",
     // The engine.
     "Ostrel.BuiltinResources",
     "Ostrel.Light",
@@ -43,30 +51,8 @@ const std::set<std::string_view> kNotYetBuilt = {
     "Ostrel.RenderTexture",
     "Ostrel.ImageCodec",
     "Ostrel.Sprite",
-    "Ostrel.CanvasGroup",
-    "Ostrel.RectOffset",
     // The engine's UI package.
-    "Ostrel.UI.Dropdown+OptionData",
     "Ostrel.Events.Physics2DRaycaster",
-    "Ostrel.UI.Mask",
-    "Ostrel.UI.LayoutRebuilder",
-    "Ostrel.UI.Outline",
-    "Ostrel.UI.HorizontalOrVerticalLayoutGroup",
-    // The packages.
-    "Skel.SkeletonAnimator",
-    "Skel.SkeletonAnimator+Translator",
-    "Skel.PointFollower",
-    "Skel.SkeletonAnimation",
-    "Skel.AnimationState",
-    "Skel.SkeletonRenderer",
-    "Skel.Skeleton",
-    "Skel.SkeletonData",
-    "Skel.SkeletonGraphic",
-    "UIKit.MathHelpers",
-    "UIKit.TextHelpers",
-    "Tweening.Tween",
-    "Motion.SpringBone",
-    "SlicedFilledImage",
     // The client.
     "OstrelAssist.HangPointList",
     "OstrelAssist.HangPointInfo",
@@ -80,7 +66,6 @@ const std::set<std::string_view> kNotYetBuilt = {
     "QoxBloom",
     "CcPsRenderer",
     "QoxBloom.Settings",
-    "Follow",
     // "GameUtil".
     "SetLightmaps",
     "ClearLightmaps",
