@@ -678,8 +678,7 @@ KT_BIND_CLASS(Ostrel::Texture2D, Ostrel::Object, "Ostrel.Texture2D", true,
               LuaBind::Property<&Texture2D::Width, nullptr>("width"),
               LuaBind::Property<&Texture2D::Height, nullptr>("height"),
               LuaBind::Method<&Texture2D::Apply>("Apply"));
-// Sprites are reached through images and sprite lists.
-KT_BIND_CLASS(Ostrel::Sprite, Ostrel::Object, "Ostrel.Sprite", false,
+KT_BIND_CLASS(Ostrel::Sprite, Ostrel::Object, "Ostrel.Sprite", true,
               LuaBind::Property<&Sprite::Texture, nullptr>("texture"),
               LuaBind::Property<&Sprite::GetRect, nullptr>("rect"),
               LuaBind::Property<&Sprite::Pivot, nullptr>("pivot"));

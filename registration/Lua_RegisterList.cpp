@@ -55,6 +55,7 @@
 #include "resources/ResourceManagerBinding.h"
 #include "resources/SHA1Util.h"
 #include "resources/StreamingAssetHelper.h"
+#include "scriptlib/PhotoUtils.h"
 #include "ui/AutoResizeScrollText.h"
 #include "ui/CanvasOrderFollow.h"
 #include "ui/CanvasSortingOrderHelper.h"
@@ -182,7 +183,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Texture2D", &HostTypeOf<Ostrel::Texture2D>::info},
     {"Ostrel.RenderTexture", nullptr},
     {"Ostrel.ImageCodec", nullptr},
-    {"Ostrel.Sprite", nullptr},
+    {"Ostrel.Sprite", &HostTypeOf<Ostrel::Sprite>::info},
     {"Ostrel.SpriteAtlas", &HostTypeOf<Ostrel::SpriteAtlas>::info},
     {"Ostrel.Mesh", &HostTypeOf<Ostrel::Mesh>::info},
     {"Ostrel.MeshFilter", &HostTypeOf<Ostrel::MeshFilter>::info},
@@ -318,7 +319,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"MyComponent", &HostTypeOf<MyComponent>::info},
     {"OstrelAssist.NestedPrefab", nullptr},
     {"OstrelAssist.HelpPath", nullptr},
-    {"PhotoUtils", nullptr},
+    {"PhotoUtils", &HostTypeOf<PhotoUtils>::info},
     {"Ostrel.UI.SubPanel", &HostTypeOf<Ostrel::UI::SubPanel>::info},
     {"SceneObjectCloner", &HostTypeOf<SceneObjectCloner>::info},
     {"OstrelAssist.AnimationEventTrigger", &HostTypeOf<OstrelAssist::AnimationEventTrigger>::info},
