@@ -3,6 +3,8 @@
 // query, the object bridge's handle count and its two listings, and the font
 // texture dump.
 #include "host/EntryPointParam.h"
+#include "host/FontTextureUtility.h"
+#include "luabridge/CanvasHostTypes.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaStatic.h"
 #include "platform/engine/EngineLog.h"
@@ -130,8 +132,10 @@ int GameLuaInterface::GetObjMapCount(lua_State* L)
     return 1;
 }
 
-int GameLuaInterface::SaveFontTexture(lua_State* /*L*/)
+int GameLuaInterface::SaveFontTexture(lua_State* L)
 {
-    // The engine has no font class yet, so no argument is a font.
-    GameLuaConventions::ThrowParamError("SaveFontTexture", 1, "Font");
+    Ostrel::Font& font = LuaStatic::CheckRequiredObj<Ostrel::Font>(L, 1);
+    const KTString fileSubfix = LuaDLL::lua_isnoneornil(L, 2) ? KTString() : LuaDLL::luaL_checkstring(L, 2);
+    FontTextureUtility::SaveFontTexture(font, fileSubfix ? *fileSubfix : std::string());
+    return 0;
 }

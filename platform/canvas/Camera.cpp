@@ -7,6 +7,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/ScratchList.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/ScreenPicture.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
@@ -98,13 +99,11 @@ void Camera::Render()
         return;
     ++m_renderCount;
     m_lastRenderFrame = Time::FrameCount();
-    RenderTexture* target = TargetTexture();
-    if (target != nullptr && target->IsCreated() && m_clearFlags == CameraClearFlags::SolidColor)
-    {
-        const std::size_t count =
-            static_cast<std::size_t>(target->Width()) * static_cast<std::size_t>(target->Height());
-        target->SetPixels32(std::vector<Color32>(count, Color32::FromColor(m_backgroundColor)));
-    }
+    // Without a skybox, a skybox clear is a clear to the background colour.
+    ScreenPicture::DrawCamera(TargetTexture(),
+                              m_clearFlags == CameraClearFlags::SolidColor ||
+                                  m_clearFlags == CameraClearFlags::Skybox,
+                              m_backgroundColor, m_cullingMask);
     for (const Handle<Behaviour>& listener : *listeners)
     {
         if (listener.Get() != nullptr && listener->IsActiveAndEnabled())

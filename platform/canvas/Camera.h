@@ -5,9 +5,11 @@
 // between world, viewport and screen points. Once a frame, after the canvas
 // step, every active and enabled camera renders, lowest depth first (then in
 // creation order): the behaviours on its object hear OnPreRender, the render
-// is counted, a target texture that exists is cleared to the background
-// colour when the camera clears to a solid colour (nothing else is drawn),
-// then they hear OnPostRender. A camera with a target measures its pixels
+// is counted, its target texture that exists, or the screen's picture
+// without one, is cleared to the background colour when the camera clears
+// to a solid colour or the skybox (there is none), and the layers' test
+// pictures of its culling mask are drawn over it (ScreenPicture), then they
+// hear OnPostRender. A camera with a target measures its pixels
 // by the target. The camera looks along its
 // transform's forward (+z); camera space looks down -z. Viewport points run
 // 0..1 over the screen, screen points are pixels (origin bottom left); the

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -158,14 +159,39 @@ public:
     // An RGB24 texture keeps no alpha: it reads back 255.
     void SetPixels32(std::vector<Color32> pixels);
     // Copies the source rectangle (pixels, bottom left origin) of the active
-    // render target to (destX, destY); the screen, and a target not created,
-    // read opaque black. What falls outside either side is left out.
+    // render target, or of the screen's picture (ScreenPicture) when none is
+    // active, to (destX, destY); a target not created reads opaque black.
+    // What falls outside either side is left out: those pixels keep their
+    // colour.
     void ReadPixels(const Rect& source, int destX, int destY);
     void Apply() { ++m_applyCount; }
     int ApplyCount() const { return m_applyCount; }
     // A new size, format kept, pixels black; false for a negative side or
     // one over kMaxSide.
     bool Reinitialize(int width, int height);
+
+    // CPU pixels as 0..1 colours, mipmap levels, encoding. Colours go to
+    // bytes as Color32::FromColor does.
+    // The levels of the mipmap chain: 1 + floor(log2(longer side)) with a
+    // chain, 1 without (and for an empty texture).
+    int MipmapCount() const;
+    // The colour at (x, y) from the bottom left; coordinates outside are
+    // clamped to the edge; clear (0, 0, 0, 0) for a texture of no pixels.
+    Color GetPixel(int x, int y) const;
+    // Outside the texture nothing happens.
+    void SetPixel(int x, int y, const Color& color);
+    // As GetPixels32 and SetPixels32, in 0..1 colours.
+    std::vector<Color> GetPixels() const;
+    void SetPixels(const std::vector<Color>& colors);
+    // The texture as an RGBA PNG or a JPEG at a quality of 1 to 100
+    // (clamped), the top row first as pictures are stored; empty for an
+    // empty texture or a side over ImageCodec::kMaxSide.
+    std::vector<std::uint8_t> EncodeToPNG() const;
+    std::vector<std::uint8_t> EncodeToJPG(int quality = 75) const;
+    // Pixels the engine keeps elsewhere (a font's glyph atlas): while none
+    // are set here, the texture reads them from the source, which gives
+    // width * height colours or none (then black).
+    void SetPixelSource(std::function<std::vector<Color32>()> source) { m_pixelSource = std::move(source); }
 
 protected:
     // A texture made at run time in that format (a render target).
@@ -174,13 +200,22 @@ protected:
     {
     }
 
+    // A texture made at run time (Create) goes with Object::Destroy at the
+    // frame's end or DestroyImmediate at once; a bundle's texture does not.
+    bool CheckDestroyable() const override { return m_madeAtRunTime || Asset::CheckDestroyable(); }
+
 private:
+    // The pixels, made black first while empty.
+    std::vector<Color32>& WritablePixels();
+
     int m_width;
     int m_height;
+    bool m_madeAtRunTime = false;
     TextureFormat m_format = TextureFormat::RGB24;
     bool m_mipChain = false;
-    // Empty while all black.
+    // Empty while all black, or while the source holds them.
     std::vector<Color32> m_pixels;
+    std::function<std::vector<Color32>()> m_pixelSource;
     int m_applyCount = 0;
 };
 

@@ -21,6 +21,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/ScreenPicture.h"
 #include "platform/engine/SpriteAtlasRequests.h"
 #include "platform/engine/StaticBatching.h"
 #include "platform/engine/Time.h"
@@ -328,6 +329,7 @@ void Engine::Reset()
     Shader::Reset();
     RenderSettings::Reset();
     RenderTexture::SetActive(nullptr);
+    ScreenPicture::Reset();
     Clipboard::Reset();
     EngineLog::Reset();
     WebRequest::ResetAll();

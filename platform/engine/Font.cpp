@@ -266,6 +266,26 @@ Material* Font::GetMaterial()
     {
         m_texture = Texture2D::Create(m_atlas.Side(), m_atlas.Side(), TextureFormat::Alpha8, false);
         m_texture->SetName("Font Texture");
+        // The atlas is the texture's content on the device: white, its
+        // coverage the alpha, the atlas's top row last.
+        m_texture->SetPixelSource(
+            [font = Handle<Font>(this)]()
+            {
+                std::vector<Color32> pixels;
+                if (const Font* self = font.Get())
+                {
+                    const auto side = static_cast<std::size_t>(self->m_atlas.Side());
+                    const std::span<const std::uint8_t> atlas = self->m_atlas.Pixels();
+                    if (atlas.size() != side * side)
+                        return pixels;
+                    pixels.resize(side * side);
+                    for (std::size_t row = 0; row < side; ++row)
+                        for (std::size_t x = 0; x < side; ++x)
+                            pixels[row * side + x] =
+                                Color32(255, 255, 255, atlas[(side - 1 - row) * side + x]);
+                }
+                return pixels;
+            });
     }
     m_material->SetMainTexture(m_texture.Get());
     return m_material.Get();

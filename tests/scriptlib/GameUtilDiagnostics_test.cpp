@@ -1,11 +1,12 @@
 // The memory and listing functions of "GameUtil" and the Lua faces of the
 // diagnostics classes: the editor query and heap figure, the Java collection
 // as a recorded call, the handle count and the two listings' texts, the
-// listings without an assets folder, the font dump without fonts, the
+// listings without an assets folder, the font dump's argument checks, the
 // debug helper's trees and collections, the object counter's fields, the
 // native profiler's port check and the sampler before its first recording.
 #include "host/LuaQProfiler.h"
 #include "host/ObjectsCounter.h"
+#include "luabridge/CanvasHostTypes.h"
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaProtectedCall.h"
 #include "luabridge/LuaState.h"
@@ -13,6 +14,7 @@
 #include "luabridge/LuaStringToTypeMapper.h"
 #include "luabridge/Lua_Register.h"
 #include "platform/engine/EngineFixture.h"
+#include "platform/engine/Font.h"
 #include "platform/engine/Transform.h"
 #include "platform/native/LuaQProfilerExports.h"
 #include "platform/services/ServiceRecorder.h"
@@ -100,12 +102,33 @@ TEST_F(GameUtilDiagnostics, HandleCountAndListings)
     EXPECT_EQ(GameLuaInterface::ObjTraceText(), "objcount: 0\n");
 }
 
-TEST_F(GameUtilDiagnostics, ListingsWithoutAnAssetsFolderFailAndFontsDoNotExistYet)
+TEST_F(GameUtilDiagnostics, ListingsAndFontDumpsWithoutAnAssetsFolderFailAndFontsAreChecked)
 {
     EXPECT_EQ(Run("GameUtil.PrintObjMapTypesInfo()").rfind("error: ", 0), 0u);
     EXPECT_EQ(Run("GameUtil.PrintObjTraceInfo()").rfind("error: ", 0), 0u);
-    EXPECT_EQ(Run("GameUtil.SaveFontTexture(nil)").rfind("error: SaveFontTexture: param 1 must be Font", 0),
-              0u);
+    Ostrel::Font* font = Ostrel::Font::CreateSynthetic("Checked", 10, true, 32);
+    LuaStatic::AddSceneObject2Lua(L, font);
+    LuaDLL::lua_setglobal(L, "font");
+    struct Case
+    {
+        const char* chunk;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"GameUtil.SaveFontTexture(nil)", "Ostrel.Font expected, got LUA_TNIL"},
+        {"GameUtil.SaveFontTexture(SO.Find('none'))", "Ostrel.Font expected, got LUA_TNIL"},
+        {"GameUtil.SaveFontTexture(font, 'x')", "no assets folder"},
+        {"GameUtil.SaveFontTexture(font, {})", "string"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string result = Run(c.chunk);
+        EXPECT_EQ(result.rfind("error: ", 0), 0u) << c.chunk;
+        EXPECT_NE(result.find(c.error), std::string::npos) << c.chunk << ": " << result;
+    }
+    Ostrel::DestroyImmediate(font, true);
+    const std::string destroyed = Run("GameUtil.SaveFontTexture(font)");
+    EXPECT_NE(destroyed.find("null or destroyed"), std::string::npos) << destroyed;
 }
 
 TEST_F(GameUtilDiagnostics, DebugHelperFromLua)

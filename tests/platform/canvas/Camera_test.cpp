@@ -1,10 +1,12 @@
 // The camera's conversions: screen points through a ray and back to the
 // viewport, in both projections, the main-camera lookup by tag, and the
-// frame's renders into targets with their callbacks.
+// frame's renders into targets with their callbacks, and the layers' test
+// pictures a render draws on the screen.
 #include "platform/canvas/Camera.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/ScreenPicture.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 
@@ -146,7 +148,9 @@ TEST_F(CameraTest, ATargetIsClearedToTheBackgroundAndSetsThePixelSize)
     };
     const Case cases[] = {
         {CameraClearFlags::SolidColor, true, Color32(255, 0, 0, 0)},
+        {CameraClearFlags::Skybox, true, Color32(255, 0, 0, 0)},
         {CameraClearFlags::Depth, true, Color32(1, 2, 3, 4)},
+        {CameraClearFlags::Nothing, true, Color32(1, 2, 3, 4)},
         {CameraClearFlags::SolidColor, false, Color32(0, 0, 0, 0)},
     };
     for (const Case& c : cases)
@@ -170,6 +174,22 @@ TEST_F(CameraTest, ATargetIsClearedToTheBackgroundAndSetsThePixelSize)
         EXPECT_EQ(camera->PixelWidth(), Screen::Width());
         SceneObject::DestroyImmediate(camera->GetSceneObject());
     }
+}
+
+TEST_F(CameraTest, ARenderDrawsTheLayersOfItsMaskOnTheScreen)
+{
+    ScreenPicture::SetLayerPicture(4, LayerPicture::Filled(0, 0, 1, 1, Color32(255, 255, 0, 255)));
+    ScreenPicture::SetLayerPicture(6, LayerPicture::Filled(1, 0, 1, 1, Color32(0, 255, 255, 255)));
+    Camera* camera = MakeCamera("Cam");
+    camera->SetClearFlags(CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(Color(0.0f, 0.0f, 1.0f, 1.0f));
+    camera->SetCullingMask(1 << 6);
+    camera->Render();
+    Texture2D* read = Texture2D::Create(3, 1, TextureFormat::RGB24, false);
+    read->ReadPixels(Rect(0.0f, 0.0f, 3.0f, 1.0f), 0, 0);
+    EXPECT_EQ(read->GetPixels32(), (std::vector<Color32>{Color32(0, 0, 255, 255), Color32(0, 255, 255, 255),
+                                                         Color32(0, 0, 255, 255)}));
+    SceneObject::DestroyImmediate(camera->GetSceneObject());
 }
 
 } // namespace

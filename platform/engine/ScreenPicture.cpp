@@ -1,0 +1,148 @@
+// The screen's picture and the layers' test pictures that camera renders draw.
+#include "platform/engine/ScreenPicture.h"
+
+#include "platform/engine/RenderTexture.h"
+#include "platform/engine/Screen.h"
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace Ostrel
+{
+
+namespace
+{
+
+struct Pictures
+{
+    int width = 0;
+    int height = 0;
+    std::vector<Color32> screen;
+    std::array<std::optional<LayerPicture>, 32> layers;
+};
+
+Pictures& State()
+{
+    static Pictures pictures;
+    return pictures;
+}
+
+// The screen's picture at the screen's size now.
+std::vector<Color32>& ScreenPixels()
+{
+    Pictures& state = State();
+    if (state.width != Screen::Width() || state.height != Screen::Height() || state.screen.empty())
+    {
+        state.width = Screen::Width();
+        state.height = Screen::Height();
+        state.screen.assign(static_cast<std::size_t>(state.width) * static_cast<std::size_t>(state.height),
+                            Color32(0, 0, 0, 255));
+    }
+    return state.screen;
+}
+
+std::uint8_t Blend(std::uint8_t over, std::uint8_t under, std::uint8_t alpha)
+{
+    return static_cast<std::uint8_t>((over * alpha + under * (255 - alpha) + 127) / 255);
+}
+
+void Draw(const LayerPicture& picture, std::vector<Color32>& pixels, int width, int height)
+{
+    for (int row = 0; row < picture.height; ++row)
+    {
+        const int y = picture.y + row;
+        if (y < 0 || y >= height)
+            continue;
+        for (int column = 0; column < picture.width; ++column)
+        {
+            const int x = picture.x + column;
+            if (x < 0 || x >= width)
+                continue;
+            const Color32& over =
+                picture.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.width) +
+                               static_cast<std::size_t>(column)];
+            Color32& under = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                    static_cast<std::size_t>(x)];
+            under = Color32(Blend(over.r, under.r, over.a), Blend(over.g, under.g, over.a),
+                            Blend(over.b, under.b, over.a), Blend(255, under.a, over.a));
+        }
+    }
+}
+
+} // namespace
+
+LayerPicture LayerPicture::Filled(int x, int y, int width, int height, const Color32& color)
+{
+    LayerPicture picture;
+    picture.x = x;
+    picture.y = y;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), color);
+    return picture;
+}
+
+int ScreenPicture::Width()
+{
+    return Screen::Width();
+}
+
+int ScreenPicture::Height()
+{
+    return Screen::Height();
+}
+
+const std::vector<Color32>& ScreenPicture::Pixels()
+{
+    return ScreenPixels();
+}
+
+void ScreenPicture::SetLayerPicture(int layer, LayerPicture picture)
+{
+    if (layer < 0 || layer >= 32)
+        throw std::invalid_argument("ScreenPicture: no layer " + std::to_string(layer));
+    if (picture.width < 0 || picture.height < 0 ||
+        picture.pixels.size() !=
+            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
+        throw std::invalid_argument("ScreenPicture: a layer picture needs width * height colours");
+    State().layers[static_cast<std::size_t>(layer)] = std::move(picture);
+}
+
+void ScreenPicture::ClearLayerPictures()
+{
+    for (std::optional<LayerPicture>& layer : State().layers)
+        layer.reset();
+}
+
+void ScreenPicture::DrawCamera(RenderTexture* target, bool clearColor, const Color& background,
+                               int cullingMask)
+{
+    if (target != nullptr && !target->IsCreated())
+        return;
+    const int width = target != nullptr ? target->Width() : Screen::Width();
+    const int height = target != nullptr ? target->Height() : Screen::Height();
+    std::vector<Color32> pixels = target != nullptr ? target->GetPixels32() : ScreenPixels();
+    if (clearColor)
+        pixels.assign(pixels.size(), Color32::FromColor(background));
+    const Pictures& state = State();
+    for (std::size_t layer = 0; layer < state.layers.size(); ++layer)
+    {
+        if (state.layers[layer] && (static_cast<unsigned>(cullingMask) >> layer & 1u) != 0)
+            Draw(*state.layers[layer], pixels, width, height);
+    }
+    if (target != nullptr)
+        target->SetPixels32(std::move(pixels));
+    else
+        ScreenPixels() = std::move(pixels);
+}
+
+void ScreenPicture::Reset()
+{
+    Pictures& state = State();
+    state.screen.clear();
+    ClearLayerPictures();
+}
+
+} // namespace Ostrel
