@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -97,12 +98,14 @@ void ScaleBilinearPixels(std::span<const Color32> from, int width, int height, s
 
 Ostrel::Texture2D* ScaleTextureBilinear(Ostrel::Texture2D& source, int limit, int reference)
 {
+    if (limit <= 0 || limit >= reference)
+        throw std::invalid_argument("ScaleTextureBilinear: the limit must lie between 0 and the reference");
     const int width = source.Width();
     const int height = source.Height();
     const int newWidth = ScaledSide(width, limit, reference);
     const int newHeight = ScaledSide(height, limit, reference);
     Ostrel::Texture2D* scaled =
-        Ostrel::Texture2D::Create(newWidth, newHeight, source.Format(), source.MipChain());
+        Ostrel::Texture2D::Create(newWidth, newHeight, source.Format(), source.MipmapCount() > 1);
     std::vector<Color32> pixels(static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight));
     if (width > 0 && height > 0)
     {

@@ -7,6 +7,7 @@
 // compared; and the render sprite.
 #include "host/EntryPointFixture.h"
 
+#include "luabridge/CanvasHostTypes.h"
 #include "luabridge/EngineHostTypes.h"
 #include "luabridge/ThreadJobForLua.h"
 #include "platform/canvas/Camera.h"
@@ -141,7 +142,8 @@ function keep(name) return function(t) _G[name] = t print("shot " .. name) end e
         RunFrames(1);
     }
 
-    // The main camera: clears to the background, sees every layer.
+    // The main camera: clears to the background, sees every layer; it
+    // renders after the start-up's own cameras.
     static Ostrel::Camera* AddMainCamera(const Ostrel::Color& background)
     {
         Ostrel::SceneObject* node = Ostrel::SceneObject::Create("Main Camera");
@@ -149,6 +151,7 @@ function keep(name) return function(t) _G[name] = t print("shot " .. name) end e
         auto* camera = node->AddComponent<Ostrel::Camera>();
         camera->SetClearFlags(Ostrel::CameraClearFlags::SolidColor);
         camera->SetBackgroundColor(background);
+        camera->SetDepth(100.0f);
         return camera;
     }
 
