@@ -678,12 +678,16 @@ KT_BIND_CLASS(Ostrel::Mesh, Ostrel::Object, "Ostrel.Mesh", true,
               LuaBind::Function("SetTrianglesNoAlloc",
                                 &LuaCFunction<&NoAllocLuaFunctions::SetTrianglesNoAlloc>),
               LuaBind::Function("SetColorsNoAlloc", &LuaCFunction<&NoAllocLuaFunctions::SetColorsNoAlloc>));
-KT_BIND_CLASS(Ostrel::Texture2D, Ostrel::Object, "Ostrel.Texture2D", true,
+KT_BIND_CLASS(Ostrel::Texture, Ostrel::Object, "Ostrel.Texture", true);
+KT_BIND_CLASS(Ostrel::Texture2D, Ostrel::Texture, "Ostrel.Texture2D", true,
               LuaBind::Property<&Texture2D::Width, nullptr>("width"),
               LuaBind::Property<&Texture2D::Height, nullptr>("height"),
               LuaBind::Method<&Texture2D::Apply>("Apply"));
-// Sprites are reached through images and sprite lists.
-KT_BIND_CLASS(Ostrel::Sprite, Ostrel::Object, "Ostrel.Sprite", false,
+// Its size through the 2D texture it extends here.
+KT_BIND_CLASS(Ostrel::RenderTexture, Ostrel::Texture2D, "Ostrel.RenderTexture", true,
+              LuaBind::Property<&RenderTexture::Depth, nullptr>("depth"),
+              LuaBind::Method<&RenderTexture::IsCreated>("IsCreated"));
+KT_BIND_CLASS(Ostrel::Sprite, Ostrel::Object, "Ostrel.Sprite", true,
               LuaBind::Property<&Sprite::Texture, nullptr>("texture"),
               LuaBind::Property<&Sprite::GetRect, nullptr>("rect"),
               LuaBind::Property<&Sprite::Pivot, nullptr>("pivot"));

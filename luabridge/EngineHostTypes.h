@@ -32,6 +32,7 @@
 #include "platform/engine/Rect.h"
 #include "platform/engine/RectLayoutTransform.h"
 #include "platform/engine/RenderGlobals.h"
+#include "platform/engine/RenderTexture.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
@@ -59,7 +60,9 @@ KT_HOST_TYPE(Ostrel::BoxCollider);
 KT_HOST_TYPE(Ostrel::MeshCollider);
 KT_HOST_TYPE(Ostrel::MeshFilter);
 KT_HOST_TYPE(Ostrel::Mesh);
+KT_HOST_TYPE(Ostrel::Texture);
 KT_HOST_TYPE(Ostrel::Texture2D);
+KT_HOST_TYPE(Ostrel::RenderTexture);
 KT_HOST_TYPE(Ostrel::Sprite);
 KT_HOST_TYPE(Ostrel::SpriteAtlas);
 KT_HOST_TYPE(Ostrel::Physics);

@@ -69,6 +69,7 @@
 #include "resources/ResourceManagerBinding.h"
 #include "resources/SHA1Util.h"
 #include "resources/StreamingAssetHelper.h"
+#include "scriptlib/PhotoUtils.h"
 #include "ui/AutoResizeScrollText.h"
 #include "ui/CanvasOrderFollow.h"
 #include "ui/CanvasSortingOrderHelper.h"
@@ -195,11 +196,11 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Material", &HostTypeOf<Ostrel::Material>::info},
     {"Ostrel.Shader", nullptr},
     {"Ostrel.ShaderVariantSet", &HostTypeOf<Ostrel::ShaderVariantSet>::info},
-    {"Ostrel.Texture", nullptr},
+    {"Ostrel.Texture", &HostTypeOf<Ostrel::Texture>::info},
     {"Ostrel.Texture2D", &HostTypeOf<Ostrel::Texture2D>::info},
-    {"Ostrel.RenderTexture", nullptr},
+    {"Ostrel.RenderTexture", &HostTypeOf<Ostrel::RenderTexture>::info},
     {"Ostrel.ImageCodec", nullptr},
-    {"Ostrel.Sprite", nullptr},
+    {"Ostrel.Sprite", &HostTypeOf<Ostrel::Sprite>::info},
     {"Ostrel.SpriteAtlas", &HostTypeOf<Ostrel::SpriteAtlas>::info},
     {"Ostrel.Mesh", &HostTypeOf<Ostrel::Mesh>::info},
     {"Ostrel.MeshFilter", &HostTypeOf<Ostrel::MeshFilter>::info},
@@ -336,7 +337,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"MyComponent", &HostTypeOf<MyComponent>::info},
     {"OstrelAssist.NestedPrefab", &HostTypeOf<OstrelAssist::NestedPrefab>::info},
     {"OstrelAssist.HelpPath", &HostTypeOf<OstrelAssist::HelpPath>::info},
-    {"PhotoUtils", nullptr},
+    {"PhotoUtils", &HostTypeOf<PhotoUtils>::info},
     {"Ostrel.UI.SubPanel", &HostTypeOf<Ostrel::UI::SubPanel>::info},
     {"SceneObjectCloner", &HostTypeOf<SceneObjectCloner>::info},
     {"OstrelAssist.AnimationEventTrigger", &HostTypeOf<OstrelAssist::AnimationEventTrigger>::info},

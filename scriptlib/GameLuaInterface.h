@@ -403,6 +403,26 @@ public:
     // (path, callback): reads the local file.
     static int LoadTexture(lua_State* L);
 
+    // ---- Screenshots and pictures (GameUtilImages.cpp) ----
+    // (left, top, width, height, limit, callback) -> true: after the end of
+    // the frame, callback(texture) of the screen's rectangle, scaled down to
+    // the limit on its longer side.
+    static int ScreenShot(lua_State* L);
+    // (left, top, width, height, limit, layer mask, callback) -> true: the
+    // same for a render of only the mask's layers.
+    static int ScreenShotWithLayerMask(lua_State* L);
+    // (camera) -> an ARGB32 texture of its picture with its transparency.
+    static int CaptureCameraWithAlpha(lua_State* L);
+    // (path, texture): a ".jpg" or ".png" file of the texture.
+    static int SavePicture(lua_State* L);
+    // (width, height, limit, source, destination, quality?) -> whether the
+    // picture was converted; failures are warnings.
+    static int LuaCutImage(lua_State* L);
+    // (path, width, height) -> a texture of the picture file.
+    static int LoadTexture2(lua_State* L);
+    // () -> a 30 x 30 sprite of a new camera's render.
+    static int GetRenderTex(lua_State* L);
+
     // ---- The scripts' resource update (GameUtilResourceUpdate.cpp) ----
     // (initUI, refreshUI, popMsgBox, allFinish, skipUpdate): the resource
     // stage with the scripts' view, run again while it asks for a retry.

@@ -122,16 +122,23 @@ enum class TextureFormat : std::int32_t
     ARGB32 = 5,
 };
 
+// What every texture is, the base that scripts see of 2D and render textures.
+class Texture : public Asset
+{
+protected:
+    using Asset::Asset;
+};
+
 // A 2D texture: its size, format and pixels, kept as byte colours, bottom row
 // first. Nothing is drawn; Apply only counts the uploads.
-class Texture2D : public Asset
+class Texture2D : public Texture
 {
 public:
     static constexpr int kMaxSide = 16384;
 
     // A bundle texture: RGB24, its pixels black until set.
     Texture2D(std::string name, int width, int height)
-        : Asset(AssetKind::Texture2D, std::move(name)), m_width(width), m_height(height)
+        : Texture(AssetKind::Texture2D, std::move(name)), m_width(width), m_height(height)
     {
     }
     // A new engine-owned texture; throws std::invalid_argument for a
@@ -191,7 +198,7 @@ public:
 protected:
     // A texture made at run time in that format (a render target).
     Texture2D(std::string name, int width, int height, TextureFormat format)
-        : Asset(AssetKind::Texture2D, std::move(name)), m_width(width), m_height(height), m_format(format)
+        : Texture(AssetKind::Texture2D, std::move(name)), m_width(width), m_height(height), m_format(format)
     {
     }
 

@@ -15,3 +15,10 @@ void AndroidJavaBridge::CallCurrentActivity(const std::string& method, std::vect
 {
     ServiceRecorder::Record("AndroidJava", "currentActivity." + method, std::move(args));
 }
+
+AndroidJavaObject AndroidJavaBridge::CallStaticObject(const std::string& className, const std::string& method,
+                                                      std::string resultClass, std::vector<std::string> args)
+{
+    ServiceRecorder::Record("AndroidJava", className + "." + method, std::move(args));
+    return AndroidJavaObject(AndroidJavaObject::Unrecorded{}, std::move(resultClass), {});
+}

@@ -5,6 +5,8 @@
 // "Class.method" or "currentActivity.method", the arguments as text).
 #pragma once
 
+#include "platform/services/AndroidJavaObject.h"
+
 #include <string>
 #include <vector>
 
@@ -14,4 +16,8 @@ public:
     static void CallStatic(const std::string& className, const std::string& method,
                            std::vector<std::string> args = {});
     static void CallCurrentActivity(const std::string& method, std::vector<std::string> args = {});
+    // Calls a static method that answers an object of class resultClass
+    // (its creation is not recorded; its Dispose is).
+    static AndroidJavaObject CallStaticObject(const std::string& className, const std::string& method,
+                                              std::string resultClass, std::vector<std::string> args = {});
 };

@@ -37,6 +37,7 @@ public:
     static void ClearAnswers();
 
 private:
+    friend class AndroidJavaBridge;
     struct Unrecorded
     {
     };
