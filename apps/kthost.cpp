@@ -697,7 +697,7 @@ int Run(Options options)
     engine.SetClock(std::make_unique<Ostrel::SteadyClock>());
     // The game's layer table, as the player's settings hold it: the sample
     // game's floor is ground for its effects.
-    Ostrel::LayerMask::SetLayerName(8, "Terrain");
+    Ostrel::LayerMask::SetLayerName(14, "Terrain");
     // The screen-effect shaders the player ships, as the device runs them.
     Ostrel::Shader::Register("Hidden/Image Effects/Cinematic/QoxBloom");
     Ostrel::Shader::Register("Hidden/Image Effects/FogBlender");

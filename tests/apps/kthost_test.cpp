@@ -201,6 +201,9 @@ TEST(Kthost, SampleGameQuitsByItself)
                 HasSubstr("sample game: the hero moved to 2.00, 0.00, 0.00 by its position tween"));
     // Its level's floor and wall came from a template of box colliders.
     EXPECT_THAT(run.output, HasSubstr("sample game: the ray down hit Floor at 1.00, 0.00, 1.00 after 5.00"));
+    // The floor is ground: its layer keeps its name after the start-up named
+    // the UI models' layer.
+    EXPECT_THAT(run.output, HasSubstr("sample game: the floor is on the layer \"Terrain\""));
     EXPECT_THAT(run.output, HasSubstr("sample game: the ray ahead hit Wall after 2.50"));
     EXPECT_THAT(run.output, HasSubstr("sample game: playing the effect arts/spark.rzbext as \"fx\""));
 }

@@ -121,7 +121,7 @@ function MakeHero(template)
 end
 
 -- Makes the floor and the wall of the level template and prints what a ray
--- down to the floor and one along it to the wall hit.
+-- down to the floor (and the floor's layer) and one along it to the wall hit.
 function BuildLevel(level)
     local levelObject = package.loaded["Ostrel.Object"].Instantiate(level)
     local V = _Vector3Ctor_
@@ -130,6 +130,8 @@ function BuildLevel(level)
     if hit then
         print(string.format("sample game: the ray down hit %s at %.2f, %.2f, %.2f after %.2f", transform.name,
             point.x, point.y, point.z, distance))
+        print(string.format("sample game: the floor is on the layer \"%s\"",
+            package.loaded["Ostrel.LayerMask"].LayerToName(layer)))
     else
         print("sample game: the ray down hit nothing")
     end
