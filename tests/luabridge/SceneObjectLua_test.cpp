@@ -224,7 +224,7 @@ TEST_F(SceneObjectLuaTest, MissesAndErrorsFromLua)
         {"root:RequireChildComponent('a/b', 'AudioSource')",
          "RequireChildComponent failed to get component with type name: AudioSource, on: root/a/b", false},
         {"root:BringUIPanelTopDepth(nil)", "BringUIPanelTopDepth #2 must be a integer", true},
-        {"root:GetComponent('Ostrel.LensFlare')", "The class name Ostrel.LensFlare is not found!", true},
+        {"root:GetComponent('Skel.Skeleton')", "The class name Skel.Skeleton is not found!", true},
         {"root:GetComponent('Ostrel.Quaternion')", "is no component class", true},
         {"root:GetComponent(nil)", "a class name expected", true},
         {"root:SetLayer(40)", "0 to 31", true},

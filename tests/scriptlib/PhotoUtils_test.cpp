@@ -54,12 +54,16 @@ protected:
         return copy;
     }
 
-    // The recorded Java calls as "name(arg|arg)".
+    // The recorded Java calls as "name(arg|arg)", without the crash agent's
+    // reports of logged errors (whether it reports depends on what it saw
+    // before).
     static std::vector<std::string> JavaCalls()
     {
         std::vector<std::string> calls;
         for (const ServiceCall& call : ServiceRecorder::Calls("AndroidJava"))
         {
+            if (call.name.starts_with("com.mirabel.vantix.agent."))
+                continue;
             std::string text = call.name + "(";
             for (std::size_t k = 0; k < call.args.size(); ++k)
                 text += (k > 0 ? "|" : "") + call.args[k];
