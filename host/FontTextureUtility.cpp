@@ -40,14 +40,26 @@ std::string FileName(const Ostrel::Font& font, const std::string& fileSubfix)
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    std::string name = "/" + font.Name() + "_" + std::to_string(font.GetInstanceId());
+    // Appended piece by piece: GCC 12's Release build misjudges joined
+    // temporaries here as an overlapping copy.
+    std::string name = "/";
+    name += font.Name();
+    name += '_';
+    name += std::to_string(font.GetInstanceId());
     for (const int part : {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                            local.tm_sec, static_cast<int>(FontTextureUtility::unique_id)})
-        name += "_" + std::to_string(part);
+    {
+        name += '_';
+        name += std::to_string(part);
+    }
     ++FontTextureUtility::unique_id;
     if (!fileSubfix.empty())
-        name += "_" + fileSubfix;
-    return name + ".png";
+    {
+        name += '_';
+        name += fileSubfix;
+    }
+    name += ".png";
+    return name;
 }
 
 } // namespace

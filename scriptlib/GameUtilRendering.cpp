@@ -13,7 +13,6 @@
 #include "luabridge/LuaRegistryRef.h"
 #include "luabridge/LuaState.h"
 #include "luabridge/LuaStatic.h"
-#include "luabridge/ObjectRef.h"
 #include "platform/base/Utf16Codec.h"
 #include "platform/canvas/EventHandlers.h"
 #include "platform/canvas/Physics2DRaycaster.h"
@@ -31,6 +30,7 @@
 #include "platform/engine/Transform.h"
 #include "scriptlib/GameLuaConventions.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "scriptlib/HandleObject.h"
 #include "ui/RendererView.h"
 #include "ui/TextGeneratorEx.h"
 #include "util/ArrayPool.h"
@@ -54,17 +54,12 @@ constexpr int kProbeValues =
     Ostrel::SphericalHarmonicsL2::kChannels * Ostrel::SphericalHarmonicsL2::kCoefficients;
 
 // The object of the handle argument at index as T: the handle error when it
-// names no live object; a live object of another kind is an invalid cast.
+// names no live object.
 template <class T> T& RequireHandle(lua_State* L, int index, const char* func, const char* typeName)
 {
-    ObjectRef object;
-    if (!LuaDLL::lua_isuserdata(L, index) ||
-        !LuaStatic::RawGetObj(LuaDLL::lua_touserdata(L, index), object) || object.IsNull())
-        LuaStatic::ThrowWithTraceback(L, "Lua traceback:");
-    T* typed = dynamic_cast<T*>(object.GetEngineObject());
+    T* typed = HandleObject<T>(L, index, func, typeName);
     if (typed == nullptr)
-        throw std::invalid_argument(std::string(func) + ": InvalidCastException: the object is no " +
-                                    typeName);
+        LuaStatic::ThrowWithTraceback(L, "Lua traceback:");
     return *typed;
 }
 

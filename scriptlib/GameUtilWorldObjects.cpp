@@ -6,9 +6,9 @@
 // handle error (the traceback of "Lua traceback:").
 #include "luabridge/LuaDLL.h"
 #include "luabridge/LuaStatic.h"
-#include "luabridge/ObjectRef.h"
 #include "scriptlib/GameLuaConventions.h"
 #include "scriptlib/GameLuaInterface.h"
+#include "scriptlib/HandleObject.h"
 #include "util/KTUtility.h"
 #include "world/KTFenceingMesh.h"
 #include "world/KTObjectComponent.h"
@@ -24,18 +24,10 @@ namespace
 constexpr float kDegreesToRadians = 0.017453292f;
 
 // The scene object of the handle at index: null when the handle names no
-// live object; a live object of another kind is an invalid cast.
+// live object.
 Ostrel::SceneObject* HandleSceneObject(lua_State* L, int index, const char* func)
 {
-    ObjectRef object;
-    if (!LuaDLL::lua_isuserdata(L, index) ||
-        !LuaStatic::RawGetObj(LuaDLL::lua_touserdata(L, index), object) || object.IsNull())
-        return nullptr;
-    auto* obj = dynamic_cast<Ostrel::SceneObject*>(object.GetEngineObject());
-    if (obj == nullptr)
-        throw std::invalid_argument(std::string(func) +
-                                    ": InvalidCastException: the object is no SceneObject");
-    return obj;
+    return HandleObject<Ostrel::SceneObject>(L, index, func, "SceneObject");
 }
 
 // The component of the handle's scene object; the handle error without one.

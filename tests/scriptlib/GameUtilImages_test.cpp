@@ -16,6 +16,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/ScreenPicture.h"
 #include "scriptlib/ScaleTextureBilinear.h"
+#include "support/LuaText.h"
 #include "support/ReadWholeFile.h"
 #include "support/ReferenceImages.h"
 
@@ -109,15 +110,7 @@ function keep(name) return function(t) _G[name] = t print("shot " .. name) end e
     }
 
     // "ok", or the error text of the chunk.
-    static std::string Run(const std::string& chunk)
-    {
-        lua_State* L = wLua::L->L();
-        std::string result = "ok";
-        if (LuaDLL::luaL_dostring(L, chunk) != LUA_OK)
-            result = *LuaDLL::lua_tostring(L, -1);
-        LuaDLL::lua_settop(L, 0);
-        return result;
-    }
+    static std::string Run(const std::string& chunk) { return LuaRun(wLua::L->L(), chunk); }
 
     template <class T> static T* Global(const char* name)
     {

@@ -4,6 +4,7 @@
 #include "host/EntryPointFixture.h"
 
 #include "platform/engine/Assets.h"
+#include "support/LuaText.h"
 #include "support/ReferenceImages.h"
 
 #include <gmock/gmock.h>
@@ -32,15 +33,7 @@ protected:
         ServiceRecorder::Clear();
     }
 
-    static std::string Run(const std::string& chunk)
-    {
-        lua_State* L = wLua::L->L();
-        std::string result = "ok";
-        if (LuaDLL::luaL_dostring(L, chunk) != LUA_OK)
-            result = *LuaDLL::lua_tostring(L, -1);
-        LuaDLL::lua_settop(L, 0);
-        return result;
-    }
+    static std::string Run(const std::string& chunk) { return LuaRun(wLua::L->L(), chunk); }
 
     // The exact bytes of a global string.
     static std::string Bytes(const char* name)
