@@ -662,6 +662,23 @@ template <auto F, bool Expand> struct ExtensionBody
     static int Body(lua_State* L) { return Call(L, F); }
 };
 
+// A constructed C from the read arguments: brace initialisation for an
+// aggregate, which not every compiler builds from parentheses.
+template <class C, class... A> C MakeValue(A&... args)
+{
+    if constexpr (std::is_constructible_v<C, A&...>)
+        return C(args...);
+    else
+        return C{args...};
+}
+template <class C, class... A> std::shared_ptr<C> MakeShared(A&... args)
+{
+    if constexpr (std::is_constructible_v<C, A&...>)
+        return std::make_shared<C>(args...);
+    else
+        return std::shared_ptr<C>(new C{args...});
+}
+
 template <class C, bool Expand, class... P> struct CtorBody
 {
     static int Body(lua_State* L)
@@ -670,13 +687,13 @@ template <class C, bool Expand, class... P> struct CtorBody
         typename Args::Kept kept = Args::Read(L, 1);
         if constexpr (LuaHostClass<C>)
         {
-            auto make = [](auto&... args) { return std::make_shared<C>(args...); };
+            auto make = [](auto&... args) { return MakeShared<C>(args...); };
             return LuaStatic::AddSceneObject2Lua(L, Apply(make, kept, std::index_sequence_for<P...>{}));
         }
         else
         {
             static_assert(LuaValueType<C>, "engine objects are made by a factory (LuaBind::Constructor)");
-            auto make = [](auto&... args) { return C(args...); };
+            auto make = [](auto&... args) { return MakeValue<C>(args...); };
             LuaStatic::AddValue(L, Apply(make, kept, std::index_sequence_for<P...>{}));
             return 1;
         }
@@ -883,9 +900,9 @@ template <class C, class... P> HostValue InvokeCtor(const HostValue&, std::span<
                                   [](auto&... kept)
                                   {
                                       if constexpr (LuaHostClass<C>)
-                                          return std::make_shared<C>(kept...);
+                                          return MakeShared<C>(kept...);
                                       else
-                                          return C(kept...);
+                                          return MakeValue<C>(kept...);
                                   });
 }
 
