@@ -4,6 +4,7 @@
 #include "platform/engine/RenderTexture.h"
 #include "platform/engine/Screen.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +21,9 @@ struct Pictures
     int width = 0;
     int height = 0;
     std::vector<Color32> screen;
+    // A clear not yet written: a frame's renders usually draw no test
+    // picture, so the screen is filled only when someone reads or draws it.
+    std::optional<Color32> pendingClear;
     std::array<std::optional<LayerPicture>, 32> layers;
 };
 
@@ -29,8 +33,9 @@ Pictures& State()
     return pictures;
 }
 
-// The screen's picture at the screen's size now.
-std::vector<Color32>& ScreenPixels()
+// The screen's picture sized to the screen now (black again after a change
+// of size, which drops a pending clear).
+void FitScreen()
 {
     Pictures& state = State();
     if (state.width != Screen::Width() || state.height != Screen::Height() || state.screen.empty())
@@ -39,6 +44,19 @@ std::vector<Color32>& ScreenPixels()
         state.height = Screen::Height();
         state.screen.assign(static_cast<std::size_t>(state.width) * static_cast<std::size_t>(state.height),
                             Color32(0, 0, 0, 255));
+        state.pendingClear.reset();
+    }
+}
+
+// The screen's picture at the screen's size now, a pending clear written.
+std::vector<Color32>& ScreenPixels()
+{
+    FitScreen();
+    Pictures& state = State();
+    if (state.pendingClear)
+    {
+        std::fill(state.screen.begin(), state.screen.end(), *state.pendingClear);
+        state.pendingClear.reset();
     }
     return state.screen;
 }
@@ -121,27 +139,43 @@ void ScreenPicture::DrawCamera(RenderTexture* target, bool clearColor, const Col
 {
     if (target != nullptr && !target->IsCreated())
         return;
+    const Pictures& state = State();
+    bool drawsLayer = false;
+    for (std::size_t layer = 0; layer < state.layers.size(); ++layer)
+        drawsLayer =
+            drawsLayer || (state.layers[layer] && (static_cast<unsigned>(cullingMask) >> layer & 1u) != 0);
+    if (target == nullptr && !drawsLayer)
+    {
+        // Nothing to draw on the screen: a clear waits until it is read.
+        if (clearColor)
+        {
+            FitScreen();
+            State().pendingClear = Color32::FromColor(background);
+        }
+        return;
+    }
     const int width = target != nullptr ? target->Width() : Screen::Width();
     const int height = target != nullptr ? target->Height() : Screen::Height();
-    std::vector<Color32> pixels = target != nullptr ? target->GetPixels32() : ScreenPixels();
+    std::vector<Color32> targetPixels;
+    if (target != nullptr)
+        targetPixels = target->GetPixels32();
+    std::vector<Color32>& pixels = target != nullptr ? targetPixels : ScreenPixels();
     if (clearColor)
-        pixels.assign(pixels.size(), Color32::FromColor(background));
-    const Pictures& state = State();
+        std::fill(pixels.begin(), pixels.end(), Color32::FromColor(background));
     for (std::size_t layer = 0; layer < state.layers.size(); ++layer)
     {
         if (state.layers[layer] && (static_cast<unsigned>(cullingMask) >> layer & 1u) != 0)
             Draw(*state.layers[layer], pixels, width, height);
     }
     if (target != nullptr)
-        target->SetPixels32(std::move(pixels));
-    else
-        ScreenPixels() = std::move(pixels);
+        target->SetPixels32(std::move(targetPixels));
 }
 
 void ScreenPicture::Reset()
 {
     Pictures& state = State();
     state.screen.clear();
+    state.pendingClear.reset();
     ClearLayerPictures();
 }
 
