@@ -65,14 +65,7 @@ protected:
         return nullptr;
     }
 
-    std::vector<std::string> Errors() const
-    {
-        std::vector<std::string> texts;
-        for (const EngineTesting::LoggedMessage& m : m_logs)
-            if (m.type == Ostrel::LogType::Error)
-                texts.push_back(m.condition);
-        return texts;
-    }
+    std::vector<std::string> Errors() const { return Messages(Ostrel::LogType::Error); }
 
     // The names of the children of t, in order.
     static std::vector<std::string> Children(const Ostrel::Transform* t)

@@ -24,14 +24,7 @@ protected:
         renderer->SetLightmapIndex(lightmapIndex);
         return renderer;
     }
-    std::vector<std::string> Errors() const
-    {
-        std::vector<std::string> texts;
-        for (const EngineTesting::LoggedMessage& m : m_logs)
-            if (m.type == Ostrel::LogType::Error)
-                texts.push_back(m.condition);
-        return texts;
-    }
+    std::vector<std::string> Errors() const { return Messages(Ostrel::LogType::Error); }
 };
 
 TEST_F(UV2ShareManagerTest, EntriesAreEqualByTargetAndUpdateTheirSourceSide)

@@ -194,18 +194,6 @@ function LateTickGame() end
         return text;
     }
 
-    // Messages of one type since the last clear.
-    std::vector<std::string> Messages(Ostrel::LogType type) const
-    {
-        std::vector<std::string> lines;
-        for (const EngineTesting::LoggedMessage& m : m_logs)
-        {
-            if (m.type == type)
-                lines.push_back(m.condition);
-        }
-        return lines;
-    }
-
     // Whether a message of the type contains every fragment.
     bool Logged(Ostrel::LogType type, std::initializer_list<std::string_view> fragments) const
     {

@@ -132,6 +132,18 @@ protected:
         return Ostrel::SceneObject::Create(name)->AddComponent<Recorder>();
     }
 
+    // The messages of one type logged so far, in order.
+    std::vector<std::string> Messages(Ostrel::LogType type) const
+    {
+        std::vector<std::string> lines;
+        for (const LoggedMessage& m : m_logs)
+        {
+            if (m.type == type)
+                lines.push_back(m.condition);
+        }
+        return lines;
+    }
+
     Ostrel::ManualClock* m_clock = nullptr;
     std::vector<LoggedMessage> m_logs;
 };
