@@ -101,6 +101,22 @@ const Ids& PropertyIds()
 
 constexpr int kPlainPass = 12;
 
+// Hands the grading LUTs to the material: both with the blend when it lies
+// between them (true), else the nearer one alone (false).
+bool SetLutTextures(Material& material, const Ids& ids, const QoxBloom::Settings& settings,
+                    Ostrel::Texture2D* lutA, Ostrel::Texture2D* lutB)
+{
+    if (settings.lutBlend > 0.001f && settings.lutBlend < 0.999f)
+    {
+        material.SetTexture(ids.userLutTex, lutA);
+        material.SetTexture(ids.userLutTex2, lutB);
+        material.SetFloat(ids.lutBlend, settings.lutBlend);
+        return true;
+    }
+    material.SetTexture(ids.userLutTex, settings.lutBlend < 0.5f ? lutA : lutB);
+    return false;
+}
+
 } // namespace
 
 Ostrel::Camera* BloomRenderer::cam()
@@ -316,18 +332,8 @@ void BloomRenderer::OnRenderImage(Ostrel::RenderTexture* source, Ostrel::RenderT
         Ostrel::Texture2D* lutB = settings.lutTextureB.Get();
         if (lutA == nullptr && lutB == nullptr)
             return;
-        int pass = distortion ? 14 : 10;
-        if (settings.lutBlend > 0.001f && settings.lutBlend < 0.999f)
-        {
-            material.SetTexture(ids.userLutTex, lutA);
-            material.SetTexture(ids.userLutTex2, lutB);
-            material.SetFloat(ids.lutBlend, settings.lutBlend);
-            pass = distortion ? 15 : 11;
-        }
-        else
-        {
-            material.SetTexture(ids.userLutTex, settings.lutBlend < 0.5f ? lutA : lutB);
-        }
+        const bool blended = SetLutTextures(material, ids, settings, lutA, lutB);
+        const int pass = blended ? (distortion ? 15 : 11) : (distortion ? 14 : 10);
         Ostrel::Graphics::Blit(source, destination, &material, pass);
         return;
     }
@@ -401,16 +407,12 @@ void BloomRenderer::RendBloomCCDistortion(Ostrel::RenderTexture* source, Ostrel:
         {
             Ostrel::Texture2D* lutA = m_lutA.Get();
             Ostrel::Texture2D* lutB = settings.lutTextureB.Get();
-            if (settings.lutBlend > 0.001f && settings.lutBlend < 0.999f)
+            if (SetLutTextures(material, ids, settings, lutA, lutB))
             {
-                material.SetTexture(ids.userLutTex, lutA);
-                material.SetTexture(ids.userLutTex2, lutB);
-                material.SetFloat(ids.lutBlend, settings.lutBlend);
                 pass = distortion ? 18 : 9;
             }
             else
             {
-                material.SetTexture(ids.userLutTex, settings.lutBlend < 0.5f ? lutA : lutB);
                 material.SetFloat(ids.lutBlend, 0.0f);
                 pass = distortion ? 17 : 8;
             }
