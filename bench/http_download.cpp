@@ -3,6 +3,7 @@
 // benchmark's time is the downloader's; the counters give curl's time, the
 // ratio of the two and the process's peak resident memory (the downloader
 // runs in it; curl and nginx are processes of their own).
+#include "bench/support/BenchMemory.h"
 #include "support/NginxServer.h"
 #include "update/downloader/FileDownloader.h"
 
@@ -11,27 +12,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace
 {
 
 constexpr std::size_t kFileSize = 256u << 20;
 
-// A line of /proc/self/status ("VmHWM", "VmRSS") in MiB.
-double StatusMiB(const std::string& key)
+// A line of /proc/self/status in MiB.
+double StatusMiB(std::string_view key)
 {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-    {
-        if (line.starts_with(key + ":"))
-        {
-            return std::stod(line.substr(key.size() + 1)) / 1024.0;
-        }
-    }
-    return 0.0;
+    return BenchMemory::StatusKiB(key) / 1024.0;
 }
 
 void BM_DownloadVsCurlCommand(benchmark::State& state)

@@ -8,6 +8,7 @@
 // tests' Python game server and reports the resident memory that the idle
 // logged-in session adds, and the wake-ups a second of the process's
 // threads while that session idles against those with no session yet.
+#include "bench/support/BenchMemory.h"
 #include "net/KTGameSession.h"
 #include "net/vexo/CommonData.h"
 #include "support/GameServer.h"
@@ -32,16 +33,6 @@ namespace
 {
 
 constexpr int kProtocols = 10000;
-
-// A line of /proc/self/status ("VmRSS") in KiB.
-double StatusKiB(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(key + ":"))
-            return std::stod(line.substr(key.size() + 1));
-    return 0.0;
-}
 
 // Accepts one connection on 127.0.0.1 and echoes every byte until it ends.
 class EchoPeer
@@ -198,7 +189,7 @@ void BM_IdleLoggedInSessionMemory(benchmark::State& state)
     {
         GameServer server("127.0.0.1");
         offlineWakeups += IdleWakeupsPerSecond();
-        const double before = StatusKiB("VmRSS");
+        const double before = BenchMemory::StatusKiB("VmRSS");
         const std::shared_ptr<KTGameSession> session = KTGameSession::Instance();
         session->ConnectToServer("127.0.0.1", server.Port(), "bench", "bench-pass");
         bool loggedIn = false;
@@ -222,12 +213,12 @@ void BM_IdleLoggedInSessionMemory(benchmark::State& state)
         }
         // Idle for a moment: the reactor's cycles and the parked buffers.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        added += StatusKiB("VmRSS") - before;
+        added += BenchMemory::StatusKiB("VmRSS") - before;
         idleWakeups += IdleWakeupsPerSecond();
         KTGameSession::ClearStaticState();
     }
     state.counters["idle_session_rss_KiB"] = added / static_cast<double>(state.iterations());
-    state.counters["rss_KiB"] = StatusKiB("VmRSS");
+    state.counters["rss_KiB"] = BenchMemory::StatusKiB("VmRSS");
     state.counters["idle_wakeups_per_s"] = idleWakeups / static_cast<double>(state.iterations());
     state.counters["offline_wakeups_per_s"] = offlineWakeups / static_cast<double>(state.iterations());
 }

@@ -1,13 +1,21 @@
 // Start-up of the sample game, headless with a manual clock (frames run as
 // fast as they can):
 //   BM_StartToStartGame: from the creation of the entry component (the Lua
-//     state made, every class registered) through the whole start-up
-//     sequence to Lua StartGame, in the frames the sequence needs.
+//     state made, every class registered, the script library installed)
+//     through the whole start-up sequence to Lua StartGame, in the frames the
+//     sequence needs. Each iteration also makes the bare start of the same
+//     process, one Lua state with the object bridge's tables and every bound
+//     class registered, then closed, which every start does before the
+//     game's own sequence; the counters compare the two in the one run:
+//     bare_start_ms and ratio_to_bare_start in wall time (aim: 2 at most),
+//     cpu_ratio_to_bare_start in the process's CPU time. After each
+//     start the client runs kRunningFrames frames; then client_heap_MiB is
+//     the heap in use (malloc's count) beyond the bare process's before the
+//     start, and client_rss_MiB the resident set's growth over the first
+//     start.
 //   BM_RestartToStartGame: one restart of the started game: the stop (Lua
 //     ReleaseGame, the resets, the state closed), a new Lua state and the
 //     start-up again without movies, to Lua StartGame.
-//   BM_LuaStateOnly: the plain baseline, one Lua state made and closed with
-//     the object bridge's tables and the bound classes registered.
 // The figures are printed; nothing is asserted.
 #include "host/EntryPoint.h"
 #include "host/KTGame.h"
@@ -18,20 +26,63 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/native/PackageFileExports.h"
+#include "platform/services/DeviceServices.h"
 #include "platform/services/ServiceRecorder.h"
 #include "resources/StreamingAssetHelper.h"
 #include "util/StopGameCleaner.h"
 
+#include "bench/support/BenchMemory.h"
 #include "bench/support/BenchSampleGame.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 
 namespace
 {
 
 namespace fs = std::filesystem;
+
+// The frames a started client runs before its memory is read.
+constexpr int kRunningFrames = 60;
+
+// Seconds of wall time and of the process's CPU time, summed over laps.
+class Stopwatch
+{
+public:
+    void Start()
+    {
+        m_wallStart = std::chrono::steady_clock::now();
+        m_cpuStart = CpuNow();
+    }
+    void Stop()
+    {
+        m_wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wallStart).count();
+        m_cpu += CpuNow() - m_cpuStart;
+    }
+    double Wall() const { return m_wall; }
+    double Cpu() const { return m_cpu; }
+
+private:
+    static double CpuNow()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
+    std::chrono::steady_clock::time_point m_wallStart;
+    double m_cpuStart = 0.0;
+    double m_wall = 0.0;
+    double m_cpu = 0.0;
+};
+
+double HeapMiB()
+{
+    return static_cast<double>(DeviceServices::UsedHeapSize()) / (1024.0 * 1024.0);
+}
 
 // The sample game's scripts in a scratch assets folder of their own (the
 // log file and the flag files are written there), its streaming assets from
@@ -101,20 +152,59 @@ void StopEverything()
     ServiceRecorder::Clear();
 }
 
+// One Lua state with the object bridge's tables and every bound class
+// registered, closed again.
+void BareStart()
+{
+    LuaState host;
+    LuaProtectedCall(host.L(), 0, 0,
+                     [](lua_State* L)
+                     {
+                         LuaStatic::MakeObjectReferenceTable(L);
+                         return 0;
+                     });
+    host.RegisterHLFuncs();
+    host.Close();
+    host.ClearHLFuncs();
+}
+
 void BM_StartToStartGame(benchmark::State& state)
 {
     const SampleGame game;
+    ResetEngine(game);
+    const double bareRssKiB = BenchMemory::StatusKiB("VmRSS");
+    double clientRssKiB = 0.0;
+    Stopwatch start;
+    Stopwatch bare;
+    double clientHeapMiB = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
         ResetEngine(game);
+        const double heapBefore = HeapMiB();
         state.ResumeTiming();
+        start.Start();
         if (game.Start() == nullptr)
             state.SkipWithError("the sample game did not start");
+        start.Stop();
         state.PauseTiming();
+        for (int frame = 0; frame < kRunningFrames; ++frame)
+            Ostrel::Engine::Instance().RunFrame();
+        clientHeapMiB += HeapMiB() - heapBefore;
+        if (clientRssKiB == 0.0)
+            clientRssKiB = BenchMemory::StatusKiB("VmRSS") - bareRssKiB;
         StopEverything();
+        bare.Start();
+        BareStart();
+        bare.Stop();
         state.ResumeTiming();
     }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["bare_start_ms"] = bare.Wall() / iterations * 1e3;
+    state.counters["ratio_to_bare_start"] = start.Wall() / bare.Wall();
+    state.counters["cpu_ratio_to_bare_start"] = start.Cpu() / bare.Cpu();
+    state.counters["client_heap_MiB"] = clientHeapMiB / iterations;
+    state.counters["client_rss_MiB"] = clientRssKiB / 1024.0;
 }
 BENCHMARK(BM_StartToStartGame)->Unit(benchmark::kMillisecond);
 
@@ -139,23 +229,5 @@ void BM_RestartToStartGame(benchmark::State& state)
     StopEverything();
 }
 BENCHMARK(BM_RestartToStartGame)->Unit(benchmark::kMillisecond);
-
-void BM_LuaStateOnly(benchmark::State& state)
-{
-    for (auto _ : state)
-    {
-        LuaState host;
-        LuaProtectedCall(host.L(), 0, 0,
-                         [](lua_State* L)
-                         {
-                             LuaStatic::MakeObjectReferenceTable(L);
-                             return 0;
-                         });
-        host.RegisterHLFuncs();
-        host.Close();
-        host.ClearHLFuncs();
-    }
-}
-BENCHMARK(BM_LuaStateOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -48,6 +48,7 @@
 #include "luabridge/LuaEvent.h"
 #include "luabridge/LuaOstrelEventHandler.h"
 #include "luabridge/LuaStringToTypeMapper.h"
+#include "luabridge/RenderingHostTypes.h"
 #include "luabridge/ThreadJobForLua.h"
 #include "luabridge/UiEffectHostTypes.h"
 #include "luabridge/WebRequestHostTypes.h"
@@ -176,7 +177,7 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Touch", &HostTypeOf<Ostrel::Touch>::info},
     {"Ostrel.Gyroscope", &HostTypeOf<Ostrel::Gyroscope>::info},
     {"Ostrel.ScreenKeyboard", &HostTypeOf<Ostrel::ScreenKeyboard>::info},
-    {"Ostrel.BuiltinResources", nullptr},
+    {"Ostrel.BuiltinResources", &HostTypeOf<Ostrel::Resources>::info},
     {"Ostrel.TextAsset", &HostTypeOf<Ostrel::GenericAsset>::info},
     {"Ostrel.Camera", &HostTypeOf<Ostrel::Camera>::info},
     {"Ostrel.FlareLayer", &HostTypeOf<Ostrel::FlareLayer>::info},
@@ -192,14 +193,14 @@ constexpr Lua_Register::Entry kEntries[] = {
     {"Ostrel.Projector", &HostTypeOf<Ostrel::Projector>::info},
     {"Ostrel.SortingLayer", &HostTypeOf<Ostrel::SortingLayer>::info},
     {"Ostrel.SortingGroup", &HostTypeOf<Ostrel::SortingGroup>::info},
-    {"Ostrel.StaticBatching", nullptr},
+    {"Ostrel.StaticBatching", &HostTypeOf<Ostrel::StaticBatching>::info},
     {"Ostrel.Material", &HostTypeOf<Ostrel::Material>::info},
-    {"Ostrel.Shader", nullptr},
+    {"Ostrel.Shader", &HostTypeOf<BoundShader>::info},
     {"Ostrel.ShaderVariantSet", &HostTypeOf<Ostrel::ShaderVariantSet>::info},
     {"Ostrel.Texture", &HostTypeOf<Ostrel::Texture>::info},
     {"Ostrel.Texture2D", &HostTypeOf<Ostrel::Texture2D>::info},
     {"Ostrel.RenderTexture", &HostTypeOf<Ostrel::RenderTexture>::info},
-    {"Ostrel.ImageCodec", nullptr},
+    {"Ostrel.ImageCodec", &HostTypeOf<ImageCodec>::info},
     {"Ostrel.Sprite", &HostTypeOf<Ostrel::Sprite>::info},
     {"Ostrel.SpriteAtlas", &HostTypeOf<Ostrel::SpriteAtlas>::info},
     {"Ostrel.Mesh", &HostTypeOf<Ostrel::Mesh>::info},

@@ -1,6 +1,10 @@
 // The record of static batching calls.
 #include "platform/engine/StaticBatching.h"
 
+#include "platform/engine/Renderer.h"
+
+#include <algorithm>
+
 namespace Ostrel
 {
 
@@ -21,6 +25,20 @@ void StaticBatching::Combine(const std::vector<SceneObject*>& objects, SceneObje
     call.objects.assign(objects.begin(), objects.end());
     call.root = root;
     Record().push_back(std::move(call));
+}
+
+void StaticBatching::Combine(SceneObject* root)
+{
+    if (root == nullptr)
+        return;
+    std::vector<SceneObject*> objects;
+    for (MeshRenderer* renderer : root->GetComponentsInChildren<MeshRenderer>(true))
+    {
+        SceneObject* object = renderer->GetSceneObject();
+        if (object->IsStatic() && std::find(objects.begin(), objects.end(), object) == objects.end())
+            objects.push_back(object);
+    }
+    Combine(objects, root);
 }
 
 const std::vector<StaticBatching::Call>& StaticBatching::Calls()

@@ -4,10 +4,9 @@
 // of that name (a shared short name gets none); every "GameUtil" function
 // there, installed in the library's order. Each fault is named.
 //
-// Two lists hold what is not there. kExceptions: what cannot be built
-// here, each with its reason. kNotYetBuilt: entries and functions other
-// work still builds; it only shrinks, and an entry in it that has become
-// bound fails the test until it is taken out.
+// kExceptions holds what is not there: what cannot be built here, each
+// with its reason; an entry in it that has become bound fails the test
+// until it is taken out.
 #include "host/EntryPointFixture.h"
 #include "luabridge/HostType.h"
 #include "luabridge/LuaDLL.h"
@@ -39,21 +38,12 @@ const std::map<std::string_view, std::string_view> kExceptions = {
     {"Skel.SkeletonGraphic", kNoSkeletalRuntime},
 };
 
-// Registration entries and "GameUtil" names still being built.
-const std::set<std::string_view> kNotYetBuilt = {
-    // The engine.
-    "Ostrel.BuiltinResources",
-    "Ostrel.StaticBatching",
-    "Ostrel.Shader",
-    "Ostrel.ImageCodec",
-};
-
 // Whether a name may be missing; fails when a listed name is there after all.
 bool MayBeMissing(std::string_view name, bool present, std::vector<std::string>& faults)
 {
-    const bool listed = kExceptions.contains(name) || kNotYetBuilt.contains(name);
+    const bool listed = kExceptions.contains(name);
     if (listed && present)
-        faults.push_back(std::string(name) + ": bound now, take it out of the lists");
+        faults.push_back(std::string(name) + ": bound now, take it out of the exceptions");
     return listed;
 }
 
@@ -161,7 +151,7 @@ TEST_F(RegistrationWalk, EveryGameUtilFunctionIsThereInOrder)
     for (const LuaL_Reg& reg : GameLuaInterface::Lua_funcs())
     {
         const std::string_view name = reg.name;
-        if (!kNotYetBuilt.contains(name) && !kExceptions.contains(name))
+        if (!kExceptions.contains(name))
             installed.push_back(name);
     }
     for (std::size_t i = 0; i < std::max(expected.size(), installed.size()); ++i)
@@ -178,7 +168,7 @@ TEST_F(RegistrationWalk, EveryGameUtilFunctionIsThereInOrder)
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Joined(faults);
 }
 
-TEST(RegistrationWalkLists, GiveEveryExceptionAReasonAndNameOnlyRealEntries)
+TEST(RegistrationWalkExceptions, EachHasAReasonAndNamesARealEntry)
 {
     std::set<std::string_view> names;
     for (const auto& entry : Lua_Register::Entries())
@@ -189,10 +179,7 @@ TEST(RegistrationWalkLists, GiveEveryExceptionAReasonAndNameOnlyRealEntries)
     {
         EXPECT_TRUE(names.contains(name)) << name;
         EXPECT_FALSE(reason.empty()) << name;
-        EXPECT_FALSE(kNotYetBuilt.contains(name)) << name << " is in both lists";
     }
-    for (const std::string_view name : kNotYetBuilt)
-        EXPECT_TRUE(names.contains(name)) << name;
 }
 
 } // namespace
