@@ -1,0 +1,299 @@
+-- game/tour.lua: the sample game's tour of the host, a line for each thing
+-- it did, each starting "sample game tour:". Within the first seconds of
+-- game time: its bundles loaded, the walker (a world object) over the
+-- level's colliders, an effect and a sound played and given back to their
+-- pools and the next ones taken from them, a head-up text, a CJK and a rich
+-- text laid out, a list of rows made from a template and scrolled by a
+-- simulated finger (through the input facade and the input controller's
+-- drags), the hero's blend tree, its position tween, a spring bone
+-- swinging, a screenshot written as PNG, and at the end the quit.
+local Input = require "game.input"
+
+local Tour = {}
+Tour.__index = Tour
+
+local UI_BUNDLE = "arts/tour.rzbext"
+local CJK_TEXT = "你好，世界！欢迎来到游戏"
+local PLAIN_TEXT = "金币 x 3"
+local RICH_TEXT = "<color=#ffcc00>金币</color> x 3"
+local ROW_COUNT = 10
+local ROW_WIDTH = 100
+-- The finger: where it begins, and its steps to the left, one a frame.
+local FINGER_START = _Vector2Ctor_(900, 360)
+local FINGER_STEP = 50
+local FINGER_STEPS = 7
+local SCROLL_AT = 0.6
+
+local SPARK_EFFECT = "arts/spark.rzbext"
+local SOUND = "arts/sound.rzbext"
+local SCREENSHOT = "tour/screenshot.png"
+local SCREENSHOT_SIZE = 64
+-- Game time of the later steps, in seconds.
+local WALK_CHECK_AT = 1
+local POOLS_AT = 0.5
+local SPRING_AT = 0.3
+local SPRING_STEPS = 10
+local SCREENSHOT_AT = 1.5
+-- When the hero's Speed rises past its move threshold.
+local MOVE_AT = 1
+local MOVE_SPEED = 0.75
+-- When the blend tree's weights are read.
+local BLEND_CHECK_AT = 1.5
+
+local function say(format, ...)
+    print("sample game tour: " .. string.format(format, ...))
+end
+
+function Tour.new(resourceVersion)
+    say("started after the update, resources at version %d", resourceVersion)
+    return setmetatable({ bundles = {}, done = {}, shown = {}, dragged = 0 }, Tour)
+end
+
+-- The tour's UI bundle; BundleLoaded is told when it has come.
+function Tour:LoadUI(total)
+    GameUtil.AsyncLoad(UI_BUNDLE, function(ui)
+        if not ui then
+            say("could not load %s", UI_BUNDLE)
+            return
+        end
+        self:BundleLoaded(UI_BUNDLE, total)
+        self:BuildUI(ui)
+    end)
+end
+
+function Tour:BuildUI(template)
+    local ui = package.loaded["Ostrel.Object"].Instantiate(template)
+    local Text = "Ostrel.UI.Text"
+    local cjk = ui.transform:Find("Cjk"):GetComponent(Text)
+    cjk.text = CJK_TEXT
+    say("laid out the CJK text %q in %s at %d px: %.1f x %.1f", CJK_TEXT, cjk.font.name, cjk.fontSize,
+        cjk.preferredWidth, cjk.preferredHeight)
+    local rich = ui.transform:Find("Rich"):GetComponent(Text)
+    rich.text = PLAIN_TEXT
+    local plainWidth = rich.preferredWidth
+    rich.text = RICH_TEXT
+    say("laid out the rich text %q: %.1f wide, %s", RICH_TEXT, rich.preferredWidth,
+        math.abs(rich.preferredWidth - plainWidth) < 0.01 and "its tags take no room" or "its tags take room")
+    self:MakeRows(ui.transform:Find("List"))
+end
+
+-- The list's rows, placed side by side, each a placeholder that shows a
+-- cell while it is in view.
+function Tour:MakeRows(list)
+    local controller = list:GetComponent("ScrollRectController")
+    local content = list:Find("Viewport/Content")
+    for i = 0, ROW_COUNT - 1 do
+        local row = controller:RequestScrollElement("Row")
+        row.transform:SetParent(content, false)
+        row.transform.anchoredPosition = _Vector2Ctor_(ROW_WIDTH * i, 0)
+        local element = row:GetComponent("Ostrel.UI.ScrollLayoutElement")
+        element:SetOnShowFunction(function() self.shown[i] = true end)
+        element:SetOnHideFunction(function() self.shown[i] = nil end)
+        row:SetActive(true)
+    end
+    controller:UpdateScrollElementVisibility()
+    self.scroll = list:GetComponent("Ostrel.UI.ScrollRect")
+    self.scrollRange = content.sizeDelta.x - list.sizeDelta.x
+    say("a list of %d rows from the template Row shows rows %s", ROW_COUNT, self:ShownRows())
+end
+
+-- The rows in view, as "first to last".
+function Tour:ShownRows()
+    local first, last
+    for i = 0, ROW_COUNT - 1 do
+        if self.shown[i] then
+            first = first or i
+            last = i
+        end
+    end
+    return first and string.format("%d to %d", first, last) or "none"
+end
+
+-- A drag the input controller reported: the list follows the finger.
+function Tour:Dragged(dx, ended)
+    self.dragged = self.dragged + dx
+    self.scroll.horizontalNormalizedPosition = math.max(0, math.min(1, self.dragged / self.scrollRange))
+    if ended then
+        Input.dragListener = nil
+        say("a simulated finger dragged the list %d px to the left: it shows rows %s", math.floor(self.dragged),
+            self:ShownRows())
+    end
+end
+
+-- One frame of the simulated finger: it begins, moves, ends, and is gone.
+function Tour:MoveFinger()
+    local frame = self.fingerFrame
+    self.fingerFrame = frame + 1
+    if frame > FINGER_STEPS + 1 then
+        InputEx.SetSimuTouches({})
+        self.fingerFrame = nil
+        return
+    end
+    local touch = SimuTouch.SimuTouch()
+    touch.fingerId = 0
+    touch.position = _Vector2Ctor_(FINGER_START.x - FINGER_STEP * math.min(frame, FINGER_STEPS), FINGER_START.y)
+    touch.phase = frame == 0 and 0 or (frame <= FINGER_STEPS and 1 or 3) -- Began, Moved, Ended
+    InputEx.SetSimuTouches({ touch })
+end
+
+-- The session logged in to the game server.
+function Tour:LoggedIn(address)
+    say("logged in to the game server at %s", address)
+end
+
+-- Each bundle the game needs at start; one line once all have come.
+function Tour:BundleLoaded(path, total)
+    self.bundles[#self.bundles + 1] = path
+    if #self.bundles == total then
+        table.sort(self.bundles)
+        say("loaded the bundles %s", table.concat(self.bundles, ", "))
+    end
+end
+
+function Tour:SetHeroAnimator(animator)
+    self.heroAnimator = animator
+end
+
+function Tour:AnimatorEntered(state)
+    if state == "Move" then
+        say("the hero entered Move, whose blend tree mixes its clips by Speed")
+    end
+end
+
+-- The weights the blend tree gave the hero's two clips at MOVE_SPEED.
+function Tour:CheckBlend()
+    local clips = self.heroAnimator and self.heroAnimator.animation
+    if not clips then
+        say("the hero has no clips to blend")
+        return
+    end
+    local idle, jump = clips:get_Item("hero_idle"), clips:get_Item("hero_jump")
+    say("the hero's blend tree weighs hero_idle %.2f and hero_jump %.2f at Speed %.2f", idle.weight, jump.weight,
+        MOVE_SPEED)
+end
+
+function Tour:TweenDone(position)
+    say("a position tween moved the hero to %.2f, %.2f, %.2f", position.x, position.y, position.z)
+end
+
+-- The head-up text over the walker, shown by its world-object component.
+function Tour:ShowHeadText(object)
+    local item = HUDTextItem.HUDTextItem()
+    item.text = "Tour"
+    item.liftTime = 1
+    GameUtil.SetHudText(object, item)
+    local pate = object:GetComponent("KTPateTextComponent")
+    say("a head-up text %q floats over %s%s", item.text, object.name, pate and "" or " (no head text component)")
+end
+
+-- A bone whose tip hangs one unit out along x: gravity swings it down.
+function Tour:MakeSpringBone()
+    local V = _Vector3Ctor_
+    local SceneObject = package.loaded["Ostrel.SceneObject"].SceneObject
+    local arm = SceneObject("Spring Arm")
+    local tip = SceneObject("Spring Tip")
+    tip.transform:SetParent(arm.transform, false)
+    tip.transform.localPosition = V(1, 0, 0)
+    local bone = arm:AddComponent("Motion.SpringBone")
+    bone.child = tip.transform
+    bone.boneAxis = V(1, 0, 0)
+    bone.stiffnessForce = 0
+    bone.dragForce = 0.1
+    bone.springForce = V(0, -0.05, 0)
+    self.spring = bone
+end
+
+function Tour:SwingSpringBone()
+    local bone = self.spring
+    local before = bone.currTipPos
+    for _ = 1, SPRING_STEPS do
+        bone:UpdateSpring()
+    end
+    local after = bone.currTipPos
+    say("a spring bone's tip swung from %.2f, %.2f to %.2f, %.2f in %d steps", before.x, before.y, after.x,
+        after.y, SPRING_STEPS)
+end
+
+-- Plays one effect and one sound, gives both back and takes the next ones
+-- from the pools: the same objects come back.
+function Tour:UsePools()
+    local V = _Vector3Ctor_
+    local fx = GameUtil.PlayFx(SPARK_EFFECT, nil, V(0, 0, 0), Quaternion.identity, 1, 0, 10, 0)
+    local sound = GameUtil.RequestSound(SOUND, "ui", 10, 0)
+    if not fx or not sound then
+        say("the effect or the sound was refused")
+        return
+    end
+    sound:Play(0, false, nil)
+    local fxId, soundId = fx.sceneObject:GetInstanceID(), sound.sceneObject:GetInstanceID()
+    FxCacheMan.Instance:GiveBack(fx)
+    SoundCacheMan.Instance:GiveBack(sound)
+    local nextFx = GameUtil.PlayFx(SPARK_EFFECT, nil, V(0, 0, 0), Quaternion.identity, 1, 0, 10, 0)
+    local nextSound = GameUtil.RequestSound(SOUND, "ui", 10, 0)
+    local function pooled(object, id)
+        return object and object.sceneObject:GetInstanceID() == id and "from its pool" or "anew"
+    end
+    say("played the effect %s and the sound %s, gave them back and took them again %s and %s", SPARK_EFFECT,
+        SOUND, pooled(nextFx, fxId), pooled(nextSound, soundId))
+end
+
+-- What the walker stands on: a ray down from above it.
+function Tour:CheckWalker(walker)
+    local p = walker.position
+    local V = _Vector3Ctor_
+    local hit, _, _, _, _, transform = KTUtilityForLua.Raycast(nil, V(p.x, p.y + 5, p.z), V(0, -1, 0), 10, -1, true)
+    say("the walker, a world object, walked to %.2f, %.2f over %s", p.x, p.z, hit and transform.name or "nothing")
+end
+
+-- The screen captured at the end of the frame and saved under the assets
+-- folder; the line tells the file's size and whether it starts as a PNG.
+function Tour:TakeScreenshot()
+    local path = GameUtil.GetAssetsPath() .. "/" .. SCREENSHOT
+    GameUtil.ScreenShot(0, 0, SCREENSHOT_SIZE, SCREENSHOT_SIZE, 0, function(texture)
+        GameUtil.SavePicture(path, texture)
+        local file = io.open(path, "rb")
+        local bytes = file and file:read("a") or ""
+        if file then
+            file:close()
+        end
+        say("a screenshot of %d x %d written to %s, %s", texture.width, texture.height, SCREENSHOT,
+            bytes:sub(1, 8) == "\137PNG\r\n\26\n" and "a PNG" or "not a PNG")
+    end)
+end
+
+-- The timed steps, each once.
+function Tour:Tick(time, walker)
+    local steps = {
+        { SPRING_AT, "spring", function() self:SwingSpringBone() end },
+        { POOLS_AT, "pools", function() self:UsePools() end },
+        { WALK_CHECK_AT, "walker", function() self:CheckWalker(walker) end },
+        { SCREENSHOT_AT, "screenshot", function() self:TakeScreenshot() end },
+        { MOVE_AT, "move", function()
+            if self.heroAnimator then
+                self.heroAnimator:SetFloat("Speed", MOVE_SPEED)
+            end
+        end },
+        { BLEND_CHECK_AT, "blend", function() self:CheckBlend() end },
+        { SCROLL_AT, "scroll", function()
+            if self.scroll then
+                Input.dragListener = function(dx, ended) self:Dragged(dx, ended) end
+                self.fingerFrame = 0
+            end
+        end },
+    }
+    if self.fingerFrame then
+        self:MoveFinger()
+    end
+    for _, step in ipairs(steps) do
+        if time >= step[1] and not self.done[step[2]] then
+            self.done[step[2]] = true
+            step[3]()
+        end
+    end
+end
+
+function Tour:Quit(frames)
+    say("quit cleanly after %d frames", frames)
+end
+
+return Tour
