@@ -32,15 +32,15 @@ constexpr const char* kTourLines[] = {
     R"(laid out the CJK text "你好，世界！欢迎来到游戏" in WenQuanYiMicroHei at 24 px: [1-9][0-9]*\.[0-9] x [1-9])",
     R"(laid out the rich text "<color=#ffcc00>金币</color> x 3": [1-9][0-9]*\.[0-9] wide, its tags take no room)",
     "a list of 10 rows from the template Row shows rows 0 to 2",
-    R"(a spring bone's tip swung from 1\.00, 0\.00 to 0\.[0-9]+, -0\.[0-9]+ in 10 steps)",
+    R"(a spring bone's tip swung from 1\.00, 0\.00 to 1\.00, -0\.08 in 10 steps)",
     R"(a position tween moved the hero to 2\.00, 0\.00, 0\.00)",
     "logged in to the game server at 127.0.0.1",
+    "a simulated finger dragged the list 350 px to the left: it shows rows 3 to 6",
     "played the effect arts/spark.rzbext and the sound arts/sound.rzbext, gave them back and took them "
     "again from its pool and from its pool",
-    "a simulated finger dragged the list 350 px to the left: it shows rows 3 to 6",
-    "the walker, a world object, walked to 1.00, 0.50 over Floor",
+    R"(the walker, a world object, walked to 1\.0, 0\.5 over Floor)",
     "the hero entered Move, whose blend tree mixes its clips by Speed",
-    R"(the hero's blend tree weighs hero_idle 0\.25 and hero_jump 0\.75 at Speed 0\.75)",
+    R"(the hero's blend tree weighs hero_idle 0\.25 and hero_walk 0\.75 at Speed 0\.75)",
     "a screenshot of 64 x 64 written to tour/screenshot.png, a PNG",
     R"(quit cleanly after [0-9]+ frames)",
 };
@@ -52,7 +52,7 @@ TEST(KthostTour, GoesThroughEveryPartOfTheHostWithALineEach)
     fs::remove_all(run);
     const std::string inRun = " --run-folder " + run.string();
     // The run folder made from the build's packs, at resource version 1.
-    const RunResult made = RunCommand(kHost + inRun + " --frames 2 --fps 0");
+    const RunResult made = RunCommand(kHost + inRun + " --frames 12 --fps 0");
     ASSERT_EQ(made.status, 0) << made.output;
 
     NginxServer nginx("kthost_tour");

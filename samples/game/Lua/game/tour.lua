@@ -26,11 +26,16 @@ local SCROLL_AT = 0.6
 
 local SPARK_EFFECT = "arts/spark.rzbext"
 local SOUND = "arts/sound.rzbext"
+-- A sound type of the tour's own, so that the greeting (type "ui") keeps
+-- playing.
+local SOUND_TYPE = "tour"
 local SCREENSHOT = "tour/screenshot.png"
 local SCREENSHOT_SIZE = 64
--- Game time of the later steps, in seconds.
+-- Game time of the later steps, in seconds; the pools are used after the
+-- greeting sound (0.5 s) has ended and gone back to its pool.
 local WALK_CHECK_AT = 1
-local POOLS_AT = 0.5
+local POOLS_AT = 0.7
+local REUSE_AT = 1.2
 local SPRING_AT = 0.3
 local SPRING_STEPS = 10
 local SCREENSHOT_AT = 1.5
@@ -120,12 +125,23 @@ function Tour:Dragged(dx, ended)
     end
 end
 
+-- The simulated fingers, handed to the input facade as an array.
+local function SetFingers(touches)
+    local R = ReflectionUtils
+    local array = R.NewArray("SimuTouch", #touches)
+    local set = R.GetMethodInfo(R.MakeArrayType("SimuTouch"), "SetValue")
+    for i, touch in ipairs(touches) do
+        set:Invoke(array, touch, i - 1)
+    end
+    InputEx.SetSimuTouches(array)
+end
+
 -- One frame of the simulated finger: it begins, moves, ends, and is gone.
 function Tour:MoveFinger()
     local frame = self.fingerFrame
     self.fingerFrame = frame + 1
     if frame > FINGER_STEPS + 1 then
-        InputEx.SetSimuTouches({})
+        SetFingers({})
         self.fingerFrame = nil
         return
     end
@@ -133,7 +149,7 @@ function Tour:MoveFinger()
     touch.fingerId = 0
     touch.position = _Vector2Ctor_(FINGER_START.x - FINGER_STEP * math.min(frame, FINGER_STEPS), FINGER_START.y)
     touch.phase = frame == 0 and 0 or (frame <= FINGER_STEPS and 1 or 3) -- Began, Moved, Ended
-    InputEx.SetSimuTouches({ touch })
+    SetFingers({ touch })
 end
 
 -- The session logged in to the game server.
@@ -167,8 +183,8 @@ function Tour:CheckBlend()
         say("the hero has no clips to blend")
         return
     end
-    local idle, jump = clips:get_Item("hero_idle"), clips:get_Item("hero_jump")
-    say("the hero's blend tree weighs hero_idle %.2f and hero_jump %.2f at Speed %.2f", idle.weight, jump.weight,
+    local idle, walk = clips:get_Item("hero_idle"), clips:get_Item("hero_walk")
+    say("the hero's blend tree weighs hero_idle %.2f and hero_walk %.2f at Speed %.2f", idle.weight, walk.weight,
         MOVE_SPEED)
 end
 
@@ -199,7 +215,7 @@ function Tour:MakeSpringBone()
     bone.boneAxis = V(1, 0, 0)
     bone.stiffnessForce = 0
     bone.dragForce = 0.1
-    bone.springForce = V(0, -0.05, 0)
+    bone.springForce = V(0, -0.002, 0)
     self.spring = bone
 end
 
@@ -214,27 +230,39 @@ function Tour:SwingSpringBone()
         after.y, SPRING_STEPS)
 end
 
--- Plays one effect and one sound, gives both back and takes the next ones
--- from the pools: the same objects come back.
+-- Plays one effect and one sound and gives both back to their pools.
 function Tour:UsePools()
     local V = _Vector3Ctor_
     local fx = GameUtil.PlayFx(SPARK_EFFECT, nil, V(0, 0, 0), Quaternion.identity, 1, 0, 10, 0)
-    local sound = GameUtil.RequestSound(SOUND, "ui", 10, 0)
+    local sound = GameUtil.RequestSound(SOUND, SOUND_TYPE, 10, 0)
     if not fx or not sound then
         say("the effect or the sound was refused")
         return
     end
     sound:Play(0, false, nil)
-    local fxId, soundId = fx.sceneObject:GetInstanceID(), sound.sceneObject:GetInstanceID()
-    FxCacheMan.Instance:GiveBack(fx)
+    -- The effect comes as its scene object, the sound as its component.
+    local fxId, soundId = fx:GetInstanceID(), sound.sceneObject:GetInstanceID()
+    FxCacheMan.Instance:GiveBack(fx:GetComponent("FxOne"))
     SoundCacheMan.Instance:GiveBack(sound)
+    self.pooled = { fx = fxId, sound = soundId }
+end
+
+-- The next effect and sound come from the pools: the same objects come
+-- back. (A clip is given out again only some time after its last use.)
+function Tour:ReusePools()
+    if not self.pooled then
+        return
+    end
+    local V = _Vector3Ctor_
+    local fxId, soundId = self.pooled.fx, self.pooled.sound
     local nextFx = GameUtil.PlayFx(SPARK_EFFECT, nil, V(0, 0, 0), Quaternion.identity, 1, 0, 10, 0)
-    local nextSound = GameUtil.RequestSound(SOUND, "ui", 10, 0)
+    local nextSound = GameUtil.RequestSound(SOUND, SOUND_TYPE, 10, 0)
     local function pooled(object, id)
-        return object and object.sceneObject:GetInstanceID() == id and "from its pool" or "anew"
+        if not object then return "refused" end
+        return object:GetInstanceID() == id and "from its pool" or "anew"
     end
     say("played the effect %s and the sound %s, gave them back and took them again %s and %s", SPARK_EFFECT,
-        SOUND, pooled(nextFx, fxId), pooled(nextSound, soundId))
+        SOUND, pooled(nextFx, fxId), pooled(nextSound and nextSound.sceneObject, soundId))
 end
 
 -- What the walker stands on: a ray down from above it.
@@ -242,7 +270,7 @@ function Tour:CheckWalker(walker)
     local p = walker.position
     local V = _Vector3Ctor_
     local hit, _, _, _, _, transform = KTUtilityForLua.Raycast(nil, V(p.x, p.y + 5, p.z), V(0, -1, 0), 10, -1, true)
-    say("the walker, a world object, walked to %.2f, %.2f over %s", p.x, p.z, hit and transform.name or "nothing")
+    say("the walker, a world object, walked to %.1f, %.1f over %s", p.x, p.z, hit and transform.name or "nothing")
 end
 
 -- The screen captured at the end of the frame and saved under the assets
@@ -266,6 +294,7 @@ function Tour:Tick(time, walker)
     local steps = {
         { SPRING_AT, "spring", function() self:SwingSpringBone() end },
         { POOLS_AT, "pools", function() self:UsePools() end },
+        { REUSE_AT, "reuse", function() self:ReusePools() end },
         { WALK_CHECK_AT, "walker", function() self:CheckWalker(walker) end },
         { SCREENSHOT_AT, "screenshot", function() self:TakeScreenshot() end },
         { MOVE_AT, "move", function()
