@@ -69,7 +69,8 @@ TEST(KthostTour, GoesThroughEveryPartOfTheHostWithALineEach)
     std::ofstream(run / "streamingassets/config/update_entry.xml")
         << R"(<update_entry><dir_server><address host="127.0.0.1" port=")" << dir.Port()
         << R"("/></dir_server></update_entry>)";
-    std::ofstream(run / "streamingassets/res_base/res_base_version.xml") << R"(<res_base_version value="1"/>)";
+    std::ofstream(run / "streamingassets/res_base/res_base_version.xml")
+        << R"(<res_base_version value="1"/>)";
     ::setenv("KT_TEST_PASSWORD", "tour-pass", 1);
     GameServer game("127.0.0.1");
 

@@ -206,6 +206,9 @@ function ReleaseGame()
     if net then
         net:Logout()
     end
+    if tour then
+        tour:Release()
+    end
     local count = 0
     for _, n in pairs(engineMessages) do
         count = count + n

@@ -68,6 +68,7 @@ end
 
 function Tour:BuildUI(template)
     local ui = package.loaded["Ostrel.Object"].Instantiate(template)
+    self.ui = ui
     local Text = "Ostrel.UI.Text"
     local cjk = ui.transform:Find("Cjk"):GetComponent(Text)
     cjk.text = CJK_TEXT
@@ -318,6 +319,20 @@ function Tour:Tick(time, walker)
             self.done[step[2]] = true
             step[3]()
         end
+    end
+end
+
+-- The game is released (before a restart, or at the end): the UI goes at
+-- once, with the show and hide functions its rows hold in this Lua state,
+-- and the simulated finger with it.
+function Tour:Release()
+    if self.ui and not self.ui.isnil then
+        package.loaded["Ostrel.Object"].DestroyImmediate(self.ui)
+    end
+    self.ui = nil
+    if self.fingerFrame then
+        SetFingers({})
+        self.fingerFrame = nil
     end
 end
 
