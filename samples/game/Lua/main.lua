@@ -73,7 +73,7 @@ function StartGame()
     print(string.format("sample game started: scripts under %s, quit after %s s", config.LuaPath,
         quitAfter > 0 and tostring(quitAfter) or "never"))
     print(string.format("sample game: resource version %d", require "game.resource_version"))
-    tour = Tour.new(require "game.resource_version")
+    tour = Tour.new(require "game.resource_version", walker)
     tour:ShowHeadText(walkerObject)
     tour:MakeSpringBone()
     tour:LoadUI(START_BUNDLES)
@@ -179,7 +179,7 @@ function TickGame(deltaTime)
             tour:LoggedIn(net.config.address)
         end
     end
-    tour:Tick(clock.time, walker)
+    tour:Tick(clock.time)
     if quitAfter > 0 and clock.time >= quitAfter and not quitRequested then
         quitRequested = true
         if KTHost then

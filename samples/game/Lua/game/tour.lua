@@ -49,9 +49,23 @@ local function say(format, ...)
     print("sample game tour: " .. string.format(format, ...))
 end
 
-function Tour.new(resourceVersion)
+-- The tour of a game whose scripts are of resourceVersion and whose world
+-- object is walker.
+function Tour.new(resourceVersion, walker)
     say("started after the update, resources at version %d", resourceVersion)
-    return setmetatable({ bundles = {}, done = {}, shown = {}, dragged = 0 }, Tour)
+    local self = setmetatable({ walker = walker, bundles = {}, shown = {}, dragged = 0 }, Tour)
+    -- The timed steps: game time, step; each runs once.
+    self.steps = {
+        { SPRING_AT, Tour.SwingSpringBone },
+        { SCROLL_AT, Tour.StartFinger },
+        { POOLS_AT, Tour.UsePools },
+        { WALK_CHECK_AT, Tour.CheckWalker },
+        { MOVE_AT, Tour.SpeedUpHero },
+        { REUSE_AT, Tour.ReusePools },
+        { SCREENSHOT_AT, Tour.TakeScreenshot },
+        { BLEND_CHECK_AT, Tour.CheckBlend },
+    }
+    return self
 end
 
 -- The tour's UI bundle; BundleLoaded is told when it has come.
@@ -137,6 +151,17 @@ local function SetFingers(touches)
     InputEx.SetSimuTouches(array)
 end
 
+-- The finger begins on the list once the list is there; its drags scroll
+-- the list.
+function Tour:StartFinger()
+    if self.scroll then
+        Input.dragListener = function(dx, ended)
+            self:Dragged(dx, ended)
+        end
+        self.fingerFrame = 0
+    end
+end
+
 -- One frame of the simulated finger: it begins, moves, ends, and is gone.
 function Tour:MoveFinger()
     local frame = self.fingerFrame
@@ -171,13 +196,22 @@ function Tour:SetHeroAnimator(animator)
     self.heroAnimator = animator
 end
 
+-- Speed past the threshold of the hero's move: its animator goes to its
+-- blend-tree state.
+function Tour:SpeedUpHero()
+    if self.heroAnimator then
+        self.heroAnimator:SetFloat("Speed", MOVE_SPEED)
+    end
+end
+
 function Tour:AnimatorEntered(state)
     if state == "Move" then
         say("the hero entered Move, whose blend tree mixes its clips by Speed")
     end
 end
 
--- The weights the blend tree gave the hero's two clips at MOVE_SPEED.
+-- The weights the blend tree gave the hero's idle and walk clips at
+-- MOVE_SPEED.
 function Tour:CheckBlend()
     local clips = self.heroAnimator and self.heroAnimator.animation
     if not clips then
@@ -203,7 +237,8 @@ function Tour:ShowHeadText(object)
     say("a head-up text %q floats over %s%s", item.text, object.name, pate and "" or " (no head text component)")
 end
 
--- A bone whose tip hangs one unit out along x: gravity swings it down.
+-- A bone whose tip hangs one unit out along x: a small downward force
+-- swings it down.
 function Tour:MakeSpringBone()
     local V = _Vector3Ctor_
     local SceneObject = package.loaded["Ostrel.SceneObject"].SceneObject
@@ -259,7 +294,9 @@ function Tour:ReusePools()
     local nextFx = GameUtil.PlayFx(SPARK_EFFECT, nil, V(0, 0, 0), Quaternion.identity, 1, 0, 10, 0)
     local nextSound = GameUtil.RequestSound(SOUND, SOUND_TYPE, 10, 0)
     local function pooled(object, id)
-        if not object then return "refused" end
+        if not object then
+            return "refused"
+        end
         return object:GetInstanceID() == id and "from its pool" or "anew"
     end
     say("played the effect %s and the sound %s, gave them back and took them again %s and %s", SPARK_EFFECT,
@@ -267,15 +304,16 @@ function Tour:ReusePools()
 end
 
 -- What the walker stands on: a ray down from above it.
-function Tour:CheckWalker(walker)
-    local p = walker.position
+function Tour:CheckWalker()
+    local p = self.walker.position
     local V = _Vector3Ctor_
     local hit, _, _, _, _, transform = KTUtilityForLua.Raycast(nil, V(p.x, p.y + 5, p.z), V(0, -1, 0), 10, -1, true)
     say("the walker, a world object, walked to %.1f, %.1f over %s", p.x, p.z, hit and transform.name or "nothing")
 end
 
 -- The screen captured at the end of the frame and saved under the assets
--- folder; the line tells the file's size and whether it starts as a PNG.
+-- folder; the line tells the capture's size and whether the file starts as
+-- a PNG.
 function Tour:TakeScreenshot()
     local path = GameUtil.GetAssetsPath() .. "/" .. SCREENSHOT
     GameUtil.ScreenShot(0, 0, SCREENSHOT_SIZE, SCREENSHOT_SIZE, 0, function(texture)
@@ -290,34 +328,15 @@ function Tour:TakeScreenshot()
     end)
 end
 
--- The timed steps, each once.
-function Tour:Tick(time, walker)
-    local steps = {
-        { SPRING_AT, "spring", function() self:SwingSpringBone() end },
-        { POOLS_AT, "pools", function() self:UsePools() end },
-        { REUSE_AT, "reuse", function() self:ReusePools() end },
-        { WALK_CHECK_AT, "walker", function() self:CheckWalker(walker) end },
-        { SCREENSHOT_AT, "screenshot", function() self:TakeScreenshot() end },
-        { MOVE_AT, "move", function()
-            if self.heroAnimator then
-                self.heroAnimator:SetFloat("Speed", MOVE_SPEED)
-            end
-        end },
-        { BLEND_CHECK_AT, "blend", function() self:CheckBlend() end },
-        { SCROLL_AT, "scroll", function()
-            if self.scroll then
-                Input.dragListener = function(dx, ended) self:Dragged(dx, ended) end
-                self.fingerFrame = 0
-            end
-        end },
-    }
+-- Once a frame: the finger's next step, and the steps whose time has come.
+function Tour:Tick(time)
     if self.fingerFrame then
         self:MoveFinger()
     end
-    for _, step in ipairs(steps) do
-        if time >= step[1] and not self.done[step[2]] then
-            self.done[step[2]] = true
-            step[3]()
+    for _, step in ipairs(self.steps) do
+        if time >= step[1] and not step.done then
+            step.done = true
+            step[2](self)
         end
     end
 end
