@@ -8,6 +8,7 @@
 -- drags), the hero's blend tree, its position tween, a spring bone
 -- swinging, a screenshot written as PNG, and at the end the quit.
 local Input = require "game.input"
+local Greeting = require "game.greeting"
 
 local Tour = {}
 Tour.__index = Tour
@@ -31,19 +32,23 @@ local SOUND = "arts/sound.rzbext"
 local SOUND_TYPE = "tour"
 local SCREENSHOT = "tour/screenshot.png"
 local SCREENSHOT_SIZE = 64
--- Game time of the later steps, in seconds; the pools are used after the
--- greeting sound (0.5 s) has ended and gone back to its pool.
+-- Game time of the later steps, in seconds. Steps that wait for something
+-- (the list, the end of the greeting sound, the hero's states) come at their
+-- time or once it has come, whichever is later, since slow frames may hold
+-- the loads back.
 local WALK_CHECK_AT = 1
-local POOLS_AT = 0.7
-local REUSE_AT = 1.2
 local SPRING_AT = 0.3
 local SPRING_STEPS = 10
 local SCREENSHOT_AT = 1.5
--- When the hero's Speed rises past its move threshold.
-local MOVE_AT = 1
+-- The pools are used once the greeting sound has gone back to its pool,
+-- and again a while after (a clip is given out again only some real time
+-- after its last use).
+local POOLS_AT = 0.7
+local REUSE_AFTER = 0.5
+-- The hero's Speed rises past its move threshold once it is idle after its
+-- jump; the blend tree's weights are read a while after it entered Move.
 local MOVE_SPEED = 0.75
--- When the blend tree's weights are read.
-local BLEND_CHECK_AT = 1.5
+local BLEND_CHECK_AFTER = 0.3
 
 local function say(format, ...)
     print("sample game tour: " .. string.format(format, ...))
@@ -53,17 +58,22 @@ end
 -- object is walker.
 function Tour.new(resourceVersion, walker)
     say("started after the update, resources at version %d", resourceVersion)
-    local self = setmetatable({ walker = walker, bundles = {}, shown = {}, dragged = 0 }, Tour)
-    -- The timed steps: game time, step; each runs once.
+    local self = setmetatable({ walker = walker, time = 0, bundles = {}, shown = {}, dragged = 0 }, Tour)
+    local function after(seconds, key)
+        return function()
+            return self[key] ~= nil and self.time >= self[key] + seconds
+        end
+    end
+    -- The later steps: the time (or a test of whether it has come), and the
+    -- step; each runs once.
     self.steps = {
         { SPRING_AT, Tour.SwingSpringBone },
-        { SCROLL_AT, Tour.StartFinger },
-        { POOLS_AT, Tour.UsePools },
+        { function() return self.time >= SCROLL_AT and self.scroll ~= nil end, Tour.StartFinger },
+        { function() return self.time >= POOLS_AT and Greeting.soundEnded end, Tour.UsePools },
         { WALK_CHECK_AT, Tour.CheckWalker },
-        { MOVE_AT, Tour.SpeedUpHero },
-        { REUSE_AT, Tour.ReusePools },
+        { after(REUSE_AFTER, "pooledAt"), Tour.ReusePools },
         { SCREENSHOT_AT, Tour.TakeScreenshot },
-        { BLEND_CHECK_AT, Tour.CheckBlend },
+        { after(BLEND_CHECK_AFTER, "movedAt"), Tour.CheckBlend },
     }
     return self
 end
@@ -151,15 +161,12 @@ local function SetFingers(touches)
     InputEx.SetSimuTouches(array)
 end
 
--- The finger begins on the list once the list is there; its drags scroll
--- the list.
+-- The finger begins on the list; its drags scroll the list.
 function Tour:StartFinger()
-    if self.scroll then
-        Input.dragListener = function(dx, ended)
-            self:Dragged(dx, ended)
-        end
-        self.fingerFrame = 0
+    Input.dragListener = function(dx, ended)
+        self:Dragged(dx, ended)
     end
+    self.fingerFrame = 0
 end
 
 -- One frame of the simulated finger: it begins, moves, ends, and is gone.
@@ -196,16 +203,15 @@ function Tour:SetHeroAnimator(animator)
     self.heroAnimator = animator
 end
 
--- Speed past the threshold of the hero's move: its animator goes to its
--- blend-tree state.
-function Tour:SpeedUpHero()
-    if self.heroAnimator then
-        self.heroAnimator:SetFloat("Speed", MOVE_SPEED)
-    end
-end
-
+-- Back in Idle after its jump, the hero's Speed passes the threshold of
+-- its move: its animator goes to its blend-tree state.
 function Tour:AnimatorEntered(state)
-    if state == "Move" then
+    if state == "Jump" then
+        self.jumped = true
+    elseif state == "Idle" and self.jumped and self.heroAnimator then
+        self.heroAnimator:SetFloat("Speed", MOVE_SPEED)
+    elseif state == "Move" then
+        self.movedAt = self.time
         say("the hero entered Move, whose blend tree mixes its clips by Speed")
     end
 end
@@ -281,14 +287,12 @@ function Tour:UsePools()
     FxCacheMan.Instance:GiveBack(fx:GetComponent("FxOne"))
     SoundCacheMan.Instance:GiveBack(sound)
     self.pooled = { fx = fxId, sound = soundId }
+    self.pooledAt = self.time
 end
 
 -- The next effect and sound come from the pools: the same objects come
 -- back. (A clip is given out again only some time after its last use.)
 function Tour:ReusePools()
-    if not self.pooled then
-        return
-    end
     local V = _Vector3Ctor_
     local fxId, soundId = self.pooled.fx, self.pooled.sound
     local nextFx = GameUtil.PlayFx(SPARK_EFFECT, nil, V(0, 0, 0), Quaternion.identity, 1, 0, 10, 0)
@@ -330,11 +334,13 @@ end
 
 -- Once a frame: the finger's next step, and the steps whose time has come.
 function Tour:Tick(time)
+    self.time = time
     if self.fingerFrame then
         self:MoveFinger()
     end
     for _, step in ipairs(self.steps) do
-        if time >= step[1] and not step.done then
+        local due = step[1]
+        if not step.done and (type(due) == "function" and due() or type(due) == "number" and time >= due) then
             step.done = true
             step[2](self)
         end
