@@ -76,6 +76,8 @@ function StartGame()
     tour = Tour.new(require "game.resource_version", walker)
     tour:ShowHeadText(walkerObject)
     tour:MakeSpringBone()
+    -- The tour's UI, laid out when it comes (before the hero, whose bundle
+    -- waits for two others).
     tour:LoadUI(START_BUNDLES)
     GameUtil.SetLoadTimeLimit(LOAD_TIME_LIMIT)
     GameUtil.AsyncLoad(HERO_BUNDLE, function(hero)
