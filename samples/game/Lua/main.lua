@@ -45,7 +45,6 @@ local engineMessages = {}
 local net
 local arcBeam
 local tour
-local tourLoggedIn = false
 -- The bundles loaded at start.
 local START_BUNDLES = 3
 
@@ -176,10 +175,7 @@ function TickGame(deltaTime)
     net:Tick(deltaTime)
     if net.loggedIn then
         walkerComponent.hostMoveSync:SyncMove(true, walker:Speed())
-        if not tourLoggedIn then
-            tourLoggedIn = true
-            tour:LoggedIn(net.config.address)
-        end
+        tour:LoggedIn(net.config.address)
     end
     tour:Tick(clock.time)
     if quitAfter > 0 and clock.time >= quitAfter and not quitRequested then

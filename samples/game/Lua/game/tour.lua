@@ -185,9 +185,13 @@ function Tour:MoveFinger()
     SetFingers({ touch })
 end
 
--- The session logged in to the game server.
+-- The session is logged in to the game server; told once a frame, the
+-- line comes once.
 function Tour:LoggedIn(address)
-    say("logged in to the game server at %s", address)
+    if not self.loggedIn then
+        self.loggedIn = true
+        say("logged in to the game server at %s", address)
+    end
 end
 
 -- Each bundle the game needs at start; one line once all have come.
