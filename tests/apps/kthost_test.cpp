@@ -185,8 +185,10 @@ TEST(Kthost, RunsTheSampleGameForAFrameCount)
 
 TEST(Kthost, SampleGameQuitsByItself)
 {
-    // The frame limit is only a bound: at 200 fps it lies far beyond 0.2 s.
-    const RunResult run = RunHost(kSampleGame + " --quit-after 0.2 --fps 200 --frames 5000");
+    // The frame limit is only a bound: at 200 fps it lies far beyond 1.5 s,
+    // which leaves a slow (sanitizer) build the frames that the hero's chain
+    // of three bundles takes to load.
+    const RunResult run = RunHost(kSampleGame + " --quit-after 1.5 --fps 200 --frames 5000");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_THAT(run.output, HasSubstr("asking the host to quit"));
     EXPECT_THAT(run.output, HasSubstr("sample game: quit after"));

@@ -19,13 +19,14 @@
 -- versions replace). It prints the screen clicks, drags and collider
 -- clicks that the input controller reports (game/input.lua). Its walker is
 -- the host's world object: the walker's scene object follows it, and once
--- logged in its steps go to the game server as movement commands.
+-- logged in its steps go to the game server as movement commands. Its tour
+-- (game/tour.lua) prints a line for each part of the host it went through.
 local Clock = require "game.clock"
 local Walker = require "game.walker"
 local Net = require "game.net"
 local Greeting = require "game.greeting"
 local ArcBeam = require "game.arc_beam"
-require "game.input"
+local Tour = require "game.tour"
 
 local DEFAULT_QUIT_AFTER = 5
 local HERO_BUNDLE = "arts/hero.rzbext"
@@ -43,6 +44,9 @@ local quitRequested = false
 local engineMessages = {}
 local net
 local arcBeam
+local tour
+-- The bundles loaded at start.
+local START_BUNDLES = 3
 
 -- The device description that the login sends to the game server.
 function GenerateDeviceInfo()
@@ -68,11 +72,18 @@ function StartGame()
     print(string.format("sample game started: scripts under %s, quit after %s s", config.LuaPath,
         quitAfter > 0 and tostring(quitAfter) or "never"))
     print(string.format("sample game: resource version %d", require "game.resource_version"))
+    tour = Tour.new(require "game.resource_version", walker)
+    tour:ShowHeadText(walkerObject)
+    tour:MakeSpringBone()
+    -- The tour's UI, laid out when it comes (before the hero, whose bundle
+    -- waits for two others).
+    tour:LoadUI(START_BUNDLES)
     GameUtil.SetLoadTimeLimit(LOAD_TIME_LIMIT)
     GameUtil.AsyncLoad(HERO_BUNDLE, function(hero)
         if hero then
             print(string.format("sample game: loaded %s, the hero template %q", HERO_BUNDLE, hero.name))
             MakeHero(hero)
+            tour:BundleLoaded(HERO_BUNDLE, START_BUNDLES)
         else
             print(string.format("sample game: could not load %s", HERO_BUNDLE))
         end
@@ -80,6 +91,7 @@ function StartGame()
     GameUtil.AsyncLoad(LEVEL_BUNDLE, function(level)
         if level then
             BuildLevel(level)
+            tour:BundleLoaded(LEVEL_BUNDLE, START_BUNDLES)
         else
             print(string.format("sample game: could not load %s", LEVEL_BUNDLE))
         end
@@ -101,6 +113,7 @@ function MakeHero(template)
     end
     animator:AddEnterHandler(function(_, state)
         print(string.format("sample game: the hero entered %s", state.name))
+        tour:AnimatorEntered(state.name)
     end)
     local clipEvents = hero:GetComponent("OstrelAssist.AnimationEventTrigger")
     if clipEvents then
@@ -109,6 +122,7 @@ function MakeHero(template)
         end)
     end
     animator:SetTrigger("Jump")
+    tour:SetHeroAnimator(animator)
     local tween = hero:AddComponent("TarlinAnimation.TarlinAnimation_Position")
     tween.IsLocal = true
     local options = tween:GetOptions()
@@ -117,6 +131,7 @@ function MakeHero(template)
     tween:Play(function()
         local p = hero.transform.localPosition
         print(string.format("sample game: the hero moved to %.2f, %.2f, %.2f by its position tween", p.x, p.y, p.z))
+        tour:TweenDone(p)
     end)
 end
 
@@ -160,7 +175,9 @@ function TickGame(deltaTime)
     net:Tick(deltaTime)
     if net.loggedIn then
         walkerComponent.hostMoveSync:SyncMove(true, walker:Speed())
+        tour:LoggedIn(net.config.address)
     end
+    tour:Tick(clock.time)
     if quitAfter > 0 and clock.time >= quitAfter and not quitRequested then
         quitRequested = true
         if KTHost then
@@ -186,6 +203,9 @@ end
 function ReleaseGame()
     if net then
         net:Logout()
+    end
+    if tour then
+        tour:Release()
     end
     local count = 0
     for _, n in pairs(engineMessages) do
@@ -222,4 +242,7 @@ function OnApplicationQuit()
         net:Logout()
     end
     print(string.format("sample game: quit after %d frames", clock and clock.frames or 0))
+    if tour then
+        tour:Quit(clock.frames)
+    end
 end

@@ -1,5 +1,6 @@
 -- game/greeting.lua: the host object plays a sound and floats a text over
--- its head when the game starts.
+-- its head when the game starts. Greeting.soundEnded is true once the sound
+-- has ended (and gone back to its pool).
 local Greeting = {}
 
 local SOUND = "arts/sound.rzbext"
@@ -11,6 +12,7 @@ function Greeting.Start()
     if sound then
         sound:Play(0, false, function(over)
             print(string.format("sample game: the greeting sound ended (played out: %s)", tostring(over)))
+            Greeting.soundEnded = true
         end)
     else
         print("sample game: the greeting sound was refused")
