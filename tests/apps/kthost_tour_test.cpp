@@ -33,6 +33,7 @@ constexpr const char* kTourLines[] = {
     R"(laid out the rich text "<color=#ffcc00>金币</color> x 3": [1-9][0-9]*\.[0-9] wide, its tags take no room)",
     "a list of 10 rows from the template Row shows rows 0 to 2",
     R"(a spring bone's tip swung from 1\.00, 0\.00 to 1\.00, -0\.08 in 10 steps)",
+    R"(a pattern read the command "/give 3 coin": give, 3, coin)",
     R"(a position tween moved the hero to 2\.00, 0\.00, 0\.00)",
     "logged in to the game server at 127.0.0.1",
     "a simulated finger dragged the list 350 px to the left: it shows rows 3 to 6",

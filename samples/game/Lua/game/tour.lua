@@ -6,7 +6,8 @@
 -- text laid out, a list of rows made from a template and scrolled by a
 -- simulated finger (through the input facade and the input controller's
 -- drags), the hero's blend tree, its position tween, a spring bone
--- swinging, a screenshot written as PNG, and at the end the quit.
+-- swinging, a chat command read by a pattern, a screenshot written as PNG,
+-- and at the end the quit.
 local Input = require "game.input"
 local Greeting = require "game.greeting"
 
@@ -39,6 +40,10 @@ local SCREENSHOT_SIZE = 64
 local WALK_CHECK_AT = 1
 local SPRING_AT = 0.3
 local SPRING_STEPS = 10
+-- A chat command, and the pattern that reads its name, count and item.
+local COMMAND_AT = 0.4
+local COMMAND = "/give 3 coin"
+local COMMAND_PATTERN = "^/(%a+)%s+(%d+)%s+(%w+)$"
 local SCREENSHOT_AT = 1.5
 -- The pools are used once the greeting sound has gone back to its pool,
 -- and again a while after (a clip is given out again only some real time
@@ -68,6 +73,7 @@ function Tour.new(resourceVersion, walker)
     -- step; each runs once.
     self.steps = {
         { SPRING_AT, Tour.SwingSpringBone },
+        { COMMAND_AT, Tour.ReadCommand },
         { function() return self.time >= SCROLL_AT and self.scroll ~= nil end, Tour.StartFinger },
         { function() return self.time >= POOLS_AT and Greeting.soundEnded end, Tour.UsePools },
         { WALK_CHECK_AT, Tour.CheckWalker },
@@ -274,6 +280,16 @@ function Tour:SwingSpringBone()
     local after = bone.currTipPos
     say("a spring bone's tip swung from %.2f, %.2f to %.2f, %.2f in %d steps", before.x, before.y, after.x,
         after.y, SPRING_STEPS)
+end
+
+-- The chat command read by a pattern into its name, count and item.
+function Tour:ReadCommand()
+    local name, count, item = COMMAND:match(COMMAND_PATTERN)
+    if not name then
+        say("the pattern did not match the command %q", COMMAND)
+        return
+    end
+    say("a pattern read the command %q: %s, %d, %s", COMMAND, name, tonumber(count), item)
 end
 
 -- Plays one effect and one sound and gives both back to their pools.
