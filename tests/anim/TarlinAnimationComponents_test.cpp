@@ -62,12 +62,6 @@ protected:
         component->TarlinAnimationData->UpdaterTypeEnum = Core::UpdaterTypeEnum::Update;
         return component;
     }
-
-    void SetGlobal(const char* name, Ostrel::Object* object)
-    {
-        LuaStatic::AddSceneObject2Lua(L, object);
-        LuaDLL::lua_setglobal(L, name);
-    }
 };
 
 TEST_F(TarlinComponentsTest, PositionKinds)

@@ -13,6 +13,7 @@
 #include "support/NginxServer.h"
 #include "support/ReadWholeFile.h"
 #include "support/RunCommand.h"
+#include "support/SampleUpdateServers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -539,24 +540,8 @@ TEST(Kthost, UpdatesTheSampleGameInItsRunFolderFromResourceVersionOneToThree)
     EXPECT_EQ(ReadWholeFile(run / "package/lua.png"), buildScripts);
 
     // The build's update server tree on nginx, and the directory server.
-    NginxServer nginx("kthost_update");
-    fs::copy(fs::path(KT_BINARY_DIR) / "game/update-server", nginx.Root(), fs::copy_options::recursive);
-    const std::string versionXml =
-        R"(<version value="100" compatible_version="100" minimum_resource_version="1">)"
-        R"(<update method="msg"/><description name="0.1.0" content="sample"/>)"
-        R"(<resource_update packprefix="sample" packext=".png" project="sample"><address url=")" +
-        nginx.Url("") + R"("/></resource_update></version>)";
-    GameServer dir("127.0.0.1", {"--mode", "dir", "--version-text", versionXml, "--version-list",
-                                 ReadWholeFile(nginx.Root() / "sample/version.txt")});
-    // The run folder's own streaming assets, over the sample's: the
-    // directory server, and the base resources of version 1.
-    fs::create_directories(run / "streamingassets/config");
-    fs::create_directories(run / "streamingassets/res_base");
-    std::ofstream(run / "streamingassets/config/update_entry.xml")
-        << R"(<update_entry><dir_server><address host="127.0.0.1" port=")" << dir.Port()
-        << R"("/></dir_server></update_entry>)";
-    std::ofstream(run / "streamingassets/res_base/res_base_version.xml")
-        << R"(<res_base_version value="1"/>)";
+    SampleUpdateServers servers("kthost_update", run);
+    NginxServer& nginx = servers.Nginx();
     const std::string arguments = inRun + " --quit-after 0.2 --fps 200 --frames 5000";
 
     const RunResult updated = RunHost(arguments);

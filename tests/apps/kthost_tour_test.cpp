@@ -4,15 +4,14 @@
 // tour prints one line for each part of the host it went through, in a few
 // seconds of game time, then quits cleanly; the screenshot it wrote is a PNG.
 #include "support/GameServer.h"
-#include "support/NginxServer.h"
 #include "support/ReadWholeFile.h"
 #include "support/RunCommand.h"
+#include "support/SampleUpdateServers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 using ::testing::ContainsRegex;
@@ -56,22 +55,7 @@ TEST(KthostTour, GoesThroughEveryPartOfTheHostWithALineEach)
     const RunResult made = RunCommand(kHost + inRun + " --frames 12 --fps 0");
     ASSERT_EQ(made.status, 0) << made.output;
 
-    NginxServer nginx("kthost_tour");
-    fs::copy(fs::path(KT_BINARY_DIR) / "game/update-server", nginx.Root(), fs::copy_options::recursive);
-    const std::string versionXml =
-        R"(<version value="100" compatible_version="100" minimum_resource_version="1">)"
-        R"(<update method="msg"/><description name="0.1.0" content="sample"/>)"
-        R"(<resource_update packprefix="sample" packext=".png" project="sample"><address url=")" +
-        nginx.Url("") + R"("/></resource_update></version>)";
-    GameServer dir("127.0.0.1", {"--mode", "dir", "--version-text", versionXml, "--version-list",
-                                 ReadWholeFile(nginx.Root() / "sample/version.txt")});
-    fs::create_directories(run / "streamingassets/config");
-    fs::create_directories(run / "streamingassets/res_base");
-    std::ofstream(run / "streamingassets/config/update_entry.xml")
-        << R"(<update_entry><dir_server><address host="127.0.0.1" port=")" << dir.Port()
-        << R"("/></dir_server></update_entry>)";
-    std::ofstream(run / "streamingassets/res_base/res_base_version.xml")
-        << R"(<res_base_version value="1"/>)";
+    SampleUpdateServers servers("kthost_tour", run);
     ::setenv("KT_TEST_PASSWORD", "tour-pass", 1);
     GameServer game("127.0.0.1");
 

@@ -97,6 +97,13 @@ protected:
         LuaDLL::lua_setglobal(L, name);
     }
 
+    // Makes the engine object (nil when destroyed) the Lua global name.
+    void SetGlobal(const char* name, Ostrel::Object* object)
+    {
+        LuaStatic::AddSceneObject2Lua(L, object);
+        LuaDLL::lua_setglobal(L, name);
+    }
+
     // "ok" when the chunk runs, else its error text. The stack is left as
     // found.
     std::string Run(const std::string& chunk)

@@ -45,12 +45,6 @@ protected:
         return types;
     }
 
-    void SetGlobal(const char* name, Ostrel::Object* obj)
-    {
-        LuaStatic::AddSceneObject2Lua(L, obj);
-        LuaDLL::lua_setglobal(L, name);
-    }
-
     Ostrel::AnimationClip* Clip(const char* name, float length)
     {
         return Ostrel::AssetStore::Instance().Adopt(std::make_unique<Ostrel::AnimationClip>(name, length));

@@ -52,12 +52,6 @@ protected:
         BridgeFixture::TearDown();
     }
 
-    template <class T> void SetGlobal(const char* name, T* object)
-    {
-        LuaStatic::AddSceneObject2Lua(L, object);
-        LuaDLL::lua_setglobal(L, name);
-    }
-
     std::string LogText()
     {
         Eval("table.concat(log, ' ')");

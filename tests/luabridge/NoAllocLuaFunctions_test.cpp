@@ -88,12 +88,6 @@ protected:
                   "ok");
     }
 
-    void SetGlobal(const char* name, Ostrel::Object* obj)
-    {
-        LuaStatic::AddSceneObject2Lua(L, obj);
-        LuaDLL::lua_setglobal(L, name);
-    }
-
     Mesh* m_mesh = nullptr;
     Material* m_stone = nullptr;
     Material* m_moss = nullptr;

@@ -52,11 +52,6 @@ protected:
         TarlinAnimation::Core::TarlinDriveComponentSinge::ResetInstance();
     }
 
-    void SetGlobal(const char* name, Ostrel::Object* object)
-    {
-        LuaStatic::AddSceneObject2Lua(L, object);
-        LuaDLL::lua_setglobal(L, name);
-    }
     static void Frames(int n)
     {
         for (int i = 0; i < n; ++i)

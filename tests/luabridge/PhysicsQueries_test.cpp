@@ -46,12 +46,6 @@ protected:
         return box;
     }
 
-    template <class T> void SetGlobal(const char* name, T* object)
-    {
-        LuaStatic::AddSceneObject2Lua(L, object);
-        LuaDLL::lua_setglobal(L, name);
-    }
-
     // The chunk's first result as a number.
     double Number(const std::string& chunk)
     {

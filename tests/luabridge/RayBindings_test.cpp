@@ -39,12 +39,6 @@ protected:
                   "ok");
     }
 
-    template <class T> void SetGlobal(const char* name, T* object)
-    {
-        LuaStatic::AddSceneObject2Lua(L, object);
-        LuaDLL::lua_setglobal(L, name);
-    }
-
     static Ostrel::BoxCollider* MakeBox(const Vector3& position, int layer = 0)
     {
         Ostrel::SceneObject* object = Ostrel::SceneObject::Create("Box");

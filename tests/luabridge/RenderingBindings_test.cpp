@@ -81,12 +81,6 @@ protected:
         Object::DestroyImmediate(goneObject);
     }
 
-    void SetGlobal(const char* name, Object* object)
-    {
-        LuaStatic::AddSceneObject2Lua(L, object);
-        LuaDLL::lua_setglobal(L, name);
-    }
-
     Texture2D* m_picture = nullptr;
     Texture2D* m_target = nullptr;
     Texture2D* m_noise = nullptr;

@@ -164,12 +164,6 @@ protected:
         return original != nullptr ? Instantiate(original, m_canvas->GetTransform(), false) : nullptr;
     }
 
-    template <class T> void SetGlobal(const char* name, T* object)
-    {
-        LuaStatic::AddSceneObject2Lua(L, object);
-        LuaDLL::lua_setglobal(L, name);
-    }
-
     std::string Log()
     {
         Eval("table.concat(log, ' ')");

@@ -92,12 +92,6 @@ protected:
         return obj;
     }
 
-    template <class T> void SetGlobal(const char* name, T* object)
-    {
-        LuaStatic::AddSceneObject2Lua(L, object);
-        LuaDLL::lua_setglobal(L, name);
-    }
-
     std::string Log()
     {
         Eval("table.concat(log, ', ')");
