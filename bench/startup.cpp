@@ -11,8 +11,8 @@
 //     cpu_ratio_to_bare_start in the process's CPU time. After each
 //     start the client runs kRunningFrames frames; then client_heap_MiB is
 //     the heap in use (malloc's count) beyond the bare process's before the
-//     start, and client_rss_MiB the resident set's growth over the first
-//     start.
+//     start, and client_rss_MiB the resident set's growth over the
+//     process's first start and its frames.
 //   BM_RestartToStartGame: one restart of the started game: the stop (Lua
 //     ReleaseGame, the resets, the state closed), a new Lua state and the
 //     start-up again without movies, to Lua StartGame.
@@ -172,8 +172,10 @@ void BM_StartToStartGame(benchmark::State& state)
 {
     const SampleGame game;
     ResetEngine(game);
-    const double bareRssKiB = BenchMemory::StatusKiB("VmRSS");
-    double clientRssKiB = 0.0;
+    // The resident set grows only at the process's first start: the
+    // benchmark's later runs reuse the pages it touched.
+    static const double s_bareRssKiB = BenchMemory::StatusKiB("VmRSS");
+    static double s_clientRssKiB = 0.0;
     Stopwatch start;
     Stopwatch bare;
     double clientHeapMiB = 0.0;
@@ -191,8 +193,8 @@ void BM_StartToStartGame(benchmark::State& state)
         for (int frame = 0; frame < kRunningFrames; ++frame)
             Ostrel::Engine::Instance().RunFrame();
         clientHeapMiB += HeapMiB() - heapBefore;
-        if (clientRssKiB == 0.0)
-            clientRssKiB = BenchMemory::StatusKiB("VmRSS") - bareRssKiB;
+        if (s_clientRssKiB == 0.0)
+            s_clientRssKiB = BenchMemory::StatusKiB("VmRSS") - s_bareRssKiB;
         StopEverything();
         bare.Start();
         BareStart();
@@ -204,7 +206,7 @@ void BM_StartToStartGame(benchmark::State& state)
     state.counters["ratio_to_bare_start"] = start.Wall() / bare.Wall();
     state.counters["cpu_ratio_to_bare_start"] = start.Cpu() / bare.Cpu();
     state.counters["client_heap_MiB"] = clientHeapMiB / iterations;
-    state.counters["client_rss_MiB"] = clientRssKiB / 1024.0;
+    state.counters["client_rss_MiB"] = s_clientRssKiB / 1024.0;
 }
 BENCHMARK(BM_StartToStartGame)->Unit(benchmark::kMillisecond);
 
