@@ -694,7 +694,16 @@ protected:
     int m_poolIndex = 0;
 };
 
-TEST_F(BadArgumentSweep, EveryFunctionSurvivesNilDestroyedAndWrongObjects)
+// The sweep in parts, each a test of its own so that the parts run side by
+// side: part k takes every kParts-th class from the k-th on, and every
+// kParts-th group of "GameUtil" functions.
+constexpr int kParts = 8;
+
+class BadArgumentSweepPart : public BadArgumentSweep, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(BadArgumentSweepPart, EveryFunctionSurvivesNilDestroyedAndWrongObjects)
 {
 #if defined(__SANITIZE_THREAD__)
     // Nothing here runs on two threads; under ThreadSanitizer the sweep
@@ -702,9 +711,15 @@ TEST_F(BadArgumentSweep, EveryFunctionSurvivesNilDestroyedAndWrongObjects)
     // child ends. The other sanitizers run it.
     GTEST_SKIP() << "the sweep runs in the plain and the AddressSanitizer builds";
 #endif
+    const int part = GetParam();
     std::size_t classes = 0;
+    std::size_t classesInPart = 0;
+    int index = 0;
     for (const HostType* type : Lua_Register::RegistrationList())
     {
+        if (index++ % kParts != part)
+            continue;
+        ++classesInPart;
         const std::vector<Target> targets = ClassFunctions(*type);
         if (targets.empty())
             continue;
@@ -713,18 +728,27 @@ TEST_F(BadArgumentSweep, EveryFunctionSurvivesNilDestroyedAndWrongObjects)
     }
     const std::vector<Target> gameUtil = GameUtilFunctions();
     constexpr std::size_t kGroup = 16;
-    for (std::size_t i = 0; i < gameUtil.size(); i += kGroup)
+    std::size_t gameUtilInPart = 0;
+    for (std::size_t i = part * kGroup; i < gameUtil.size(); i += kParts * kGroup)
+    {
+        const std::size_t end = std::min(i + kGroup, gameUtil.size());
+        gameUtilInPart += end - i;
         SweepInChild("GameUtil",
                      std::vector<Target>(gameUtil.begin() + static_cast<std::ptrdiff_t>(i),
-                                         gameUtil.begin() + static_cast<std::ptrdiff_t>(
-                                                                std::min(i + kGroup, gameUtil.size()))),
+                                         gameUtil.begin() + static_cast<std::ptrdiff_t>(end)),
                      nullptr);
-    EXPECT_EQ(classes, Lua_Register::RegistrationList().size());
+    }
+    // Every class of the part has functions to sweep, and every "GameUtil"
+    // function but the skipped ones is found.
+    EXPECT_EQ(classes, classesInPart);
     m_skipped = 0;
     EXPECT_EQ(GameUtilFunctions().size() + m_skipped, GameLuaInterface::Lua_funcs().size());
-    std::cout << "swept " << classes << " of " << Lua_Register::RegistrationList().size() << " classes and "
-              << gameUtil.size() << " GameUtil functions in " << m_calls << " calls\n";
+    std::cout << "part " << part << " swept " << classes << " of " << Lua_Register::RegistrationList().size()
+              << " classes and " << gameUtilInPart << " of " << gameUtil.size() << " GameUtil functions in "
+              << m_calls << " calls\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, BadArgumentSweepPart, ::testing::Range(0, kParts));
 
 } // namespace
 
