@@ -43,19 +43,22 @@ test-whole: build
 	cmake --build $(BUILD) -j $(JOBS)
 	bash scripts/run-tests-whole.sh $(BUILD) $(JOBS)
 
-# The tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# each executable in shards side by side (a sanitized process takes half a
+# second to start, which one process per test would pay thousands of times).
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKT_SANITIZE=ON -DKT_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
+	  bash scripts/run-tests-whole.sh $(ASAN_BUILD) $(JOBS) $(JOBS)
 
-# The tests again under ThreadSanitizer, for the code that crosses threads.
+# The tests again under ThreadSanitizer, for the code that crosses threads,
+# run as under the other sanitizers.
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_TSAN=ON -DKT_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	  ctest --test-dir $(TSAN_BUILD) -j $(JOBS) --output-on-failure
+	  bash scripts/run-tests-whole.sh $(TSAN_BUILD) $(JOBS) $(JOBS)
 
 # The libraries and executables built with the release optimisation (the
 # tests are built, optimised, by `make test`).

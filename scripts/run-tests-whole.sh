@@ -4,16 +4,31 @@
 # state another test left behind passes there and fails here). The
 # executables run side by side, at most JOBS at once, each with the build's
 # scratch folder as ctest gives it; a failing one's output is printed whole.
+# With SHARDS above 1 each executable runs as that many processes, each
+# with its share of the tests (GoogleTest's sharding), so that a slow
+# executable's tests run side by side too. A process that runs longer than
+# 20 minutes is stopped and fails.
 #
-#   scripts/run-tests-whole.sh [build folder] [jobs]   (default: build, nproc)
+#   scripts/run-tests-whole.sh [build folder] [jobs] [shards]
+#   (default: build, nproc, 1)
 set -euo pipefail
 build=${1:-build}
 jobs=${2:-$(nproc)}
+shards=${3:-1}
 shopt -s nullglob
 # The executables only (CTest keeps its lists of each beside it).
 binaries=()
 for file in "$build"/tests/tests_*; do
   [[ -f "$file" && -x "$file" && "$(basename "$file")" =~ ^tests_[a-z0-9_]+$ ]] && binaries+=("$file")
+done
+# The slowest executables first, so that they do not end the run alone.
+for slow in tests_apps tests_host tests_registration; do
+  for i in "${!binaries[@]}"; do
+    if [ "$(basename "${binaries[$i]}")" = "$slow" ]; then
+      binaries=("${binaries[$i]}" "${binaries[@]:0:$i}" "${binaries[@]:$((i + 1))}")
+      break
+    fi
+  done
 done
 if [ ${#binaries[@]} -eq 0 ]; then
   echo "test-whole: no test executables in $build/tests" >&2
@@ -24,12 +39,15 @@ mkdir -p "$TEST_TMPDIR"
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-# Runs one executable; its output goes to <name>.log, its status to <name>.rc.
+# Runs one executable, or its shard-th share of the tests; its output goes
+# to <name>.log, its status to <name>.rc.
 run_one() {
-  local binary="$1" name
+  local binary="$1" shard="$2" name
   name=$(basename "$binary")
+  [ "$shards" -gt 1 ] && name="$name.$shard"
   local rc=0
-  "$binary" --gtest_brief=1 >"$logs/$name.log" 2>&1 || rc=$?
+  GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
+    timeout --kill-after=10 1200 "$binary" --gtest_brief=1 >"$logs/$name.log" 2>&1 || rc=$?
   echo "$rc" >"$logs/$name.rc"
   if [ "$rc" -eq 0 ]; then
     echo "test-whole: passed $name"
@@ -40,12 +58,14 @@ run_one() {
 
 running=0
 for binary in "${binaries[@]}"; do
-  if [ "$running" -ge "$jobs" ]; then
-    wait -n || true
-    running=$((running - 1))
-  fi
-  run_one "$binary" &
-  running=$((running + 1))
+  for ((shard = 0; shard < shards; shard++)); do
+    if [ "$running" -ge "$jobs" ]; then
+      wait -n || true
+      running=$((running - 1))
+    fi
+    run_one "$binary" "$shard" &
+    running=$((running + 1))
+  done
 done
 wait
 
@@ -60,12 +80,12 @@ for rcfile in "$logs"/*.rc; do
     cat "$logs/$name.log"
   fi
 done
-if [ "$count" -ne ${#binaries[@]} ]; then
-  echo "test-whole: $count of ${#binaries[@]} executables reported a status" >&2
+if [ "$count" -ne $((${#binaries[@]} * shards)) ]; then
+  echo "test-whole: $count of $((${#binaries[@]} * shards)) runs reported a status" >&2
   exit 1
 fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "test-whole: ${#failed[@]} executable(s) failed: ${failed[*]}" >&2
   exit 1
 fi
-echo "test-whole: all $count executables passed whole"
+echo "test-whole: all ${#binaries[@]} executables passed whole (in $count runs)"
