@@ -71,7 +71,7 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKT_FUZZ=ON -DKT_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kt_fuzz
-	bash scripts/run-fuzzers.sh $(FUZZ_BUILD)
+	bash scripts/run-fuzzers.sh $(FUZZ_BUILD) $(JOBS)
 
 bench: build
 	cmake --build $(BUILD) --target bench -j $(JOBS)
