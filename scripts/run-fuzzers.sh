@@ -10,6 +10,7 @@ set -euo pipefail
 build=${1:-build-fuzz}
 jobs=${2:-$(nproc)}
 seconds=${FUZZ_SECONDS:-20}
+source "$(dirname "$0")/side-by-side.sh"
 shopt -s nullglob
 targets=()
 for f in "$build"/tests/fuzz/fuzz_*; do
@@ -19,58 +20,23 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "fuzz: no fuzz targets in $build/tests/fuzz" >&2
   exit 2
 fi
-logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
 
-# Runs one target in a corpus folder of its own; its output goes to
-# <name>.log, its status to <name>.rc.
-run_one() {
-  local target="$1" name work rc=0
-  name=$(basename "$target")
-  name=${name#fuzz_}
-  work="$logs/$name.corpus"
-  mkdir -p "$work"
-  local seeds="tests/fuzz/corpus/$name"
+# One target, over a new corpus folder of its own and its seeds.
+fuzz_one() {
+  local target=$1 name=$2 rc=0
+  local work
+  work=$(mktemp -d)
   local corpora=("$work")
-  [ -d "$seeds" ] && corpora+=("$seeds")
-  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 "${corpora[@]}" >"$logs/$name.log" 2>&1 || rc=$?
-  echo "$rc" >"$logs/$name.rc"
+  [ -d "tests/fuzz/corpus/$name" ] && corpora+=("tests/fuzz/corpus/$name")
+  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 "${corpora[@]}" || rc=$?
   rm -rf "$work"
-  if [ "$rc" -eq 0 ]; then
-    echo "fuzz: $name ran ${seconds}s clean"
-  else
-    echo "fuzz: $name FAILED (status $rc)"
-  fi
+  return "$rc"
 }
 
-running=0
+side_by_side_begin fuzz "$jobs"
 for target in "${targets[@]}"; do
-  if [ "$running" -ge "$jobs" ]; then
-    wait -n || true
-    running=$((running - 1))
-  fi
-  run_one "$target" &
-  running=$((running + 1))
+  name=$(basename "$target")
+  name=${name#fuzz_}
+  side_by_side "$name" fuzz_one "$target" "$name"
 done
-wait
-
-failed=()
-count=0
-for rcfile in "$logs"/*.rc; do
-  count=$((count + 1))
-  name=$(basename "$rcfile" .rc)
-  if [ "$(cat "$rcfile")" != 0 ]; then
-    failed+=("$name")
-    echo "== $name"
-    cat "$logs/$name.log"
-  fi
-done
-if [ "$count" -ne ${#targets[@]} ]; then
-  echo "fuzz: $count of ${#targets[@]} targets reported a status" >&2
-  exit 1
-fi
-if [ ${#failed[@]} -gt 0 ]; then
-  echo "fuzz: ${#failed[@]} target(s) failed: ${failed[*]}" >&2
-  exit 1
-fi
-echo "fuzz: all $count targets ran clean"
+side_by_side_end

@@ -15,6 +15,7 @@ set -euo pipefail
 build=${1:-build}
 jobs=${2:-$(nproc)}
 shards=${3:-1}
+source "$(dirname "$0")/side-by-side.sh"
 shopt -s nullglob
 # The executables only (CTest keeps its lists of each beside it).
 binaries=()
@@ -36,56 +37,14 @@ if [ ${#binaries[@]} -eq 0 ]; then
 fi
 export TEST_TMPDIR="$(cd "$build" && pwd)/test-tmp/"
 mkdir -p "$TEST_TMPDIR"
-logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
 
-# Runs one executable, or its shard-th share of the tests; its output goes
-# to <name>.log, its status to <name>.rc.
-run_one() {
-  local binary="$1" shard="$2" name
-  name=$(basename "$binary")
-  [ "$shards" -gt 1 ] && name="$name.$shard"
-  local rc=0
-  GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
-    timeout --kill-after=10 1200 "$binary" --gtest_brief=1 >"$logs/$name.log" 2>&1 || rc=$?
-  echo "$rc" >"$logs/$name.rc"
-  if [ "$rc" -eq 0 ]; then
-    echo "test-whole: passed $name"
-  else
-    echo "test-whole: FAILED $name (status $rc)"
-  fi
-}
-
-running=0
+side_by_side_begin test-whole "$jobs"
 for binary in "${binaries[@]}"; do
   for ((shard = 0; shard < shards; shard++)); do
-    if [ "$running" -ge "$jobs" ]; then
-      wait -n || true
-      running=$((running - 1))
-    fi
-    run_one "$binary" "$shard" &
-    running=$((running + 1))
+    name=$(basename "$binary")
+    [ "$shards" -gt 1 ] && name="$name.$shard"
+    side_by_side "$name" env GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
+      timeout --kill-after=10 1200 "$binary" --gtest_brief=1
   done
 done
-wait
-
-failed=()
-count=0
-for rcfile in "$logs"/*.rc; do
-  count=$((count + 1))
-  name=$(basename "$rcfile" .rc)
-  if [ "$(cat "$rcfile")" != 0 ]; then
-    failed+=("$name")
-    echo "== $name"
-    cat "$logs/$name.log"
-  fi
-done
-if [ "$count" -ne $((${#binaries[@]} * shards)) ]; then
-  echo "test-whole: $count of $((${#binaries[@]} * shards)) runs reported a status" >&2
-  exit 1
-fi
-if [ ${#failed[@]} -gt 0 ]; then
-  echo "test-whole: ${#failed[@]} executable(s) failed: ${failed[*]}" >&2
-  exit 1
-fi
-echo "test-whole: all ${#binaries[@]} executables passed whole (in $count runs)"
+side_by_side_end
