@@ -140,10 +140,12 @@ void ScreenPicture::DrawCamera(RenderTexture* target, bool clearColor, const Col
     if (target != nullptr && !target->IsCreated())
         return;
     const Pictures& state = State();
+    // Whether the camera sees a picture on the layer.
+    const auto drawn = [&](std::size_t layer)
+    { return state.layers[layer] && (static_cast<unsigned>(cullingMask) >> layer & 1u) != 0; };
     bool drawsLayer = false;
     for (std::size_t layer = 0; layer < state.layers.size(); ++layer)
-        drawsLayer =
-            drawsLayer || (state.layers[layer] && (static_cast<unsigned>(cullingMask) >> layer & 1u) != 0);
+        drawsLayer = drawsLayer || drawn(layer);
     if (target == nullptr && !drawsLayer)
     {
         // Nothing to draw on the screen: a clear waits until it is read.
@@ -164,7 +166,7 @@ void ScreenPicture::DrawCamera(RenderTexture* target, bool clearColor, const Col
         std::fill(pixels.begin(), pixels.end(), Color32::FromColor(background));
     for (std::size_t layer = 0; layer < state.layers.size(); ++layer)
     {
-        if (state.layers[layer] && (static_cast<unsigned>(cullingMask) >> layer & 1u) != 0)
+        if (drawn(layer))
             Draw(*state.layers[layer], pixels, width, height);
     }
     if (target != nullptr)
